@@ -13,7 +13,8 @@ namespace oxel::bench {
 
 // One ratio: the time per iteration of the row named `over` divided by that
 // of the row named `under` (names as registered, without the suffixes the
-// options add), and the goal it is held to.
+// options add; a row with a size argument also answers to "name/size"), and
+// the goal it is held to.
 struct time_ratio {
   std::string label;
   std::string over;
@@ -28,8 +29,11 @@ class ratio_reporter : public benchmark::ConsoleReporter {
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
-      if (!run.error_occurred && run.run_type == Run::RT_Iteration)
+      if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
         seconds_[run.run_name.function_name] = run.GetAdjustedRealTime();
+        if (!run.run_name.args.empty())
+          seconds_[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
+      }
     ConsoleReporter::ReportRuns(runs);
   }
 

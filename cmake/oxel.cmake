@@ -76,11 +76,14 @@ endif()
 # each change of a device's or an effect's lattice; a cloth links some 300 000
 # particle pairs at each change of its grid; the smoke's solver takes its
 # first step on a new effect's whole grid (unoptimised some 6 CPU-s).
+# The Art-Net node's receive path runs once per datagram, some 10 000 a
+# second from a controller: unoptimised it falls behind a test's sender.
 # A plain variable, not a cached one: a build folder configured before a
 # source joined the list takes it at its next configure, as a fresh one does.
 set(OXEL_OPTIMISED_SOURCES oxel/sg/mesh_model.cpp oxel/sg/builtin_shapes.cpp oxel/sg/model_library.cpp
   oxel/sg/mesh_warp.cpp oxel/sg/mesh_sampler.cpp oxel/vision/sparse_icp_impl.cpp
-  oxel/gl/splines/warp.cpp oxel/physics/cloth.cpp oxel/media/fx/fluid_solver.cpp)
+  oxel/gl/splines/warp.cpp oxel/physics/cloth.cpp oxel/media/fx/fluid_solver.cpp oxel/io/artnet_packets.cpp
+  oxel/io/artnet_socket.cpp)
 set(OXEL_OPTIMISED_SOURCE_FLAGS)
 if(OXEL_SANITIZE)
   string(TOUPPER "${CMAKE_BUILD_TYPE}" _oxel_config)

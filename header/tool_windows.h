@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "header/auto_import.h"
+
 namespace oxel {
 class varelo_model;
 namespace gl {
@@ -34,6 +36,10 @@ void create_auto_import_window();
 // The watched folder's path in its field: 200 wide, or as wide as the path,
 // which is read whole.
 void show_auto_import_folder(oxel::oglui::label& field, const std::string& path);
+// The settings the Auto Import window shows: its folder, its status, the
+// interval typed (a value that is no positive number keeps 5 minutes) and
+// the conflict option; the defaults while the window is not built.
+oxel::auto_import_settings read_auto_import_window();
 // Built hidden, then refreshed once from the model's scene.
 void create_output_control_window(oxel::varelo_model* model);
 void create_code_profiler_window();

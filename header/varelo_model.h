@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "header/auto_import.h"
 #include "header/network_usage.h"
 #include "header/varelo_project_data.h"
 #include "oxel/gl/ui/oglui/event.h"
@@ -149,6 +150,7 @@ class varelo_model : public undoable_object {
   static constexpr int archive_dialog = 39503;
   static constexpr int auto_import_folder_item = 41201;
   static constexpr int auto_import_folder_label = 41204;
+  static constexpr int auto_import_check_item = 41206;
   static constexpr int auto_import_browse_item = 41205;
   // The toolkit's open dialog of the show-only import answers with this item.
   static constexpr int import_show_dialog_item = 130001014;
@@ -350,6 +352,10 @@ class varelo_model : public undoable_object {
   // "X64-conversion" option (40) is on. Called at start-up and every step;
   // the setting changes only when the option does.
   void update_companion_folder();
+  // Auto Import: while the window's status is on, the files that came into
+  // (or changed in) its folder are imported as the File Manager's Import
+  // does, at each interval and at "Check Now" (varelo_model_app_commands.cpp).
+  void update_auto_import();
 
   // The library's built-in playlists, in the media manager's order, each with
   // its membership test: "All Media", "All Playback Media", "Image", "Video",
@@ -439,6 +445,7 @@ class varelo_model : public undoable_object {
   std::vector<std::string> texture_explorer_captions_;
   io::io_module_interface io_module_interface_;
   shadow::shadow_interface shadow_interface_;
+  auto_import_watcher auto_import_;
   foreign_window_backend* foreign_windows_ = nullptr;
   std::uintptr_t last_foreign_window_ = 0;
   network_usage network_usage_;

@@ -4,23 +4,20 @@
 #include <utility>
 #include <vector>
 
-namespace oxel::gl {
-class texture_rectangle;
-}
 namespace oxel::sg {
 class scene_graph;
 }
 
 // The tracking cameras that watch a projector's output (the camera
-// library's `output`: a projector's scene id) see what that projector shows
-// now. Each frame the program draws the projector's output as the
-// auto-calibration drives it (its code frames during a run, its grey or
-// focus pattern, its preview) into a small picture, reads it back and hands
-// it to the camera; a projector the auto-calibration does not drive shows
-// the show's picture `shown` (what the output windows draw over each
-// output), or black without one. Nothing for a camera that is not started
-// or watches no projector of the scene. Main thread, GL context current.
-void feed_watching_cameras(oxel::sg::scene_graph& scene, const oxel::gl::texture_rectangle* shown);
+// library's `output`: a projector's scene id) see what that projector
+// projects now. Each frame the program draws the projector's output as its
+// output window draws it (the code frames, grey, focus or preview pattern
+// while the auto-calibration drives it; the stage as the projector lights
+// it otherwise) into a small picture, at the output's own size while the
+// auto-calibration drives it, reads it back and hands it to the camera.
+// Nothing for a camera that is not started or watches no projector of the
+// scene. Main thread, GL context current.
+void feed_watching_cameras(oxel::sg::scene_graph& scene);
 
 // The size of the read-back of an output of `width` x `height` pixels: the
 // output itself, or reduced by a whole factor to at most `limit` pixels

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "oxel/assert.h"
@@ -13,7 +13,7 @@ namespace oxel {
 // A node of an owning tree (scene primitives, mesh models). Children are held
 // by shared pointers, the parent by a raw pointer. Every node caches the
 // pre-order list of its descendants and the descendants it already found by
-// id; every structural change empties both caches on the node and on each of
+// id (after repeated misses, all of them); every structural change empties both caches on the node and on each of
 // its ancestors, and nothing is rebuilt before the next lookup.
 template <class T>
 class composite {
@@ -87,8 +87,9 @@ class composite {
   // True when the node lies anywhere below this one.
   bool contains(const T* node) const {
     if (node == nullptr) return false;
-    for (const pointer& c : children_)
-      if (c.get() == node || c->contains(node)) return true;
+    // Up the node's own chain: as deep as the tree, not as large.
+    for (const composite* up = static_cast<const composite*>(node)->parent_; up != nullptr; up = up->parent_)
+      if (up == this) return true;
     return false;
   }
 
@@ -102,21 +103,28 @@ class composite {
     for (T* up = parent_; up != nullptr; up = up->parent_) up->reset_caches();
   }
 
-  // The descendant with that id (never this node itself), or null.
+  // The descendant with that id (never this node itself), or null; the first
+  // in pre-order when ids repeat. The first two misses after a change search
+  // as far as the node (an edit's own lookups); a third records every
+  // descendant in one walk, so a batch of lookups after an edit costs about
+  // one walk, not one walk each.
   T* find_by_id(std::int32_t id) {
     const auto cached = id_cache_.find(id);
     if (cached != id_cache_.end()) return cached->second.get();
-    for (const pointer& c : children_) {
-      if (c->id_ == id) {
-        id_cache_[id] = c;
-        return c.get();
-      }
-      if (T* below = c->find_by_id(id)) {
-        id_cache_[id] = c->id_cache_[id];
-        return below;
-      }
+    if (index_complete_) return nullptr;
+    if (searches_since_change_ < 2) {
+      ++searches_since_change_;
+      return search_by_id(id);
     }
-    return nullptr;
+    index_descendants(*this);
+    index_complete_ = true;
+    const auto indexed = id_cache_.find(id);
+    if (indexed == id_cache_.end()) return nullptr;
+    // The nodes on the way down know it too, as a search leaves them.
+    T* found = indexed->second.get();
+    for (composite* up = static_cast<composite*>(found)->parent_; up != nullptr && up != this; up = up->parent_)
+      up->id_cache_.emplace(id, indexed->second);
+    return found;
   }
 
   // Appends every descendant in pre-order.
@@ -164,6 +172,30 @@ class composite {
     dirty_ = true;
     flattened_.clear();
     id_cache_.clear();
+    index_complete_ = false;
+    searches_since_change_ = 0;
+  }
+  // Depth-first to the first node with the id, caching it on the way back up.
+  T* search_by_id(std::int32_t id) {
+    for (const pointer& c : children_) {
+      if (c->id_ == id) {
+        id_cache_[id] = c;
+        return c.get();
+      }
+      if (T* below = c->search_by_id(id)) {
+        id_cache_[id] = c->id_cache_[id];
+        return below;
+      }
+    }
+    return nullptr;
+  }
+  // Records every node below `from` in this node's cache, keeping the first
+  // of repeated ids.
+  void index_descendants(const composite& from) {
+    for (const pointer& c : from.children_) {
+      id_cache_.emplace(c->id_, c);
+      index_descendants(*c);
+    }
   }
   // Drops a direct child's link; the caller keeps it alive.
   void unlink(T* child) {
@@ -193,7 +225,9 @@ class composite {
   bool dirty_ = false;
   T* parent_ = nullptr;
   std::vector<T*> flattened_;
-  std::map<std::int32_t, pointer> id_cache_;
+  std::unordered_map<std::int32_t, pointer> id_cache_;
+  bool index_complete_ = false;         // id_cache_ holds every descendant
+  int searches_since_change_ = 0;       // misses that searched the tree
   std::vector<pointer> children_;
 };
 

@@ -1,6 +1,8 @@
 #include "header/tool_windows.h"
 
 #include <algorithm>
+#include <cmath>
+#include <exception>
 #include <map>
 #include <set>
 #include <string>
@@ -210,6 +212,35 @@ void create_auto_import_window() {
   window->add_item(playlists);
 
   ui->add_container(window);
+}
+
+oxel::auto_import_settings read_auto_import_window() {
+  oxel::auto_import_settings settings;
+  const auto* window = as_container(toolkit()->get_container(auto_import_window_id, type_widget));
+  if (window == nullptr) return settings;
+  // The boxes in the order the builder adds them; the interval field and the
+  // conflict combo have no id of their own.
+  const auto box_item = [window](int box, int index) -> item* {
+    const auto* row = as_container(window->get_item_at_index(box));
+    return row != nullptr ? row->get_item_at_index(index) : nullptr;
+  };
+  if (const auto* folder = dynamic_cast<const label*>(box_item(0, 1))) settings.folder = folder->get_label();
+  if (const auto* paused = dynamic_cast<const toggle*>(box_item(1, 1))) settings.running = !paused->get_value();
+  if (const auto* typed = dynamic_cast<const label*>(box_item(2, 1))) {
+    try {
+      std::size_t used = 0;
+      const double minutes = std::stod(typed->get_label(), &used);
+      if (used > 0 && minutes > 0.0 && std::isfinite(minutes)) settings.interval_minutes = minutes;
+    } catch (const std::exception&) {
+      // Not a number: the interval stays at its default.
+    }
+  }
+  if (const auto* choice = dynamic_cast<const combo*>(box_item(3, 1))) {
+    using conflict = oxel::auto_import_settings::conflict;
+    const int chosen = choice->get_selected_index();
+    settings.on_conflict = chosen == 1 ? conflict::overwrite : chosen == 2 ? conflict::keep_existing : conflict::ask;
+  }
+  return settings;
 }
 
 void create_output_control_window(oxel::varelo_model* model) {

@@ -264,6 +264,7 @@ void varelo_model::timer_update() {
   } else {
     if (tasks.is_paused()) tasks.resume_all();
     media_system.update();
+    update_auto_import();
   }
   if (data_->lock_state == 1) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   { const monitoring::profiler_scope section("receive_system_state"); }
@@ -401,8 +402,13 @@ void varelo_model::refresh_system_state() {
 }
 
 std::vector<int> varelo_model::get_output_triplet() {
-  // The cluster service's ports; its defaults until it runs in the model.
-  output_triplet_ = {55501, 55502, 55503};
+  // The cluster service's ports as its configuration gave them; its
+  // defaults before the model has the service.
+  if (communication_ != nullptr)
+    output_triplet_ = {communication_->get_tcp_port(), communication_->get_udp_port(),
+                       communication_->get_udp_show_control_port()};
+  else
+    output_triplet_ = {55501, 55502, 55503};
   return output_triplet_;
 }
 
@@ -476,12 +482,22 @@ void varelo_model::set_canvas_view_mode(int mode) {
 int varelo_model::get_canvas_view_mode() { return get_local_station().ui.canvas_view_mode; }
 
 void varelo_model::update_projector_filter() {
-  // This station renders every projector and serves none on its own: the
-  // served set stays empty, so no projector is filtered out.
+  // Every projector keeps its depth map: the 3D stage and its projection and
+  // shadow modes are lit by all of them. The station serves the projectors
+  // its outputs show, and only those: they alone take part in the scene's
+  // coverage, worked out again when the set changes.
   if (data_ == nullptr) return;
   sg::scene_graph& scene = data_->get_scene_graph();
   scene.sg_renderer_.set_all_projectors(true);
-  scene.set_active_projectors({});
+  std::map<int, bool> served;
+  if (varelo_data* local = find_station(get_local_station_key()))
+    for (varelo_output* output : local->get_outputs()) {
+      const sg::primitive* p = output != nullptr ? scene.get_primitive(output->linked_output) : nullptr;
+      if (p != nullptr && p->type() == sg::projector_type) served[output->linked_output] = true;
+    }
+  if (served == scene.get_active_projectors()) return;
+  scene.set_active_projectors(std::move(served));
+  scene.set_coverage_dirty();
 }
 
 void varelo_model::update_render_screens() {

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "header/tool_windows.h"
 #include "header/varelo_model.h"
 #include "header/views.h"
 #include "oxel/assert.h"
@@ -19,6 +20,9 @@
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/run_file_dialog.h"
 #include "oxel/log_stream.h"
+#include "oxel/media/media_controller.h"
+#include "oxel/media/media_library.h"
+#include "oxel/media/media_system.h"
 #include "oxel/panels/cue_interface.h"
 #include "oxel/sg/projector.h"
 #include "oxel/sg/scene_graph.h"
@@ -27,7 +31,9 @@
 #include "oxel/show/sequence.h"
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/singleton.h"
+#include "oxel/system/file_sequence_impl.h"
 #include "oxel/system/win32/registry_values.h"
+#include "oxel/timing/clock.h"
 #include "oxel/undo_manager.h"
 #include "oxel/xml_utils.h"
 #include "platform/os/process.h"
@@ -114,6 +120,14 @@ bool varelo_model::dispatch_application_command(oglui::event& e) {
     case 41202:
       if (auto* label = dynamic_cast<oglui::label*>(ui->get_item(41203, oglui::type_label)))
         label->set_label(e.b_value ? "Auto Import Status : OFF" : "Auto Import Status : ON");
+      return true;
+    case auto_import_check_item:
+      if (remote) return true;
+      if (menu_windows::read_auto_import_window().running)
+        auto_import_.request_check();
+      else
+        log_info.begin_message("media") << "Auto Import is paused: its folder is looked at once its status is on"
+                                        << log_end;
       return true;
     case 307:
       launch_network_assistant(e);
@@ -446,6 +460,20 @@ void varelo_model::on_scene_editor_event(oglui::event& e) {
   // Confirmed: the project as it was, then the editor deletes.
   singleton<undo_manager>::get_instance()->push_action(save_data());
   editor.process_event(e);
+}
+
+void varelo_model::update_auto_import() {
+  const auto_import_settings settings = menu_windows::read_auto_import_window();
+  media::media_system& media = data_->get_media_system();
+  const media::media_library& library = media.get_media_library();
+  const auto held = [&library](const std::string& name) { return library.has_media(name); };
+  std::vector<std::string> files = auto_import_.take_due_files(settings, timing::get_system_time_ms_64(), held);
+  if (settings.on_conflict == auto_import_settings::conflict::keep_existing)
+    std::erase_if(files, [&](const std::string& path) { return held(std::filesystem::path(path).filename().string()); });
+  if (files.empty()) return;
+  log_info.begin_message("media") << "Auto Import: " << files.size() << " file(s) of " << settings.folder
+                                  << " to import" << log_end;
+  media.get_controller().import_files(files, {}, settings.on_conflict == auto_import_settings::conflict::ask);
 }
 
 }  // namespace oxel

@@ -66,6 +66,17 @@ bool takes_station_snapshot(int id) {
          (id >= 40008 && id <= 41100);
 }
 
+// The show's transport as the cluster shares it whatever fired it: the
+// timeline's play and pause (which Space becomes), its time typed or clicked
+// on the time bar, and the frame rate. Each sets a state rather than stepping
+// one, so a server that ran the same cue and takes the command again is
+// left as it was.
+bool is_transport_command(int id) {
+  constexpr int timeline = 20000000;
+  return id == timeline + 1015 || id == timeline + 1016 || id == timeline + 1013 || id == timeline + 1041 ||
+         id == 10003038;
+}
+
 // Ids of the show that the application consumes after the show handled them.
 bool consumed_show_id(int id) {
   static constexpr int ids[] = {20000119, 20000120, 20000121, 20000122, 20030103, 20030104, 20030158,
@@ -106,6 +117,10 @@ void varelo_model::oglui_callback(oglui::event& e) {
   singleton<mapping::mapping_manager>::get_instance()->on_local_event(e);
   if (takes_station_snapshot(e.id)) undo->push_action(save_varelo_data());
   dispatch_command(e);
+  // Every server runs its cues itself, but a cue that a graph, a cue clip or
+  // another cue started may have run on this server alone (a graph fed by
+  // its own inputs): its transport reaches the others as the operator's does.
+  if (e.cue_trigger && !e.network_event && is_transport_command(e.id)) forward = true;
   if (forward && e.id != anonymous_id && e.id >= 0 && cluster_hook_) {
     e.id += remote_offset;
     std::ostringstream text;

@@ -3,24 +3,28 @@
 #include <GL/glew.h>
 
 #include <algorithm>
-#include <set>
 #include <utility>
+#include <vector>
 
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/gl/framebuffer.h"
 #include "oxel/gl/texture.h"
 #include "oxel/gl/texture_readback.h"
 #include "oxel/monitoring/profiler_scope.h"
+#include "oxel/sg/camera_view.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/virtual_camera.h"
 #include "oxel/singleton.h"
 #include "platform/camera_library/camera_library.h"
+#include "platform/window/window.h"
 
 namespace {
 
-// The longer side of a read-back: enough for the code frames a camera of
-// the simulated sizes resolves, a small copy every frame.
-constexpr int read_limit = 256;
+// The longer side of a read-back: the code frames at up to the output's own
+// size, which the decode resolves to a fraction of a pixel; the rest a
+// small copy every frame.
+constexpr int pattern_read_limit = 2048;
+constexpr int picture_read_limit = 256;
 
 using engine = oxel::calibration::structured_light_auto_calibration;
 
@@ -34,7 +38,7 @@ engine* driving_engine() {
   return driving ? &slac : nullptr;
 }
 
-// What the projector shows, drawn over the current viewport.
+// What the auto-calibration shows on the projector, over the current viewport.
 void draw_driven_output(engine& slac, std::int32_t projector_id, int width, int height) {
   if (slac.is_busy() || slac.get_pattern_state() || slac.is_show_focus_grid())
     slac.draw_pattern(projector_id, width, height);
@@ -42,10 +46,38 @@ void draw_driven_output(engine& slac, std::int32_t projector_id, int width, int 
     slac.draw_pattern_preview(width, height);
 }
 
+// What the projector's output window shows of the stage, over the current viewport.
+void draw_lit_stage(oxel::sg::scene_graph& scene, oxel::sg::virtual_camera& projector, int width, int height) {
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  oxel::sg::render_camera_view(scene.sg_ui_, &projector, width, height, true, false, 1.0, false);
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+}
+
 struct read_back_target {
   oxel::gl::framebuffer fbo;
   oxel::gl::texture_rectangle target;
 };
+
+// The read-back target of the current GL context: made on a context's
+// first read-back and kept for the process (a context's objects die with
+// it, so the targets of contexts gone stay unused). The list is never
+// destroyed: its GL objects cannot be freed once the contexts are gone.
+read_back_target& read_back_target_of_this_context() {
+  static auto* const targets = new std::vector<std::pair<const void*, read_back_target*>>();
+  const void* context = platform::window::get_current_context();
+  for (const auto& [owner, target] : *targets)
+    if (owner == context) return *target;
+  targets->emplace_back(context, new read_back_target);
+  return *targets->back().second;
+}
 
 }  // namespace
 
@@ -73,49 +105,40 @@ std::vector<std::uint8_t> watched_output_rows(const std::vector<std::uint8_t>& r
   return bgra;
 }
 
-void feed_watching_cameras(oxel::sg::scene_graph& scene, const oxel::gl::texture_rectangle* shown) {
+void feed_watching_cameras(oxel::sg::scene_graph& scene) {
   namespace lib = platform::camera_library;
-  static read_back_target* shared = nullptr;
-  // The cameras whose projector shows black now, given once.
-  static std::set<lib::camera*> dark;
   engine* slac = driving_engine();
-  const bool showing = shown != nullptr && shown->is_valid();
+  const int limit = slac != nullptr ? pattern_read_limit : picture_read_limit;
   for (const lib::camera_entry& entry : lib::manager::camera_list()) {
     lib::camera* camera = lib::manager::get_camera(entry.uid);
     if (camera == nullptr || camera->watched_output() < 0 || !camera->is_started()) continue;
-    const auto* projector = dynamic_cast<const oxel::sg::virtual_camera*>(scene.get_primitive(camera->watched_output()));
+    auto* projector = dynamic_cast<oxel::sg::virtual_camera*>(scene.get_primitive(camera->watched_output()));
     if (projector == nullptr) continue;
     const auto [output_width, output_height] = projector->get_projector_resolution();
-    const auto [width, height] = watched_output_read_size(output_width, output_height, read_limit);
+    const auto [width, height] = watched_output_read_size(output_width, output_height, limit);
     if (width <= 0 || height <= 0) continue;
-    if (slac == nullptr && !showing) {
-      if (dark.insert(camera).second)
-        camera->show_watched_output(width, height, output_width, output_height,
-                                    std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4u, 0));
-      continue;
-    }
-    dark.erase(camera);
     const oxel::monitoring::profiler_scope section("watched output read-back");
-    // Made once, on the main window's context, and kept for the process.
-    if (shared == nullptr) shared = new read_back_target;
-    read_back_target& t = *shared;
+    read_back_target& t = read_back_target_of_this_context();
     t.target.allocate(width, height, GL_RGBA8);
     t.fbo.bind();
     t.fbo.attach_texture(t.target, 0);
+    t.fbo.attach_depth_buffer();
     t.fbo.push_viewport(0, 0, width, height);
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The code frames while the auto-calibration drives the projector, else
+    // the stage as its output window shows it.
     if (slac != nullptr) {
       draw_driven_output(*slac, projector->get_id(), output_width, output_height);
     } else {
-      // The show's picture over the whole output, as the output windows draw it.
-      oxel::gl::texture_rectangle picture = *shown;
-      glDisable(GL_BLEND);
-      glDisable(GL_DEPTH_TEST);
-      glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-      picture.draw(0.0f, 0.0f, 1.0f, 1.0f, true, false, false);
-      glDisable(GL_TEXTURE_RECTANGLE);
+      // The stage's passes bind targets of their own, and leave others bound.
+      GLint read = 0, draw = 0;
+      glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+      glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+      draw_lit_stage(scene, *projector, width, height);
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
     }
     glPopAttrib();
     oxel::picture<4> picture;

@@ -60,7 +60,7 @@ list(APPEND OXEL_THREADED_TEST_SOURCES ${PROJECT_SOURCE_DIR}/oxel/media/fx/fluid
      # The Art-Net node's worker with its fixture list, without the fixture panel
      # and without its page (no toolkit here).
      ${PROJECT_SOURCE_DIR}/oxel/io/artnet.cpp ${PROJECT_SOURCE_DIR}/oxel/io/artnet_packets.cpp
-     ${PROJECT_SOURCE_DIR}/oxel/io/artnet_socket.cpp
+     ${PROJECT_SOURCE_DIR}/oxel/io/artnet_socket.cpp ${PROJECT_SOURCE_DIR}/oxel/io/artnet_ports.cpp
      ${PROJECT_SOURCE_DIR}/tests/support/artnet_without_toolkit.cpp
      ${PROJECT_SOURCE_DIR}/oxel/io/dmx/dmx_value.cpp ${PROJECT_SOURCE_DIR}/oxel/io/dmx/artnet_fixture.cpp
      ${PROJECT_SOURCE_DIR}/oxel/io/dmx/artnet_fixture_manager.cpp ${PROJECT_SOURCE_DIR}/oxel/io/dmx/fixture_template.cpp

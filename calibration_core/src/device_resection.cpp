@@ -8,6 +8,7 @@
 #include "oxel/calibration/bundle_adjustment_lbfgs.h"
 #include "oxel/calibration/dense_matrix.h"
 #include "oxel/calibration/svd.h"
+#include "oxel/calibration/random_draws.h"
 #include "oxel/vision/pose/epnp.h"
 
 namespace oxel::calibration {
@@ -137,7 +138,10 @@ bool device_resection::fit(const ids& chosen, projection_model& model, double& e
     matrix34 pose;
     double residual = 0.0;
     vision::epnp solver;
-    if (!solver.compute_pose(rays, pose, residual)) return false;
+    // The four-point starts draw from the run's generator.
+    search_draws draws;
+    const vision::epnp::beta_draw beta = [&draws] { return (draws.get().next() & 0x7fff) / 32767.0 - 0.5; };
+    if (!solver.compute_pose(rays, pose, residual, beta)) return false;
     p = intrinsics * pose;
   }
 

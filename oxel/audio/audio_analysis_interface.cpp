@@ -189,9 +189,12 @@ void audio_analysis_interface::measure(const sample_source& input, int sample_ra
 
 void audio_analysis_interface::update() {
   io_module::update();
-  const auto* devices = oxel::singleton<oxel::audio::audio_device_manager>::get_instance();
-  measure([devices](int channel, int frames) { return devices->read_latest_input(channel, frames); },
-          devices->get_sample_rate());
+  // An inactive module analyses nothing: its analyzers keep their levels.
+  if (active_) {
+    const auto* devices = oxel::singleton<oxel::audio::audio_device_manager>::get_instance();
+    measure([devices](int channel, int frames) { return devices->read_latest_input(channel, frames); },
+            devices->get_sample_rate());
+  }
   show_levels();
 }
 

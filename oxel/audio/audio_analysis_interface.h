@@ -79,7 +79,8 @@ class audio_analysis_interface : public oxel::mappable_object, public oxel::io::
   std::string get_name() const override { return get_io_module_string_from_type(get_type()); }
   // Its mappings onto a clip's items follow that clip: active while it plays.
   bool is_dynamic() const override { return true; }
-  // The active flag, stored as it is set.
+  // The active flag, stored as it is set; the host sets it before each
+  // update, and while it is clear the analyzers measure nothing.
   void set_enabled(bool on) override { active_ = on; }
   bool is_enabled() const override { return active_; }
   // The two selections, no analyzer and no band chosen, with the choices
@@ -124,8 +125,8 @@ class audio_analysis_interface : public oxel::mappable_object, public oxel::io::
   // (no samples: silence); a disabled one keeps its levels.
   void measure(const sample_source& input, int sample_rate);
 
-  // Once per step: the base update, then a measure of the running audio
-  // device's input, then the page's levels.
+  // Once per step: the base update, then, while the module is active, a
+  // measure of the running audio device's input, then the page's levels.
   void update() override;
   void reset() override;
   void build_ui(oxel::oglui::container* page) override;

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <random>
 #include <string>
 
 #include "oxel/assert.h"
 #include "oxel/calibration/dlt_projection.h"
+#include "oxel/calibration/random_draws.h"
 #include "oxel/log_level.h"
 #include "oxel/log_manager.h"
 #include "oxel/singleton.h"
@@ -20,10 +20,9 @@ using vector3 = calibration_3d_interface::vector3;
 constexpr int max_subset_size = 15;
 
 
-// Every search draws from a generator of its own with one fixed seed: two
-// searches of one data set choose the same subsets, whatever else in the
-// process draws from rand().
-constexpr std::uint32_t subset_seed = 13u;
+// Every search draws from its run's generator, or outside a run from one
+// of its own with the default seed: two searches of one data set choose
+// the same subsets, whatever else in the process draws random numbers.
 thread_local std::uint64_t draws_of_last_search = 0;
 
 class subset_random {
@@ -31,11 +30,11 @@ class subset_random {
   subset_random() { draws_of_last_search = 0; }
   std::size_t below(std::size_t n) {
     ++draws_of_last_search;
-    return static_cast<std::size_t>(engine_() % n);
+    return draws_.get().below(n);
   }
 
  private:
-  std::mt19937 engine_{subset_seed};
+  search_draws draws_;
 };
 
 // The standard random shuffle: element i swaps with one drawn from 0 to i.

@@ -9,8 +9,8 @@ namespace oxel::calibration {
 
 // Solves of a device from random subsets of its correspondences, which may
 // hold outliers: the subset whose solution fits all correspondences best
-// wins. Errors are in normalised image units; each search draws from its own
-// generator, seeded the same every time, so one data set gives one result.
+// wins. Errors are in normalised image units; each search draws from its
+// run's generator (random_draws.h), so one data set gives one result.
 
 // The error of the calibration's projection (times its pose correction with
 // `with_pose`) over the given points and pixels, the pixels undistorted;

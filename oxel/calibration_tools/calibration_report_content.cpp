@@ -95,7 +95,8 @@ report_finding describe_projector_solve(const projector_solve_outcome& outcome) 
   report_finding found;
   found.title = outcome.device + ": " + string_utils::to_fixed_string(outcome.error, 2) + " px, " +
                 points(outcome.used) + " used, " + std::to_string(outcome.rejected) + " rejected";
-  found.detail = "Mean reprojection error in pixels of a 1024-pixel image.";
+  found.detail = "Mean reprojection error in pixels of a 1024-pixel image; the solve's random draws from seed " +
+                 std::to_string(outcome.seed) + ".";
   found.severity = outcome.error > 2.0 ? 2 : outcome.error > 1.0 ? 1 : 0;
   return found;
 }

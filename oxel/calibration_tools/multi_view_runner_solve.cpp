@@ -3,10 +3,14 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <utility>
 
+#include "oxel/calibration/random_draws.h"
 #include "oxel/calibration_tools/multi_view_runner.h"
 #include "oxel/config_singleton.h"
+#include "oxel/log_manager.h"
+#include "oxel/singleton.h"
 #include "oxel/threading/main_thread_dispatcher.h"
 #include "oxel/timing/clock.h"
 
@@ -19,6 +23,11 @@ constexpr std::int32_t role_core = 2;
 constexpr int faster_calibration_option = 47;
 // Progress refreshes the report at most this often.
 constexpr std::int64_t report_interval_ms = 100;
+
+void log_job_seed(std::uint32_t seed) {
+  singleton<log_manager>::get_instance()->add_message(
+      "Multi-view calibration : its random draws come from seed " + std::to_string(seed) + ".", INFO, "SLAC");
+}
 
 }  // namespace
 
@@ -96,6 +105,10 @@ void multi_view_runner::run_job(multi_view_calibration::settings options) {
   progress->last_report_ms = now_ms();
   options.cancel = [this] { return is_cancelled(); };
   options.progress = [this, progress](double value) { on_job_progress(progress, value); };
+  // The job's draws come from a generator of its own, seeded for it.
+  random_draws draws(random_draws::default_seed);
+  const run_draws run(draws);
+  log_job_seed(draws.seed());
   multi_view_calibration driver(options);
   solver_function solver;
   {

@@ -4,6 +4,7 @@
 
 #include "oxel/calibration/bundle_adjustment.h"
 #include "oxel/calibration/multi_view_calibration.h"
+#include "oxel/calibration/random_draws.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 
 namespace oxel::calibration {
@@ -20,6 +21,9 @@ void structured_light_auto_calibration::compute_calibration(bool reconstruct) {
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
   slac_preset* preset = current_state();
   if (preset == nullptr) return;
+  // The thinning's draws come from a generator of their own, seeded for the run.
+  random_draws draws(random_draws::default_seed);
+  const run_draws run(draws);
   if (busy_) stop();
   preset = current_state();
   const std::int32_t scene_preset_id = preset->spws.sp_id;

@@ -4,11 +4,11 @@
 // of points, and the multi-view calibration problem is built from them.
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <iostream>
 #include <set>
 
 #include "oxel/assert.h"
+#include "oxel/calibration/random_draws.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 
 namespace oxel::calibration {
@@ -20,12 +20,9 @@ constexpr std::int32_t unused_role = 3;
 constexpr std::size_t calibration_points = 500;
 constexpr std::size_t reconstruction_points = 10000;
 
-// The C library's generator shuffles, so a seeded run repeats itself.
-void shuffle_with_rand(std::vector<std::uint64_t>& ids) {
-  for (std::size_t i = ids.size(); i > 1; --i) {
-    const auto j = static_cast<std::size_t>(std::rand()) % i;
-    std::swap(ids[i - 1], ids[j]);
-  }
+// Shuffled by the run's draws, so a run repeats itself.
+void shuffle(std::vector<std::uint64_t>& ids, random_draws& draws) {
+  for (std::size_t i = ids.size(); i > 1; --i) std::swap(ids[i - 1], ids[draws.below(i)]);
 }
 
 // Every 75th projector line in the middle, every 35th beyond 60 % of the way
@@ -116,7 +113,8 @@ void structured_light_auto_calibration::limit_correspondences(slac_correspondenc
   }
   std::map<std::size_t, std::vector<std::uint64_t>> groups;
   for (const auto& [id, count] : seen_by) groups[count].push_back(id);
-  for (auto& [count, ids] : groups) shuffle_with_rand(ids);
+  search_draws draws;
+  for (auto& [count, ids] : groups) shuffle(ids, draws.get());
 
   std::vector<std::uint64_t> chosen;
   while (chosen.size() < max_points && !groups.empty()) {
@@ -130,7 +128,7 @@ void structured_light_auto_calibration::limit_correspondences(slac_correspondenc
     }
   }
   std::sort(chosen.begin(), chosen.end());
-  shuffle_with_rand(chosen);
+  shuffle(chosen, draws.get());
   if (chosen.size() > max_points) chosen.resize(max_points);
   const std::set<std::uint64_t> kept(chosen.begin(), chosen.end());
   for (auto& [device, pixels] : set)

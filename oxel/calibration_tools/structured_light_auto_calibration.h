@@ -560,7 +560,7 @@ class structured_light_auto_calibration {
   void extract_correspondences(std::int32_t projector_id, std::int32_t output_index, const slac_preset_data& view,
                                slac_correspondence_set& set);
   // Keeps at most `max_points` point ids, shared out between the ids seen by
-  // one, two, ... devices; shuffles with rand().
+  // one, two, ... devices; shuffles with the run's draws (random_draws.h).
   static void limit_correspondences(slac_correspondence_set& set, std::size_t max_points);
   // The problem of the sets' observations and device records; every camera
   // and projector of the state's scene state takes its priors' frame from

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "oxel/assert.h"
+#include "oxel/calibration/random_draws.h"
 #include "oxel/calibration_tools/calibration_report_widget.h"
 #include "oxel/calibration_tools/slac_panel_items.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
@@ -160,7 +161,11 @@ void structured_light_auto_calibration::calibrate_projectors(const slac_preset& 
     } else {
       message << " successfully auto-calibrated. Projection Error : " << result * error_scale;
       singleton<log_manager>::get_instance()->add_message(message.str(), INFO, "SLAC");
+      singleton<log_manager>::get_instance()->add_message(
+          "Projector \"" + pj.name + "\" : its solve drew from seed " + std::to_string(random_draws::default_seed) + ".",
+          INFO, "SLAC");
       outcome.solved = true;
+      outcome.seed = random_draws::default_seed;
       outcome.error = result * error_scale;
       if (!views.empty()) scene.get_key_views(pj.id, output.projector_key_id, false, views);
       const calibration_3d_interface* solved =

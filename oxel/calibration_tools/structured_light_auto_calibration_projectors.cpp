@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "oxel/assert.h"
+#include "oxel/calibration/random_draws.h"
 #include "oxel/calibration_tools/best_subset_calibration.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/config_singleton.h"
@@ -213,6 +214,9 @@ double structured_light_auto_calibration::calibrate_projector(
     calibration_3d_interface& camera, calibration_3d_interface& projector, const slac_reference_object* object,
     slac_preset_data* entry, std::int32_t output_index, const std::vector<const slac_reference_object*>& occluders) {
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
+  // The solve's draws come from a generator of its own, seeded for it.
+  random_draws draws(random_draws::default_seed);
+  const run_draws run(draws);
   projector_failure_.clear();
   projector_correspondences_ = 0;
   const auto fail = [this](std::string why) {

@@ -99,7 +99,14 @@ graph_module* graph::clone_module(const graph_module* source) {
 
 // ---- Lifetime ----
 
+void graph_manager::announce_removal_of_all() {
+  std::vector<int> ids;
+  for (const auto& entry : graph_collection_) ids.push_back(entry.graph->get_id());
+  for (const int id : ids) removal_callbacks_.call(id);
+}
+
 void graph_manager::clear() {
+  announce_removal_of_all();
   graph_collection_.clear();
   selected_graph_index_ = -1;
 }
@@ -132,6 +139,7 @@ graph* graph_manager::copy_graph(const graph* source) {
 
 void graph_manager::destroy_graph_by_index(int index) {
   if (!check_index(index, get_graph_count(), "graph_manager::destroy_graph_by_index : invalid index", __LINE__)) return;
+  removal_callbacks_.call(graph_collection_[static_cast<std::size_t>(index)].graph->get_id());
   graph_collection_.erase(graph_collection_.begin() + index);
   if (index < selected_graph_index_) --selected_graph_index_;
   while (selected_graph_index_ >= get_graph_count()) --selected_graph_index_;

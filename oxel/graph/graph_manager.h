@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "oxel/callback_list.h"
 #include "oxel/graph/graph.h"
 
 namespace oxel::graph {
@@ -23,7 +24,8 @@ class graph_manager {
   static module_creator register_module_creator(int type, module_creator creator);
 
   graph_manager() = default;
-  ~graph_manager() { clear(); }
+  // Deletes the graphs without announcing them: their holders are going too.
+  ~graph_manager() { graph_collection_.clear(); }
   graph_manager(const graph_manager&) = delete;
   graph_manager& operator=(const graph_manager&) = delete;
 
@@ -51,6 +53,10 @@ class graph_manager {
   // selection follows the graph it named, or the one now at its place.
   void destroy_graph_by_index(int index);
   void destroy_visible_graph(int row);
+
+  // Called with a graph's id just before it leaves the list: deleted,
+  // cleared, or replaced by a read. Holders of its modules let go of them.
+  callback_list<void(int graph_id)>& get_removal_callbacks() { return removal_callbacks_; }
 
   // ---- Queries ----
   int get_graph_count() const { return static_cast<int>(graph_collection_.size()); }
@@ -112,6 +118,10 @@ class graph_manager {
   // Reads the items `item` of an older list until `close` into new graphs.
   void read_older_items(std::istream& in, std::string& token, const char* item, const char* close);
 
+  // Tells the removal callbacks about every graph of the list.
+  void announce_removal_of_all();
+
+  callback_list<void(int graph_id)> removal_callbacks_;
   std::vector<graph_entry> graph_collection_;
   int selected_graph_index_ = -1;
   int next_graph_id_ = -1;

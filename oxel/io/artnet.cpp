@@ -19,13 +19,6 @@
 
 namespace oxel::io {
 
-namespace {
-
-constexpr int receive_buffer_bytes = 262144;
-constexpr int datagrams_per_cycle = 50;
-
-}  // namespace
-
 artnet::artnet(bool server_enabled)
     : threading::thread("artnet"),
       received_values_(buffer_size),
@@ -163,8 +156,7 @@ std::uint64_t artnet::get_cycle_count() const {
 }
 
 std::uint64_t artnet::get_received_packet_count() const {
-  std::lock_guard lock(node_mutex_);
-  return received_packets_;
+  return received_packets_.load(std::memory_order_acquire);
 }
 
 std::uint64_t artnet::get_sending_cycle_count() const {
@@ -238,7 +230,7 @@ void artnet::start(int adapter_id, int port) {
   filter.address = adapter_.address;
   filter.broadcast = adapter_.broadcast;
   filter.index = adapter_.index > 0 ? adapter_.index : static_cast<int>(::if_nametoindex(adapter_.adapter_name.c_str()));
-  socket_.open(port_, filter, receive_buffer_bytes);
+  socket_.open(port_, filter);
   log_info.begin_message("io.artnet") << "Receiving Artnet data on interface " << adapter_.address << ":" << port_
                                       << log_end;
   // Marked running before the worker exists, so that a stop that comes
@@ -263,12 +255,23 @@ void artnet::run(void*) {
         return;
       }
     }
-    process();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (process()) {
+      // A node that does not receive leaves its socket alone: a wait on it
+      // would return at once while datagrams queue.
+      bool receiving = false;
+      {
+        std::lock_guard lock(node_mutex_);
+        receiving = enabled_ || always_receive_;
+      }
+      if (receiving)
+        socket_.wait(idle_wait_ms);
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(idle_wait_ms));
+    }
   }
 }
 
-void artnet::process() {
+bool artnet::process() {
   bool enabled = false, always_receive = false;
   {
     std::lock_guard lock(node_mutex_);
@@ -302,17 +305,20 @@ void artnet::process() {
       }
     }
   }
+  bool drained = true;
   if (enabled || always_receive) {
-    int handled = 0;
-    std::string datagram, source;
-    for (; handled < datagrams_per_cycle; ++handled) {
-      if (!socket_.receive(datagram, source)) break;
-      analyze_packet(datagram, source);
+    for (int batch = 0;; ++batch) {
+      if (batch == batches_per_cycle) {
+        drained = false;
+        break;
+      }
+      if (socket_.receive_batch(batch_) == 0) break;
+      take_datagrams(batch_);
     }
-    if (handled > 0) apply_fixture_inputs();
   }
   std::lock_guard lock(node_mutex_);
   ++cycles_;
+  return drained;
 }
 
 void artnet::flag_universe(int universe, std::uint8_t flag) {
@@ -387,14 +393,6 @@ void artnet::list_seen_universe(int universe) {
   seen_universes_.push_back(universe);
 }
 
-void artnet::store_received(std::size_t at, std::uint8_t value) {
-  // Listed with each store, under the same lock hold: a reset between two
-  // stores of one packet then still finds the universe.
-  list_received_universe(static_cast<int>(at / channels_per_universe));
-  std::atomic_ref<std::uint8_t>(received_values_[at]).store(value, std::memory_order_relaxed);
-  changed_flags_[at] = 1;
-}
-
 std::size_t artnet::get_queued_write_count(int universe) const {
   const auto found = queued_writes_.find(universe);
   return found == queued_writes_.end() ? 0 : found->second.size();
@@ -409,11 +407,10 @@ int artnet::get_sent_value(int universe, int channel) const {
 int artnet::get_received_value(int universe, int channel) const {
   const std::int64_t at = static_cast<std::int64_t>(universe) * channels_per_universe + channel;
   if (at < 0 || at >= static_cast<std::int64_t>(buffer_size)) return 0;
+  // The worker writes these bytes holding both locks; this reader takes the
+  // fixture lock only (the lock order is node, then fixture).
   std::lock_guard lock(fixture_mutex_);
-  // The worker writes these bytes under the node lock, which this reader
-  // must not take (the lock order is node, then fixture).
-  return std::atomic_ref<std::uint8_t>(const_cast<std::uint8_t&>(received_values_[static_cast<std::size_t>(at)]))
-      .load(std::memory_order_relaxed);
+  return received_values_[static_cast<std::size_t>(at)];
 }
 
 bool artnet::get_changed_flag(int universe, int channel) const {
@@ -439,10 +436,13 @@ void artnet::update() {
     std::lock_guard lock(node_mutex_);
     std::lock_guard fixtures(fixture_mutex_);
     const bool has_writers = !fixture_manager_.fixtures.empty() || !queued_writes_.empty();
+    // What no writer sends any more is no port of the node's.
+    if (!has_writers) tick_universes_.clear();
     const std::int64_t now = clock_ms_();
     if (server_enabled_ && enabled_ && has_writers && now - last_send_time_ >= get_send_period_ms()) {
       last_send_time_ = now;
       restore_send_fill();
+      tick_universes_.clear();
       for (const std::unique_ptr<artnet_fixture>& fixture : fixture_manager_.fixtures) {
         if (fixture->get_type_string() == "panasonic_camera") continue;
         const std::uint8_t flag = fixture->is_usb_driven() ? send_usb : send_artnet;
@@ -450,6 +450,7 @@ void artnet::update() {
           if (universe < 0 || universe >= universe_count) continue;
           flag_universe(universe, flag);
           list_written_universe(universe);
+          if (flag == send_artnet) tick_universes_.push_back(universe);
         }
       }
       for (const auto& [universe, records] : queued_writes_) {
@@ -458,10 +459,12 @@ void artnet::update() {
         for (const auto& [channel, record] : records) dmx::write_control_value(record, window);
         flag_universe(universe, usb_mode_ ? send_usb : send_artnet);
         list_written_universe(universe);
+        if (!usb_mode_) tick_universes_.push_back(universe);
       }
       queued_writes_.clear();
     }
   }
+  refresh_offered_ports();
   update_ui();
   std::lock_guard fixtures(fixture_mutex_);
   fixture_manager_.update_oglui();

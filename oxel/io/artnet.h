@@ -32,11 +32,14 @@ namespace oxel::io {
 // the mapping manager, and, with its server enabled, broadcasts the DMX of
 // the fixtures and of the queued channel writes, polls the network every
 // 10 s and answers polls. One worker thread "artnet" receives and sends; the
-// send buffer is rebuilt on the main thread at every send tick.
+// send buffer is rebuilt on the main thread at every send tick. The worker
+// waits on its socket and, once woken, reads everything that is queued
+// before it waits again.
 //
 // Locks: the node lock guards the settings, the buffers but the last-seen
 // copy and the flags; the fixture lock the fixtures and the reads of the
-// received values. The node lock is always taken first.
+// received values, which are written with both held. The node lock is
+// always taken first.
 class artnet : public threading::thread, public io_module, public mappable_object {
  public:
   using artnet_fixture_manager = dmx::artnet_fixture_manager;
@@ -114,6 +117,7 @@ class artnet : public threading::thread, public io_module, public mappable_objec
   // Worker cycles run since construction (tests wait for them).
   std::uint64_t get_cycle_count() const;
   // ArtDmx packets received and worker cycles that sent, since construction.
+  // A reader who sees a count sees the values of the packets it counts.
   std::uint64_t get_received_packet_count() const;
   std::uint64_t get_sending_cycle_count() const;
   double get_receive_rate();
@@ -243,22 +247,49 @@ class artnet : public threading::thread, public io_module, public mappable_objec
   static bool match_dmx_event(mapping::external_event_data& event, int universe, const std::uint8_t* data,
                               int length, const std::uint8_t* last_seen);
 
-  // Packets. analyze_packet takes one datagram and its sender's address.
+  // Packets. analyze_packet takes one datagram and its sender's address;
+  // take_datagrams a batch as the socket read it, counting the receive time
+  // and rate once for it and then applying the fixtures' inputs.
   void analyze_packet(std::string_view datagram, const std::string& source_address);
+  void take_datagrams(const std::vector<artnet_socket::received>& batch);
   void send_poll();
   void send_poll_reply(const std::string& destination, bool broadcast);
   void send_dmx(int universe, bool usb_driven);
   // "Art-Net: " + text on the console while the console log is on.
   void log(std::string_view text) const;
-  // The packets as the node sends them.
-  static std::vector<char> build_poll();
-  static std::vector<char> build_poll_reply(const std::string& address);
-  static std::vector<char> build_dmx(int universe, const std::uint8_t* channels);
-  static constexpr int poll_size = 14, poll_reply_size = 238, dmx_size = 530;
+  // A port of the node's poll replies: a universe it takes (an output port,
+  // in the protocol's words) and, or, one it sends (an input port).
+  struct offered_port {
+    int universe = 0;
+    bool takes = false;
+    bool sends = false;
+    bool operator==(const offered_port&) const = default;
+  };
+  // The ports the replies offer, worked out again at every update (main
+  // thread): the monitored universes when the page names some (the node
+  // takes no other), else those of the fixtures' inputs and of the Art-Net
+  // mappings; with the server on, also those the last send tick sent.
+  // Universe 0 both ways when there is none; at most max_offered_ports.
+  void refresh_offered_ports();
+  std::vector<offered_port> get_offered_ports() const;
 
-  // One worker cycle: polls and flagged universes sent, then up to 50
-  // datagrams received.
-  void process();
+  // The packets as the node sends them: one poll reply per group of up to
+  // four ports of the same net and sub-net, BindIndex counting from 1.
+  static std::vector<char> build_poll();
+  static std::vector<std::vector<char>> build_poll_replies(const std::string& address,
+                                                           const std::vector<offered_port>& ports);
+  static std::vector<char> build_dmx(int universe, const std::uint8_t* channels);
+  static constexpr int poll_size = 14, poll_reply_size = 239, dmx_size = 530;
+  static constexpr std::size_t ports_per_reply = 4, max_offered_ports = 512;
+
+  // One worker cycle: polls and flagged universes sent, then what is queued
+  // received, up to a bound that keeps the sending going under a flood.
+  // Answers whether it left nothing queued (the worker then waits).
+  bool process();
+  // Batches one cycle reads at most.
+  static constexpr int batches_per_cycle = 16;
+  // How long the worker waits for a datagram before its next cycle.
+  static constexpr int idle_wait_ms = 2;
 
  protected:
   void on_start() override;
@@ -269,6 +300,16 @@ class artnet : public threading::thread, public io_module, public mappable_objec
  private:
   std::int64_t now_ms() const;
   void apply_fixture_inputs();
+  // What the datagrams of a batch were, for the counts kept once per batch.
+  struct receive_tally {
+    int dmx = 0;
+    int polls = 0;
+  };
+  void read_packet(std::string_view datagram, const std::string& source_address, receive_tally& tally);
+  void note_received(const receive_tally& tally);
+  // The monitored universes as the receive side uses them: its own copy,
+  // taken again whenever the filter changed.
+  bool takes_universe(int universe);
   // Sets `flag` on `universe` (node lock held) and lists it for the worker.
   void flag_universe(int universe, std::uint8_t flag);
   // The panel's parts (artnet_panel.cpp).
@@ -277,7 +318,9 @@ class artnet : public threading::thread, public io_module, public mappable_objec
   void refresh_viewer(oglui::container& viewer);
   void build_viewer(oglui::container& viewer, int universe);
   void show_preview_universe(int universe);
-  void store_received(std::size_t at, std::uint8_t value);
+  // The channels of one packet that differ from the last seen ones, into
+  // the last-seen bytes, the received values and the changed flags.
+  void store_changed(int universe, const std::uint8_t* data, int length);
   // Lists a universe whose received values (node lock held) or last-seen
   // bytes (the worker's) a packet may change, once until the next reset, so
   // that a reset clears only those.
@@ -319,7 +362,7 @@ class artnet : public threading::thread, public io_module, public mappable_objec
   artnet_socket socket_;
 
   std::uint8_t dmx_fill_ = 255;
-  bool clear_request_ = false;
+  std::atomic<bool> clear_request_{false};
   int port_ = default_port;
   std::int64_t last_poll_time_ = 0;
   std::int64_t last_send_time_ = 0;
@@ -339,9 +382,25 @@ class artnet : public threading::thread, public io_module, public mappable_objec
   unsigned update_frequency_ = 30;
   std::string universe_expression_ = "all";
   std::set<int> monitored_universes_;  // empty: every universe
+  std::atomic<std::uint32_t> filter_generation_{0};
+  // The receive side's copy of the monitored universes (a byte each).
+  std::vector<std::uint8_t> taken_filter_;
+  bool taken_filter_all_ = true;
+  std::uint32_t taken_generation_ = 0;
+  // A batch's datagrams (the worker's).
+  std::vector<artnet_socket::received> batch_;
+  // The ports the poll replies offer, and the universes the last send tick
+  // flagged (node lock).
+  std::vector<offered_port> offered_ports_{{0, true, true}};
+  std::vector<int> tick_universes_;
+  std::size_t reported_port_overflow_ = 0;
+  // Whether any Art-Net mapping reads the node: the receive side matches
+  // changed frames against the mappings only then (until the first update
+  // says, it does).
+  std::atomic<bool> maps_dmx_{true};
   clock_function clock_ms_;
   std::uint64_t cycles_ = 0;
-  std::uint64_t received_packets_ = 0;
+  std::atomic<std::uint64_t> received_packets_{0};
   std::uint64_t sending_cycles_ = 0;
 
   // The panel (main thread).

@@ -1,6 +1,7 @@
 // The Art-Net packets: the ones the node builds and sends, the receive path,
 // and the node's side as a source of mapping events.
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -52,6 +53,23 @@ int tag_number(const mapping::external_event_data& event, const std::string& tag
   return found == event.tags.end() ? 0 : std::atoi(found->second.c_str());
 }
 
+// changed[i] |= 1 where data[i] differs from seen[i], eight bytes a step:
+// a byte of the difference that is not zero turns into 1.
+void mark_differing(const std::uint8_t* data, const std::uint8_t* seen, std::uint8_t* changed, std::size_t count) {
+  constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL, ones = 0x0101010101010101ULL;
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    std::uint64_t a = 0, b = 0, flags = 0;
+    std::memcpy(&a, data + i, 8);
+    std::memcpy(&b, seen + i, 8);
+    std::memcpy(&flags, changed + i, 8);
+    const std::uint64_t x = a ^ b;
+    flags |= ((((x & low7) + low7) | x) >> 7) & ones;
+    std::memcpy(changed + i, &flags, 8);
+  }
+  for (; i < count; ++i) changed[i] |= static_cast<std::uint8_t>(data[i] != seen[i]);
+}
+
 }  // namespace
 
 std::vector<char> artnet::build_poll() {
@@ -59,31 +77,6 @@ std::vector<char> artnet::build_poll() {
   put_header(packet, op_poll);
   packet[11] = 14;
   packet[12] = 0x01;
-  return packet;
-}
-
-std::vector<char> artnet::build_poll_reply(const std::string& address) {
-  std::vector<char> packet(poll_reply_size, 0);
-  put_header(packet, op_poll_reply);
-  const std::vector<std::string> fields = string_utils::split(address, '.', false);
-  for (std::size_t i = 0; i < 4 && i < fields.size(); ++i)
-    packet[10 + i] = static_cast<char>(std::atoi(fields[i].c_str()));
-  packet[14] = 0x36;
-  packet[15] = 0x19;
-  packet[17] = 0x01;
-  packet[20] = 0x0A;
-  packet[21] = 0x10;
-  packet[24] = 0x54;
-  packet[25] = 0x58;
-  const std::string short_name = "Tavix - Varelo";
-  const std::string long_name = "Tavix - Varelo Show Media Server ";
-  std::memcpy(packet.data() + 26, short_name.data(), short_name.size());
-  std::memcpy(packet.data() + 44, long_name.data(), long_name.size());
-  // One port, in the first PortTypes byte: input and output of Art-Net
-  // data, so that a controller patching from the reply finds both.
-  packet[173] = 1;
-  packet[174] = static_cast<char>(0xC5);
-  packet[200] = 2;
   return packet;
 }
 
@@ -113,11 +106,12 @@ void artnet::send_poll() {
 
 void artnet::send_poll_reply(const std::string& destination, bool broadcast) {
   std::lock_guard lock(node_mutex_);
-  const std::vector<char> packet = build_poll_reply(adapter_.address);
+  const std::vector<std::vector<char>> replies = build_poll_replies(adapter_.address, offered_ports_);
   std::string line = "ArtPollReply local IP : ";
-  for (int i = 10; i < 14; ++i) line += std::to_string(static_cast<unsigned char>(packet[i])) + ":";
+  for (int i = 10; i < 14; ++i) line += std::to_string(static_cast<unsigned char>(replies.front()[i])) + ":";
   log(line);
-  socket_.send(packet.data(), poll_reply_size, broadcast ? adapter_.broadcast : destination, port_);
+  for (const std::vector<char>& packet : replies)
+    socket_.send(packet.data(), packet.size(), broadcast ? adapter_.broadcast : destination, port_);
 }
 
 void artnet::send_dmx(int universe, bool usb_driven) {
@@ -131,6 +125,41 @@ void artnet::send_dmx(int universe, bool usb_driven) {
 }
 
 void artnet::analyze_packet(std::string_view datagram, const std::string& source_address) {
+  receive_tally tally;
+  read_packet(datagram, source_address, tally);
+  note_received(tally);
+}
+
+void artnet::take_datagrams(const std::vector<artnet_socket::received>& batch) {
+  if (batch.empty()) return;
+  receive_tally tally;
+  for (const artnet_socket::received& d : batch) read_packet(d.bytes, d.source_address, tally);
+  note_received(tally);
+  apply_fixture_inputs();
+}
+
+void artnet::note_received(const receive_tally& tally) {
+  if (tally.dmx == 0 && tally.polls == 0) return;
+  std::lock_guard lock(node_mutex_);
+  last_receive_time_ = clock_ms_();
+  if (tally.dmx > 0) receive_rate_.add(static_cast<double>(tally.dmx));
+}
+
+bool artnet::takes_universe(int universe) {
+  const std::uint32_t generation = filter_generation_.load(std::memory_order_acquire);
+  if (generation != taken_generation_ || taken_filter_.empty()) {
+    std::lock_guard lock(node_mutex_);
+    taken_filter_.assign(universe_count, 0);
+    for (const int u : monitored_universes_)
+      if (u >= 0 && u < universe_count) taken_filter_[static_cast<std::size_t>(u)] = 1;
+    taken_filter_all_ = monitored_universes_.empty();
+    taken_generation_ = filter_generation_.load(std::memory_order_relaxed);
+  }
+  return taken_filter_all_ ||
+         (universe >= 0 && universe < universe_count && taken_filter_[static_cast<std::size_t>(universe)] != 0);
+}
+
+void artnet::read_packet(std::string_view datagram, const std::string& source_address, receive_tally& tally) {
   if (datagram.size() < minimum_datagram) return;
   if (datagram.compare(0, id_size - 1, packet_id) != 0) {
     log("Art-Net Error - This packet is not a Art-Net packet: \n" + printable(datagram.substr(0, id_size - 1)));
@@ -147,10 +176,7 @@ void artnet::analyze_packet(std::string_view datagram, const std::string& source
         return;
       }
       send_poll_reply(source_address, (bytes[poll_talk_to_me] & 0x01) == 0);
-      {
-        std::lock_guard lock(node_mutex_);
-        last_receive_time_ = clock_ms_();
-      }
+      ++tally.polls;
       log("OpPoll: " + printable(datagram));
       return;
     }
@@ -159,19 +185,10 @@ void artnet::analyze_packet(std::string_view datagram, const std::string& source
     default: log("Unhandled Artnet message:\n" + printable(datagram)); return;
   }
 
-  bool clear = false;
-  bool monitored = false;
-  const std::int64_t now = clock_ms_();
+  ++tally.dmx;
   const int universe = datagram.size() >= dmx_header ? (bytes[14] | bytes[15] << 8) : 0;
-  {
-    std::lock_guard lock(node_mutex_);
-    last_receive_time_ = now;
-    clear = clear_request_;
-    clear_request_ = false;
-    receive_rate_.add(1.0);
-    monitored = monitored_universes_.empty() || monitored_universes_.count(universe) > 0;
-  }
-  if (clear) {
+  // Only a reset raises the request: the last-seen bytes it left are cleared here, by their owner.
+  if (clear_request_.load(std::memory_order_acquire) && clear_request_.exchange(false, std::memory_order_acq_rel)) {
     for (const int u : seen_universes_) {
       std::memset(last_seen_.data() + static_cast<std::size_t>(u) * channels_per_universe, 0, channels_per_universe);
       seen_listed_[static_cast<std::size_t>(u)] = 0;
@@ -179,10 +196,7 @@ void artnet::analyze_packet(std::string_view datagram, const std::string& source
     seen_universes_.clear();
   }
   if (datagram.size() < dmx_header) {
-    {
-      std::lock_guard lock(node_mutex_);
-      ++received_packets_;
-    }
+    received_packets_.fetch_add(1, std::memory_order_release);
     log("ArtDmx too short, dropped");
     return;
   }
@@ -191,39 +205,49 @@ void artnet::analyze_packet(std::string_view datagram, const std::string& source
   const bool usable = universe < universe_count && length >= 1 && length <= channels_per_universe &&
                       datagram.size() >= dmx_header + static_cast<std::size_t>(length);
   // A universe outside the monitored ones is counted, and ignored.
-  if (usable && monitored) {
+  if (usable && takes_universe(universe)) {
     const std::uint8_t* data = bytes + dmx_header;
-    const std::size_t offset = static_cast<std::size_t>(universe) * channels_per_universe;
-    const std::uint8_t* seen = last_seen_.data() + offset;
+    const std::uint8_t* seen = last_seen_.data() + static_cast<std::size_t>(universe) * channels_per_universe;
     list_seen_universe(universe);
     // Most frames of a desk repeat the last one: nothing to match or store.
-    const bool unchanged = std::memcmp(data, seen, static_cast<std::size_t>(length)) == 0;
-    if (!unchanged) {
+    if (std::memcmp(data, seen, static_cast<std::size_t>(length)) != 0) {
       // One pointer in the matcher keeps the function object off the heap.
       const dmx_frame frame{universe, data, length, seen};
-      send_external_event([&frame](mapping::external_event_data& event) {
-        return match_dmx_event(event, frame.universe, frame.data, frame.length, frame.last_seen);
-      });
-    }
-    for (int i = 0; !unchanged && i < length; ++i) {
-      const std::size_t at = offset + static_cast<std::size_t>(i);
-      if (data[i] == last_seen_[at]) continue;
-      last_seen_[at] = data[i];
-      std::lock_guard lock(node_mutex_);
-      store_received(at, data[i]);
+      if (maps_dmx_.load(std::memory_order_relaxed))
+        send_external_event([&frame](mapping::external_event_data& event) {
+          return match_dmx_event(event, frame.universe, frame.data, frame.length, frame.last_seen);
+        });
+      store_changed(universe, data, length);
     }
   } else if (!usable && length > 0 && length <= channels_per_universe && universe < universe_count) {
     log("ArtDmx shorter than its length, dropped");
   }
-  {
-    std::lock_guard lock(node_mutex_);
-    // Counted once its data are stored, so that a reader who sees the count sees them.
-    ++received_packets_;
-  }
+  // Counted once its data are stored, so that a reader who sees the count sees them.
+  received_packets_.fetch_add(1, std::memory_order_release);
   if (console_log_.load(std::memory_order_relaxed))
     log("ArtNet DMX message: Version: " + std::to_string(bytes[10] * 1000 + bytes[11]) +
         "\tSequence: " + std::to_string(bytes[12]) + "\tPhysical: " + std::to_string(bytes[13]) +
         "\tUniverse: " + std::to_string(universe) + "\tLength: " + std::to_string(length));
+}
+
+void artnet::store_changed(int universe, const std::uint8_t* data, int length) {
+  const std::size_t offset = static_cast<std::size_t>(universe) * channels_per_universe;
+  const std::size_t count = static_cast<std::size_t>(length);
+  std::uint8_t* seen = last_seen_.data() + offset;
+  std::uint8_t* changed = changed_flags_.data() + offset;
+  // One hold of the lock for the packet: a reset comes before or after all
+  // of its stores, and finds the universe listed. The readers of the
+  // received values hold the fixture lock: with it held too, the packet's
+  // values go in as one copy.
+  std::lock_guard lock(node_mutex_);
+  std::lock_guard fixtures(fixture_mutex_);
+  list_received_universe(universe);
+  mark_differing(data, seen, changed, count);
+  // The received values equal the last-seen bytes wherever a packet was
+  // taken since the last reset (and are 0 with them after one): copying
+  // the whole packet changes only the channels that differ.
+  std::memcpy(received_values_.data() + offset, data, count);
+  std::memcpy(seen, data, count);
 }
 
 mapping::external_event_data artnet::describe_external_event() {

@@ -76,6 +76,11 @@ std::set<int> parse_universes(const std::string& text) {
 
 void artnet::set_universe_filter(const std::string& text) {
   std::lock_guard lock(node_mutex_);
+  // The receive side takes its copy of the set again at its next packet.
+  struct filter_changed {
+    std::atomic<std::uint32_t>& generation;
+    ~filter_changed() { generation.fetch_add(1, std::memory_order_release); }
+  } changed{filter_generation_};
   universe_expression_ = text;
   monitored_universes_.clear();
   if (text.empty() || text == "all") {

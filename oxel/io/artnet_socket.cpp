@@ -3,8 +3,12 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cerrno>
 #include <cstring>
@@ -14,8 +18,6 @@
 namespace oxel::io {
 
 namespace {
-
-constexpr std::size_t largest_datagram = 65536;
 
 std::uint32_t parse_address(const std::string& text) {
   in_addr a{};
@@ -34,9 +36,10 @@ void artnet_socket::close() {
   if (handle_ >= 0) ::close(handle_);
   handle_ = -1;
   bound_ = false;
+  receive_buffer_bytes_ = 0;
 }
 
-bool artnet_socket::open(int port, const interface_filter& filter, int receive_buffer_bytes) {
+bool artnet_socket::open(int port, const interface_filter& filter) {
   close();
   filtered_ = 0;
   port_ = port;
@@ -63,8 +66,16 @@ bool artnet_socket::open(int port, const interface_filter& filter, int receive_b
     close();
     return false;
   }
-  if (receive_buffer_bytes > 0)
-    ::setsockopt(handle_, SOL_SOCKET, SO_RCVBUF, &receive_buffer_bytes, sizeof receive_buffer_bytes);
+  // A show machine that also renders holds the worker off the processor for
+  // whole frames: what arrives meanwhile waits here. Beyond the system's
+  // limit only a privileged process may ask (the forced form).
+  const int wanted = wanted_receive_buffer_bytes;
+  if (::setsockopt(handle_, SOL_SOCKET, SO_RCVBUFFORCE, &wanted, sizeof wanted) != 0)
+    ::setsockopt(handle_, SOL_SOCKET, SO_RCVBUF, &wanted, sizeof wanted);
+  socklen_t size = sizeof receive_buffer_bytes_;
+  if (::getsockopt(handle_, SOL_SOCKET, SO_RCVBUF, &receive_buffer_bytes_, &size) != 0) receive_buffer_bytes_ = 0;
+  log_info.begin_message("io.artnet") << "Art-Net socket: receive buffer of " << receive_buffer_bytes_
+                                      << " bytes as the system counts them (" << wanted << " asked)" << log_end;
   sockaddr_in local{};
   local.sin_family = AF_INET;
   local.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -81,26 +92,46 @@ bool artnet_socket::open(int port, const interface_filter& filter, int receive_b
   return true;
 }
 
-bool artnet_socket::receive(std::string& datagram, std::string& source_address) {
-  if (!bound_) return false;
-  if (buffer_.size() != largest_datagram) buffer_.resize(largest_datagram);
-  for (;;) {
-    sockaddr_in source{};
-    iovec part{buffer_.data(), buffer_.size()};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
-    msghdr message{};
-    message.msg_name = &source;
-    message.msg_namelen = sizeof source;
-    message.msg_iov = &part;
+bool artnet_socket::wait(int timeout_ms) {
+  if (!bound_) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
+    return false;
+  }
+  pollfd waiting{handle_, POLLIN, 0};
+  return ::poll(&waiting, 1, timeout_ms) > 0 && (waiting.revents & POLLIN) != 0;
+}
+
+std::size_t artnet_socket::receive_batch(std::vector<received>& batch) {
+  batch.clear();
+  if (!bound_) return 0;
+  if (headers_.empty()) {
+    buffers_.resize(batch_size * largest_datagram);
+    headers_.resize(batch_size);
+    parts_.resize(batch_size);
+    sources_.resize(batch_size);
+    controls_.resize(batch_size);
+  }
+  for (std::size_t i = 0; i < batch_size; ++i) {
+    parts_[i] = iovec{buffers_.data() + i * largest_datagram, largest_datagram};
+    msghdr& message = headers_[i].msg_hdr;
+    message = msghdr{};
+    message.msg_name = &sources_[i];
+    message.msg_namelen = sizeof(sockaddr_in);
+    message.msg_iov = &parts_[i];
     message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    const ssize_t n = ::recvmsg(handle_, &message, 0);
-    if (n < 0) {
-      if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNREFUSED)
-        report("Art-Net receive");
-      return false;
-    }
+    message.msg_control = controls_[i].bytes;
+    message.msg_controllen = sizeof controls_[i].bytes;
+    headers_[i].msg_len = 0;
+  }
+  const int n = ::recvmmsg(handle_, headers_.data(), static_cast<unsigned>(batch_size), MSG_DONTWAIT, nullptr);
+  if (n <= 0) {
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNREFUSED)
+      report("Art-Net receive");
+    return 0;
+  }
+  for (int k = 0; k < n; ++k) {
+    const std::size_t i = static_cast<std::size_t>(k);
+    msghdr& message = headers_[i].msg_hdr;
     int arrival = 0;
     std::uint32_t destination = 0;
     for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
@@ -110,6 +141,7 @@ bool artnet_socket::receive(std::string& datagram, std::string& source_address) 
       arrival = info.ipi_ifindex;
       destination = info.ipi_addr.s_addr;
     }
+    const sockaddr_in& source = sources_[i];
     const bool own = source.sin_addr.s_addr == address_ && ntohs(source.sin_port) == port_;
     const bool ours = (index_ > 0 && arrival == index_) || destination == address_ ||
                       (broadcast_ != 0 && destination == broadcast_);
@@ -117,11 +149,11 @@ bool artnet_socket::receive(std::string& datagram, std::string& source_address) 
       ++filtered_;
       continue;
     }
-    datagram.assign(buffer_.data(), static_cast<std::size_t>(n));
     char text[INET_ADDRSTRLEN] = {};
-    source_address = inet_ntop(AF_INET, &source.sin_addr, text, sizeof text) != nullptr ? text : "";
-    return true;
+    batch.push_back(received{std::string_view(buffers_.data() + i * largest_datagram, headers_[i].msg_len),
+                             inet_ntop(AF_INET, &source.sin_addr, text, sizeof text) != nullptr ? text : ""});
   }
+  return static_cast<std::size_t>(n);
 }
 
 bool artnet_socket::send(const char* data, std::size_t size, const std::string& destination, int port) {

@@ -156,6 +156,10 @@ void player::empty_cache() {
 
 bool player::draw(gl::texture& target) {
   if (!gl_drawing_ || !is_open()) return false;
+  // Decoders that blend no frames draw whatever frame their clock holds
+  // now: a decoder that reads one frame a render shows its frames by
+  // number, so its current one would never move on.
+  if (decoder_->get_type() != video::decoder_kind_vci) return draw_frame(target, 0, true);
   const double fraction = decoder_->get_frame_fraction();
   return draw_blended(target, static_cast<int>(decoder_->get_current_frame(true)), fraction);
 }

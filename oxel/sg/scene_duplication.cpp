@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "oxel/log_manager.h"
@@ -66,7 +67,42 @@ primitive* scene_graph::duplicate_primitive(std::int32_t source_id, std::int32_t
 primitive* scene_graph::duplicate_primitive(std::int32_t source_id, std::int32_t parent_id, label_series& labels) {
   primitive* source = get_primitive(source_id);
   if (source == nullptr) return nullptr;
-  const std::shared_ptr<primitive> copy = create_primitive(source);
+  const std::shared_ptr<primitive> copy = make_copy(*source, labels);
+  if (!copy) return nullptr;
+  register_copies(source_id, {copy.get()});
+  root_primitive_.add_child(copy);
+  if (parent_id >= 0) move_primitives(&root_primitive_, {copy->get_id()}, parent_id, false, true);
+  else move_primitives(&root_primitive_, {copy->get_id()}, source_id, true, false);
+  mark_for_update();
+  return copy.get();
+}
+
+std::vector<std::int32_t> scene_graph::duplicate_as_children(std::int32_t source_id, long long count,
+                                                             label_series& labels) {
+  std::vector<std::int32_t> made;
+  primitive* source = get_primitive(source_id);
+  if (source == nullptr) return made;
+  std::vector<std::shared_ptr<primitive>> copies;
+  for (long long i = 0; i < count; ++i) {
+    std::shared_ptr<primitive> copy = make_copy(*source, labels);
+    if (!copy) break;
+    copies.push_back(std::move(copy));
+  }
+  if (copies.empty()) return made;
+  std::vector<primitive*> registered;
+  for (const std::shared_ptr<primitive>& copy : copies) {
+    registered.push_back(copy.get());
+    made.push_back(copy->get_id());
+  }
+  register_copies(source_id, registered);
+  for (const std::shared_ptr<primitive>& copy : copies) source->add_child(copy);
+  source->children_collapsed = false;
+  mark_for_update();
+  return made;
+}
+
+std::shared_ptr<primitive> scene_graph::make_copy(const primitive& source, label_series& labels) {
+  const std::shared_ptr<primitive> copy = create_primitive(&source);
   if (!copy) return nullptr;
   if (auto* device = dynamic_cast<projector*>(copy.get())) device->selected_for_calibration = false;
   copy->set_id(next_primitive_id_++);
@@ -74,22 +110,27 @@ primitive* scene_graph::duplicate_primitive(std::int32_t source_id, std::int32_t
   // The first label of the series that no primitive of the scene has.
   copy->set_label(labels.take_next(copy->get_label()));
   copy->renumber_automation_data();
-  // Every preset knows the copy; where it knew the source, the copy takes
-  // the source's blending and structured-light settings (not its mask).
+  return copy;
+}
+
+void scene_graph::register_copies(std::int32_t source_id, const std::vector<primitive*>& copies) {
+  // Every preset knows the copies; where it knew the source, they take the
+  // source's blending and structured-light settings (not its mask). A copy
+  // the preset already has an entry for keeps that entry; the others are
+  // appended in order.
   for (int i = 0; i < sg_animation_key_interface_.get_scene_preset_count(); ++i) {
     scene_state_key* preset = sg_animation_key_interface_.get_scene_preset(i);
-    sg_animation_key_interface_.register_primitive(preset, copy.get());
     const scene_animation_key_data* from = preset->find_entry(source_id);
-    scene_animation_key_data* to = preset->find_entry(copy->get_id());
-    if (from == nullptr || to == nullptr) continue;
-    to->bpd = from->bpd;
-    to->spd = from->spd;
+    const std::optional<scene_animation_key_data> source_entry =
+        from != nullptr ? std::optional<scene_animation_key_data>(*from) : std::nullopt;
+    for (primitive* copy : copies) {
+      preset->add_entry(scene_animation_key_data(copy->get_id(), copy->get_animation_keys().current_id, -1));
+      if (!source_entry) continue;
+      scene_animation_key_data* to = preset->find_entry(copy->get_id());
+      to->bpd = source_entry->bpd;
+      to->spd = source_entry->spd;
+    }
   }
-  root_primitive_.add_child(copy);
-  if (parent_id >= 0) move_primitives(&root_primitive_, {copy->get_id()}, parent_id, false, true);
-  else move_primitives(&root_primitive_, {copy->get_id()}, source_id, true, false);
-  mark_for_update();
-  return copy.get();
 }
 
 bool move_primitives(primitive* root, const std::vector<std::int32_t>& ids, std::int32_t target_id, bool after,

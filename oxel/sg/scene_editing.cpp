@@ -17,18 +17,19 @@ void scene_graph::remove_selected_primitives() {
   std::vector<std::int32_t> removed;
   // A copy: dropping references rebuilds the scene's cached list.
   const std::vector<primitive*> listed = root_primitive_.get_flattened();
+  // Every id that leaves, in the order they were dropped one by one before:
+  // the devices' lists are then walked once, not once per primitive.
+  std::vector<std::int32_t> gone;
   for (primitive* p : listed) {
     if (!p->sel) continue;
-    remove_from_visibility_lists(p->get_id());
-    sg_animation_key_interface_.remove_primitive_from_presets(p->get_id());
+    gone.push_back(p->get_id());
     removed.push_back(p->get_id());
     std::vector<primitive*> below;
     p->flatten(below);
-    for (const primitive* d : below) {
-      remove_from_visibility_lists(d->get_id());
-      sg_animation_key_interface_.remove_primitive_from_presets(d->get_id());
-    }
+    for (const primitive* d : below) gone.push_back(d->get_id());
   }
+  remove_from_visibility_lists(gone);
+  for (const std::int32_t id : gone) sg_animation_key_interface_.remove_primitive_from_presets(id);
   // A selected primitive below a selected one has left with its ancestor.
   for (const std::int32_t id : removed) root_primitive_.remove_child_by_id(id);
   if (!removed.empty()) mark_for_update();

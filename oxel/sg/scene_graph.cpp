@@ -177,14 +177,12 @@ primitive* scene_graph::create_projector() { return add_primitive("Projector", n
 void scene_graph::remove_primitive(std::int32_t id) {
   primitive* found = root_primitive_.find_by_id(id);
   if (found == nullptr) return;
-  remove_from_visibility_lists(id);
-  sg_animation_key_interface_.remove_primitive_from_presets(id);
+  std::vector<std::int32_t> gone{id};
   std::vector<primitive*> below;
   found->flatten(below);
-  for (const primitive* p : below) {
-    remove_from_visibility_lists(p->get_id());
-    sg_animation_key_interface_.remove_primitive_from_presets(p->get_id());
-  }
+  for (const primitive* p : below) gone.push_back(p->get_id());
+  remove_from_visibility_lists(gone);
+  for (const std::int32_t g : gone) sg_animation_key_interface_.remove_primitive_from_presets(g);
   root_primitive_.remove_child_by_id(id);
   mark_for_update();
 }
@@ -198,7 +196,8 @@ void scene_graph::clear() {
   mark_for_update();
 }
 
-void scene_graph::remove_from_visibility_lists(std::int32_t id) {
+void scene_graph::remove_from_visibility_lists(const std::vector<std::int32_t>& ids) {
+  if (ids.empty()) return;
   for (primitive* p : root_primitive_.get_flattened()) {
     if (!p->is_type_of(projector_type) && !p->is_type_of(camera_type) && !p->is_type_of(moving_light_type)) continue;
     primitive_animation_key_set& keys = p->get_animation_keys();
@@ -206,9 +205,11 @@ void scene_graph::remove_from_visibility_lists(std::int32_t id) {
       primitive_animation_key* key = keys.get_key(k);
       if (key == nullptr || key->get_key_type() != key_projector) continue;
       auto& pk = static_cast<projector_animation_key&>(*key);
-      pk.remove_views_with_prim_ref_id(id);
-      for (view_control& v : pk.get_views()) v.remove_visibility_id(id);
-      for (fix_data& f : pk.fix_presets) f.remove_visibility_id(id);
+      for (const std::int32_t id : ids) {
+        pk.remove_views_with_prim_ref_id(id);
+        for (view_control& v : pk.get_views()) v.remove_visibility_id(id);
+        for (fix_data& f : pk.fix_presets) f.remove_visibility_id(id);
+      }
     }
   }
 }

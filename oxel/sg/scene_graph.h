@@ -77,6 +77,10 @@ class scene_graph : public notifier {
   primitive* duplicate_primitive(std::int32_t source_id, std::int32_t parent_id);
   // The same within a batch of copies that share one record of the labels taken.
   primitive* duplicate_primitive(std::int32_t source_id, std::int32_t parent_id, label_series& labels);
+  // `count` such copies of the source, appended in order as its own last
+  // children (a projector array); the presets learn them in one pass each.
+  // Returns the copies' ids; none when the source is gone or cannot be copied.
+  std::vector<std::int32_t> duplicate_as_children(std::int32_t source_id, long long count, label_series& labels);
   // A new projector named "Projector", or null.
   primitive* create_projector();
   void remove_primitive(std::int32_t id);
@@ -85,7 +89,7 @@ class scene_graph : public notifier {
   void remove_selected_primitives();
   // Removes every primitive; the id counter stays.
   void clear();
-  void remove_from_visibility_lists(std::int32_t id);
+  void remove_from_visibility_lists(const std::vector<std::int32_t>& ids);
   int deselect_all();
   int clear_animation_selection();
   void add_surfaces_to_current_views(const std::vector<std::int32_t>& ids);
@@ -241,6 +245,11 @@ class scene_graph : public notifier {
 
  private:
   void register_in_presets(primitive& p);
+  // A detached copy with the next id, the next label of its series and new
+  // automation record ids; not in the tree and unknown to the presets.
+  std::shared_ptr<primitive> make_copy(const primitive& source, label_series& labels);
+  // Gives every preset an entry for each copy of the source.
+  void register_copies(std::int32_t source_id, const std::vector<primitive*>& copies);
   struct read_faults;
   void read_legacy_list(std::istream& in, read_faults& faults);
   void keep_unknown(std::istream& in, const std::string& token, std::streampos token_start);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <unordered_set>
 
 #include "oxel/assert.h"
 #include "oxel/monitoring/profiler_scope.h"
@@ -70,11 +71,35 @@ void scene_animation_key_data::read_xml(std::istream& in) {
 
 // ---- One preset ----
 
-scene_animation_key_data* scene_state_key::find_entry(std::int32_t primitive_id) {
-  for (scene_animation_key_data& entry : entries) {
-    if (entry.sg_id == primitive_id) return &entry;
+void scene_state_key::compact() const {
+  if (removed_count_ == 0) return;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (removed_[i]) continue;
+    if (kept != i) entries[kept] = std::move(entries[i]);
+    ++kept;
   }
-  return nullptr;
+  entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
+  removed_.clear();
+  removed_count_ = 0;
+  index_valid_ = false;
+}
+
+void scene_state_key::build_index() const {
+  compact();
+  index_.clear();
+  repeated_ids_ = false;
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (!index_.emplace(entries[i].sg_id, i).second) repeated_ids_ = true;
+  index_valid_ = true;
+}
+
+scene_animation_key_data* scene_state_key::find_entry(std::int32_t primitive_id) {
+  // Marked entries are dropped before an entry is handed out, so it stays
+  // where it is until the list next changes, as with an immediate erase.
+  if (!index_valid_ || removed_count_ != 0) build_index();
+  const auto found = index_.find(primitive_id);
+  return found != index_.end() ? &entries[found->second] : nullptr;
 }
 
 calibration::slac_preset_data* scene_state_key::find_slac_preset_data(std::int32_t primitive_id) {
@@ -83,20 +108,29 @@ calibration::slac_preset_data* scene_state_key::find_slac_preset_data(std::int32
 }
 
 void scene_state_key::add_entry(const scene_animation_key_data& entry) {
-  if (find_entry(entry.sg_id) == nullptr) entries.push_back(entry);
+  if (find_entry(entry.sg_id) != nullptr) return;
+  entries.push_back(entry);
+  if (!removed_.empty()) removed_.push_back(false);
+  index_.emplace(entry.sg_id, entries.size() - 1);
 }
 
 void scene_state_key::remove_entry(std::int32_t primitive_id) {
-  const auto found = std::find_if(entries.begin(), entries.end(),
-                                  [&](const scene_animation_key_data& e) { return e.sg_id == primitive_id; });
-  if (found != entries.end()) entries.erase(found);
+  if (!index_valid_) build_index();
+  const auto found = index_.find(primitive_id);
+  if (found == index_.end()) return;
+  if (removed_.empty()) removed_.assign(entries.size(), false);
+  removed_[found->second] = true;
+  ++removed_count_;
+  index_.erase(found);
+  // A later entry for the same primitive becomes the first one.
+  if (repeated_ids_) index_valid_ = false;
 }
 
 void scene_state_key::write_xml(std::ostream& out) const {
   out << "<ssk>\n";
   out << "<ssk_name>\n" << name << "\n</ssk_name>\n";
   out << "<ssk_id>\n" << id << "\n</ssk_id>\n";
-  for (const scene_animation_key_data& entry : entries) {
+  for (const scene_animation_key_data& entry : get_entries()) {
     out << "<sak_data_iter_v2>\n";
     entry.write_xml(out);
     out << "\n</sak_data_iter_v2>\n";
@@ -133,7 +167,7 @@ scene_animation_key_data read_older_entry(std::istream& in) {
 
 void scene_state_key::read_xml(std::istream& in) {
   if (!xml_utils::read_open_tag(in, "ssk")) return;
-  entries.clear();
+  get_entries().clear();
   std::string token;
   while (in >> token && token != "</ssk>") {
     if (token == "<ssk_name>") {
@@ -246,10 +280,14 @@ void sg_animation_key_interface::remove_primitive_from_presets(std::int32_t prim
 
 void sg_animation_key_interface::purge_missing_primitives() {
   if (sg_ == nullptr) return;
+  // The scene's ids gathered once: one lookup per entry would walk the tree
+  // again after every change.
+  std::unordered_set<std::int32_t> present;
+  for (const primitive* p : sg_->get_primitive_list()) present.insert(p->get_id());
   for (scene_state_key& p : presets) {
     auto& entries = p.get_entries();
     entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [&](const scene_animation_key_data& e) { return sg_->get_primitive(e.sg_id) == nullptr; }),
+                                 [&](const scene_animation_key_data& e) { return present.count(e.sg_id) == 0; }),
                   entries.end());
   }
 }

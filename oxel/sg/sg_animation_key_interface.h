@@ -6,6 +6,7 @@
 #include <ostream>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "oxel/blending/blending_interface.h"
@@ -66,8 +67,16 @@ class scene_state_key {
   void add_entry(const scene_animation_key_data& entry);
   // Removes the first entry for that primitive.
   void remove_entry(std::int32_t primitive_id);
-  const std::vector<scene_animation_key_data>& get_entries() const { return entries; }
-  std::vector<scene_animation_key_data>& get_entries() { return entries; }
+  const std::vector<scene_animation_key_data>& get_entries() const {
+    compact();
+    return entries;
+  }
+  // The list for editing: the index is rebuilt at the next lookup.
+  std::vector<scene_animation_key_data>& get_entries() {
+    compact();
+    index_valid_ = false;
+    return entries;
+  }
 
   // The <ssk> block; the reader also takes the older <ssk_data_iter> entries.
   void write_xml(std::ostream& out) const;
@@ -77,7 +86,20 @@ class scene_state_key {
   std::int32_t id = -1;
 
  private:
-  std::vector<scene_animation_key_data> entries;
+  // Drops the entries marked removed, keeping the order of the others.
+  void compact() const;
+  // The position of each primitive's first entry.
+  void build_index() const;
+
+  // Removed entries are only marked, and dropped together when the list is
+  // next handed out or written: a scene's removal of many primitives then
+  // does not shift the list once per primitive.
+  mutable std::vector<scene_animation_key_data> entries;
+  mutable std::vector<bool> removed_;  // empty while nothing is marked
+  mutable std::size_t removed_count_ = 0;
+  mutable std::unordered_map<std::int32_t, std::size_t> index_;
+  mutable bool index_valid_ = false;
+  mutable bool repeated_ids_ = false;  // some primitive has several entries
 };
 
 // The move of one primitive towards a recalled state: devices fade their

@@ -123,11 +123,8 @@ void sg_ui::build_projector_array(std::int32_t id, std::int32_t columns, std::in
   }
   camera->clear();
   const long long count = static_cast<long long>(columns) * rows - 1;
-  std::vector<std::int32_t> made;
   label_series labels(sg_->get_primitive_labels());
-  for (long long i = 0; i < count; ++i)
-    if (const primitive* copy = sg_->duplicate_primitive(id, -1, labels)) made.push_back(copy->get_id());
-  if (!made.empty()) move_primitives(&sg_->get_root(), made, id, false, true);
+  sg_->duplicate_as_children(id, count, labels);
   sg_->get_scene_presets().purge_missing_primitives();
   sg_->sg_renderer_.invalidate_depth_maps();
   sg_->sg_renderer_.request_redraw();

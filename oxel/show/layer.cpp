@@ -1,7 +1,6 @@
 #include "oxel/show/layer.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "oxel/graph/graph_manager.h"
 #include "oxel/media/fx/light_fx_factory.h"
@@ -224,6 +223,27 @@ double layer::get_current_media_frame() const {
                   (1000.0 / static_cast<double>(timing::get_frame_rate_milli()) * player->get_frame_rate());
   if (speed < 0.0) result -= 1.0;
   return result;
+}
+
+media_range layer::get_media_range() const {
+  const auto clip = get_current_container();
+  if (!clip || clip->state.mm != clip_kind_media || !player || !player->is_open()) return {};
+  const double per_show_frame =
+      1000.0 / static_cast<double>(timing::get_frame_rate_milli()) * player->get_frame_rate();
+  // Whole show frames into file frames, truncated, as the player's points are set.
+  const auto file_frames = [per_show_frame](const timing::time& t) {
+    return static_cast<std::int64_t>(static_cast<double>(t.to_frames()) * per_show_frame);
+  };
+  return clip_media_range(file_frames(clip->state.os), file_frames(clip->state.oe), player->get_frame_count());
+}
+
+bool layer::get_folded_media_frame(folded_frame& out) const {
+  const media_range range = get_media_range();
+  if (range.length <= 0) return false;
+  const auto clip = get_current_container();
+  // Truncated: backwards the first frame of play is -1 (the range's last).
+  out = fold_media_frame(static_cast<std::int64_t>(get_current_media_frame()), range, clip->values.play_mode);
+  return true;
 }
 
 }  // namespace oxel::show

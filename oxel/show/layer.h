@@ -16,6 +16,7 @@
 #include "oxel/show/kept_item.h"
 #include "oxel/show/layer_container.h"
 #include "oxel/show/layer_media_opener.h"
+#include "oxel/show/media_frame_fold.h"
 #include "oxel/show/picture_revision.h"
 #include "oxel/show/show_player.h"
 #include "oxel/threading/thread.h"
@@ -135,6 +136,14 @@ class layer {
   // The media frame the current clip should show at `render_time`; 0 unless
   // the current clip is a Media clip with an open player.
   double get_current_media_frame() const;
+  // The frames of the file the current Media clip plays: its in and out
+  // points in frames of the file; empty unless the player is open and knows
+  // its file's length.
+  media_range get_media_range() const;
+  // The frame of the file the current Media clip shows at `render_time`:
+  // the media frame folded into the clip's range by its play mode. False
+  // (and nothing written) when the range is empty.
+  bool get_folded_media_frame(folded_frame& out) const;
   // The current clip (by `current_container_id`), or empty.
   std::shared_ptr<layer_container> get_current_container() const;
 

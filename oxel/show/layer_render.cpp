@@ -155,8 +155,10 @@ void layer::render_light_fx(const layer_container& clip, int w, int h, double de
   fit_to_inputs(w, h, resize_mode(clip), input1, input2);
   media::fx::light_fx* fx = clip.state.fxs.get();
   if (fx == nullptr) return;
-  // An effect without the inputs it declares skips the frame.
-  const int needs = fx->get_input_count();
+  // An effect without the inputs it takes skips the frame; a stack that
+  // starts with a generator takes no first input of the layer.
+  auto* stack = dynamic_cast<media::fx::stack_fx*>(fx);
+  const int needs = stack != nullptr ? stack->get_host_input_count() : fx->get_input_count();
   if ((needs >= 1 && !is_valid(input1)) || (needs >= 2 && !is_valid(input2))) return;
   const gl::texture_rectangle empty;
   const gl::texture& none = empty;
@@ -164,7 +166,6 @@ void layer::render_light_fx(const layer_container& clip, int w, int h, double de
   fx->set_input(1, is_valid(input2) ? *input2 : none);
   singleton<media::fx::light_fx_factory>::get_instance()->render_primitive_id = screen_id;
   fx->update(delta_ms);
-  auto* stack = dynamic_cast<media::fx::stack_fx*>(fx);
   if (clip.state.mm == clip_kind_volumetric_fx) {
     // A volumetric effect draws into the 3D scene, not into the layer.
     if (stack != nullptr) stack->refresh_volumetric(clip.values.blend_mode, clip.fade_level * clip.values.alpha * alpha);
@@ -315,13 +316,32 @@ void layer::sync_media_player(double engine_speed) {
   }
   player->set_loop_mode(clip->values.play_mode);
   if (!open) return;
-  if (player->get_play_speed() != wanted && !clock_paused) player->set_play_speed(wanted);
+  // The player plays the way the frames run: backwards on a backward pass,
+  // standing on the last frame past the end of a clip that plays once.
+  folded_frame folded;
+  const bool folds = !free && get_folded_media_frame(folded);
+  double speed = wanted;
+  if (folds) speed = folded.held ? 0.0 : (folded.backwards ? -std::abs(wanted) : std::abs(wanted));
+  if (player->get_play_speed() != speed && !clock_paused) player->set_play_speed(speed);
   if (free) return;
   // Decoders run on their own clock (some advance one frame per render
   // call): one more than two show frames away from the show time is
-  // brought back by a seek.
+  // brought back by a seek. A decoder that moves on at its render stands a
+  // frame behind the show until then, so one frame is always left alone
+  // (two show frames are less than a frame of a file of a low rate).
+  const auto tolerance = std::max<std::int64_t>(static_cast<std::int64_t>(per_show_frame * 2.0), 1);
+  if (folds) {
+    // The frame folded into the clip's range, so that no decoder is sent
+    // past its file; around the seam of a repeating range the last frame
+    // and the first are neighbours, so the seam itself asks for no seek. A
+    // held frame is the draw's alone: the player stands.
+    if (folded.held) return;
+    const std::int64_t shown = player->get_current_frame(false);
+    if (media_frame_distance(shown, folded.frame, get_media_range(), clip->values.play_mode) > tolerance)
+      player->seek(folded.frame - player->get_in_point(), true);
+    return;
+  }
   const auto expected = static_cast<std::int64_t>(get_current_media_frame());
-  const auto tolerance = static_cast<std::int64_t>(per_show_frame * 2.0);
   const std::int64_t shown = player->get_current_frame(true);
   if (std::llabs(shown - expected) > tolerance) player->seek(expected, true);
 }
@@ -421,11 +441,17 @@ void layer::render_picture(int width, int height, double speed, gl::texture* inp
       // A paused player needs no new frame of its own, but the show time moves
       // it on: a new position draws as well.
       if (player->needs_frame() || position != last_drawn_position || !frame_target.is_valid()) {
-        const double whole = std::floor(position);
-        const double fraction = clip->values.frame_blending && !dissolving ? position - whole : 0.0;
+        auto frame = static_cast<std::int64_t>(std::floor(position));
+        double fraction = clip->values.frame_blending && !dissolving ? position - std::floor(position) : 0.0;
+        folded_frame folded;
+        if (get_folded_media_frame(folded)) {
+          // The decoder counts frames from its own in point.
+          frame = folded.frame - player->get_in_point();
+          // Blending takes the next frame forwards: none on a held frame or a backward pass.
+          if (folded.backwards || folded.held) fraction = 0.0;
+        }
         if (!dissolving) player->set_frame_blending(clip->values.frame_blending);
-        if (player->draw_frame(frame_target, static_cast<std::int64_t>(whole), fraction))
-          last_drawn_position = position;
+        if (player->draw_frame(frame_target, frame, fraction)) last_drawn_position = position;
       } else {
         picture_kept = !dissolving;
       }

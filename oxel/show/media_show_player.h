@@ -30,6 +30,8 @@ class media_show_player : public show_player {
   void set_in_point(int frame) override { player_.set_in_point(frame); }
   void set_out_point(int frame) override { player_.set_out_point(frame); }
   void set_loop_mode(int mode) override { player_.set_loop_mode(mode); }
+  int get_frame_count() const override { return player_.get_duration_in_frame(); }
+  int get_in_point() const override { return player_.get_in_point(); }
   bool has_audio() const override;
   void set_sync_tolerance(double seconds) override { player_.set_audio_sync_tolerance(seconds); }
 

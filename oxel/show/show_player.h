@@ -41,6 +41,11 @@ class show_player {
   virtual void set_in_point(int frame) { (void)frame; }
   virtual void set_out_point(int frame) { (void)frame; }
   virtual void set_loop_mode(int mode) { (void)mode; }
+  // The open file's number of frames; 0 when unknown.
+  virtual int get_frame_count() const { return 0; }
+  // The frame the decoder counts the frames it is given from (the in point
+  // of a decoder that keeps one, else 0).
+  virtual int get_in_point() const { return 0; }
   // Whether the open file has sound.
   virtual bool has_audio() const { return false; }
   // How far, in seconds, the sound may drift from the picture before it is

@@ -143,6 +143,14 @@ void tcp_client::set_reconnect(bool on) {
   wake_.raise();
 }
 
+void tcp_client::set_reconnect_after_read(bool on) {
+  {
+    std::lock_guard lock(client_mutex_);
+    reconnect_after_read_ = on;
+  }
+  wake_.raise();
+}
+
 void tcp_client::queue_line(const std::string& text) { queue_line(std::make_shared<const std::string>(text)); }
 
 void tcp_client::queue_line(shared_text text) {
@@ -161,7 +169,10 @@ void tcp_client::queue_line(shared_text text) {
 std::vector<std::string> tcp_client::take_received_lines(bool clear) {
   std::lock_guard lock(client_mutex_);
   std::vector<std::string> lines(received_lines_.begin(), received_lines_.end());
-  if (clear) received_lines_.clear();
+  if (clear) {
+    received_lines_.clear();
+    if (link_ended_ && takes_since_link_end_ < 2) ++takes_since_link_end_;
+  }
   return lines;
 }
 
@@ -250,6 +261,7 @@ void tcp_client::step() {
       stop_from_thread();
       return;
     }
+    if (!up && reconnect_after_read_ && link_ended_ && takes_since_link_end_ < 2) return;
   }
   if (!up && !host.empty()) {
     {
@@ -482,6 +494,7 @@ void tcp_client::broken_check() {
   restart_message_in_flight();
   drop_unfinished_message("the connection ended");
   link_ended_ = true;
+  takes_since_link_end_ = 0;
 }
 
 void tcp_client::drop_unfinished_message(const char* why) {

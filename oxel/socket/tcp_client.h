@@ -57,6 +57,12 @@ class tcp_client : public threading::thread {
   // sending: a new connection of its would take a place (and replies) meant
   // for the owner's next client.
   void set_reconnect(bool on);
+  // On: once a link has ended, the client connects again only after its
+  // owner has taken the received lines twice (with clearing) since: the
+  // first take holds the last lines of that link, and by the second the
+  // owner has acted on them, so that it reads a refusal (and gives the
+  // client up) before another link is made.
+  void set_reconnect_after_read(bool on);
 
   using shared_text = std::shared_ptr<const std::string>;
 
@@ -138,6 +144,8 @@ class tcp_client : public threading::thread {
   bool socket_mode_ = false;
   bool tcp_no_delay_ = false;
   bool reconnect_ = true;
+  bool reconnect_after_read_ = false;
+  int takes_since_link_end_ = 0;
   bool link_ended_ = false;  // a connection this client had has ended
   bool running_ = true;
   bool finished_ = false;

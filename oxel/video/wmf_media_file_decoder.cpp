@@ -463,26 +463,39 @@ bool wmf_media_file_decoder::render_frame(gl::texture& texture, int frame, bool 
   if (wmf_file_) {
     const int count = get_duration_in_frame();
     const std::int64_t wanted = std::clamp<std::int64_t>(frame, 0, count > 0 ? count - 1 : frame);
-    const std::int64_t current = get_current_frame(false);
     const auto frame_of = [this](std::int64_t time) {
       return static_cast<std::int64_t>(std::floor(get_frame_rate() * static_cast<double>(time) * 1e-7 + 1e-4));
     };
-    if (is_playing()) {
-      // The next read gives the clock's frame or the one after it.
-      if (wanted < current || wanted > current + 1) set_current_frame(wanted, false);
-    } else if (refresh_) {
+    // Up to a second ahead the frames are read on: cheaper than a seek,
+    // which decodes from the key frame before the one asked for.
+    const auto read_on_limit = static_cast<std::int64_t>(std::max(get_frame_rate(), 2.0));
+    if (refresh_) {
       if (frame_of(sought_time_) != wanted) set_current_frame(wanted, false);
-    } else if (wanted == current + 1) {
-      process_next_frame();
-    } else if (wanted != current) {
-      set_current_frame(wanted, false);
+    } else {
+      std::int64_t current = get_current_frame(false);
+      if (wanted > current && wanted - current <= read_on_limit) {
+        // The frame asked for is shown, whatever the play speed: a render
+        // that asks for the frame it shows reads nothing.
+        while (current < wanted && process_next_frame()) {
+          const std::int64_t read = get_current_frame(false);
+          if (read <= current) break;  // the end of the file
+          current = read;
+        }
+      } else if (wanted != current) {
+        set_current_frame(wanted, false);
+      }
     }
+    if (refresh_) process_next_frame();
   }
-  return render_current_frame(texture);
+  return upload_current_frame(texture);
 }
 
 bool wmf_media_file_decoder::render_current_frame(gl::texture& texture) {
   if (is_playing() || refresh_) process_next_frame();
+  return upload_current_frame(texture);
+}
+
+bool wmf_media_file_decoder::upload_current_frame(gl::texture& texture) {
   if (decode_kind_ == kind_prores) {
     if (prores_frame_.empty()) return false;
     // The converter takes rows of whole pixel pairs without padding.

@@ -56,8 +56,8 @@ class wmf_media_file_decoder : public media_file_decoder {
   int get_height() override;
   int get_encoding() override;
   int get_pixel_format() override { return four_channel_ ? pixel_format_bgra : pixel_format_bgr; }
-  // The frame at that index: read on when it is the next one (or, playing,
-  // the clock's own), sought otherwise. Every call uploads.
+  // The frame at that index, playing or not: read on when it is at most a
+  // second ahead, sought otherwise. Every call uploads.
   bool render_frame(gl::texture& texture, int frame, bool force) override;
   bool render_current_frame(gl::texture& texture) override;
   bool get_picture_rgba(picture<4>& out) override;
@@ -118,6 +118,8 @@ class wmf_media_file_decoder : public media_file_decoder {
   // The current frame as R, G, B, A rows, top row first; false without one.
   bool current_rgba(picture<4>& out);
 
+  // Uploads the frame read last into `texture`; false without one.
+  bool upload_current_frame(gl::texture& texture);
   // Draws the staging texture, which holds the frame top row first, upright into `texture`.
   void copy_upright(gl::texture& texture);
 

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/camera_library/h264_encoder.h"
+#include "platform/camera_library/lit_surfaces.h"
 
 namespace platform::camera_library {
 
@@ -21,6 +22,15 @@ double radial_factor(const distortion_model& lens, double dx, double dy) {
 }
 
 double focal_of(const distortion_model& lens) { return lens.focal > 0.0 ? lens.focal : 1.0; }
+
+device_pose pose_of(const camera_description& d) {
+  device_pose pose;
+  for (int i = 0; i < 3; ++i) {
+    pose.position[i] = d.position[i];
+    pose.rotation[i] = d.rotation[i];
+  }
+  return pose;
+}
 
 }  // namespace
 
@@ -107,8 +117,54 @@ void frame::rasterize(int width, int height, int pitch, int bits_per_pixel, std:
   // reduced picture, as MJPEG's).
   const double sx = static_cast<double>(width_) / width;
   const double sy = static_cast<double>(height_) / height;
-  if (picture_ && picture_->width > 0 && picture_->height > 0 &&
-      picture_->bgra.size() >= static_cast<std::size_t>(picture_->width) * static_cast<std::size_t>(picture_->height) * 4u) {
+  const bool has_picture =
+      picture_ && picture_->width > 0 && picture_->height > 0 &&
+      picture_->bgra.size() >= static_cast<std::size_t>(picture_->width) * static_cast<std::size_t>(picture_->height) * 4u;
+  const bool mapped = has_picture && picture_->output_map &&
+                      picture_->output_map->size() == static_cast<std::size_t>(width_) * height_ * 2u;
+  if (mapped) {
+    // The map's output pixel of each camera pixel, on the picture's pixels,
+    // sampled between the four nearest pixel centres.
+    const picture_source& source = *picture_;
+    const std::vector<float>& map = *source.output_map;
+    const std::uint8_t* pixels = source.bgra.data();
+    const int pw = source.width, ph = source.height;
+    const bool grey = bytes == 1 || grayscale_;
+    for (int py = 0; py < height; ++py) {
+      const int cy = std::min(height_ - 1, static_cast<int>((py + 0.5) * sy));
+      std::uint8_t* p = buffer + static_cast<std::size_t>(py) * static_cast<std::size_t>(pitch);
+      for (int px = 0; px < width; ++px, p += bytes) {
+        const int cx = std::min(width_ - 1, static_cast<int>((px + 0.5) * sx));
+        const std::size_t at = (static_cast<std::size_t>(cy) * static_cast<std::size_t>(width_) + cx) * 2u;
+        const double u = map[at] * source.map_scale[0] - 0.5;
+        const double v = map[at + 1] * source.map_scale[1] - 0.5;
+        if (!(u >= -0.5 && v >= -0.5)) continue;
+        const int x0 = std::clamp(static_cast<int>(std::floor(u)), 0, pw - 1), x1 = std::min(x0 + 1, pw - 1);
+        const int y0 = std::clamp(static_cast<int>(std::floor(v)), 0, ph - 1), y1 = std::min(y0 + 1, ph - 1);
+        const double fx = std::clamp(u - x0, 0.0, 1.0), fy = std::clamp(v - y0, 0.0, 1.0);
+        const auto texel = [&](int x, int y) { return pixels + (static_cast<std::size_t>(y) * pw + x) * 4u; };
+        double c[3];
+        for (int k = 0; k < 3; ++k)
+          c[k] = (texel(x0, y0)[k] * (1.0 - fx) + texel(x1, y0)[k] * fx) * (1.0 - fy) +
+                 (texel(x0, y1)[k] * (1.0 - fx) + texel(x1, y1)[k] * fx) * fy;
+        const auto b = static_cast<std::uint8_t>(c[0] + 0.5), g = static_cast<std::uint8_t>(c[1] + 0.5),
+                   r = static_cast<std::uint8_t>(c[2] + 0.5);
+        if (grey) {
+          const auto level = static_cast<std::uint8_t>((b * 29 + g * 150 + r * 77) >> 8);
+          if (bytes == 1) {
+            p[0] = level;
+            continue;
+          }
+          p[0] = p[1] = p[2] = level;
+        } else {
+          p[0] = b;
+          p[1] = g;
+          p[2] = r;
+        }
+        p[3] = 255;
+      }
+    }
+  } else if (has_picture) {
     // Every pixel of every frame: the picture's fields are read once, and
     // each row's share of the homography is taken once per row.
     const picture_source& source = *picture_;
@@ -274,6 +330,9 @@ bool camera::show_watched_output(int width, int height, int output_width, int ou
     picture->homography[3 + i] = h[3 + i] * sy;
     picture->homography[6 + i] = h[6 + i];
   }
+  picture->output_map = description_.output_map;
+  picture->map_scale[0] = sx;
+  picture->map_scale[1] = sy;
   set_picture_source(std::move(picture));
   return true;
 }
@@ -286,16 +345,11 @@ void camera::set_status_ring_lights(int count, const std::uint8_t* rgb) {
 void camera::set_led(int led, bool on) { record("led", {double(led), double(on)}); }
 
 bool camera::project(const scene_marker& marker, double* x, double* y) const {
-  constexpr double degrees = 3.14159265358979323846 / 180.0;
   const double d[3] = {marker.x - description_.position[0], marker.y - description_.position[1],
                        marker.z - description_.position[2]};
-  // World from camera: R = Rz Ry Rx; the camera's coordinates are R^T d.
-  const double a = description_.rotation[0] * degrees, b = description_.rotation[1] * degrees,
-               c = description_.rotation[2] * degrees;
-  const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b), cc = std::cos(c), sc = std::sin(c);
-  const double r[3][3] = {{cc * cb, cc * sb * sa - sc * ca, cc * sb * ca + sc * sa},
-                          {sc * cb, sc * sb * sa + cc * ca, sc * sb * ca - cc * sa},
-                          {-sb, cb * sa, cb * ca}};
+  // World from camera: R; the camera's coordinates are R^T d.
+  double r[3][3];
+  pose_rotation(pose_of(description_), r);
   double p[3];
   for (int i = 0; i < 3; ++i) p[i] = r[0][i] * d[0] + r[1][i] * d[1] + r[2][i] * d[2];
   if (p[2] <= 1e-9) return false;
@@ -465,6 +519,61 @@ bool parse_marker(std::istringstream& words, scene_marker* out, std::string* err
   });
 }
 
+bool parse_projector(std::istringstream& words, lit_projector* out, std::string* error) {
+  bool has_output = false;
+  const bool read = parse_values(words, error, [&](const std::string& key, double value) {
+    if (key == "output") {
+      out->output = static_cast<int>(value);
+      has_output = true;
+    } else if (key == "width") out->width = static_cast<int>(value);
+    else if (key == "height") out->height = static_cast<int>(value);
+    else if (key == "f") out->focal = value;
+    else if (key == "cx") out->centre_x = value;
+    else if (key == "cy") out->centre_y = value;
+    else if (key.size() == 2 && key[0] == 'p' && key[1] >= 'x' && key[1] <= 'z') out->pose.position[key[1] - 'x'] = value;
+    else if (key.size() == 2 && key[0] == 'r' && key[1] >= 'x' && key[1] <= 'z') out->pose.rotation[key[1] - 'x'] = value;
+    else return false;
+    return true;
+  });
+  if (read && !has_output) *error = "a projector needs its output";
+  if (read && has_output && (out->width <= 0 || out->height <= 0)) *error = "a projector's output needs a size";
+  return read && has_output && out->width > 0 && out->height > 0;
+}
+
+bool parse_surface(std::istringstream& words, lit_surface* out, std::string* error) {
+  int given = 0;
+  const bool read = parse_values(words, error, [&](const std::string& key, double value) {
+    if (key.size() != 2 || key[0] < 'x' || key[0] > 'z' || key[1] < '0' || key[1] > '3') return false;
+    out->corners[key[1] - '0'][key[0] - 'x'] = value;
+    ++given;
+    return true;
+  });
+  if (read && given != 12) *error = "a surface needs its four corners, x0= y0= z0= to x3= y3= z3=";
+  return read && given == 12;
+}
+
+// The ray of each pixel centre of the camera, row by row, its lens undone.
+std::vector<pixel_ray> camera_rays(const camera_description& camera) {
+  double r[3][3];
+  pose_rotation(pose_of(camera), r);
+  const double f = focal_of(camera.lens);
+  std::vector<pixel_ray> rays;
+  rays.reserve(static_cast<std::size_t>(camera.width) * static_cast<std::size_t>(camera.height));
+  for (int y = 0; y < camera.height; ++y)
+    for (int x = 0; x < camera.width; ++x) {
+      double ux = x + 0.5, uy = y + 0.5;
+      undistort_point(camera.lens, &ux, &uy);
+      const double local[3] = {(ux - camera.lens.centre_x) / f, (uy - camera.lens.centre_y) / f, 1.0};
+      pixel_ray ray{};
+      for (int k = 0; k < 3; ++k) {
+        ray.origin[k] = camera.position[k];
+        ray.direction[k] = r[k][0] * local[0] + r[k][1] * local[1] + r[k][2] * local[2];
+      }
+      rays.push_back(ray);
+    }
+  return rays;
+}
+
 bool parse_camera_key(const std::string& key, double value, camera_description* out) {
   if (key == "f") out->lens.focal = value;
   else if (key == "px") out->position[0] = value;
@@ -551,6 +660,8 @@ bool load_script(const std::string& text, std::string* error) {
   if (error == nullptr) error = &ignored;
   std::vector<camera_description> cameras;
   std::vector<scene_marker> markers;
+  std::vector<lit_projector> projectors;
+  std::vector<lit_surface> surfaces;
   std::istringstream lines(text);
   std::string line;
   while (std::getline(lines, line)) {
@@ -563,10 +674,28 @@ bool load_script(const std::string& text, std::string* error) {
       markers.push_back(marker);
       continue;
     }
+    if (line.compare(first, 10, "projector ") == 0) {
+      std::istringstream words(line.substr(first + 10));
+      lit_projector projector;
+      if (!parse_projector(words, &projector, error)) return false;
+      projectors.push_back(projector);
+      continue;
+    }
+    if (line.compare(first, 8, "surface ") == 0) {
+      std::istringstream words(line.substr(first + 8));
+      lit_surface surface;
+      if (!parse_surface(words, &surface, error)) return false;
+      surfaces.push_back(surface);
+      continue;
+    }
     camera_description description;
     if (!parse_line(line.substr(first), &description, error)) return false;
     cameras.push_back(description);
   }
+  for (camera_description& c : cameras)
+    for (const lit_projector& projector : projectors)
+      if (c.watched_output >= 0 && projector.output == c.watched_output)
+        c.output_map = std::make_shared<const std::vector<float>>(lit_output_map(camera_rays(c), projector, surfaces));
   const std::lock_guard lock(state().mutex);
   state().script = std::move(cameras);
   state().markers = std::move(markers);

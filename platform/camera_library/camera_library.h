@@ -48,6 +48,11 @@ struct picture_source {
   int height = 0;
   std::vector<std::uint8_t> bgra;
   double homography[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  // In place of the homography: per camera pixel the output pixel it sees
+  // (NaN: none, see lit_output_map), scaled by `map_scale` onto the
+  // picture's pixels and sampled between them.
+  std::shared_ptr<const std::vector<float>> output_map;
+  double map_scale[2] = {1, 1};
 };
 
 // One frame of a camera; shared, so that a consumer may keep it while the
@@ -158,6 +163,10 @@ struct camera_description {
   // 3 x 3, camera pixel -> output pixel.
   int watched_output = -1;
   double output_homography[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  // With a `projector` line for the watched output: per pixel the output
+  // pixel that lights what the camera sees there (see lit_output_map), in
+  // place of the homography.
+  std::shared_ptr<const std::vector<float>> output_map;
 };
 
 class camera {
@@ -318,15 +327,24 @@ void run_frame_clock(bool on);
 std::vector<camera_manager_listener*> listeners();
 }  // namespace manager
 
-// The script of the simulated cameras: one line per camera or marker,
+// The script of the simulated cameras: one line per camera, marker,
+// projector or surface,
 //   camera serial=<n> [revision=<n>] [color=0|1] [width=<n>] [height=<n>]
 //          [gain=0|1] [cx=<x>] [cy=<y>] [f=<pixels>] [k1=<k>] [k2=<k>] [k3=<k>]
 //          [px=<m>] [py=<m>] [pz=<m>] [rx=<deg>] [ry=<deg>] [rz=<deg>]
 //          [button=<frame>]... [unplug=<frame>] [stall=<frame>]
 //          [output=<n>] [h0=<h>] ... [h8=<h>]
 //   marker x=<m> y=<m> z=<m> [code=<n>] [bits=<n>] [radius=<pixels>]
-// blank lines and lines starting with '#' are skipped. The cameras reach the
-// manager the next time it starts. An unreadable line is reported in `error`
+//   projector output=<n> [width=<n>] [height=<n>] [f=<pixels>] [cx=<x>] [cy=<y>]
+//          [px=<m>] [py=<m>] [pz=<m>] [rx=<deg>] [ry=<deg>] [rz=<deg>]
+//   surface x0=<m> y0=<m> z0=<m> ... x3=<m> y3=<m> z3=<m>
+// A projector line tells where the projector of that output truly stands
+// (its pose as a camera's, its lens over its output's pixels); with one, a
+// camera that watches the output sees it on the surfaces (flat convex
+// quadrilaterals, corners in order) as the projector lights them, shadows
+// included, not through its homography. Blank lines and lines starting
+// with '#' are skipped. The cameras reach the manager the next time it
+// starts. An unreadable line is reported in `error`
 // and the script is refused (false), the cameras loaded before stay.
 bool load_script(const std::string& text, std::string* error);
 // The script of the file named by OXEL_SIMULATED_CAMERAS, when it is set.

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "calibration_core/src/random_draw_internal.h"
 #include "oxel/calibration/dense_matrix.h"
 #include "oxel/calibration/homography_estimator.h"
 #include "oxel/calibration/svd.h"
@@ -188,6 +189,19 @@ noisy_plane make_noisy_plane(std::uint32_t seed) {
   return plane;
 }
 
+// The estimators draw from the C library's generator while it lives.
+class c_generator_draws {
+ public:
+  c_generator_draws() : previous_(detail::set_random_source(&draw)) {}
+  ~c_generator_draws() { detail::set_random_source(previous_); }
+  c_generator_draws(const c_generator_draws&) = delete;
+  c_generator_draws& operator=(const c_generator_draws&) = delete;
+
+ private:
+  static int draw() { return std::rand(); }
+  detail::random_source previous_;
+};
+
 // With the default 20 draws, and with ten times as many: every trial finds
 // exactly the true inliers, and its map fits them as well as the direct
 // fit on them does (the error within 10 %).
@@ -202,7 +216,9 @@ TEST(homography_estimator, ransac_finds_the_inliers_of_a_noisy_plane_in_every_tr
     for (std::uint32_t trial = 0; trial < trials; ++trial) {
       SCOPED_TRACE(trial);
       const noisy_plane plane = make_noisy_plane(trial);
+      // The C library's generator, seeded per trial, draws the samples.
       std::srand(trial + 1);
+      const c_generator_draws draws;
       homography_estimator estimator(settings);
       const homography_estimator::result r = estimator.compute(plane.input);
       const homography_estimator::result best = estimator.fit_direct(plane.true_inliers);

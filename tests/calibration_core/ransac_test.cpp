@@ -80,10 +80,11 @@ struct mean_problem {
 TEST(ransac, samples_swap_the_drawn_candidate_with_the_last) {
   const scripted_draws draws({1, 1});
   ids sample, pool;
-  detail::draw_sample({10, 20, 30, 40}, 1, sample, pool);
+  random_draws run;
+  detail::draw_sample({10, 20, 30, 40}, 1, sample, pool, run);
   EXPECT_EQ(sample, (ids{20}));
   EXPECT_EQ(pool, (ids{10, 40, 30}));
-  detail::draw_sample({10, 20, 30, 40}, 2, sample, pool);
+  detail::draw_sample({10, 20, 30, 40}, 2, sample, pool, run);
   EXPECT_EQ(sample, (ids{20, 40}));
   EXPECT_EQ(pool, (ids{10, 30}));
 }

@@ -19,15 +19,19 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <random>
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
+#include "header/varelo_data.h"
 #include "header/varelo_model.h"
+#include "header/varelo_output.h"
 #include "oxel/media/media.h"
 #include "oxel/media/media_32_bits_task_manager.h"
 #include "oxel/media/media_library.h"
@@ -42,6 +46,13 @@
 #include "oxel/system/folder_registry.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/panels/log_panel.h"
+#include "oxel/sg/object.h"
+#include "oxel/sg/projector.h"
+#include "oxel/sg/scene_graph.h"
+#include "oxel/show/clip_kind.h"
+#include "oxel/show/layer.h"
+#include "oxel/show/sequence.h"
+#include "oxel/show/sub_sequence.h"
 #include "platform/os/machine.h"
 #include "tests/oxel/socket/loopback.h"
 #include "tests/source/item_tree.h"
@@ -93,6 +104,14 @@ struct program_copy {
   int sync_port = 0;
   std::vector<std::string> extra_environment;
 
+  // The server it is, its folder in `parent` (named after it), and the sync port of its test.
+  void assign(const std::pair<std::string, server_ports>& server, const oxel::test::temp_folder& parent, int sync) {
+    name = server.first;
+    ports = server.second;
+    root = parent.file(name);
+    sync_port = sync;
+  }
+
   std::string tree_file() const { return root + "/items.txt"; }
   // Whether its main window holds the keyboard focus (see focus_and_wait).
   std::string focus_file() const { return root + "/focus.txt"; }
@@ -117,6 +136,22 @@ struct program_copy {
   }
 };
 
+// Free ports of their own for each named server, added to `servers`;
+// false when a run of free ports was not found.
+bool take_server_ports(std::initializer_list<const char*> names, std::set<int>& taken,
+                       std::vector<std::pair<std::string, server_ports>>& servers) {
+  for (const char* name : names) {
+    server_ports ports;
+    ports.cluster = oxel::test::free_port_run(1, taken);
+    ports.transfer = oxel::test::free_port_run(3, taken);
+    ports.assistant = oxel::test::free_port_run(2, taken);
+    ports.helpers = oxel::test::free_port_run(10, taken);
+    if (!(ports.cluster && ports.transfer && ports.assistant && ports.helpers)) return false;
+    servers.emplace_back(name, ports);
+  }
+  return true;
+}
+
 // The cluster configuration every server reads: the three hosts with their
 // address and ports, and this copy's network assistant port.
 std::string cluster_config(const std::vector<std::pair<std::string, server_ports>>& servers, int assistant) {
@@ -139,6 +174,18 @@ unsigned long wait_for_main_window(oxel::test::child_process& process, oxel::tes
     if (const unsigned long window = x.find_window(process.pid(), "Varelo Drevan")) return window;
   }
   return 0;
+}
+
+// Starts every copy, then waits for each one's main window.
+void start_copies(std::vector<program_copy>& copies, oxel::test::x_window_client& x) {
+  for (program_copy& copy : copies) {
+    copy.start();
+    ASSERT_TRUE(copy.process->started()) << copy.name;
+  }
+  for (program_copy& copy : copies) {
+    copy.window = wait_for_main_window(*copy.process, x);
+    ASSERT_NE(copy.window, 0u) << copy.name << "\n" << copy.process->output();
+  }
 }
 
 bool net_of(const oxel::media::media_library& library, const std::string& name) {
@@ -165,24 +212,13 @@ TEST(cluster_program, two_programs_see_each_others_library_and_receive_an_import
   oxel::test::temp_folder root;
   std::vector<std::pair<std::string, server_ports>> servers;
   std::set<int> taken;
-  for (const char* name : {"alpha", "beta", "tester"}) {
-    server_ports ports;
-    ports.cluster = oxel::test::free_port_run(1, taken);
-    ports.transfer = oxel::test::free_port_run(3, taken);
-    ports.assistant = oxel::test::free_port_run(2, taken);
-    ports.helpers = oxel::test::free_port_run(10, taken);
-    ASSERT_TRUE(ports.cluster && ports.transfer && ports.assistant && ports.helpers);
-    servers.emplace_back(name, ports);
-  }
+  ASSERT_TRUE(take_server_ports({"alpha", "beta", "tester"}, taken, servers));
   const int sync_port = oxel::test::free_port_run(1, taken);
   ASSERT_NE(sync_port, 0);
   std::vector<program_copy> copies(2);
   for (int i = 0; i < 2; ++i) {
     program_copy& copy = copies[static_cast<std::size_t>(i)];
-    copy.name = servers[static_cast<std::size_t>(i)].first;
-    copy.ports = servers[static_cast<std::size_t>(i)].second;
-    copy.root = root.file(copy.name);
-    copy.sync_port = sync_port;
+    copy.assign(servers[static_cast<std::size_t>(i)], root, sync_port);
     copy.shown = i == 0;
     fs::create_directories(copy.project() + "/config");
     fs::create_directories(copy.project() + "/content");
@@ -204,14 +240,8 @@ TEST(cluster_program, two_programs_see_each_others_library_and_receive_an_import
     for (const program_copy& copy : copies) ASSERT_TRUE(model.save(copy.project() + "/config/default_save"));
   }
 
-  for (program_copy& copy : copies) {
-    copy.start();
-    ASSERT_TRUE(copy.process->started());
-  }
-  for (program_copy& copy : copies) {
-    copy.window = wait_for_main_window(*copy.process, x);
-    ASSERT_NE(copy.window, 0u) << copy.name << "\n" << copy.process->output();
-  }
+  start_copies(copies, x);
+  if (HasFatalFailure()) return;
 
   // The tester: a media system with its folders and helpers, linked as the program links it.
   const std::string tester_root = root.file("tester");
@@ -486,24 +516,13 @@ TEST(cluster_program, space_on_one_plays_both_in_step_and_a_restarted_copy_rejoi
   oxel::test::temp_folder root;
   std::vector<std::pair<std::string, server_ports>> servers;
   std::set<int> taken;
-  for (const char* name : {"alpha", "beta"}) {
-    server_ports ports;
-    ports.cluster = oxel::test::free_port_run(1, taken);
-    ports.transfer = oxel::test::free_port_run(3, taken);
-    ports.assistant = oxel::test::free_port_run(2, taken);
-    ports.helpers = oxel::test::free_port_run(10, taken);
-    ASSERT_TRUE(ports.cluster && ports.transfer && ports.assistant && ports.helpers);
-    servers.emplace_back(name, ports);
-  }
+  ASSERT_TRUE(take_server_ports({"alpha", "beta"}, taken, servers));
   const int sync_port = oxel::test::free_port_run(1, taken);
   ASSERT_NE(sync_port, 0);
   std::vector<program_copy> copies(2);
   for (int i = 0; i < 2; ++i) {
     program_copy& copy = copies[static_cast<std::size_t>(i)];
-    copy.name = servers[static_cast<std::size_t>(i)].first;
-    copy.ports = servers[static_cast<std::size_t>(i)].second;
-    copy.root = root.file(copy.name);
-    copy.sync_port = sync_port;
+    copy.assign(servers[static_cast<std::size_t>(i)], root, sync_port);
     copy.extra_environment = {"VARELO_TEST_TIME_READOUT=" + copy.root + "/time.txt"};
     fs::create_directories(copy.project() + "/content");
     // A paused show of its own station.
@@ -516,14 +535,8 @@ TEST(cluster_program, space_on_one_plays_both_in_step_and_a_restarted_copy_rejoi
   const auto readouts = [&](const program_copy& copy, std::size_t skip = 0) {
     return read_readouts(copy.root + "/time.txt", skip);
   };
-  for (program_copy& copy : copies) {
-    copy.start();
-    ASSERT_TRUE(copy.process->started());
-  }
-  for (program_copy& copy : copies) {
-    copy.window = wait_for_main_window(*copy.process, x);
-    ASSERT_NE(copy.window, 0u) << copy.name << "\n" << copy.process->output();
-  }
+  start_copies(copies, x);
+  if (HasFatalFailure()) return;
   const auto collect_until = [&](const std::function<bool()>& done, int seconds) {
     for (int look = 0; look < seconds * 10; ++look) {
       if (done()) return true;
@@ -711,4 +724,151 @@ TEST(cluster_program, a_copy_whose_ports_are_held_names_each_once_and_reports_no
   for (int lane = 0; lane < 3; ++lane) EXPECT_EQ(error_lines_with(transfer_line(lane)), 1) << lane;
   // The assistant's: the datagram socket's line, whose next line names the address and port.
   EXPECT_EQ(error_lines_with("SOCKET_UDP_V3::bind() : bind() Failed"), 1) << result.output;
+}
+
+namespace {
+
+constexpr double stage_pi = 3.14159265358979323846;
+constexpr std::array<int, 3> red{200, 40, 40}, green{40, 190, 60};
+
+// A still of one colour, as the plane's clip.
+bool write_solid_png(const std::string& path, int width, int height, const std::array<int, 3>& c) {
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(static_cast<std::size_t>(width) * height * 3);
+  for (int i = 0; i < width * height; ++i)
+    for (const int v : c) bytes.push_back(static_cast<std::uint8_t>(v));
+  return oxel::picture<3>::write_png(path, oxel::picture<3>(width, height, std::move(bytes)));
+}
+
+// The share of an area of the screen (rows of `screen_width` RGB pixels)
+// whose pixels are within 40 of the colour in every channel.
+double share_near(const std::vector<std::uint8_t>& screen, int screen_width, int x0, int y0, int width, int height,
+                  const std::array<int, 3>& c) {
+  int n = 0;
+  for (int y = y0; y < y0 + height; ++y)
+    for (int x = x0; x < x0 + width; ++x) {
+      const std::size_t i = (static_cast<std::size_t>(y) * screen_width + x) * 3;
+      bool alike = i + 2 < screen.size();
+      for (std::size_t k = 0; alike && k < 3; ++k) alike = std::abs(screen[i + k] - c[k]) <= 40;
+      n += alike ? 1 : 0;
+    }
+  return static_cast<double>(n) / (width * height);
+}
+
+}  // namespace
+
+// One project for two servers: two planes 4 units apart facing each other,
+// one carrying a red still and one a green one, and two projectors half way
+// between them, one looking at each (its view spans its plane). Station
+// "alpha"'s output shows the projector of the red plane, station "beta"'s
+// the one of the green plane. Each copy draws only its own station's
+// projector: alpha's output red, with nothing green, and beta's green, with
+// nothing red.
+TEST(cluster_program, each_server_draws_only_the_projectors_its_own_outputs_serve) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  int screen_width = 0, screen_height = 0;
+  ASSERT_TRUE(x.get_screen_size(screen_width, screen_height));
+  oxel::test::temp_folder root;
+  std::vector<std::pair<std::string, server_ports>> servers;
+  std::set<int> taken;
+  ASSERT_TRUE(take_server_ports({"alpha", "beta"}, taken, servers));
+  const int sync_port = oxel::test::free_port_run(1, taken);
+  ASSERT_NE(sync_port, 0);
+  const auto stage = [](oxel::varelo_model& model, oxel::show::sequence& s) {
+    oxel::sg::scene_graph& scene = model.get_data().get_scene_graph();
+    std::array<oxel::sg::object*, 2> planes{};
+    for (int i = 0; i < 2; ++i) {
+      planes[static_cast<std::size_t>(i)] = dynamic_cast<oxel::sg::object*>(scene.add_primitive("Plane", nullptr));
+      ASSERT_NE(planes[static_cast<std::size_t>(i)], nullptr);
+      planes[static_cast<std::size_t>(i)]->set_scale({2.0 * 16.0 / 9.0, 2.0, 1.0}, true);
+    }
+    planes[1]->set_translation({0.0, 0.0, 4.0}, true);
+    planes[1]->set_rotation({0.0, 180.0, 0.0}, true);
+    std::array<int, 2> ids{};
+    for (int i = 0; i < 2; ++i) {
+      auto* device = dynamic_cast<oxel::sg::projector*>(scene.add_primitive("Projector", nullptr));
+      ASSERT_NE(device, nullptr);
+      device->set_translation({0.0, 0.0, 2.0}, true);
+      device->look_at({0.0, 0.0, i == 0 ? 0.0 : 4.0});
+      oxel::sg::view_control& view = device->get_current_view_control();
+      view.view_fovy = 2.0 * std::atan(0.5) * 180.0 / stage_pi;
+      view.view_aspect_ratio = 16.0 / 9.0;
+      ids[static_cast<std::size_t>(i)] = device->get_id();
+    }
+    // The local station of the maker is alpha; beta is the other server's.
+    model.get_local_station().get_output(0)->linked_output = ids[0];
+    varelo_data& beta = model.get_data().add_station("beta");
+    if (beta.get_output_count() == 0) beta.add_output();
+    beta.get_output(0)->linked_output = ids[1];
+    beta.auto_window_creation = true;
+    beta.ui.draw_canvas_view = false;
+    s.update_screens();
+    for (int i = 0; i < 2; ++i) {
+      const std::string name = i == 0 ? "red.png" : "green.png";
+      oxel::media::media item = oxel::media::media::make_named(name);
+      item.create_property(oxel::media::media_property_directory);
+      item.set_property_value(oxel::media::media_property_directory, static_cast<std::uint32_t>(content_folder));
+      model.get_data().get_media_system().get_media_library().add_media(item);
+      oxel::show::sub_sequence* screen = s.find_sub_sequence_by_screen(planes[static_cast<std::size_t>(i)]->get_id());
+      ASSERT_NE(screen, nullptr);
+      oxel::show::layer* row = screen->add_layer(false);
+      auto clip = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_media);
+      clip->state.mn2 = name;
+      clip->duration = oxel::timing::time(0);
+    }
+  };
+  std::vector<program_copy> copies(2);
+  for (int i = 0; i < 2; ++i) {
+    program_copy& copy = copies[static_cast<std::size_t>(i)];
+    copy.assign(servers[static_cast<std::size_t>(i)], root, sync_port);
+    copy.shown = true;
+    fs::create_directories(copy.project() + "/content");
+    ASSERT_TRUE(write_solid_png(copy.content("red.png"), 64, 36, red));
+    ASSERT_TRUE(write_solid_png(copy.content("green.png"), 64, 36, green));
+    platform::os::set_host_name("alpha");
+    oxel::test::write_paused_project(copy.project(), stage);
+    platform::os::set_host_name("");
+    if (HasFatalFailure()) return;
+    std::ofstream(copy.project() + "/config/network_config.dat") << cluster_config(servers, copy.ports.assistant);
+  }
+  start_copies(copies, x);
+  if (HasFatalFailure()) return;
+  // Each copy's output with its interface hidden (Tab), its window in front:
+  // the middle half of the screen.
+  const int x0 = screen_width / 4, y0 = screen_height / 4, w = screen_width / 2, h = screen_height / 2;
+  // The screen once the copy's output shows its colour over the middle
+  // (bounded: three tries of 80 looks of at most 250 ms), or the last look.
+  const auto output_of = [&](program_copy& copy, const std::array<int, 3>& colour) {
+    std::vector<std::uint8_t> screen;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (!oxel::test::focus_and_wait(x, *copy.process, copy.window)) continue;
+      x.raise(copy.window);
+      x.send_chord(copy.window, {}, "Tab");
+      for (int look = 0; look < 80; ++look) {
+        screen = x.capture(0, 0, screen_width, screen_height);
+        if (share_near(screen, screen_width, x0, y0, w, h, colour) > 0.9) break;
+        for (program_copy& c : copies) c.process->collect(125);
+      }
+      if (const char* folder = std::getenv("VARELO_TEST_SHOTS"))
+        oxel::test::x_window_client::write_ppm(std::string(folder) + "/" + copy.name + ".ppm", screen, screen_width,
+                                               screen_height);
+      if (share_near(screen, screen_width, x0, y0, w, h, colour) > 0.9) break;
+      x.send_chord(copy.window, {}, "Tab");  // the interface back for the next attempt's Tab
+    }
+    return screen;
+  };
+  for (const auto& [copy, own, other] : {std::tuple{&copies[0], red, green}, std::tuple{&copies[1], green, red}}) {
+    const std::vector<std::uint8_t> screen = output_of(*copy, own);
+    EXPECT_GT(share_near(screen, screen_width, x0, y0, w, h, own), 0.9)
+        << copy->name << "'s output shows its own projector's plane\n" << copy->process->output();
+    EXPECT_LT(share_near(screen, screen_width, 0, 0, screen_width, screen_height, other), 0.001)
+        << copy->name << "'s window shows nothing of the other server's projector";
+  }
+  for (program_copy& copy : copies) x.request_close(copy.window);
+  for (program_copy& copy : copies) {
+    const auto result = copy.process->finish(60000);
+    ASSERT_FALSE(result.timed_out) << copy.name << "\n" << result.output;
+    EXPECT_EQ(result.exit_code, 0) << copy.name << "\n" << result.errors;
+  }
 }

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -13,6 +15,22 @@
 #include <vector>
 
 #include "header/cluster_transport.h"
+#include "oxel/graph/graph.h"
+#include "oxel/graph/graph_base_module/graph_cue_modules.h"
+#include "oxel/graph/graph_base_module/graph_module_types.h"
+#include "oxel/graph/graph_data.h"
+#include "oxel/graph/graph_manager.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/mapping/mapping_defs.h"
+#include "oxel/mapping/mapping_manager.h"
+#include "oxel/panels/cue.h"
+#include "oxel/panels/cue_interface.h"
+#include "oxel/show/show_data.h"
+#include "oxel/show/time_code_parameters.h"
+#include "oxel/show/ui/time_line.h"
+#include "oxel/singleton.h"
+#include "oxel/timing/time.h"
 #include "header/varelo_model.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/log_level.h"
@@ -129,15 +147,124 @@ TEST_F(cluster_commands, a_command_given_here_reaches_beta_and_becomes_the_shows
   EXPECT_NE(show_.get_show_data().master_clock.get_play_speed(), 0.0);
   ASSERT_TRUE(oxel::test::wait_until([&] { return !received().empty(); }));
   EXPECT_EQ(event_id_of(received().front()), oxel::varelo_model::remote_offset + 20001015);
-  // A cue's own events stay here: every server runs its cues itself.
+  // A cue's own events stay here, every server running its cues itself,
+  // but for its transport, which the others take as the operator's.
+  oxel::oglui::event contrast(0, 272, 0);
+  contrast.d_value = 50;
+  contrast.cue_trigger = true;
+  model_->oglui_callback(contrast);
   oxel::oglui::event cue(0, 10003064, 0);
   cue.cue_trigger = true;
   model_->oglui_callback(cue);
-  oxel::oglui::event pause(0, 10003064, 0);
-  model_->oglui_callback(pause);
-  ASSERT_TRUE(oxel::test::wait_until([&] { return received().size() >= 2; }));
-  EXPECT_EQ(event_id_of(received().at(1)), oxel::varelo_model::remote_offset + 20001015)
-      << "the second text is the pause after the cue's toggle (play again)";
+  EXPECT_EQ(show_.get_show_data().master_clock.get_play_speed(), 0.0);
+  oxel::oglui::event again(0, 10003064, 0);
+  model_->oglui_callback(again);
+  ASSERT_TRUE(oxel::test::wait_until([&] { return received().size() >= 3; }));
+  EXPECT_EQ(event_id_of(received().at(1)), oxel::varelo_model::remote_offset + 20001016)
+      << "the second text is the cue's pause, not its contrast";
+  EXPECT_EQ(event_id_of(received().at(2)), oxel::varelo_model::remote_offset + 20001015) << "Space plays again";
+}
+
+// The ports the cluster's configuration saves come back as the model's
+// triplet (TCP, UDP, UDP show control), its defaults before the service.
+TEST_F(cluster_commands, the_saved_cluster_ports_are_the_models_triplet) {
+  EXPECT_EQ(model_->get_output_triplet()[1], 55502);
+  EXPECT_EQ(model_->get_output_triplet()[2], 55503);
+  std::ofstream("config/network_config.dat", std::ios::app)
+      << "<udp_port>\n47012\n</udp_port>\n<udp_show_control_port>\n47013\n</udp_show_control_port>\n";
+  model_->get_network_communication()->read_config();
+  EXPECT_EQ(model_->get_output_triplet()[1], 47012);
+  EXPECT_EQ(model_->get_output_triplet()[2], 47013);
+}
+
+// What fires the show's play besides the operator: a cue that a cue or a cue
+// clip started (its events carry the cue's flag), a graph's cue module, a
+// mapping, the time code's auto play. Each reaches beta as the operator's
+// does, through the toolkit as the program's controller hands events on.
+TEST_F(cluster_commands, a_play_fired_by_a_cue_a_graph_a_mapping_or_the_time_code_reaches_beta) {
+  ASSERT_TRUE(oxel::test::wait_until([&] { return linked(); }, 10000));
+  oxel::oglui::oglui_interface* toolkit = oxel::singleton<oxel::oglui::oglui_interface>::get_instance();
+  toolkit->set_event_callback([this](oxel::oglui::event& e) {
+    model_->oglui_callback(e);
+    return true;
+  });
+  struct callback_back {
+    oxel::oglui::oglui_interface* toolkit;
+    ~callback_back() { toolkit->set_event_callback(nullptr); }
+  } back{toolkit};
+  show_.set_ui_id_base(20000000);  // the program's timeline
+  oxel::cue_interface& cues = *oxel::singleton<oxel::cue_interface>::get_instance();
+  // Cue 7 presses Space.
+  oxel::cue space;
+  space.id = 7;
+  space.name = "Space";
+  space.event_list.emplace_back();
+  space.event_list.back().event = oxel::oglui::event(0, 10003064, 0);
+  space.event_list.back().execution_time = oxel::timing::time(0.0);
+  cues.cues.push_back(space);
+  struct cues_back {
+    oxel::cue_interface& cues;
+    ~cues_back() {
+      cues.active_events.clear();
+      cues.cues.clear();
+    }
+  } cues_gone{cues};
+
+  oxel::graph::register_graph_module_types();  // as the program does at start
+  oxel::graph::graph g("g", 0);
+  oxel::show::time_code_list& codes = show_.get_show_data().time_codes;
+  oxel::show::time_code_parameters* code = codes.create_time_code();
+  struct road {
+    const char* what;
+    std::function<void()> fire;
+  };
+  const road roads[] = {
+      {"a cue started by a cue",
+       [&] {
+         cues.start_cue(7, true);
+         cues.update();
+       }},
+      {"a graph's cue module",
+       [&] {
+         oxel::graph::graph_module& m =
+             *oxel::graph::graph_manager::create_graph_module(g, oxel::graph::graph_cue_module::type, "");
+         m.get_auto_parameter_selection(0)->value = 7;
+         m.find_slot(0)->value = std::make_shared<oxel::graph::graph_numeric_data>(1.0f);
+         m.process(0);
+         cues.update();
+       }},
+      {"a mapping",
+       [&] {
+         oxel::mapping::mapping_data m;
+         m.external_device_type = "Keyboard";
+         m.local_event.id = 10003064;
+         m.local_event.item_type = oxel::oglui::type_button;
+         m.local_event.event_type = 0;
+         m.external_event.value = 1.0;
+         oxel::singleton<oxel::mapping::mapping_manager>::get_instance()->apply_mapping(m);
+       }},
+      {"the time code's auto play",
+       [&] {
+         oxel::show::time_line& line = show_.get_time_line();
+         line.time_code_enabled = line.ltc_running = line.tc_auto = true;
+         line.tc_id = code->id;
+         line.play_speed = 0.0;
+         // The code runs on, frame after frame, until the auto play presses Play.
+         for (int frame = 1; frame <= 8; ++frame) {
+           code->current_timecode = 1000000 + frame;
+           line.update_ltc();
+         }
+         line.time_code_enabled = line.tc_auto = false;
+       }},
+  };
+  for (const road& r : roads) {
+    show_.get_show_data().master_clock.pause();
+    const std::size_t before = received().size();
+    r.fire();
+    EXPECT_NE(show_.get_show_data().master_clock.get_play_speed(), 0.0) << r.what << ": plays here";
+    ASSERT_TRUE(oxel::test::wait_until([&] { return received().size() > before; })) << r.what;
+    EXPECT_EQ(event_id_of(received().at(before)), oxel::varelo_model::remote_offset + 20001015) << r.what;
+  }
 }
 
 TEST_F(cluster_commands, a_command_from_beta_is_applied_once_and_not_sent_back) {

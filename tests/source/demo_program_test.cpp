@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "source/tools/demo_maker/demo_layout.h"
+#include "tests/source/demo_project_fixture.h"
 #include "tests/source/program_run.h"
 #include "tests/source/wait_until.h"
 #include "tests/source/x_window_client.h"
@@ -119,10 +120,18 @@ std::vector<double> show_seconds(const std::string& readout) {
   return seconds;
 }
 
-// The clip with sound's file lasts 6 s (scripts/make_demo.sh); its decoder
-// pauses on the last frame at the end of the file, which the clip, laid
-// over the whole show, then holds.
+// The clip with sound's file lasts 6 s (scripts/make_demo.sh); the clip,
+// laid over the whole show, plays it again from its start past its end.
 constexpr double sound_clip_seconds = 6.0;
+// The moving test pattern's file lasts 10 s; its clip too repeats it.
+constexpr double test_pattern_seconds = 10.0;
+
+// Where output 0 shows the test pattern's time counter: the top left corner
+// of its picture, which covers the screen (every frame changes its digits).
+area test_pattern_counter() {
+  const area screen = screen_on_output(0);
+  return {screen.x + 2, screen.y + 2, screen.width / 8, screen.height / 10};
+}
 
 // The area shrunk by `margin` pixels on every side (the edges are filtered).
 area inside(const area& a, int margin) {
@@ -134,19 +143,10 @@ class demo_program : public oxel::test::program_fixture {
   // Makes the demo in the fixture's project folder with the script, takes
   // its simulated devices' settings and gives the copy its private ports.
   void make_demo() {
-    fs::remove_all(project());
-    const std::string command = "ASAN_OPTIONS=detect_leaks=0 bash '" + std::string(MAKE_DEMO_SCRIPT) + "' --maker '" +
-                                DEMO_MAKER_EXECUTABLE + "' '" + project() + "' > '" + folder_.file("make_demo.txt") +
-                                "' 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << std::ifstream(folder_.file("make_demo.txt")).rdbuf();
-    std::ifstream settings(project() + "/" + demo::environment_file);
-    ASSERT_TRUE(settings.good()) << "the demo names its simulated devices";
-    for (std::string line; std::getline(settings, line);)
-      if (!line.empty() && line[0] != '#') environment_.push_back(line);
+    ASSERT_TRUE(oxel::test::make_demo_project(project(), folder_.file("make_demo.txt"), environment_));
     // No sound card here: SDL's silent output.
     environment_.push_back("SDL_AUDIODRIVER=dummy");
     environment_.push_back("VARELO_TEST_TIME_READOUT=" + readout_);
-    ASSERT_NE(oxel::test::give_private_network_ports(project()), 0);
   }
   // Waits (bounded: `looks` looks of at most 250 ms) until the screen passes `done`.
   std::vector<std::uint8_t> wait_for_screen(const std::function<bool(const std::vector<std::uint8_t>&)>& done,
@@ -164,6 +164,25 @@ class demo_program : public oxel::test::program_fixture {
                    screen_width, screen_height);
   }
 
+  // Two seconds past the end of its file the test pattern still moves: two
+  // pictures of its time counter a show's second apart differ.
+  void expect_test_pattern_moves_past_its_files_end() {
+    const double past = test_pattern_seconds + 2.0;
+    const area counter = test_pattern_counter();
+    const auto show_time = [&] {
+      const std::vector<double> times = show_seconds(readout_);
+      return times.empty() ? 0.0 : times.back();
+    };
+    const std::vector<std::uint8_t> first = wait_for_screen([&](const auto&) { return show_time() >= past; }, 240);
+    const double first_at = show_time();
+    const std::vector<std::uint8_t> second =
+        wait_for_screen([&](const auto&) { return show_time() >= first_at + 1.0; }, 160);
+    shoot("demo_past_the_pattern_end");
+    ASSERT_GE(first_at, past) << "the show did not play " << past << " s";
+    EXPECT_GT(changed_pixels(first, second, counter), counter.width * counter.height / 16 / 50)
+        << "the test pattern moves at " << first_at << " s of the show";
+  }
+
   oxel::test::x_window_client x_;
   std::unique_ptr<oxel::test::child_process> process_;
   const std::string readout_ = folder_.file("time.txt");
@@ -172,18 +191,16 @@ class demo_program : public oxel::test::program_fixture {
 // The demo loads without an error: with the interface hidden (Tab), each
 // projector's output lights the screen's part of its picture (not black)
 // and leaves the rest black; the show plays (its frame moves on and the
-// clip with sound changes on projector 2's picture); closing the window
-// ends the program with exit code 0.
+// clip with sound changes on projector 2's picture); past the end of their
+// files the clips play them again (the test pattern still moves 2 s past
+// its file's end); closing the window ends the program with exit code 0.
 TEST_F(demo_program, the_demo_loads_plays_onto_the_screen_through_both_projectors_and_ends_cleanly) {
   ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
   make_demo();
   if (HasFatalFailure()) return;
   process_ = start({"-no_splash"});
-  const unsigned long window =
-      oxel::test::wait_for_window(*process_, x_, "Varelo Drevan", "Singleton - light_sensor_config");
+  const unsigned long window = oxel::test::focus_main_window(*process_, x_);
   ASSERT_NE(window, 0u) << process_->output();
-  ASSERT_TRUE(oxel::test::focus_and_wait(x_, *process_, window)) << process_->output();
-  x_.raise(window);
   x_.send_chord(window, {}, "Tab");
 
   const std::array<area, 2> lit{inside(screen_on_output(0), 12), inside(screen_on_output(1), 12)};
@@ -213,7 +230,7 @@ TEST_F(demo_program, the_demo_loads_plays_onto_the_screen_through_both_projector
   // The show plays: its frame moves on, and the clip with sound's picture
   // changes while its file plays: it does once the file has half a second
   // to go from the last frame drawn. A starved program may first show its
-  // outputs later: past the file's end the picture holds its last frame.
+  // outputs later: past the file's end the clip plays the file again.
   const long long started = last_show_frame(readout_);
   const std::vector<double> drawn = show_seconds(readout_);
   const double shown_at = drawn.empty() ? -1.0 : drawn.back();
@@ -246,9 +263,10 @@ TEST_F(demo_program, the_demo_loads_plays_onto_the_screen_through_both_projector
         },
         160);
     EXPECT_GE(frames_past_end(), 3) << "the show plays past the end of the clip's file";
-    EXPECT_LE(changed_pixels(held, later, sound), sound.width * sound.height / 16 / 100)
-        << "past the end of its file (shown at " << shown_at << " s) the clip holds its last frame";
+    EXPECT_GT(changed_pixels(held, later, sound), sound.width * sound.height / 16 / 10)
+        << "past the end of its file (shown at " << shown_at << " s) the clip plays it again";
   }
+  expect_test_pattern_moves_past_its_files_end();
 
   x_.request_close(window);
   const auto result = process_->finish(60000);

@@ -139,6 +139,41 @@ TEST_F(menu_windows_test, auto_import_folder_has_one_separator_before_its_name) 
   EXPECT_EQ(conflicts->get_item_count(), 3);
 }
 
+// Auto Import reads what its window shows: the folder, the status (the
+// toggle pauses), the interval typed (not a positive number: 5 minutes) and
+// the conflict option.
+TEST_F(menu_windows_test, auto_import_settings_are_what_its_window_shows) {
+  using conflict = oxel::auto_import_settings::conflict;
+  EXPECT_TRUE(mw::read_auto_import_window().running) << "without its window Auto Import takes its defaults";
+  folders().set_folder(folder_project, "/shows/two/");
+  mw::create_auto_import_window();
+  oxel::auto_import_settings shown = mw::read_auto_import_window();
+  EXPECT_EQ(shown.folder, "/shows/two/auto_import");
+  EXPECT_TRUE(shown.running) << "the window opens with the status on";
+  EXPECT_EQ(shown.interval_minutes, 5.0);
+  EXPECT_EQ(shown.on_conflict, conflict::ask);
+  container* window_box = window(mw::auto_import_window_id);
+  auto* interval = dynamic_cast<label*>(as_container(window_box->get_item_at_index(2))->get_item_at_index(1));
+  auto* choice = dynamic_cast<combo*>(as_container(window_box->get_item_at_index(3))->get_item_at_index(1));
+  ASSERT_NE(interval, nullptr);
+  ASSERT_NE(choice, nullptr);
+  find<toggle>(41202, type_toggle)->set_value(true);
+  choice->set_selected_index(2);
+  const struct {
+    const char* typed;
+    double minutes;
+  } intervals[] = {{"0.5", 0.5}, {"12", 12.0}, {"abc", 5.0}, {"-3", 5.0}, {"0", 5.0}, {"", 5.0}};
+  for (const auto& c : intervals) {
+    interval->set_label(c.typed);
+    shown = mw::read_auto_import_window();
+    EXPECT_EQ(shown.interval_minutes, c.minutes) << "typed \"" << c.typed << "\"";
+  }
+  EXPECT_FALSE(shown.running);
+  EXPECT_EQ(shown.on_conflict, conflict::keep_existing);
+  choice->set_selected_index(1);
+  EXPECT_EQ(mw::read_auto_import_window().on_conflict, conflict::overwrite);
+}
+
 // An undoable object with a toggle-like name, for the Undo / Redo box.
 class named_object : public oxel::undoable_object {
  public:

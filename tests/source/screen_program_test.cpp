@@ -25,6 +25,7 @@
 #include <tuple>
 #include <vector>
 
+#include "header/program_folders.h"
 #include "header/settings_window.h"
 #include "header/station_panels.h"
 #include "header/varelo_model.h"
@@ -32,6 +33,7 @@
 #include "oxel/media/fx/lighting_multicam_fx.h"
 #include "oxel/media/fx/stack_fx.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/input_device/input_device_manager.h"
 #include "oxel/media/media.h"
 #include "oxel/panels/log_panel.h"
 #include "oxel/show/clip_kind.h"
@@ -59,6 +61,8 @@
 #include "tests/source/program_run.h"
 #include "tests/source/x_window_client.h"
 #include "tests/source/videohub_peer.h"
+#include "tests/support/file_text.h"
+#include "tests/support/media_clips.h"
 
 namespace fs = std::filesystem;
 
@@ -2183,5 +2187,122 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   shoot("io_manager_after_reset");
   EXPECT_TRUE(emptied(tree)) << "the Input Devices list keeps its slots after Reset Project";
   check_the_joystick_page(window);
+  finish(window);
+}
+
+// A project whose slot 0 holds the test pattern's capture input and whose
+// Input Device clip shows that slot. Started, the program opens the input
+// while it loads the project, so its frames come before the main window: the
+// output shows the bars within a few frames of the window's first, both with
+// the I/O file as written here and with the one the program saves on the way
+// out. (Counted in frames, not seconds: a busy machine slows both alike.)
+TEST_F(screen_program, a_saved_input_device_clip_shows_its_devices_frames_from_the_first_frames_after_a_start) {
+  ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
+  environment_.push_back(std::string("OXEL_CAPTURE_INPUTS=Test Pattern=") + test_pattern_input);
+  oxel::test::write_paused_project(project(), [](oxel::varelo_model&, oxel::show::sequence& s) {
+    oxel::show::layer* row = s.sub_sequences.front()->add_layer(false);
+    auto clip = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_input_device);
+    clip->duration = oxel::timing::time(0);
+    clip->state.ii = 0;
+  });
+  if (HasFatalFailure()) return;
+  std::ofstream(project() + "/config/default_save.io", std::ios::binary)
+      << "\n<io_module_interface>\n<Input_Devices>\n<input_device_manager>\n<input_device>\n\t<index> 0 </index>\n"
+      << "\t<type> " << oxel::input_device::dshow_device_kind << " </type>\n<name>\nTest Pattern\n</name>\n"
+      << "</input_device>\n\t<next_generate_slot_id> 1 </next_generate_slot_id>\n</input_device_manager>\n"
+      << "</Input_Devices>\n</io_module_interface>\n";
+  int frame_width = 0, frame_height = 0;
+  const std::vector<std::uint8_t> bars = reference_frame(frame_width, frame_height);
+  ASSERT_FALSE(bars.empty()) << "FFmpeg made no frame of " << test_pattern_input;
+  // At the test's pause of 100 ms between turns of the loop: about a second
+  // and a half, and the last look's 250 ms.
+  constexpr long long most_frames = 18;
+  for (const char* start : {"the project as written", "the project as the program saved it"}) {
+    SCOPED_TRACE(start);
+    const unsigned long window = start_program();
+    ASSERT_NE(window, 0u) << process_->output();
+    const long long first = oxel::test::shown_frames(frame_count_file());
+    const auto screen =
+        wait_for_screen([&](const auto& s) { return bars_difference(s, bars, frame_width, frame_height) <= 6; });
+    const long long shown = oxel::test::shown_frames(frame_count_file());
+    shoot("saved_input_device_clip");
+    EXPECT_LE(bars_difference(screen, bars, frame_width, frame_height), 6) << "the output shows no test pattern";
+    EXPECT_LE(shown - first, most_frames) << "the bars came " << shown - first << " frames after the window's first";
+    finish(window);
+    if (HasFatalFailure()) return;
+    EXPECT_NE(oxel::test::read_file(project() + "/config/default_save.io").find("\nTest Pattern\n"), std::string::npos)
+        << "the slot is not saved";
+  }
+}
+
+// Auto Import, opened from the System menu, watches the project's
+// "auto_import" folder. Paused (its "Status" toggle on: the label says OFF),
+// a clip put into the folder stays out of the library when "Check Now" is
+// clicked, and the log says the import is paused. Its status on again,
+// "Check Now" imports the clip as the File Manager's Import does: the clip
+// and its converted copy (the default settings convert after an import)
+// reach the content folder, and the File Manager (Alt+F) lists the clip.
+TEST_F(screen_program, auto_import_imports_what_comes_into_its_folder_only_while_its_status_is_on) {
+  ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
+  const std::string clip = oxel::test::media_clip(
+      "auto_import_48x32.mp4", "-f lavfi -i color=c=0x2E8B57:size=48x32:rate=10 -frames:v 10 -c:v libx264 -pix_fmt yuv420p");
+  ASSERT_FALSE(clip.empty()) << "ffmpeg made no clip";
+  oxel::test::write_paused_project(project(), [](oxel::varelo_model&, oxel::show::sequence&) {});
+  if (HasFatalFailure()) return;
+  const std::string watched = project() + "/auto_import";
+  fs::create_directories(watched);
+  const unsigned long window = start_program();
+  ASSERT_NE(window, 0u) << process_->output();
+  hide_logs(window);
+  constexpr int menu_bar_id = 295, status_label_id = 41203, status_toggle_id = 41202, check_now_id = 41206;
+  // System > Auto Import, clicked on the menu bar.
+  const auto on_bar = [](const std::string& entry) {
+    return [entry](const item_tree& t) {
+      const int bar = t.index_of(t.find(menu_bar_id));
+      return bar < 0 ? nullptr : t.find_label(entry, bar);
+    };
+  };
+  item_tree tree =
+      click_until(window, on_bar("System"), [&](const item_tree& t) { return on_bar("Auto Import")(t) != nullptr; });
+  tree = click_until(window, on_bar("Auto Import"),
+                     [](const item_tree& t) { return t.find(status_label_id) != nullptr; });
+  ASSERT_NE(tree.find(status_label_id, "Auto Import Status : ON"), nullptr) << "the Auto Import window opens with its status on";
+
+  // Paused: "Check Now" leaves the clip where it is.
+  tree = click_until(window, [](const item_tree& t) { return t.find(status_toggle_id); },
+                     [](const item_tree& t) { return t.find(status_label_id, "Auto Import Status : OFF") != nullptr; });
+  ASSERT_NE(tree.find(status_label_id, "Auto Import Status : OFF"), nullptr) << "the toggle does not pause";
+  // "Check Now" clicked until `done` (bounded: three clicks, each waited
+  // for `bound_ms`; a click a busy program lost is given again).
+  const auto check_now_until = [&](int bound_ms, const std::function<bool()>& done) {
+    for (int attempt = 0; attempt < 3 && !done(); ++attempt) {
+      const auto* check = tree.find(check_now_id);
+      if (check == nullptr) return;
+      x_.send_pointer(window, check->area.centre_x(), check->area.centre_y(), 1, 0);
+      x_.send_pointer(window, check->area.centre_x(), check->area.centre_y(), 1, 2);
+      oxel::test::wait_until(*process_, bound_ms, done);
+    }
+  };
+  ASSERT_NE(tree.find(check_now_id), nullptr) << "no Check Now button";
+  fs::copy_file(clip, watched + "/arrived.mp4");
+  const auto said_paused = [&] { return process_->output().find("Auto Import is paused") != std::string::npos; };
+  check_now_until(5000, said_paused);
+  ASSERT_TRUE(said_paused()) << "Check Now while paused says nothing";
+  const std::string content = project() + "/content";
+  EXPECT_FALSE(fs::exists(content + "/arrived.mp4")) << "a paused Auto Import imported the clip";
+
+  // On again: "Check Now" imports it, converted, and the File Manager lists it.
+  tree = click_until(window, [](const item_tree& t) { return t.find(status_toggle_id); },
+                     [](const item_tree& t) { return t.find(status_label_id, "Auto Import Status : ON") != nullptr; });
+  ASSERT_NE(tree.find(status_label_id, "Auto Import Status : ON"), nullptr);
+  const auto imported = [&] { return fs::exists(content + "/arrived.mp4") && fs::exists(content + "/arrived.vci"); };
+  check_now_until(30000, imported);
+  EXPECT_TRUE(fs::exists(content + "/arrived.mp4")) << "the clip is not imported";
+  EXPECT_TRUE(fs::exists(content + "/arrived.vci")) << "the clip is not converted";
+  EXPECT_TRUE(fs::exists(watched + "/arrived.mp4")) << "the watched folder keeps its file";
+  x_.send_chord(window, {"Alt_L"}, "f");
+  tree = wait_for_tree([](const item_tree& t) { return t.find_label("arrived.mp4") != nullptr; });
+  shoot("auto_import_file_manager");
+  EXPECT_NE(tree.find_label("arrived.mp4"), nullptr) << "the File Manager does not list the imported clip";
   finish(window);
 }

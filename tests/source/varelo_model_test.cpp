@@ -307,15 +307,36 @@ TEST_F(model_test, objects_drawn_by_scene_effects_play_for_the_next_frame) {
   model->attach_show(nullptr);
 }
 
-// Every frame this station renders every projector's depth map and keeps
-// no served set, whatever was set before.
-TEST_F(model_test, the_projector_filter_serves_every_projector) {
+// Every frame this station renders every projector's depth map, and serves
+// the projectors its own outputs show: not another station's, not an
+// output's object that is no projector, not an unlinked output. A change of
+// the set asks for the coverage again.
+TEST_F(model_test, the_projector_filter_serves_the_projectors_of_this_stations_outputs_only) {
   oxel::sg::scene_graph& scene = model->get_data().get_scene_graph();
+  oxel::sg::primitive* own = scene.add_primitive("Projector", nullptr);
+  oxel::sg::primitive* other = scene.add_primitive("Projector", nullptr);
+  oxel::sg::primitive* plane = scene.add_primitive("Plane", nullptr);
+  ASSERT_TRUE(own != nullptr && other != nullptr && plane != nullptr);
+  varelo_data& local = model->get_local_station();
+  while (local.get_output_count() < 3) local.add_output();
+  local.get_output(0)->linked_output = own->get_id();
+  local.get_output(1)->linked_output = plane->get_id();
+  local.get_output(2)->linked_output = -1;
+  varelo_data& elsewhere = model->get_data().add_station("elsewhere");
+  if (elsewhere.get_output_count() == 0) elsewhere.add_output();
+  elsewhere.get_output(0)->linked_output = other->get_id();
   scene.sg_renderer_.set_all_projectors(false);
-  scene.set_active_projectors({{7, true}, {9, false}});
-  model->timer_update();
+  scene.set_active_projectors({{9999, true}});
+  model->timer_update();  // a frame: the filter, then the scene's update
   EXPECT_TRUE(scene.sg_renderer_.get_all_projectors());
-  EXPECT_TRUE(scene.get_active_projectors().empty());
+  EXPECT_EQ(scene.get_active_projectors(), (std::map<int, bool>{{own->get_id(), true}}));
+  EXPECT_FALSE(scene.is_coverage_dirty()) << "the frame worked the coverage out";
+  model->update_projector_filter();
+  EXPECT_FALSE(scene.is_coverage_dirty()) << "the same set asks for nothing";
+  local.get_output(0)->linked_output = other->get_id();
+  model->update_projector_filter();
+  EXPECT_EQ(scene.get_active_projectors(), (std::map<int, bool>{{other->get_id(), true}}));
+  EXPECT_TRUE(scene.is_coverage_dirty()) << "a new set asks for the coverage again";
 }
 
 TEST_F(model_test, foreign_windows_are_kept_inside_the_controller_area) {

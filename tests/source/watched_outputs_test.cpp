@@ -14,6 +14,7 @@
 #include "header/watched_outputs.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/gl/texture.h"
+#include "oxel/sg/model_library.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/virtual_camera.h"
 #include "oxel/singleton.h"
@@ -107,41 +108,61 @@ TEST_F(watched_outputs_test, a_started_camera_sees_its_projector_as_the_auto_cal
   };
   // The grey the auto-calibration shows on every projector.
   slac().set_pattern_state(true, 0.5f);
-  feed_watching_cameras(scene, nullptr);
+  feed_watching_cameras(scene);
   std::vector<int> levels = frames();
   EXPECT_NEAR(levels[0], 128, 2) << "the projector's grey";
   EXPECT_EQ(levels[1], 0) << "no such projector: no picture";
   EXPECT_EQ(levels[2], -1);
-  // Undriven and without a show's picture, the projector is black.
+  // Undriven, the projector lights nothing of a scene without objects.
   slac().set_pattern_state(false, 0.0f);
-  feed_watching_cameras(scene, nullptr);
+  feed_watching_cameras(scene);
   levels = frames();
   EXPECT_EQ(levels[0], 0);
   // And the grey again, brighter.
   slac().set_pattern_state(true, 1.0f);
-  feed_watching_cameras(scene, nullptr);
+  feed_watching_cameras(scene);
   EXPECT_EQ(frames()[0], 255);
-  // Undriven, the projector shows the show's picture over its whole output,
-  // upright: white above (GL's upper rows), black below. The grey pattern,
-  // while it drives the projector, still takes the picture's place.
-  std::vector<std::uint8_t> rgb(4 * 4 * 3, 0);
-  std::fill(rgb.begin() + 2 * 4 * 3, rgb.end(), std::uint8_t{255});
-  oxel::gl::texture_rectangle shown;
-  shown.create(4, 4, rgb.data(), GL_RGB, GL_RGB8, GL_UNSIGNED_BYTE, false);
+}
+
+// Undriven, the camera sees what the projector's output shows: the stage as
+// the projector lights it, here a plane across the lower half of its
+// picture (the output's upper rows stay black); the grey pattern, while it
+// drives the projector, takes the stage's place.
+TEST_F(watched_outputs_test, an_undriven_camera_sees_the_stage_as_its_projector_lights_it) {
+  auto window = oxel::gl::test::make_current_window();
+  oxel::sg::scene_graph scene;
+  auto* projector = dynamic_cast<oxel::sg::virtual_camera*>(scene.add_primitive("Projector", nullptr));
+  oxel::singleton<oxel::sg::model_library>::get_instance()->create_builtin_model("Plane", 27);
+  auto* plane = scene.add_primitive("Plane", nullptr);
+  ASSERT_NE(projector, nullptr);
+  ASSERT_NE(plane, nullptr);
+  // A white picture on the plane.
+  const std::vector<std::uint8_t> white(4 * 4 * 4, 255);
+  oxel::gl::texture_rectangle picture;
+  picture.create(4, 4, white.data(), GL_RGBA, GL_RGBA8, GL_UNSIGNED_BYTE, false);
+  plane->set_texture(picture, oxel::math::quad::make_unit());
+  projector->projector_resolution = {64, 48};
+  projector->set_translation({0.0, 0.0, 3.0}, true);
+  projector->look_at({0.0, 0.0, 0.0});
+  plane->set_scale({6.0, 1.5, 1.0}, true);
+  plane->set_translation({0.0, -0.85, 0.0}, true);
+  std::string error;
+  ASSERT_TRUE(lib::load_script("camera serial=1 width=32 height=24 h0=2 h4=2 output=" +
+                                   std::to_string(projector->get_id()) + "\n",
+                               &error))
+      << error;
+  lib::manager::start();
+  lib::camera* camera = lib::manager::get_camera(lib::manager::camera_list().front().uid);
+  camera->start();
+  camera->set_video_type(1);
+  feed_watching_cameras(scene);
+  lib::manager::advance();
+  EXPECT_EQ(middle(*camera, 16, 3), 0) << "above the plane";
+  EXPECT_GT(middle(*camera, 16, 18), 200) << "the plane";
   slac().set_pattern_state(true, 0.5f);
-  feed_watching_cameras(scene, &shown);
+  feed_watching_cameras(scene);
   lib::manager::advance();
-  EXPECT_NEAR(middle(*cameras[0], 16, 3), 128, 2) << "the grey drives the projector";
-  slac().set_pattern_state(false, 0.0f);
-  feed_watching_cameras(scene, &shown);
-  lib::manager::advance();
-  EXPECT_EQ(middle(*cameras[0], 16, 3), 255) << "the picture's upper half";
-  EXPECT_EQ(middle(*cameras[0], 16, 20), 0) << "its lower half";
-  EXPECT_EQ(middle(*cameras[1]), 0) << "no such projector: no picture";
-  // Once the show has no picture the projector is black again.
-  feed_watching_cameras(scene, nullptr);
-  lib::manager::advance();
-  EXPECT_EQ(middle(*cameras[0], 16, 3), 0);
+  EXPECT_NEAR(middle(*camera, 16, 3), 128, 2) << "the grey drives the projector";
 }
 
 }  // namespace

@@ -352,6 +352,30 @@ void graph_interface::update_graph_view() {
   if (oglui::item* preview = find_item(preview_window_offset, oglui::type_widget)) preview->set_visible(preview_enabled);
 }
 
+graph_module* graph_interface::get_selected_module() const {
+  if (selected_graph_id_ < 0) return nullptr;
+  const graph* g = get_graph_by_id(selected_graph_id_);
+  return g != nullptr ? g->find_module_by_id(selected_module_id_) : nullptr;
+}
+
+void graph_interface::select_module(const graph_module* module) {
+  const graph* owner = module != nullptr ? module->get_owner() : nullptr;
+  selected_graph_id_ = owner != nullptr ? owner->get_id() : -1;
+  selected_module_id_ = owner != nullptr ? module->get_module_id() : -1;
+}
+
+void graph_interface::forget_graph(int graph_id) {
+  if (selected_graph_id_ < 0 || selected_graph_id_ != graph_id) return;
+  select_module(nullptr);
+  if (oglui::item* header = find_item(module_header_offset, oglui::type_widget)) header->set_enabled(false);
+  if (auto* area = oglui::as_container(find_item(parameter_area_offset, oglui::type_widget))) {
+    area->set_enabled(false);
+    area->delete_all_items(false);
+  }
+  if (auto* panel = oglui::as_container(find_item(module_panel_offset, oglui::type_widget)))
+    panel->set_string_id_recursive("", true, true);
+}
+
 void graph_interface::update_module_panel() {
   // The module the panel shows is the one the host's value queries read.
   const graph* current = get_current_graph();

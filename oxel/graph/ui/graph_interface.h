@@ -199,9 +199,15 @@ class graph_interface : public undoable_object {
 
   // The module the host's value queries read: the one module the module
   // panel shows, set again at each of its updates (none while it shows none).
-  // Not owned.
-  graph_module* get_selected_module() const { return selected_module_; }
-  void select_module(graph_module* module) { selected_module_ = module; }
+  // Kept by its graph's and its own id, so a module or graph removed meanwhile
+  // reads as none. Not owned.
+  graph_module* get_selected_module() const;
+  void select_module(const graph_module* module);
+  // Run before the graph leaves the program (deleted from the list, cleared
+  // by a reset or replaced by a load): when the panel shows one of its
+  // modules, the selection and the panel's rows go, so no click or query
+  // reaches a module of whatever graph takes its ids next.
+  void forget_graph(int graph_id);
 
   std::string node_search_text;
   std::string node_category;
@@ -244,7 +250,8 @@ class graph_interface : public undoable_object {
 
  private:
   std::string name_;
-  graph_module* selected_module_ = nullptr;
+  int selected_graph_id_ = -1;
+  std::int32_t selected_module_id_ = -1;
 };
 
 }  // namespace oxel::graph

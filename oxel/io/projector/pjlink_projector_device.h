@@ -15,13 +15,19 @@ namespace oxel::io::projector {
 //
 // Replies are read by their carriage return from the bytes of the connection,
 // however the reads cut them. "=OK" acknowledges a command and changes no
-// state; "=ERR1" to "=ERR4" become the device's error. A projector that gives
+// state; "=ERR1" to "=ERR4" become the device's error; a value the protocol
+// does not give for the command changes nothing and is logged once per
+// connection. A projector that gives
 // no greeting or reply in time is connected to again; one that refuses the
 // password ("PJLINK ERRA") is left alone for a pause that grows with each
 // refusal before it is tried again.
 class pjlink_projector_device : public projector_device {
  public:
-  pjlink_projector_device(int id, io_device_info info) : projector_device(id, std::move(info)) {}
+  // A projector that refuses the password hangs up: its client reads the
+  // refusal before it connects again, and is given up then.
+  pjlink_projector_device(int id, io_device_info info) : projector_device(id, std::move(info)) {
+    reads_before_reconnecting = true;
+  }
 
   void update(bool& changed) override;
   void request_status(int kind) override;
@@ -55,7 +61,8 @@ class pjlink_projector_device : public projector_device {
   // One reply without its carriage return; false when the rest of the bytes
   // belong to no connection any more (the password was refused).
   bool parse_line(const std::string& line);
-  void parse_value(const std::string& command, const std::string& value);
+  // A reply's value; `message` is the whole reply, for the log.
+  void parse_value(const std::string& command, const std::string& value, const std::string& message);
   void refuse_login();
   void reset_link();
 
@@ -65,6 +72,7 @@ class pjlink_projector_device : public projector_device {
   std::vector<std::string> held_;
   std::string pending_;  // bytes of the connection after its last carriage return
   std::string error_command_;  // the command whose error reply is shown
+  bool unknown_reply_reported_ = false;  // on this connection
   int refusals_ = 0;     // refused passwords in a row
   std::int64_t first_login_pause_ms_ = default_first_login_pause_ms;
   std::int64_t login_retry_ms_ = 0;

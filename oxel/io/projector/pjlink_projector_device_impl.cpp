@@ -13,6 +13,48 @@ namespace {
 
 // Commands kept while a new connection has not greeted yet.
 constexpr std::size_t held_limit = 32;
+// The most of an unknown reply a log line shows.
+constexpr std::size_t shown_reply_limit = 64;
+
+bool is_digits(const std::string& text, std::size_t most) {
+  return !text.empty() && text.size() <= most &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether a value is one the protocol gives in a reply to the command (an
+// error code aside): POWR one of 0 to 3; AVMT a mute and its state (10, 11,
+// 20, 21, 30, 31); LAMP each lamp's hours (up to five digits) and whether it
+// is on (0 or 1), for one to eight lamps, blank-separated. The values of
+// other commands are not read, and are taken as they come.
+bool is_protocol_value(const std::string& command, const std::string& value) {
+  if (command == "POWR") return value.size() == 1 && value[0] >= '0' && value[0] <= '3';
+  if (command == "AVMT")
+    return value == "10" || value == "11" || value == "20" || value == "21" || value == "30" || value == "31";
+  if (command != "LAMP") return true;
+  const std::vector<std::string> fields = string_utils::split(value, ' ', false);
+  if (fields.empty() || fields.size() % 2 != 0 || fields.size() > 16) return false;
+  for (std::size_t i = 0; i < fields.size(); i += 2)
+    if (!is_digits(fields[i], 5) || (fields[i + 1] != "0" && fields[i + 1] != "1")) return false;
+  return true;
+}
+
+// The reply as a log line shows it: unprintable bytes as \xHH, cut short.
+std::string shown_reply(const std::string& reply) {
+  std::string shown;
+  for (const char c : reply.substr(0, shown_reply_limit)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F) {
+      shown.push_back(c);
+      continue;
+    }
+    static constexpr char hex[] = "0123456789ABCDEF";
+    shown += "\\x";
+    shown.push_back(hex[byte >> 4]);
+    shown.push_back(hex[byte & 0x0F]);
+  }
+  if (reply.size() > shown_reply_limit) shown += "...";
+  return shown;
+}
 
 }  // namespace
 
@@ -49,6 +91,7 @@ void pjlink_projector_device::update(bool& changed) {
 void pjlink_projector_device::reset_link() {
   greeted_ = false;
   greeting_awaited_ = false;
+  unknown_reply_reported_ = false;
   digest_.clear();
   held_.clear();
   pending_.clear();
@@ -107,11 +150,12 @@ bool pjlink_projector_device::parse_line(const std::string& line) {
   reply_received();
   current_status.login_accepted = true;
   refusals_ = 0;
-  parse_value(message.substr(2, 4), message.substr(7));
+  parse_value(message.substr(2, 4), message.substr(7), message);
   return true;
 }
 
-void pjlink_projector_device::parse_value(const std::string& command, const std::string& value) {
+void pjlink_projector_device::parse_value(const std::string& command, const std::string& value,
+                                          const std::string& message) {
   static const char* const error_meanings[] = {"undefined command", "out of parameter", "unavailable time",
                                                "projector failure"};
   if (value.size() == 4 && value.rfind("ERR", 0) == 0 && value[3] >= '1' && value[3] <= '4') {
@@ -123,19 +167,26 @@ void pjlink_projector_device::parse_value(const std::string& command, const std:
     current_status.error = error;
     return;
   }
+  if (value != "OK" && !is_protocol_value(command, value)) {
+    // A garbled reply says nothing of the projector: a value that no state
+    // has (such as "%1POWR=Z") is not a projector switched off.
+    if (!unknown_reply_reported_)
+      log_warning.begin_message("io.projector_device")
+          << "Projector " << tcp_address << " sent the reply \"" << shown_reply(message)
+          << "\", which the protocol does not give: its state stays as it was" << log_end;
+    unknown_reply_reported_ = true;
+    return;
+  }
   if (command == error_command_) {
     current_status.error.clear();
     error_command_.clear();
   }
   if (value == "OK") return;  // an acknowledgement: the state is read by the next query
   if (command == "AVMT") {
-    if (value.size() >= 2) {
-      const std::string mute = value.substr(0, 2);
-      current_status.shutter_closed = mute == "11" || mute == "31";
-    }
+    current_status.shutter_closed = value == "11" || value == "31";
   } else if (command == "POWR") {
-    if (!value.empty()) current_status.power = value[0] >= '0' && value[0] <= '3' ? value[0] - '0' : 0;
-  } else if (command == "LAMP" && !value.empty()) {
+    current_status.power = value[0] - '0';
+  } else if (command == "LAMP") {
     std::istringstream pairs(value);
     int hours = 0, on = 0;
     int largest = 0;

@@ -171,6 +171,9 @@ class projector_device : public io_device {
   std::string specific_type;
   projector_status published_status;
   projector_status current_status;
+  // Set by a protocol that must read what a link brought before its client
+  // connects again (a refusal that the projector hangs up after).
+  bool reads_before_reconnecting = false;
 
  private:
   std::int64_t reply_timeout_ms_ = default_reply_timeout_ms;

@@ -65,7 +65,10 @@ void projector_device::set_login(const std::string&, const std::string&) {}
 
 void projector_device::connect() {
   if (!active) return;
-  if (!client) client = std::make_unique<socket::tcp_client>("", 80, "");
+  if (!client) {
+    client = std::make_unique<socket::tcp_client>("", 80, "");
+    client->set_reconnect_after_read(reads_before_reconnecting);
+  }
   client->set_address(tcp_address, tcp_port, true);
 }
 

@@ -287,6 +287,19 @@ int stack_fx::get_input_count() const {
 
 void stack_fx::update_input_count() { set_input_count(get_input_count()); }
 
+int stack_fx::get_host_input_count() const {
+  bool first_from_host = true;
+  int count = 0;
+  for (const entry& e : entries) {
+    if (!e.active || !e.fx) continue;
+    const int takes = e.fx->get_input_count();
+    if (takes == 0) first_from_host = false;
+    if (takes >= 2) count = 2;
+    else if (takes == 1 && first_from_host) count = std::max(count, 1);
+  }
+  return count;
+}
+
 int stack_fx::get_output_width() const {
   int width = 0;
   for (const entry& e : entries)

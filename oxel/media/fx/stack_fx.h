@@ -52,6 +52,12 @@ class stack_fx : public light_fx {
   int get_input_count() const override;
   // Sets the declared input count to the most any effect takes.
   void update_input_count();
+  // The inputs the chain takes from its host this frame. An active effect
+  // that takes no input (a generator) starts the chain afresh: the effects
+  // after it take their first picture from it, so only the effects before
+  // it need the host's first input; the second input always comes from the
+  // host. At most the declared count.
+  int get_host_input_count() const;
   int get_output_width() const override;
   int get_output_height() const override;
   // Every effect, active or not, sees the time pass.

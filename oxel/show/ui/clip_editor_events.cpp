@@ -475,12 +475,6 @@ void layer_interface::report_clip_items(const oglui::event& e) {
   call_update_callback(report);
 }
 
-void layer_interface::note_later_entry(const char* entry) {
-  ++later_entry_count;
-  last_later_entry = entry;
-}
-
-
 // Parameter writes.
 
 void layer_interface::get_parameter_value_into_event(oglui::event& e, std::int64_t parameter_id) const {

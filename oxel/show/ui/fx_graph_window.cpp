@@ -74,6 +74,8 @@ void fx_graph_interface::build_oglui_interface(int id_base) {
   ui_id_base = id_base;
   oglui::oglui_interface* ui = toolkit_or_null();
   if (ui == nullptr) return;
+  graph_removal_subscription =
+      graphs().get_removal_callbacks().add_callback([this](int graph_id) { forget_graph(graph_id); });
   for (oglui::container* top : ui->get_top_containers())
     if (top->get_id() == get_editor_window_id() && top->get_type() == oglui::type_widget) {
       ui->remove_container(top, true);

@@ -567,18 +567,14 @@ class layer_interface : public undoable_object, public show_controller_module {
   // "Animate" and lets the mapping manager fill it: "Clear Mappings" (260)
   // and one "Create in" entry per source (261).
   void fill_io_mapping_menu();
-  // Later entries the router calls; each counts its calls until its page comes.
+  // Every selected Media clip sized to its file's own resolution.
   void on_all_media_file_set_original_size_event(oglui::event& e);
   // An Input Device clip sized to its device's picture; without a picture a warning.
   void on_media_file_set_original_size_event(oglui::event& e);
+  // The Screen page's items (the generator rows route here).
   void on_sub_sequence_property_event(oglui::event& e);
-  // The later entries the router reached: how many calls, and the last
-  // entry's name (nothing is kept per call, so a long session grows nothing).
-  int later_entry_count = 0;
-  std::string last_later_entry;
 
  private:
-  void note_later_entry(const char* entry);
   // A list of the FX Stack page by its offset; null without the page.
   oglui::list* fx_stack_list(int offset) const;
   // Kind 6 naming the sequence and the clips of the event's selection item,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "oxel/audio/ltc_decoder.h"
+#include "oxel/callback_list.h"
 #include "oxel/date_time.h"
 #include "oxel/gl/render_target.h"
 #include "oxel/gl/texture.h"
@@ -63,6 +64,9 @@ class time_code_interface : public show_controller_module {
 
   int item_id = -999999999;
   gl::texture_rectangle texture;
+  // Draws the display texture; made at the first draw and kept, so a shown
+  // preview costs no framebuffer of its own each frame.
+  std::unique_ptr<gl::framebuffer> display_framebuffer;
   int value_a = 0;
   int value_b = -1;
   std::map<int, int> rows;
@@ -944,6 +948,9 @@ class fx_graph_interface : public graph::graph_interface, public show_controller
   int shown_graph_id = -1;
   int registered_graph_id = -1;
   std::shared_ptr<graph::graph_user_token> viewer_token;
+  // The editor lets go of a graph's modules as the manager removes the graph
+  // (taken when the window is built).
+  std::unique_ptr<callback_handle> graph_removal_subscription;
   // The size of the effect-graph window at its last layout.
   std::pair<int, int> last_window_size{0, 0};
   int value_a = -1;

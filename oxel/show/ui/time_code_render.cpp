@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -93,7 +94,8 @@ void time_code_interface::render_ltc() {
 
   if (!texture.is_created() || texture.get_width() != display_width || texture.get_height() != display_height)
     texture.allocate(display_width, display_height, GL_RGB8);
-  gl::framebuffer target(0);
+  if (!display_framebuffer) display_framebuffer = std::make_unique<gl::framebuffer>(0);
+  gl::framebuffer& target = *display_framebuffer;
   target.bind();
   target.attach_texture(texture, 0);
   target.push_viewport(0, 0, display_width, display_height);

@@ -462,6 +462,10 @@ class time_line : public undoable_object, public show_controller_module {
   // Whether the clip rows and the layer names stand for the current
   // sequence's layers, in order (false without them).
   bool layer_rows_follow_the_show() const;
+  // The clip blocks take their clips' times again, in place (the blocks
+  // are built again when a row holds other clips than its layer); nothing
+  // while a move or a trim of blocks is under way.
+  void refresh_clip_block_times();
   oglui::list* layer_list_w = nullptr;
   oglui::container* layer_header_w = nullptr;
   oglui::tab_widget* sequences_tab_w = nullptr;

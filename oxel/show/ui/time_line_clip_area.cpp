@@ -14,6 +14,7 @@
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/message_box.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/status_bar.h"
 #include "oxel/gl/ui/oglui/timeline_widgets.h"
 #include "oxel/log_level.h"
 #include "oxel/log_manager.h"
@@ -47,6 +48,24 @@ constexpr int clip_area_delete_key = 46;
 constexpr std::int64_t clip_area_volume_parameter = 14;
 
 undo_manager* clip_area_undo() { return singleton<undo_manager>::get_instance(); }
+
+// Why a row takes no dropped media, for the status bar; empty when it takes them.
+std::string refused_drop_reason(const sequence& s, const layer& row) {
+  const sub_sequence* screen = s.find_sub_sequence_of_layer(row.id);
+  if (screen != nullptr && row.holds_single_kind14_container())
+    return "The \"" + screen->name +
+           "\" row holds no clips: drop the media on a layer's row below it (the Append Layer button beside "
+           "\"Layers\" adds one).";
+  if (row.lock) return "The layer \"" + row.name + "\" is locked: unlock it to add clips to it.";
+  return {};
+}
+
+// Says in the status bar (and the log) why an action did nothing.
+void tell_refusal(const std::string& reason) {
+  if (auto* status = dynamic_cast<oglui::status_bar*>(singleton<oglui::oglui_interface>::get_instance()->get_bottom_bar()))
+    status->set_status_text(reason);
+  singleton<log_manager>::get_instance()->add_message(reason, INFO, "");
+}
 
 std::vector<int> clip_area_numbers(const std::string& text) {
   std::vector<int> numbers;
@@ -401,6 +420,10 @@ bool time_line::on_clip_area_event(oglui::event& e, bool composition_view) {
         if (ids.empty()) return true;
         layer* row = s->find_layer(ids[0]);
         if (row == nullptr) return true;
+        if (const std::string reason = refused_drop_reason(*s, *row); !reason.empty()) {
+          tell_refusal(reason);
+          return true;
+        }
         record(push_modify_layers_action(s->id, {row->id}, "Add Clip", false));
         timing::time at = clip_area_time_of(static_cast<std::int64_t>(e.c_data));
         s->clear_container_selection();

@@ -724,6 +724,25 @@ void time_line::update_clip_items_of(int sequence_id, const std::vector<int>& co
     }
 }
 
+void time_line::refresh_clip_block_times() {
+  show_data* data = get_show_data();
+  sequence* s = data != nullptr ? data->sequence_iface.get_current_sequence(true) : nullptr;
+  if (s == nullptr || timeline_widget == nullptr || timeline_widget->moving || timeline_widget->trimming) return;
+  std::vector<int> ids;
+  for (const oglui::layer_widget* row : timeline_widget->get_rows()) {
+    const layer* row_layer = s->find_layer(row->layer_id);
+    if (row_layer == nullptr) continue;
+    int blocks = 0;
+    for (oglui::item* it : row->get_items()) blocks += dynamic_cast<oglui::layer_clip_item*>(it) != nullptr ? 1 : 0;
+    if (blocks != static_cast<int>(row_layer->containers.size())) {
+      update_clip_items();
+      return;
+    }
+    for (const auto& clip : row_layer->containers) ids.push_back(clip->id);
+  }
+  update_clip_items_of(s->id, ids);
+}
+
 void time_line::request_layer_interface_update() { call_update_callback_ids(1, 1u << 2); }
 
 void time_line::request_media_file_interface_update() { call_update_callback_ids(1, 1u << 3); }
@@ -769,7 +788,10 @@ void time_line::update_toolbar_oglui() {
   // The rows are built again only when they no longer stand for the layers
   // (an undo, a network edit): a rebuild in the middle of a drag would take
   // the dragged block away.
-  if (!layer_rows_follow_the_show()) update_clip_items();
+  if (!layer_rows_follow_the_show())
+    update_clip_items();
+  else
+    refresh_clip_block_times();
   update_layer_columns_w();
   update_info_panel(7);
   if (region_row != nullptr) region_row->set_visible(show_current_region);

@@ -1,8 +1,12 @@
 #include "source/tools/demo_maker/demo_devices.h"
 
+#include <array>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iterator>
+#include <numbers>
 #include <sstream>
 #include <vector>
 
@@ -25,13 +29,51 @@ bool write_file(const std::string& path, const std::string& text, std::string& e
   return written.ok();
 }
 
-// One 640 x 480 grey camera that sees the whole of projector 1's 960 x 540
-// output (camera pixel to output pixel: x 1.5, y 1.125).
+// The corners, in order, of the screen and of the cube's six faces.
+std::vector<std::array<std::array<double, 3>, 4>> stage_surfaces() {
+  const double w = screen_width / 2.0, h = screen_height / 2.0;
+  std::vector<std::array<std::array<double, 3>, 4>> faces{{{{-w, -h, 0.0}, {w, -h, 0.0}, {w, h, 0.0}, {-w, h, 0.0}}}};
+  const double s = cube_side / 2.0;
+  for (int axis = 0; axis < 3; ++axis)
+    for (const double side : {-s, s}) {
+      // The face's two other axes, walked round its square.
+      const int a = (axis + 1) % 3, b = (axis + 2) % 3;
+      std::array<std::array<double, 3>, 4> face{};
+      const double steps[4][2] = {{-s, -s}, {s, -s}, {s, s}, {-s, s}};
+      for (int k = 0; k < 4; ++k) {
+        face[k] = cube_centre;
+        face[k][axis] += side;
+        face[k][a] += steps[k][0];
+        face[k][b] += steps[k][1];
+      }
+      faces.push_back(face);
+    }
+  return faces;
+}
+
+// The tracking camera (640 x 480, grey) stands where the scene's camera
+// does and watches projector 1's output: it sees projector 1's light on the
+// screen and the cube from the pose projector 1 truly stands at, which its
+// start in the scene is off (demo_layout.h). Both look along the world's -z
+// (turned 180 degrees about x from the script's +z).
 std::string camera_script(const made_stage& stage) {
   std::ostringstream script;
+  script << std::setprecision(12);
   script << "# The demo's tracking camera: it watches projector 1's output.\n"
-         << "camera serial=1234 revision=21 color=0 width=640 height=480 output=" << stage.first_projector_id
-         << " h0=1.5 h4=1.125\n";
+         << "camera serial=1234 revision=21 color=0 width=" << camera_width << " height=" << camera_height_pixels
+         << " f=" << camera_focal_pixels << " px=" << projector_x[0] << " py=" << camera_height
+         << " pz=" << projector_distance << " rx=180 output=" << stage.first_projector_id << "\n";
+  const double focal = output_height / 2.0 / std::tan(lens_degrees * std::numbers::pi / 360.0);
+  script << "# Where projector 1 truly stands, and its lens.\n"
+         << "projector output=" << stage.first_projector_id << " width=" << output_width << " height=" << output_height
+         << " f=" << focal << " px=" << projector_x[0] << " py=0 pz=" << projector_distance << " rx=180\n";
+  script << "# The surfaces it lights: the screen and the calibration cube's faces.\n";
+  for (const auto& face : stage_surfaces()) {
+    script << "surface";
+    for (int k = 0; k < 4; ++k)
+      for (int c = 0; c < 3; ++c) script << ' ' << "xyz"[c] << k << '=' << face[static_cast<std::size_t>(k)][static_cast<std::size_t>(c)];
+    script << "\n";
+  }
   return script.str();
 }
 

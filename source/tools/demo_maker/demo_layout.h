@@ -20,6 +20,27 @@ inline constexpr double lens_degrees = 40.0;
 // The scene camera of the tracking camera stands this much above projector 1.
 inline constexpr double camera_height = 0.4;
 
+// The tracking camera: 640 x 480 pixels, looking the same way as projector
+// 1 through a lens of 460 pixels' focal length (55 degrees high), which
+// sees the calibration cube and the screen's part that projector 1 lights.
+inline constexpr int camera_width = 640;
+inline constexpr int camera_height_pixels = 480;
+inline constexpr double camera_focal_pixels = 460.0;
+
+// The calibration cube: its centre and side, below and right of projector
+// 1's axis, so that projector 1 and the camera both see its front, top and
+// left faces (a projector is solved from points that span space, which the
+// flat screen alone cannot give).
+inline constexpr std::array<double, 3> cube_centre{-0.5, -0.45, 0.55};
+inline constexpr double cube_side = 0.5;
+
+// Projector 1 starts off the pose the projector truly stands at (the pose
+// above, which the simulated camera sees it light the stage from): moved by
+// this much and turned to aim this far off the screen's point it faces, so
+// that its auto-calibration has a pose to find.
+inline constexpr std::array<double, 3> projector_1_start_offset{0.015, -0.01, 0.0};
+inline constexpr std::array<double, 2> projector_1_start_aim_offset{0.018, 0.012};
+
 // The station's outputs, side by side at the top of a 1920 x 1080 window,
 // output k showing projector k.
 inline constexpr int output_width = 960;

@@ -6,12 +6,14 @@
 #include <filesystem>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 #include "header/program_folders.h"
 #include "header/varelo_data.h"
 #include "header/varelo_model.h"
 #include "header/varelo_output.h"
 #include "oxel/blending/blending_interface.h"
+#include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/gl/gl_window.h"
 #include "oxel/graph/graph_base_module/graph_module_types.h"
 #include "oxel/graph/graph_manager.h"
@@ -114,6 +116,50 @@ void frame_the_editor_view(oxel::sg::scene_graph& scene) {
   scene.sg_ui_.view_control.set_view_fovy(45.0);
 }
 
+// The tracking camera's view as its camera calibration left it: solved on
+// the corners of the cube and points of the screen where the camera (the
+// pinhole of demo_layout.h) sees them, the cube its reference object, the
+// lens of the camera's picture.
+void calibrate_the_camera(oxel::sg::virtual_camera& camera, const oxel::sg::object& cube) {
+  using vector3 = oxel::calibration::calibration_3d_interface::vector3;
+  std::vector<vector3> points;
+  for (int corner = 0; corner < 8; ++corner) {
+    const auto side = [&](int axis) { return ((corner >> axis) & 1) != 0 ? 0.5 : -0.5; };
+    points.push_back({cube_centre[0] + side(0) * cube_side, cube_centre[1] + side(1) * cube_side,
+                      cube_centre[2] + side(2) * cube_side});
+  }
+  for (const double x : {-screen_width / 2.0, 0.6})
+    for (const double y : {-screen_height / 2.0, screen_height / 2.0}) points.push_back({x, y, 0.0});
+  std::vector<vector3> pixels;
+  for (const vector3& p : points) {
+    // The camera looks along -z with +y up: its picture's x is the world's
+    // x, its y (down) the world's -y.
+    const double depth = projector_distance - p[2];
+    const double u = camera_width / 2.0 + camera_focal_pixels * (p[0] - projector_x[0]) / depth;
+    const double v = camera_height_pixels / 2.0 - camera_focal_pixels * (p[1] - camera_height) / depth;
+    pixels.push_back({u / camera_width, v / camera_height_pixels, 1.0});
+  }
+  oxel::sg::view_control& view = camera.get_current_view_control();
+  view.view_fovy = 2.0 * std::atan(camera_height_pixels / 2.0 / camera_focal_pixels) * 180.0 / std::numbers::pi;
+  view.view_aspect_ratio = static_cast<double>(camera_width) / camera_height_pixels;
+  view.get_calib_interface().set_correspondences(points, pixels, std::vector<bool>(points.size(), true), true, true,
+                                                 false);
+  view.set_prim_ref_id(cube.get_id());
+}
+
+// Runs of the demo's auto-calibration: the Gaussian grid, whose spots'
+// rays the camera casts onto the cube ("Grid Points"), each code frame
+// taken once, half a second after its projector shows it.
+void set_up_the_auto_calibration() {
+  auto& slac = *oxel::singleton<oxel::calibration::structured_light_auto_calibration>::get_instance();
+  oxel::calibration::slac_preset state = slac.get_current_preset();
+  state.pattern_mode = 0;
+  state.calib_points_mode = 3;
+  state.cam_delay = 500;
+  state.frame_exposure = 1;
+  slac.set_presets({state}, 0);
+}
+
 // The screen, the two overlapping projectors and, above projector 1, the
 // scene camera that the tracking camera stands for (so that projector can be
 // auto-calibrated through it). Blending is on; the masks are computed when
@@ -139,6 +185,15 @@ oxel::sg::object* build_stage(oxel::varelo_model& model, made_stage& stage, std:
   // child's pose is kept relative to its parent's.
   const oxel::sg::vector3 camera_place{projector_x[0], camera_height, projector_distance};
   camera->set_translation(camera_place, true);
+  auto* cube = dynamic_cast<oxel::sg::object*>(scene.add_primitive("Cube", nullptr));
+  if (cube == nullptr) {
+    error = "the scene has no Cube";
+    return nullptr;
+  }
+  cube->set_label("Calibration Cube");
+  cube->set_scale({cube_side, cube_side, cube_side}, true);
+  cube->set_translation({cube_centre[0], cube_centre[1], cube_centre[2]}, true);
+  calibrate_the_camera(*camera, *cube);
 
   varelo_data& station = model.get_local_station();
   station.auto_window_creation = false;
@@ -155,7 +210,13 @@ oxel::sg::object* build_stage(oxel::varelo_model& model, made_stage& stage, std:
     }
     device->set_label("Projector " + std::to_string(k + 1));
     if (k == 0) {
-      device->set_translation({x - camera_place[0], -camera_place[1], projector_distance - camera_place[2]}, true);
+      // Off the pose the simulated camera sees it light the stage from.
+      const std::array<double, 3>& moved = projector_1_start_offset;
+      device->set_translation({x - camera_place[0] + moved[0], -camera_place[1] + moved[1],
+                               projector_distance - camera_place[2] + moved[2]},
+                              true);
+      device->look_at({x - camera_place[0] + projector_1_start_aim_offset[0],
+                       -camera_place[1] + projector_1_start_aim_offset[1], -camera_place[2]});
     } else {
       device->set_translation({x, 0.0, projector_distance}, true);
       device->look_at({x, 0.0, 0.0});
@@ -164,6 +225,9 @@ oxel::sg::object* build_stage(oxel::varelo_model& model, made_stage& stage, std:
     view.view_fovy = lens_degrees;
     view.view_aspect_ratio = 16.0 / 9.0;
     view.add_visibility_id(screen->get_id());
+    // The projector shows its output's pixels: the code frames of an
+    // auto-calibration are laid out and decoded at this size.
+    device->projector_resolution = {output_width, output_height};
     varelo_output* output = station.get_output(static_cast<int>(k));
     if (output == nullptr) {
       error = "the station has no output " + std::to_string(k);
@@ -182,6 +246,7 @@ oxel::sg::object* build_stage(oxel::varelo_model& model, made_stage& stage, std:
   options.show_blending_debug = false;
   frame_the_editor_view(scene);
   scene.deselect_all();
+  set_up_the_auto_calibration();
   return screen;
 }
 

@@ -138,8 +138,9 @@ TEST(audio_analysis_measure, enabled_analyzers_measure_their_own_channel_and_a_d
   EXPECT_EQ(first->get_band_value(4), 0.0);
 }
 
-// The running audio device's input reaches the analyzers at each update,
-// and a stopped device gives silence.
+// The running audio device's input reaches the analyzers at each update of
+// the active module, and a stopped device gives silence; while the module is
+// inactive its analyzers measure nothing and keep their levels.
 TEST(audio_analysis_measure, the_update_measures_the_tone_on_the_simulated_devices_input) {
   auto* devices = singleton<audio_device_manager>::get_instance();
   const bool was_running = devices->is_any_device_running();
@@ -149,13 +150,20 @@ TEST(audio_analysis_measure, the_update_measures_the_tone_on_the_simulated_devic
   devices->start_device(rate, 256);
   audio_analysis_interface audio;
   audio.add_analyzer(audio.make_new_analyzer());
-  audio.update();
   const auto* analyzer = audio.find_analyzer(1);
+  audio.update();
+  EXPECT_EQ(analyzer->get_band_value(5), 0.0) << "an inactive module measured the tone";
+  audio.set_enabled(true);
+  audio.update();
   std::vector<double> values;
   for (int b = 0; b < 8; ++b) values.push_back(analyzer->get_band_value(b));
   EXPECT_EQ(loudest(values), 5u);
   EXPECT_NEAR(values[5], 0.5, 0.05) << "the simulated tone's peak";
   devices->stop_device();
+  audio.set_enabled(false);
+  audio.update();
+  EXPECT_NEAR(analyzer->get_band_value(5), values[5], 1e-12) << "an inactive module measured the silence";
+  audio.set_enabled(true);
   audio.update();
   EXPECT_EQ(analyzer->get_band_value(5), 0.0);
   devices->set_input_tone(0.0);

@@ -89,6 +89,24 @@ TEST_F(projector_solve, a_coded_pattern_decode_places_the_projector) {
   EXPECT_NEAR(solved[1], expected[1], 0.005);
 }
 
+// One solve twice, the C library's generator reseeded and drawn from
+// between: the solve draws from a generator of its own, so both give the
+// same projection, bit for bit, and the same error.
+TEST_F(projector_solve, one_data_set_solves_to_one_result_whatever_else_draws) {
+  engine.set_presets({state_of(1, 1, 5.0)}, 0);
+  slac_preset_data entry = entry_with(s.decode(0.0004, 11));
+  calibration_3d_interface first, second;
+  const double first_error = engine.calibrate_projector(s.camera, first, &s.box, &entry, 0, {});
+  ASSERT_GE(first_error, 0.0);
+  std::srand(4242);
+  for (int i = 0; i < 33; ++i) static_cast<void>(std::rand());
+  const double second_error = engine.calibrate_projector(s.camera, second, &s.box, &entry, 0, {});
+  EXPECT_EQ(second_error, first_error);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(second.affine_matrix(r, c), first.affine_matrix(r, c)) << r << ", " << c;
+  EXPECT_EQ(second.is_active, first.is_active) << "the same subset";
+}
+
 TEST_F(projector_solve, a_grid_pattern_casts_the_spots_onto_the_reference_object) {
   engine.set_presets({state_of(1, 0, 5.0)}, 0);
   slac_preset_data entry = entry_with(s.decode(0.0002, 7));

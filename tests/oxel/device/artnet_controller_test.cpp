@@ -11,162 +11,30 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 #include <string>
 #include <vector>
 
+#include "oxel/graph/auto_parameter_kinds.h"
 #include "oxel/io/artnet.h"
+#include "oxel/io/dmx/artnet_fixture.h"
 #include "oxel/io/dmx/dmx_value.h"
+#include "oxel/mapping/mapping_defs.h"
+#include "oxel/mapping/mapping_manager.h"
 #include "oxel/singleton.h"
-#include "oxel/socket/network_adapter_internal.h"
-#include "oxel/socket/network_adapter_manager.h"
+#include "tests/oxel/device/artnet_controller.h"
 #include "tests/oxel/socket/loopback.h"
 #include "tests/support/free_ports.h"
 
 namespace oxel::io {
 namespace {
 
-constexpr const char* controller_address = "127.0.0.2";
-constexpr const char* loopback_broadcast = "127.255.255.255";
-
-// The loopback interface as the machine's only adapter, 127.0.0.1/8, named
-// `name` with the system index `index` (-1: looked up by name).
-class fake_adapter {
- public:
-  explicit fake_adapter(const std::string& name = "lo", int index = -1) {
-    previous_ = socket::detail::set_system_query([name, index] {
-      socket::detail::system_adapter lo;
-      lo.description = lo.name = name;
-      lo.index = index;
-      lo.addresses.push_back({"127.0.0.1", "255.0.0.0"});
-      return std::optional<std::vector<socket::detail::system_adapter>>(std::vector{lo});
-    });
-    singleton<socket::network_adapter_manager>::get_instance()->refresh();
-  }
-  ~fake_adapter() {
-    socket::detail::set_system_query(previous_);
-    singleton<socket::network_adapter_manager>::get_instance()->refresh();
-  }
-  fake_adapter(const fake_adapter&) = delete;
-  fake_adapter& operator=(const fake_adapter&) = delete;
-  static int subnet() {
-    for (const auto& a : singleton<socket::network_adapter_manager>::get_instance()->get_adapters())
-      if (a.address == "127.0.0.1") return static_cast<int>(a.subnet);
-    return 0;
-  }
-
- private:
-  socket::detail::system_query previous_;
-};
-
-sockaddr_in address_of(const char* address, int port) {
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<std::uint16_t>(port));
-  a.sin_addr.s_addr = inet_addr(address);
-  return a;
-}
-
-struct datagram {
-  std::string bytes;
-  std::string source;
-  int source_port = 0;
-};
-
-// A controller's socket on one address and the node's port.
-class controller_socket {
- public:
-  controller_socket(const char* address, int port) : fd_(::socket(AF_INET, SOCK_DGRAM, 0)) {
-    const int on = 1;
-    ::setsockopt(fd_.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    ::setsockopt(fd_.get(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
-    int buffer = 4 << 20;
-    ::setsockopt(fd_.get(), SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
-    const sockaddr_in a = address_of(address, port);
-    if (::bind(fd_.get(), reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) fd_.reset();
-  }
-  bool is_bound() const { return static_cast<bool>(fd_); }
-  void send(const std::string& bytes, const char* to, int port) const {
-    const sockaddr_in a = address_of(to, port);
-    ::sendto(fd_.get(), bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&a), sizeof a);
-  }
-  // The next datagram within the time, none when nothing came.
-  std::optional<datagram> next(int timeout_ms = 5000) const {
-    pollfd p{fd_.get(), POLLIN, 0};
-    if (::poll(&p, 1, timeout_ms) <= 0) return std::nullopt;
-    std::vector<char> buffer(2048);
-    sockaddr_in from{};
-    socklen_t size = sizeof from;
-    const ssize_t n = ::recvfrom(fd_.get(), buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &size);
-    if (n < 0) return std::nullopt;
-    return datagram{std::string(buffer.data(), static_cast<std::size_t>(n)), inet_ntoa(from.sin_addr),
-                    ntohs(from.sin_port)};
-  }
-  // The next datagram with this opcode, skipping others.
-  std::optional<datagram> next_with_opcode(int opcode, int timeout_ms = 5000) const {
-    for (;;) {
-      std::optional<datagram> d = next(timeout_ms);
-      if (!d) return d;
-      if (d->bytes.size() >= 10 && (static_cast<unsigned char>(d->bytes[8]) | static_cast<unsigned char>(d->bytes[9]) << 8) == opcode)
-        return d;
-    }
-  }
-
- private:
-  test::raw_fd fd_;
-};
-
-// ArtPoll as a controller sends it: ID, OpPoll, version 14, flags, priority.
-std::string art_poll(unsigned char flags) {
-  std::string d("Art-Net\0", 8);
-  d += std::string{'\x00', '\x20', '\x00', '\x0e'};
-  d.push_back(static_cast<char>(flags));
-  d.push_back('\0');
-  return d;
-}
-
-// ArtDmx: ID, OpDmx, version 14, sequence, physical, SubUni, Net, length (big-endian), data.
-std::string art_dmx(int universe, const std::vector<unsigned char>& data, unsigned char sequence = 0) {
-  std::string d("Art-Net\0", 8);
-  d += std::string{'\x00', '\x50', '\x00', '\x0e'};
-  d.push_back(static_cast<char>(sequence));
-  d.push_back('\0');
-  d.push_back(static_cast<char>(universe & 0xFF));
-  d.push_back(static_cast<char>(universe >> 8 & 0x7F));
-  d.push_back(static_cast<char>(data.size() >> 8));
-  d.push_back(static_cast<char>(data.size() & 0xFF));
-  d.append(data.begin(), data.end());
-  return d;
-}
-
-// A frame whose every channel differs from its neighbours and from the
-// same channel of the other universes.
-std::vector<unsigned char> frame_of(int universe, int seed = 0) {
-  std::vector<unsigned char> data(512);
-  for (int c = 0; c < 512; ++c) data[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c * 7 + universe * 31 + seed);
-  return data;
-}
-
-constexpr int op_poll_reply = 0x2100, op_dmx = 0x5000;
-
-// The ports a controller patches from an ArtPollReply: NumPorts (bytes 172,
-// 173, big-endian, at most 4) and each port's PortTypes byte (174 on).
-struct offered_ports {
-  int inputs = 0, outputs = 0;
-};
-offered_ports ports_of(const std::string& reply) {
-  offered_ports p;
-  if (reply.size() < 178) return p;
-  const int count = std::min(4, static_cast<unsigned char>(reply[172]) << 8 | static_cast<unsigned char>(reply[173]));
-  for (int i = 0; i < count; ++i) {
-    const auto type = static_cast<unsigned char>(reply[174 + static_cast<std::size_t>(i)]);
-    if (type & 0x80) ++p.outputs;
-    if (type & 0x40) ++p.inputs;
-  }
-  return p;
-}
+using namespace test_controller;
 
 class artnet_controller : public ::testing::Test {
  protected:
@@ -212,13 +80,13 @@ TEST_F(artnet_controller_on_lo, finds_the_node_by_broadcast_poll_and_patches_an_
       const controller_socket& where = (flags & 1) != 0 ? *own_ : *broadcasts_;
       const std::optional<datagram> reply = where.next_with_opcode(op_poll_reply);
       ASSERT_TRUE(reply) << "no reply to poll " << poll << " with flags " << int(flags);
-      EXPECT_EQ(reply->bytes.size(), 238u);
+      EXPECT_EQ(reply->bytes.size(), 239u);
       EXPECT_EQ(reply->source, "127.0.0.1");
       EXPECT_EQ(reply->source_port, port_) << "the reply leaves from the node's port";
       EXPECT_EQ(reply->bytes.substr(10, 4), std::string("\x7f\x00\x00\x01", 4)) << "the node's address";
       const offered_ports offered = ports_of(reply->bytes);
-      EXPECT_EQ(offered.inputs, 1);
-      EXPECT_EQ(offered.outputs, 1);
+      EXPECT_EQ(offered.inputs, std::set<int>{0}) << "a node that uses no universe offers universe 0";
+      EXPECT_EQ(offered.outputs, std::set<int>{0});
     }
   }
   EXPECT_FALSE(own_->next(50)) << "one reply per poll";
@@ -272,6 +140,68 @@ TEST_F(artnet_controller_on_lo, the_node_sends_full_frames_from_its_port_and_doe
   ASSERT_TRUE(wait_for_packets(1));
   EXPECT_EQ(node_->get_received_packet_count(), 1u);
   EXPECT_EQ(node_->get_received_value(0, 1), 0);
+}
+
+// A controller that patches from the replies: it polls, notes the output
+// ports each reply offers, and sends a universe only to the nodes that
+// offer it. The node listens to 0, 1, 2 and 17 by each road the program
+// gives: the universes the Art-Net page monitors, or else its fixtures'
+// inputs and the Art-Net mappings.
+TEST_F(artnet_controller_on_lo, a_controller_sending_only_where_the_replies_offer_reaches_every_universe_listened_to) {
+  const std::vector<int> listened = {0, 1, 2, 17};
+  mapping::mapping_manager& mappings = *singleton<mapping::mapping_manager>::get_instance();
+  mappings.remove_all_mappings();
+  const auto map_universe = [&mappings](int universe) {
+    mapping::mapping_data m;
+    m.external_device_type = "Art-Net";
+    m.local_event.id = 4242;
+    m.external_event = artnet::describe_external_event();
+    dynamic_cast<auto_parameter_int&>(*m.external_event.parameters.at(0)).value = universe;
+    mappings.add_mapping(std::move(m));
+  };
+  struct road {
+    const char* what;
+    std::function<void(artnet&)> set_up;
+  };
+  const road roads[] = {
+      {"the page's universes", [](artnet& node) { node.set_universe_filter("0-2, 17"); }},
+      {"fixture inputs and mappings",
+       [&map_universe](artnet& node) {
+         std::lock_guard lock(node.get_fixture_lock());
+         for (const int u : {0, 17}) {
+           auto fixture = std::make_unique<dmx::artnet_fixture>(u + 1, "input", u);
+           fixture->set_io_mode(dmx::io_mode_input, 1);
+           node.get_fixture_manager().fixtures.push_back(std::move(fixture));
+         }
+         map_universe(1);
+         map_universe(2);
+       }},
+  };
+  for (const road& r : roads) {
+    node_ = std::make_unique<artnet>();
+    r.set_up(*node_);
+    start(port_);
+    node_->update();  // a frame of the program: the node works out its ports
+    own_->send(art_poll(0x00), loopback_broadcast, port_);
+    std::map<std::string, std::set<int>> patch;  // node address: universes it takes
+    for (std::optional<datagram> reply = broadcasts_->next_with_opcode(op_poll_reply); reply;
+         reply = broadcasts_->next_with_opcode(op_poll_reply, 200)) {
+      EXPECT_EQ(reply->bytes.size(), 239u) << r.what;
+      for (const int u : ports_of(reply->bytes).outputs) patch[reply->source].insert(u);
+    }
+    ASSERT_EQ(patch.size(), 1u) << r.what << ": one node replied";
+    EXPECT_EQ(patch.begin()->second, std::set<int>(listened.begin(), listened.end())) << r.what;
+    std::uint64_t sent = 0;
+    for (const auto& [address, universes] : patch)
+      for (const int u : universes) {
+        own_->send(art_dmx(u, frame_of(u, 5)), address.c_str(), port_);
+        ++sent;
+      }
+    ASSERT_TRUE(wait_for_packets(sent))
+        << r.what << ": frames taken " << node_->get_received_packet_count() << " of " << sent;
+    for (const int u : listened) EXPECT_TRUE(universe_holds(u, frame_of(u, 5))) << r.what << ", universe " << u;
+    mappings.remove_all_mappings();
+  }
 }
 
 // Bursts stay within the node's receive buffer, as a controller's frames

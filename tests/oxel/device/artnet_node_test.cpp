@@ -19,6 +19,7 @@
 #include "oxel/singleton.h"
 #include "oxel/socket/network_adapter_internal.h"
 #include "oxel/socket/network_adapter_manager.h"
+#include "tests/oxel/device/artnet_controller.h"
 #include "tests/oxel/socket/loopback.h"
 #include "tests/support/cout_capture.h"
 #include "tests/support/free_ports.h"
@@ -78,7 +79,9 @@ TEST(artnet_packets, are_built_byte_for_byte) {
   bytes poll = {'A', 'r', 't', '-', 'N', 'e', 't', 0, 0x00, 0x20, 0x00, 0x0E, 0x01, 0x00};
   EXPECT_EQ(as_bytes(artnet::build_poll()), poll);
 
-  bytes reply(238, 0);
+  // The protocol's current length; a node that uses no universe offers
+  // universe 0 as one port both ways, bound as the first of its replies.
+  bytes reply(239, 0);
   std::memcpy(reply.data(), "Art-Net", 7);
   reply[9] = 0x21;
   reply[10] = 10, reply[11] = 0, reply[12] = 0, reply[13] = 5;
@@ -86,8 +89,12 @@ TEST(artnet_packets, are_built_byte_for_byte) {
   reply[24] = 0x54, reply[25] = 0x58;
   std::memcpy(reply.data() + 26, "Tavix - Varelo", 14);
   std::memcpy(reply.data() + 44, "Tavix - Varelo Show Media Server ", 33);
-  reply[173] = 1, reply[174] = 0xC5, reply[200] = 2;  // one port, input and output
-  EXPECT_EQ(as_bytes(artnet::build_poll_reply("10.0.0.5")), reply);
+  reply[173] = 1, reply[174] = 0xC5;  // NumPorts, PortTypes: output and input, Art-Net
+  reply[178] = 0x80, reply[182] = 0x80;  // GoodInput, GoodOutput: data flowing
+  reply[200] = 2, reply[211] = 1;  // Style: media server; BindIndex
+  const std::vector<std::vector<char>> replies = artnet::build_poll_replies("10.0.0.5", {{0, true, true}});
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(as_bytes(replies.front()), reply);
 
   bytes channels(512);
   for (int i = 0; i < 512; ++i) channels[static_cast<std::size_t>(i)] = static_cast<unsigned char>(i * 7);
@@ -96,6 +103,60 @@ TEST(artnet_packets, are_built_byte_for_byte) {
   EXPECT_EQ(bytes(dmx.begin(), dmx.begin() + 18),
             (bytes{'A', 'r', 't', '-', 'N', 'e', 't', 0, 0x00, 0x50, 0x00, 0x0E, 0, 0, 44, 1, 0x02, 0x00}));
   EXPECT_EQ(bytes(dmx.begin() + 18, dmx.end()), channels);
+}
+
+// A controller patches a port by the reply's NetSwitch and SubSwitch and the
+// port's SwIn or SwOut: the ports of one reply share the upper eleven bits
+// of their universes, four at most, and each reply binds the next index.
+TEST(artnet_packets, poll_replies_group_the_ports_by_net_and_sub_net_four_at_most) {
+  using port = artnet::offered_port;
+  struct offered {
+    int net, sub;
+    std::vector<int> types, low_nibbles, good_in, good_out;
+  };
+  struct port_case {
+    const char* what;
+    std::vector<port> ports;
+    std::vector<offered> replies;
+  };
+  const port_case cases[] = {
+      {"one group and one alone",
+       {{17, true, false}, {0, true, false}, {2, true, false}, {1, true, false}},
+       {{0, 0, {0x85, 0x85, 0x85}, {0, 1, 2}, {0, 0, 0}, {0x80, 0x80, 0x80}},
+        {0, 1, {0x85}, {1}, {0}, {0x80}}}},
+      {"five of one sub-net",
+       {{16, true, false}, {17, false, true}, {18, true, true}, {19, true, false}, {31, true, false}},
+       {{0, 1, {0x85, 0x45, 0xC5, 0x85}, {0, 1, 2, 3}, {0, 0x80, 0x80, 0}, {0x80, 0, 0x80, 0x80}},
+        {0, 1, {0x85}, {15}, {0}, {0x80}}}},
+      {"the top of the fifteen bits", {{300, true, false}, {32767, false, true}},
+       {{1, 2, {0x85}, {12}, {0}, {0x80}}, {127, 15, {0x45}, {15}, {0x80}, {0}}}},
+  };
+  for (const port_case& c : cases) {
+    const std::vector<std::vector<char>> replies = artnet::build_poll_replies("10.0.0.5", c.ports);
+    ASSERT_EQ(replies.size(), c.replies.size()) << c.what;
+    for (std::size_t r = 0; r < replies.size(); ++r) {
+      const bytes got = as_bytes(replies[r]);
+      const offered& want = c.replies[r];
+      const std::string where = std::string(c.what) + ", reply " + std::to_string(r);
+      ASSERT_EQ(got.size(), 239u) << where;
+      EXPECT_EQ(got[18], want.net) << where;
+      EXPECT_EQ(got[19], want.sub) << where;
+      EXPECT_EQ(got[172] << 8 | got[173], static_cast<int>(want.types.size())) << where;
+      EXPECT_EQ(got[211], r + 1) << where << ": BindIndex";
+      for (std::size_t i = 0; i < 4; ++i) {
+        const bool used = i < want.types.size();
+        EXPECT_EQ(got[174 + i], used ? want.types[i] : 0) << where << ", PortTypes " << i;
+        EXPECT_EQ(got[178 + i], used ? want.good_in[i] : 0) << where << ", GoodInput " << i;
+        EXPECT_EQ(got[182 + i], used ? want.good_out[i] : 0) << where << ", GoodOutput " << i;
+        EXPECT_EQ(got[186 + i], used ? want.low_nibbles[i] : 0) << where << ", SwIn " << i;
+        EXPECT_EQ(got[190 + i], used ? want.low_nibbles[i] : 0) << where << ", SwOut " << i;
+      }
+      // The fields every reply keeps: the node's address and names, its style.
+      EXPECT_EQ(bytes(got.begin() + 10, got.begin() + 14), (bytes{10, 0, 0, 5})) << where;
+      EXPECT_EQ(std::string(got.begin() + 26, got.begin() + 40), "Tavix - Varelo") << where;
+      EXPECT_EQ(got[200], 2) << where;
+    }
+  }
 }
 
 TEST(artnet_packets, control_values_are_scaled_clamped_and_inverted) {
@@ -368,31 +429,7 @@ TEST(artnet_node, an_unbound_node_keeps_its_port_rule_and_runs_no_worker) {
 }
 
 // The loopback interface as the machine's only adapter, 127.0.0.1/8.
-class loopback_adapter {
- public:
-  loopback_adapter() {
-    previous_ = socket::detail::set_system_query([] {
-      socket::detail::system_adapter lo;
-      lo.description = lo.name = "lo";
-      lo.addresses.push_back({"127.0.0.1", "255.0.0.0"});
-      return std::optional<std::vector<socket::detail::system_adapter>>(std::vector{lo});
-    });
-    singleton<socket::network_adapter_manager>::get_instance()->refresh();
-  }
-  ~loopback_adapter() {
-    socket::detail::set_system_query(previous_);
-    singleton<socket::network_adapter_manager>::get_instance()->refresh();
-  }
-  static int subnet() {
-    socket::Socket::Adapter a;
-    for (const auto& candidate : singleton<socket::network_adapter_manager>::get_instance()->get_adapters())
-      if (candidate.address == "127.0.0.1") a = candidate;
-    return static_cast<int>(a.subnet);
-  }
-
- private:
-  socket::detail::system_query previous_;
-};
+using test_controller::fake_adapter;
 
 // Peers share the port with the node, which binds it on every address;
 // a holder that does not share it keeps the node off the port.
@@ -442,7 +479,7 @@ class artnet_loopback : public ::testing::Test {
     manager().remove_all_mappings();
   }
   void start() {
-    node_->start(loopback_adapter::subnet(), port_);
+    node_->start(fake_adapter::subnet(), port_);
     ASSERT_TRUE(node_->is_running());
   }
   // Waits until the worker has run two more cycles, so one started after now.
@@ -451,7 +488,7 @@ class artnet_loopback : public ::testing::Test {
     return test::wait_until([&] { return node_->get_cycle_count() >= at + 2; });
   }
 
-  loopback_adapter adapter_;
+  fake_adapter adapter_;
   int port_ = 0;
   test::raw_fd broadcast_peer_, peer_;
   std::atomic<std::int64_t> now_ms_{1000000};
@@ -473,7 +510,8 @@ TEST_F(artnet_loopback, polls_every_ten_seconds_and_answers_polls_where_asked) {
   // Answers: TalkToMe with bit 0 set to the sender, clear to the broadcast address.
   send_to_node(peer_.get(), poll_datagram(3), port_);
   const std::string reply = next_datagram(peer_.get());
-  EXPECT_EQ(bytes(reply.begin(), reply.end()), as_bytes(artnet::build_poll_reply("127.0.0.1")));
+  EXPECT_EQ(bytes(reply.begin(), reply.end()),
+            as_bytes(artnet::build_poll_replies("127.0.0.1", {{0, true, true}}).front()));
   send_to_node(peer_.get(), poll_datagram(0), port_);
   EXPECT_EQ(next_datagram(broadcast_peer_.get()), reply);
   EXPECT_TRUE(nothing_waiting(peer_.get()));
@@ -491,7 +529,7 @@ TEST_F(artnet_loopback, a_start_again_binds_a_port_let_go_and_a_start_without_ad
   holder = test::raw_fd();
   start();
   send_to_node(peer_.get(), poll_datagram(1), port_);
-  EXPECT_EQ(next_datagram(peer_.get()).size(), 238u) << "the node answers on the port it took";
+  EXPECT_EQ(next_datagram(peer_.get()).size(), 239u) << "the node answers on the port it took";
   node_->start(0, port_);
   EXPECT_TRUE(bind_udp("127.0.0.1", port_, false)) << "an unbound node holds no port";
 }
@@ -504,7 +542,7 @@ TEST_F(artnet_loopback, a_disabled_server_sends_nothing_but_answers_polls) {
   ASSERT_TRUE(cycle());
   EXPECT_TRUE(nothing_waiting(broadcast_peer_.get())) << "no ArtPoll, no ArtDmx";
   send_to_node(peer_.get(), poll_datagram(1), port_);
-  EXPECT_EQ(next_datagram(peer_.get()).size(), 238u);
+  EXPECT_EQ(next_datagram(peer_.get()).size(), 239u);
 }
 
 TEST_F(artnet_loopback, the_send_tick_sends_each_written_universe_once) {

@@ -1,5 +1,6 @@
 // A simulated camera that watches an output: its script names the output and
-// the homography from its pixels to the output's, and the picture the
+// the homography from its pixels to the output's, or where the output's
+// projector truly stands and the surfaces it lights, and the picture the
 // program reads back of the output (possibly reduced) is what its grayscale
 // frames show.
 #include <gtest/gtest.h>
@@ -59,6 +60,13 @@ TEST_F(watched_output_test, the_script_names_the_output_and_the_homography) {
       {"camera serial=1 h9=1", false, -1},
       {"camera serial=1 h=1", false, -1},
       {"camera serial=1 output=x", false, -1},
+      {"camera serial=1 output=4\nprojector output=4 width=64 height=32 f=40 px=1 rx=180", true, 4},
+      {"camera serial=1\nprojector width=64 height=32", false, -1},
+      {"camera serial=1\nprojector output=4 width=0", false, -1},
+      {"camera serial=1\nprojector output=4 q=1", false, -1},
+      {"camera serial=1\nsurface x0=0 y0=0 z0=0 x1=1 y1=0 z1=0 x2=1 y2=1 z2=0 x3=0 y3=1 z3=0", true, -1},
+      {"camera serial=1\nsurface x0=0 y0=0 z0=0 x1=1 y1=0 z1=0 x2=1 y2=1 z2=0 x3=0 y3=1", false, -1},
+      {"camera serial=1\nsurface x4=0", false, -1},
   };
   for (const row& r : rows) {
     lib::clear_script();
@@ -103,6 +111,57 @@ TEST_F(watched_output_test, a_reduced_read_back_reaches_the_camera_through_its_h
   EXPECT_FALSE(camera->show_watched_output(16, 8, 64, 32, std::vector<std::uint8_t>(16 * 8 * 3)));
   EXPECT_FALSE(camera->show_watched_output(16, 8, 0, 32, bgra));
   EXPECT_EQ(grey_frame(*camera), grey);
+}
+
+// The projector of output 5 stands at the origin looking along +z (a 40 x 20
+// output, focal 20 pixels) at a wall 4 m away (2 m high); a 1 m square board
+// hangs 2 m in front of it, right of the projector's axis. The 20 x 20
+// camera (focal 10) stands 1 m to the projector's right, looking the same
+// way. Each output pixel (i, j) is grey 4 i + 2 j + 10: sampled between
+// pixel centres the grey is that of the exact output position the camera
+// sees, read back whole or at half the output's size.
+TEST_F(watched_output_test, a_camera_sees_the_surfaces_as_the_true_projector_lights_them) {
+  lib::camera* camera = start(
+      "camera serial=3 width=20 height=20 f=10 px=1 output=5\n"
+      "projector output=5 width=40 height=20 f=20\n"
+      "surface x0=-10 y0=-2 z0=4 x1=10 y1=-2 z1=4 x2=10 y2=2 z2=4 x3=-10 y3=2 z3=4\n"
+      "surface x0=0.6 y0=-0.5 z0=2 x1=1.6 y1=-0.5 z1=2 x2=1.6 y2=0.5 z2=2 x3=0.6 y3=0.5 z3=2\n");
+  ASSERT_NE(camera, nullptr);
+  const auto output_picture = [](int width, int height, int scale) {
+    std::vector<std::uint8_t> bgra(static_cast<std::size_t>(width * height * 4));
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        // The grey at this pixel's centre in output pixels.
+        const double u = (x + 0.5) * scale - 0.5, v = (y + 0.5) * scale - 0.5;
+        std::uint8_t* p = &bgra[static_cast<std::size_t>((y * width + x) * 4)];
+        p[0] = p[1] = p[2] = static_cast<std::uint8_t>(4 * u + 2 * v + 10);
+        p[3] = 255;
+      }
+    return bgra;
+  };
+  struct seen {
+    int x, y;
+    int grey;
+    const char* what;
+  };
+  const seen table[] = {
+      // The wall at (0, -0.2, 4): the projector's output pixel (20, 9).
+      {7, 9, 4 * 20 + 2 * 9 - 3 + 10, "the wall where the projector's axis meets it"},
+      // The board at (1.1, -0.1, 2): output pixel (31, 9).
+      {10, 9, 4 * 31 + 2 * 9 - 3 + 10, "the board, nearer than the wall"},
+      // The wall at (2.8, -0.2, 4), in the board's shadow.
+      {14, 9, 0, "the board's shadow on the wall"},
+      // Above the wall: nothing to light.
+      {7, 0, 0, "no surface"},
+  };
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    ASSERT_TRUE(camera->show_watched_output(40 / scale, 20 / scale, 40, 20, output_picture(40 / scale, 20 / scale, scale)));
+    const std::vector<std::uint8_t> grey = grey_frame(*camera);
+    ASSERT_EQ(grey.size(), 20u * 20u);
+    for (const seen& s : table)
+      EXPECT_NEAR(grey[static_cast<std::size_t>(s.y * 20 + s.x)], s.grey, 1) << s.what;
+  }
 }
 
 }  // namespace

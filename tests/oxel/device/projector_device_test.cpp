@@ -204,6 +204,21 @@ TEST(pjlink_projector_device, replies_set_the_status_fields_however_the_reads_cu
       {"%1POWR=ERR4\r%1AVMT=30\r", 0, -1, -1, false, "POWR ERR4 (projector failure)"},
       {"%1POWR=ERR4\r%1POWR=OK\r", 0, -1, -1, true, ""},
       {"%1POWR=1", 0, -1, -1, true, ""},  // unfinished: waits for its carriage return
+      // A value the protocol does not give for the command leaves the state
+      // as it was: a garbled power reply is no projector switched off.
+      {"%1POWR=1\r%1POWR=Z\r", 1, -1, -1, true, ""},
+      {"%1POWR=2\r%1POWR=\x8f\x01\xfe\r", 2, -1, -1, true, ""},  // random bytes
+      {"%1POWR=3\r%1POWR=31\r", 3, -1, -1, true, ""},
+      {"%1POWR=1\r%1POWR=\r", 1, -1, -1, true, ""},
+      {"%1AVMT=31\r%1AVMT=40\r", 0, -1, -1, true, ""},
+      {"%1AVMT=30\r%1AVMT=311\r", 0, -1, -1, false, ""},
+      {"%1AVMT=31\r%1AVMT=3\r", 0, -1, -1, true, ""},
+      {"%1LAMP=1200 1\r%1LAMP=abc\r", 0, 1200, 0, true, ""},
+      {"%1LAMP=1200 1 800 0\r%1LAMP=900\r", 0, 1200, 800, true, ""},  // hours without the lamp's state
+      {"%1LAMP=1200 1 800 0\r%1LAMP=500 2\r", 0, 1200, 800, true, ""},
+      {"%1LAMP=1200 1\r%1LAMP=123456 1\r", 0, 1200, 0, true, ""},
+      // Nor does it clear the command's error: the projector has not answered.
+      {"%1POWR=ERR3\r%1POWR=Z\r", 0, -1, -1, true, "POWR ERR3 (unavailable time)"},
   };
   for (const reply_case& c : cases) {
     for (std::size_t cut = 0; cut <= c.chunk.size(); ++cut) {
@@ -229,6 +244,29 @@ TEST(pjlink_projector_device, replies_set_the_status_fields_however_the_reads_cu
   device.parse_chunk("%1POWR=3\r");
   EXPECT_EQ(device.get_current_status().power, 3);
   EXPECT_EQ(log.count(WARNING, "without a carriage return"), 1);
+}
+
+// A projector that answers garbage is said to once per connection, with
+// what it sent; a new connection may say it again.
+TEST(pjlink_projector_device, a_reply_the_protocol_does_not_give_is_logged_once_per_connection) {
+  projector_peer peer("PJLINK 0\r");
+  pjlink_projector_device device(1, info(504, "PJLink"));
+  const oxel::test::log_capture log;
+  aim(device, peer);
+  std::size_t taken = 0;
+  ASSERT_EQ(receive(device, peer, 27, taken), "%1POWR ?\r%1AVMT ?\r%1LAMP ?\r");
+  peer.send("%1POWR=1\r%1POWR=Z\r%1AVMT=77\r%1LAMP=\x01\x02\r%1LAMP=500 1\r");
+  ASSERT_TRUE(test::drive(device, peer, [&] { return device.get_published_status().lamp1_hours == 500; }));
+  EXPECT_EQ(device.get_published_status().power, 1);
+  EXPECT_EQ(log.count(WARNING, "sent the reply"), 1) << "once on this connection";
+  EXPECT_EQ(log.count(WARNING, "sent the reply \"%1POWR=Z\", which the protocol does not give"), 1);
+  peer.close_all();
+  ASSERT_TRUE(test::drive(device, peer, [&] { return peer.accepted() == 2 && device.is_connected(); }));
+  ASSERT_EQ(receive(device, peer, 27, taken), "%1POWR ?\r%1AVMT ?\r%1LAMP ?\r") << "asked again";
+  peer.send("%1POWR=\x8f\r");
+  EXPECT_TRUE(test::drive(device, peer, [&] { return log.count(WARNING, "sent the reply") == 2; }));
+  EXPECT_EQ(log.count(WARNING, "\"%1POWR=\\x8F\""), 1) << "an unprintable byte is shown by its code";
+  EXPECT_EQ(device.get_published_status().power, 1);
 }
 
 TEST(pjlink_projector_device, a_fresh_link_is_queried_and_commands_leave_raw) {
@@ -415,6 +453,44 @@ TEST(pjlink_projector_device, a_refused_password_is_tried_again_after_a_growing_
   peer.send("%1POWR=1\r");
   EXPECT_TRUE(test::drive(device, peer, [&] { return device.get_published_status().login_accepted; }));
   EXPECT_EQ(link_text(device), "Connected");
+}
+
+// A projector that refuses the password may say so and keep the link, or
+// hang up at once: either way the refused link is closed, and no other
+// connection is made before the pause ends, neither by the device nor by its
+// old link's client reconnecting by itself.
+TEST(pjlink_projector_device, a_refused_password_closes_its_connection_and_opens_none_until_the_retry) {
+  for (const bool projector_hangs_up : {false, true}) {
+    projector_peer peer("PJLINK 1 498e4a67\r");
+    pjlink_projector_device device(1, info(504, "PJLink"));
+    device.send_text_command(18, "JBMIAProjectorLink");
+    device.set_first_login_pause_ms(60000);
+    aim(device, peer);
+    std::size_t taken = 0;
+    ASSERT_EQ(receive(device, peer, 41, taken), "5d8409bc1c3fa39749434aa3a5c38682%1POWR ?\r");
+    // All read first: a peer that closes over unread bytes resets the link,
+    // which may take the refusal with it.
+    ASSERT_EQ(receive(device, peer, 18, taken), "%1AVMT ?\r%1LAMP ?\r");
+    peer.send("PJLINK ERRA\r");
+    if (projector_hangs_up) peer.close_all();
+    // The program reads the link once a frame: meanwhile its client sees the
+    // link end. A client that connects again by itself does so within this.
+    oxel::test::eventually(
+        [&] {
+          peer.pump();
+          return peer.accepted() > 1;
+        },
+        std::chrono::milliseconds(300));
+    ASSERT_TRUE(test::drive(device, peer, [&] { return device.get_login_retry_time_ms() != 0; }))
+        << "hangs up: " << projector_hangs_up;
+    EXPECT_TRUE(test::drive(device, peer, [&] { return peer.open_connections() == 0; }))
+        << "hangs up: " << projector_hangs_up << "; connections still open: " << peer.open_connections();
+    // Long enough for a client that reconnects by itself (it tries every few milliseconds).
+    const std::int64_t until = timing::get_system_time_ms_64() + 500;
+    test::drive(device, peer, [&] { return timing::get_system_time_ms_64() >= until; });
+    EXPECT_EQ(peer.accepted(), 1) << "hangs up: " << projector_hangs_up;
+    EXPECT_EQ(peer.open_connections(), 0) << "hangs up: " << projector_hangs_up;
+  }
 }
 
 }  // namespace

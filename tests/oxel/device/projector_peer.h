@@ -46,6 +46,8 @@ class projector_peer {
   }
   int port() const { return port_; }
   int accepted() const { return accepted_; }
+  // Connections accepted and not yet seen closed by the client.
+  int open_connections() const { return static_cast<int>(connections_.size()); }
   const std::string& received() const { return received_; }
 
   // Takes new connections and what arrived, without waiting.

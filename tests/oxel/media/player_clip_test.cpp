@@ -110,12 +110,21 @@ TEST_F(clip_gl_test, an_mp4_frame_asked_for_by_its_index_is_the_one_drawn) {
     EXPECT_EQ(p.get_current_frame(false), frame);
     EXPECT_GE(texture_psnr(target, frames[static_cast<std::size_t>(frame)]), 40.0);
   }
-  // Playing, a frame away from the clock's is sought too.
+  // Playing, a frame away from the clock's is sought too; whatever the
+  // renders' rate, a frame asked for again reads nothing more and one a few
+  // frames ahead is read on to. The player's own draw moves on a frame a render.
   p.seek(2, false);
   p.set_play_speed(1.0);
-  ASSERT_TRUE(p.draw_frame(target, 12, false));
-  EXPECT_EQ(p.get_current_frame(false), 12);
-  EXPECT_GE(texture_psnr(target, frames[12]), 40.0);
+  for (const int frame : {12, 12, 12, 13, 13, 16, 16, 17}) {
+    SCOPED_TRACE(frame);
+    ASSERT_TRUE(p.draw_frame(target, frame, false));
+    EXPECT_EQ(p.get_current_frame(false), frame);
+    EXPECT_GE(texture_psnr(target, frames[static_cast<std::size_t>(frame)]), 40.0);
+  }
+  for (const int frame : {18, 19}) {
+    ASSERT_TRUE(p.draw(target));
+    EXPECT_EQ(p.get_current_frame(false), frame);
+  }
 }
 
 TEST_F(clip_gl_test, mkv_frames_reach_the_texture_through_the_graph) {

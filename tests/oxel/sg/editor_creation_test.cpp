@@ -202,6 +202,37 @@ TEST_F(editor_creation, an_array_makes_its_copies_the_cameras_children_and_one_b
   EXPECT_EQ(device->get_child_count(), 1u);
 }
 
+TEST_F(editor_creation, an_array_gives_every_preset_one_entry_per_copy_with_the_settings_it_knew_of_the_source) {
+  auto* device = dynamic_cast<projector*>(add("Projector", "Projector"));
+  ASSERT_NE(device, nullptr);
+  const std::int32_t id = device->get_id();
+  sg_animation_key_interface& presets = scene.get_scene_presets();
+  presets.get_current_scene_preset()->find_entry(id)->bpd.brightness = 0.3;
+  scene_state_key& unaware = presets.add_scene_preset("unaware");
+  unaware.remove_entry(id);
+  // A left-over entry under the id the first copy will take: kept, not doubled.
+  const std::int32_t first_copy = scene.get_next_primitive_id();
+  unaware.add_entry(scene_animation_key_data(first_copy, 7, -1));
+  editor().build_projector_array(id, 2, 2);
+  ASSERT_EQ(device->get_child_count(), 3u);
+  std::vector<std::int32_t> copies;
+  for (const primitive* p : device->get_children()) copies.push_back(p->get_id());
+  EXPECT_EQ(copies, (std::vector<std::int32_t>{first_copy, first_copy + 1, first_copy + 2}));
+  const scene_state_key* aware = presets.get_scene_preset(0);
+  ASSERT_EQ(aware->get_entries().size(), 4u);
+  for (std::size_t i = 0; i < copies.size(); ++i) {
+    SCOPED_TRACE(copies[i]);
+    const scene_animation_key_data& entry = aware->get_entries()[i + 1];
+    EXPECT_EQ(entry.sg_id, copies[i]) << "appended in the copies' order";
+    EXPECT_DOUBLE_EQ(entry.bpd.brightness, 0.3);
+  }
+  ASSERT_EQ(unaware.get_entries().size(), 3u);
+  EXPECT_EQ(unaware.get_entries()[0].sg_id, first_copy);
+  EXPECT_EQ(unaware.get_entries()[0].primitive_animation_key_id, 7) << "the entry it had stays as it was";
+  for (const scene_animation_key_data& entry : unaware.get_entries())
+    EXPECT_DOUBLE_EQ(entry.bpd.brightness, 0.0) << entry.sg_id << ": the preset never knew the source";
+}
+
 TEST_F(editor_creation, the_add_command_records_the_scene_first_and_keeps_its_names_for_the_next_add) {
   test::log_capture log;
   scene.add_primitive("Automation", nullptr);

@@ -297,5 +297,55 @@ TEST(scene_presets, preset_primitives_follow_the_entries_of_that_preset_or_the_c
   EXPECT_TRUE(presets.get_current_preset_primitives().empty()) << "a current id that names no preset";
 }
 
+std::string written(const scene_state_key& preset) {
+  std::ostringstream out;
+  preset.write_xml(out);
+  return out.str();
+}
+
+// The entry lookups stay right however the list changed: through the
+// preset's own methods, through the list it hands out, or with several
+// entries for one primitive (as a file may hold).
+TEST(scene_presets, entry_lookups_follow_every_way_the_list_changes) {
+  scene_state_key preset("p", 0);
+  for (const std::int32_t id : {1, 2, 3}) preset.add_entry(scene_animation_key_data(id, id, -1));
+  preset.remove_entry(2);
+  EXPECT_EQ(preset.find_entry(2), nullptr);
+  const scene_state_key copy = preset;  // with its removal still pending
+  preset.add_entry(scene_animation_key_data(2, 20, -1));
+  preset.remove_entry(1);
+  EXPECT_EQ(entry_ids(preset), (std::vector<std::int32_t>{3, 2})) << "order kept, a re-added one last";
+  ASSERT_NE(preset.find_entry(2), nullptr);
+  EXPECT_EQ(preset.find_entry(2)->primitive_animation_key_id, 20);
+  EXPECT_EQ(entry_ids(copy), (std::vector<std::int32_t>{1, 3}));
+  EXPECT_EQ(written(copy).find("<sg_id>\n2\n"), std::string::npos) << "a removed entry is not written";
+
+  // Edited through the handed-out list: an entry put in front shifts the others.
+  ASSERT_NE(preset.find_entry(3), nullptr);
+  preset.get_entries().insert(preset.get_entries().begin(), scene_animation_key_data(9, 9, -1));
+  ASSERT_NE(preset.find_entry(9), nullptr);
+  EXPECT_EQ(preset.find_entry(3)->sg_id, 3);
+  EXPECT_EQ(preset.find_entry(2)->sg_id, 2);
+
+  // Two entries for one primitive: the first is found, and after its
+  // removal the second; adding never makes a third.
+  preset.get_entries().push_back(scene_animation_key_data(3, 30, -1));
+  EXPECT_EQ(preset.find_entry(3)->primitive_animation_key_id, 3);
+  preset.add_entry(scene_animation_key_data(3, 31, -1));
+  preset.remove_entry(3);
+  ASSERT_NE(preset.find_entry(3), nullptr);
+  EXPECT_EQ(preset.find_entry(3)->primitive_animation_key_id, 30);
+  EXPECT_EQ(entry_ids(preset), (std::vector<std::int32_t>{9, 2, 3}));
+  preset.remove_entry(3);
+  EXPECT_EQ(preset.find_entry(3), nullptr);
+
+  // Read back from its own block, the same entries.
+  scene_state_key read("", -1);
+  std::istringstream in(written(preset));
+  read.read_xml(in);
+  EXPECT_EQ(entry_ids(read), (std::vector<std::int32_t>{9, 2}));
+  EXPECT_EQ(written(read), written(preset));
+}
+
 }  // namespace
 }  // namespace oxel::sg

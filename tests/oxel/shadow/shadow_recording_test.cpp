@@ -246,6 +246,40 @@ TEST_F(shadow_recording_test, with_only_pointer_play_types_key_blocks_are_skippe
   EXPECT_TRUE(input.keys.empty());
 }
 
+// Tracker lists ("PSN", bit 8): the recorder listens only to the pointer
+// and the keys, so a recording made with every bit set holds no tracker
+// block; a tracker block that a recording holds (another program wrote it) is
+// read past by the player, also with tracker playback on, and the blocks
+// around it replay at their stamps.
+TEST_F(shadow_recording_test, tracker_blocks_are_never_recorded_and_are_read_past_in_playback) {
+  engine.set_flags(shadow_engine::pointer_events | shadow_engine::key_events | shadow_engine::tracker_events, true,
+                   true);
+  const std::string recorded = folder.file("all_types.sdw");
+  ASSERT_TRUE(engine.start_recording(recorded));
+  ui().on_key(70, 1);
+  engine.stop_recording();
+  EXPECT_NE(read_file(recorded).find("<t> 4 </t>"), std::string::npos) << "the key is recorded";
+  EXPECT_EQ(read_file(recorded).find("<t> 8 </t>"), std::string::npos);
+
+  std::ostringstream first_key, last_key;
+  key_event::write(first_key, key_event{65, 1});
+  key_event::write(last_key, key_event{66, 1});
+  const std::string path = folder.file("with_tracker.sdw");
+  std::ofstream(path, std::ios::binary)
+      << std::string(4095, ' ') << "\n"
+      << "<ebb>\n<t> 4 </t>\n<ts> 0 </ts>\n<d>\n" << first_key.str() << "\n</d>\n</ebb>\n"
+      // A tracker list: ids and positions, in words the player does not read.
+      << "<ebb>\n<t> 8 </t>\n<ts> 10 </ts>\n<d>\n<tracker_list>\n<tracker> 3 0.5 1.25 -2 </tracker>\n<ebb>\n"
+      << "</tracker_list>\n</d>\n</ebb>\n"
+      << "<ebb>\n<t> 4 </t>\n<ts> 20 </ts>\n<d>\n" << last_key.str() << "\n</d>\n</ebb>\n";
+  engine.set_play_types(shadow_engine::key_events | shadow_engine::tracker_events);
+  ASSERT_TRUE(engine.start_playback(path));
+  ASSERT_TRUE(pump_until([&] { return input.keys.size() == 1; }));
+  advance_ms(20);
+  ASSERT_TRUE(pump_until([&] { return input.keys.size() == 2; }));
+  EXPECT_EQ(input.keys, (std::vector<std::pair<int, bool>>{{65, true}, {66, true}}));
+}
+
 TEST_F(shadow_recording_test, stop_playback_stops_before_the_next_block) {
   const std::string path = record({{0, key_block(65, 1)}, {100, key_block(66, 1)}});
   ASSERT_TRUE(engine.start_playback(path));

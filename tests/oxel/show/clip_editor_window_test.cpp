@@ -837,35 +837,29 @@ TEST_F(clip_editor_window, property_items_reach_their_handlers_in_order) {
     int offset;
     int shown_kind;  // -1: the combo left alone
     bool claimed;
-    const char* entry;  // empty: no later entry
   };
   const std::vector<route_case> cases = {
-      {158, clip_kind_media, true, ""},
-      {158, clip_kind_input_device, true, ""},
-      {158, clip_kind_cue, false, ""},
-      {139, -1, true, ""},
-      {202, -1, true, ""},
-      {25006, -1, true, ""},
-      {1354, -1, false, ""},
-      {1355, -1, false, ""},
-      {1352, -1, true, ""},
-      {50643067, -1, true, ""},
-      {50643101, -1, false, ""},  // no clip: the composer claims nothing
-      {40001, -1, true, ""},
-      {3089, -1, true, ""},
-      {142, -1, true, ""},
-      {270, -1, true, ""},
+      {158, clip_kind_media, true},
+      {158, clip_kind_input_device, true},
+      {158, clip_kind_cue, false},
+      {139, -1, true},
+      {202, -1, true},
+      {25006, -1, true},
+      {1354, -1, false},
+      {1355, -1, false},
+      {1352, -1, true},
+      {50643067, -1, true},
+      {50643101, -1, false},  // no clip: the composer claims nothing
+      {40001, -1, true},
+      {3089, -1, true},
+      {142, -1, true},
+      {270, -1, true},
   };
   for (const route_case& c : cases) {
     SCOPED_TRACE(std::to_string(c.offset) + " " + std::to_string(c.shown_kind));
     if (c.shown_kind >= 0) kinds->set_selected_by_id(c.shown_kind);
-    editor().last_later_entry.clear();
-    const int calls = editor().later_entry_count;
     oglui::event e = item_event(c.offset);
     EXPECT_EQ(editor().oglui_callback(e), c.claimed);
-    const bool reached = !std::string(c.entry).empty();
-    EXPECT_EQ(editor().later_entry_count, calls + (reached ? 1 : 0));
-    EXPECT_EQ(editor().last_later_entry, c.entry);
   }
   // Absolute and Relative.
   oglui::event relative = item_event(239);

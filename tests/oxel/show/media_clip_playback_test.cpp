@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,9 +30,12 @@
 #include "oxel/timing/frame_rate.h"
 #include "oxel/video/media_file_decoder.h"
 #include "oxel/video/uncompressed_vci_encoder.h"
+#include "oxel/video/wmf_media_file_decoder.h"
+#include "platform/media/sound.h"
 #include "oxel/video/yuv_hw_converter.h"
 #include "tests/oxel/gl/texture_test_support.h"
 #include "tests/support/cout_capture.h"
+#include "tests/support/eventually.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/media_clips.h"
 #include "tests/support/temp_folder.h"
@@ -55,26 +59,30 @@ std::string two_colour_clip(const std::string& name, const std::string& codec) {
                                           codec);
 }
 
-// The same clip in the program's own format: ffmpeg's frames of the lossless
+// A clip in the program's own format: ffmpeg's frames of a lossless
 // QuickTime Animation file through the program's encoder.
-std::string two_colour_vci(const std::string& folder) {
-  const std::string source = two_colour_clip("two_colours_rle.mov", "-c:v qtrle -pix_fmt rgb24");
+std::string vci_of(const std::string& source, const std::string& path, double rate, int frames) {
   if (source.empty()) return {};
-  const std::string path = folder + "/two_colours.vci";
   video::uncompressed_vci_encoder encoder;
   if (!encoder.open(path, 1)) return {};
-  encoder.set_frame_rate(30.0);
-  encoder.set_expected_frame_count(60);
+  encoder.set_frame_rate(rate);
+  encoder.set_expected_frame_count(frames);
   encoder.set_source_size(clip_w, clip_h);
-  oxel::test::ffmpeg_frames frames(source, clip_w, clip_h, "bgr24", 3);
+  oxel::test::ffmpeg_frames decoded(source, clip_w, clip_h, "bgr24", 3);
   std::vector<std::uint8_t> bgr;
   int written = 0;
-  while (frames.next(bgr)) {
+  while (decoded.next(bgr)) {
     if (!encoder.write_frame(clip_w, clip_h, bgr.data(), 0, false)) return {};
     ++written;
   }
   encoder.close();
-  return written == 60 ? path : std::string();
+  return written == frames ? path : std::string();
+}
+
+// The two-colour clip in the program's own format.
+std::string two_colour_vci(const std::string& folder) {
+  return vci_of(two_colour_clip("two_colours_rle.mov", "-c:v qtrle -pix_fmt rgb24"), folder + "/two_colours.vci",
+                30.0, 60);
 }
 
 // The real player, with its seeks counted.
@@ -121,8 +129,8 @@ class media_clip_playback : public gl::test::texture_test {
     texture_test::TearDown();
   }
 
-  // A clip from time 0 on the layer, playing the file at `path`.
-  void add_clip(const std::string& path) {
+  // A clip from time 0 on the layer, `length` long, playing the file (or folder) at `path`.
+  std::shared_ptr<layer_container> add_clip(const std::string& path, timing::time length = seconds(2.0)) {
     const std::filesystem::path file(path);
     singleton<system::folder_registry>::get_instance()->set_folder(media_folder_id,
                                                                    (file.parent_path() / "").string());
@@ -132,7 +140,8 @@ class media_clip_playback : public gl::test::texture_test {
     library.add_media(item);
     auto clip = row->create_container(row->id, seconds(0.0), clip_kind_media);
     clip->state.mn2 = file.filename().string();
-    clip->duration = seconds(2.0);
+    clip->duration = length;
+    return clip;
   }
   // One frame of the show at time t, the show playing at normal speed.
   void render_at(double t) {
@@ -234,6 +243,148 @@ TEST_F(media_clip_playback, the_decoder_lets_the_sound_drift_by_the_shows_frame_
     render_at(0.5);
     ASSERT_TRUE(row->player->is_open());
     EXPECT_NEAR(tolerance(), frames / 30.0, 1e-9);
+  }
+}
+
+// Ten numbered frames at 10 frames per second: frame i is the grey level
+// 20 + 22 i, which a lossy codec gives back within a few levels.
+constexpr int numbered_frames = 10;
+constexpr const char* numbered_source =
+    "-f lavfi -i \"color=c=black:s=64x48:r=10:d=1,format=rgb24,geq=r='20+22*N':g='20+22*N':b='20+22*N'\" ";
+
+// The numbered frame a grey level shows; -1 for none.
+int numbered_frame_of(const rgb& pixel) {
+  const int i = (pixel[0] - 20 + 11) / 22;
+  if (i < 0 || i >= numbered_frames) return -1;
+  for (const int c : pixel)
+    if (std::abs(c - (20 + 22 * i)) > 8) return -1;
+  return i;
+}
+
+struct numbered_file {
+  const char* name;
+  std::function<std::string(const std::string& folder)> make;
+};
+
+std::vector<numbered_file> numbered_files() {
+  const auto ffmpeg = [](const char* name, const char* codec) {
+    return [name, codec](const std::string&) {
+      return oxel::test::media_clip(name, std::string(numbered_source) + codec);
+    };
+  };
+  return {
+      {"vci",
+       [](const std::string& folder) {
+         return vci_of(oxel::test::media_clip("numbered_rle.mov", std::string(numbered_source) + "-c:v qtrle"),
+                       folder + "/numbered.vci", 10.0, numbered_frames);
+       }},
+      {"prores", ffmpeg("numbered_prores.mov", "-c:v prores_ks -profile:v 2 -pix_fmt yuv422p10le")},
+      {"mp4", ffmpeg("numbered_h264.mp4", "-c:v libx264 -pix_fmt yuv420p -g 4")},
+      {"mov", ffmpeg("numbered_rle.mov", "-c:v qtrle")},
+  };
+}
+
+// Past the end of its file (or of its in-out range) a clip plays by its
+// play mode: the range again from its first frame (0), its last frame held
+// (1), the range backwards and forwards in turn (2); backwards it starts
+// from the range's last frame. The show plays frame by frame at 30 fps on a
+// clip of 10 s over a file of 1 s, the frame shown read from the layer's
+// picture at chosen show frames; the player is sought at most once a pass.
+TEST_F(media_clip_playback, past_its_files_end_a_clip_loops_holds_or_runs_back_by_its_play_mode) {
+  // Show frames in the middle of a file frame (file frame = show frame / 3).
+  const std::vector<int> at = {16, 31, 37, 58, 61, 70, 103};
+  const struct {
+    int mode;
+    double speed;
+    std::vector<int> frames;  // shown at `at`
+    int in = 0, out = 0;      // the clip's in and out points, in show frames (0: the file's end)
+  } rules[] = {
+      {0, 1.0, {5, 0, 2, 9, 0, 3, 4}},
+      {1, 1.0, {5, 9, 9, 9, 9, 9, 9}},
+      {2, 1.0, {5, 9, 7, 0, 0, 3, 5}},
+      {0, -1.0, {4, 9, 7, 0, 9, 6, 5}},
+      {1, -1.0, {4, 0, 0, 0, 0, 0, 0}},
+      {2, -1.0, {4, 0, 2, 9, 9, 6, 4}},
+      {0, 2.0, {0, 0, 4, 8, 0, 6, 8}},
+      // File frames 3 to 7.
+      {0, 1.0, {3, 3, 5, 7, 3, 6, 7}, 9, 21},
+      {2, 1.0, {7, 3, 5, 3, 3, 6, 7}, 9, 21},
+  };
+  for (const numbered_file& file : numbered_files()) {
+    SCOPED_TRACE(file.name);
+    oxel::test::cout_capture quiet;
+    const std::string path = file.make(folder.path());
+    ASSERT_FALSE(path.empty());
+    for (const auto& rule : rules) {
+      SCOPED_TRACE("mode " + std::to_string(rule.mode) + " speed " + std::to_string(rule.speed) + " in " +
+                   std::to_string(rule.in));
+      row->stop();
+      row->containers.clear();
+      const auto clip = add_clip(path, seconds(10.0));
+      clip->set_default_value(18, rule.mode);
+      clip->set_default_value(15, rule.speed);
+      clip->state.os.from_frames(rule.in);
+      clip->state.oe.from_frames(rule.out);
+      const int seeks_before = seeks();
+      std::size_t next = 0;
+      for (int frame = 0; frame <= at.back(); ++frame) {
+        clock.advance_us(1e6 / 30.0);
+        render_at(frame / 30.0);
+        if (frame == 0) ASSERT_TRUE(row->player->is_open());
+        if (next == at.size() || frame != at[next]) continue;
+        EXPECT_EQ(numbered_frame_of(layer_pixel()), rule.frames[next]) << "at show frame " << at[next];
+        ++next;
+      }
+      // One seek a pass at most, and one to start the play.
+      const int range = rule.out > 0 ? (rule.out - rule.in) / 3 + 1 : numbered_frames - rule.in / 3;
+      const int passes = static_cast<int>(at.back() / 3 * std::abs(rule.speed)) / range + 1;
+      EXPECT_LE(seeks() - seeks_before, 1 + passes) << "seeks";
+    }
+  }
+}
+
+// The sound of a clip with sound goes back to the start with its picture
+// when the clip repeats its file.
+TEST_F(media_clip_playback, a_repeating_clips_sound_follows_its_picture_across_the_seam) {
+  oxel::test::cout_capture quiet;
+  const std::string path = oxel::test::clip_with_sound("loop_sound.mp4", "aac");  // 4 s
+  ASSERT_FALSE(path.empty());
+  add_clip(path, seconds(10.0));
+  const auto sound = [this]() -> const platform::media::sound* {
+    auto* decoder = dynamic_cast<video::wmf_media_file_decoder*>(
+        static_cast<media_show_player&>(*row->player).get_media_player().get_decoder());
+    return decoder != nullptr ? decoder->get_sound() : nullptr;
+  };
+  // The sound takes its moves on its own thread; without an audio device
+  // here it stands where it was last moved.
+  const auto seconds_of_sound = [&] { return static_cast<double>(sound()->get_position()) * 1e-7; };
+  render_at(3.5);
+  ASSERT_NE(sound(), nullptr);
+  EXPECT_TRUE(oxel::test::eventually([&] { return std::abs(seconds_of_sound() - 3.5) < 0.2; }))
+      << "before the seam the sound stands at " << seconds_of_sound() << " s";
+  for (int frame = 106; frame <= 135; ++frame) {
+    clock.advance_us(1e6 / 30.0);
+    render_at(frame / 30.0);
+  }
+  // 0.5 s into the second pass: the sound went back to the file's start.
+  EXPECT_TRUE(oxel::test::eventually([&] { return seconds_of_sound() < 0.6; }))
+      << "after the seam the sound stands at " << seconds_of_sound() << " s";
+}
+
+// A still has one frame: every mode shows it at any time.
+TEST_F(media_clip_playback, a_still_shows_its_picture_in_every_play_mode) {
+  oxel::test::cout_capture quiet;
+  const std::string path = oxel::test::media_clip("numbered_still.png", "-f lavfi -i color=c=0x6C6C6C:s=64x48 -frames:v 1");
+  ASSERT_FALSE(path.empty());
+  for (const int mode : {0, 1, 2}) {
+    SCOPED_TRACE(mode);
+    row->stop();
+    row->containers.clear();
+    add_clip(path, seconds(10.0))->set_default_value(18, mode);
+    for (const double t : {0.5, 3.0, 7.5}) {
+      render_at(t);
+      EXPECT_TRUE(shows(layer_pixel(), {108, 108, 108})) << "at " << t << " s";
+    }
   }
 }
 

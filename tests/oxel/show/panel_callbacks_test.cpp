@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "oxel/graph/graph_module.h"
+#include "oxel/graph/graph_manager.h"
 #include "oxel/show/ui/show_panels.h"
+#include "oxel/singleton.h"
 #include "tests/support/graph_test_module.h"
 
 namespace oxel::show {
@@ -29,6 +31,8 @@ TEST(panel_callbacks, reset_view_brings_back_the_zoom_and_pan_of_that_window_onl
 TEST(panel_callbacks, the_selected_module_takes_the_value_by_its_type) {
   fx_graph_interface panel;
   panel.on_value(0.5);  // nothing selected
+  graph::graph_manager& graphs = *singleton<graph::graph_manager>::get_instance();
+  graph::graph* g = graphs.create_graph();
 
   // Each module has two float parameters, ids 0 and 1, both at 0.75.
   struct value_case {
@@ -37,7 +41,7 @@ TEST(panel_callbacks, the_selected_module_takes_the_value_by_its_type) {
   };
   for (const value_case& c : {value_case{graph::graph_module::blob_renderer_type, 0.25f, 0.75f},
                               value_case{104, 0.25f, 1.0f}, value_case{7, 0.75f, 0.75f}}) {
-    test::graph_test_module module(c.type, "m");
+    test::graph_test_module& module = *test::add_test_module(*g, c.type, "m");
     module.add_auto_parameter(std::make_unique<auto_parameter_float>("value", 0, 0.75f, 0.0f, 0.0f, 1.0f));
     module.add_auto_parameter(std::make_unique<auto_parameter_float>("weight", 1, 0.75f, 0.0f, 0.0f, 1.0f));
     panel.select_module(&module);
@@ -47,6 +51,7 @@ TEST(panel_callbacks, the_selected_module_takes_the_value_by_its_type) {
     EXPECT_EQ(module.changes.empty(), c.type == 7) << "the module hears of each change it takes";
   }
   panel.select_module(nullptr);
+  graphs.clear();
 }
 
 }  // namespace

@@ -34,6 +34,8 @@ class sync_recording_player : public null_player {
     seeks.push_back(f);
     EXPECT_TRUE(raw);
   }
+  int get_frame_count() const override { return frame_count; }
+  int get_in_point() const override { return in_point.value_or(0); }
   void set_in_point(int f) override { in_point = f; }
   void set_out_point(int f) override { out_point = f; }
   void set_loop_mode(int mode) override { loop_mode = mode; }
@@ -41,6 +43,7 @@ class sync_recording_player : public null_player {
   void set_sync_tolerance(double seconds) override { sync_tolerance = seconds; }
 
   bool open = true;
+  int frame_count = 0;  // unknown: nothing folds
   double frame_rate = 50.0;
   double speed = 0.0;
   int speed_calls = 0;
@@ -135,6 +138,48 @@ TEST_F(player_sync, in_and_out_points_and_the_play_mode_reach_the_player) {
   EXPECT_EQ(player->loop_mode, 1);
   EXPECT_FALSE(player->in_point.has_value());
   EXPECT_EQ(player->speed_calls, speed_calls);
+}
+
+// A player that knows its file's length (100 frames) gets the clip's frame
+// folded into its range: it is sought inside the file only, never for the
+// seam of a repeating clip, runs backwards on a backward pass and stands on
+// a held frame. Show frames at 25 fps are 2 frames of the 50 fps file.
+TEST_F(player_sync, a_player_that_knows_its_length_is_steered_inside_its_file) {
+  player->frame_count = 100;
+  const struct {
+    const char* name;
+    int mode;
+    double show_frames;
+    double in_show_frames;  // the clip's in point
+    std::int64_t shown;     // the player's current frame
+    double speed;           // the player's speed after the sync
+    std::optional<std::int64_t> seek;
+  } cases[] = {
+      {"second pass, on time", 0, 60, 0, 19, 1.0, std::nullopt},
+      {"second pass, far", 0, 60, 0, 50, 1.0, 20},
+      {"the seam", 0, 50, 0, 99, 1.0, std::nullopt},
+      {"backward pass", 2, 60, 0, 79, -1.0, std::nullopt},
+      {"backward pass, far", 2, 60, 0, 20, -1.0, 79},
+      {"held past the end", 1, 60, 0, 0, 0.0, std::nullopt},
+      // File frames 20 to 99: frame 60 of the file, sought as 40 past the in point.
+      {"after an in point", 0, 60, 10, 0, 1.0, 40},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    clip->values.play_mode = c.mode;
+    clip->state.os = timing::time(c.in_show_frames * 40000.0);
+    at_show_frames(c.show_frames);
+    player->frame = c.shown;
+    player->seeks.clear();
+    row->sync_media_player(1.0);
+    EXPECT_EQ(player->speed, c.speed);
+    if (c.seek) {
+      ASSERT_EQ(player->seeks.size(), 1u);
+      EXPECT_EQ(player->seeks.front(), *c.seek);
+    } else {
+      EXPECT_TRUE(player->seeks.empty());
+    }
+  }
 }
 
 TEST_F(player_sync, speeds_follow_the_show_unless_paused_or_free_running) {

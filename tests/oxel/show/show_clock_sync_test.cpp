@@ -5,16 +5,22 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "oxel/log_level.h"
 #include "oxel/show/clock/clock_follower.h"
 #include "oxel/show/clock/show_clock_datagram.h"
 #include "oxel/show/clock/time_engine.h"
+#include "oxel/singleton.h"
+#include "oxel/socket/network_adapter_internal.h"
+#include "oxel/socket/network_adapter_manager.h"
 #include "oxel/socket/socket_udp.h"
 #include "oxel/timing/clock.h"
 #include "tests/oxel/show/show_test_support.h"
 #include "tests/oxel/socket/loopback.h"
+#include "tests/support/free_ports.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel::show {
@@ -375,6 +381,62 @@ TEST_F(clock_sync, the_masters_clock_arrives_at_the_followers_listener) {
   ASSERT_GT(master.send_clock(3), 0);
   EXPECT_TRUE(oxel::test::wait_until([&] { return follower.receive_sync_datagrams() > 0; }));
   EXPECT_TRUE(follower.take_master_report());
+}
+
+// The broadcast mode ("Multicast UDP data" off) on the loopback interface,
+// listed as the machine's only adapter (127.0.0.1/8, whose broadcast address
+// is 127.255.255.255): the master's clock goes to the broadcast address, which
+// the system refuses to a socket not allowed to broadcast, and reaches the
+// follower's listener. Nothing leaves the machine.
+TEST_F(clock_sync, in_broadcast_mode_the_masters_clock_reaches_the_follower_by_the_adapters_broadcast) {
+  const socket::detail::system_query previous = socket::detail::set_system_query([] {
+    socket::detail::system_adapter lo;
+    lo.description = lo.name = "lo";
+    lo.addresses.push_back({"127.0.0.1", "255.0.0.0"});
+    return std::optional<std::vector<socket::detail::system_adapter>>(std::vector{lo});
+  });
+  auto* adapters = singleton<socket::network_adapter_manager>::get_instance();
+  adapters->refresh();
+  const int port = oxel::test::free_port();
+  ASSERT_NE(port, 0);
+  const int default_port = time_engine::get_default_sync_port();
+  time_engine::set_default_sync_port(port);
+  struct restored {
+    socket::detail::system_query previous;
+    int port;
+    ~restored() {
+      time_engine::set_default_sync_port(port);
+      socket::detail::set_system_query(previous);
+      singleton<socket::network_adapter_manager>::get_instance()->refresh();
+    }
+  } restore{previous, default_port};
+  std::uint32_t subnet = 0;
+  for (const socket::Socket::Adapter& a : adapters->get_adapters())
+    if (a.address == "127.0.0.1") subnet = a.subnet;
+  ASSERT_NE(subnet, 0u);
+
+  time_engine master(30000, true);
+  time_engine follower(30000, true);
+  for (time_engine* engine : {&master, &follower}) {
+    engine->set_network_id(subnet);
+    engine->setup_network(false);
+    engine->set_cluster_id(cluster);
+  }
+  EXPECT_EQ(master.get_sync_address(), "127.255.255.255");
+  EXPECT_EQ(master.get_sync_port(), port);
+  ASSERT_NE(follower.get_receive_socket(), nullptr);
+  EXPECT_EQ(follower.get_receive_socket()->get_bound_port(), port);
+  master.set_master(true);
+  master.set_time(timing::time(9e6));
+  master.set_play_speed(1.0);
+  follower.start_sync_listener();
+  ASSERT_GT(master.send_clock(5), 0) << "the broadcast was refused";
+  std::optional<time_engine::master_report> report;
+  EXPECT_TRUE(oxel::test::wait_until([&] { return (report = follower.take_master_report()).has_value(); }))
+      << "no clock reached the follower's listener on port " << port;
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->clock.sequence_id, 5);
+  EXPECT_NEAR(static_cast<double>(report->clock.time_us), 9e6, 1e3);
 }
 
 }  // namespace

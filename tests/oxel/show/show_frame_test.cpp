@@ -1050,6 +1050,57 @@ TEST_F(show_effect_test, an_effect_stack_renders_on_the_inputs_its_effect_declar
   EXPECT_FALSE(effect_row->layer_flag);
 }
 
+// A colour effect: draws its one input multiplied by a colour.
+class tint_fx : public media::fx::light_fx {
+ public:
+  explicit tint_fx(std::array<float, 3> factor) : light_fx("tint", "tint_fx", 1), factor_(factor) {}
+  void init_gl() override {}
+  void free_gl() override {}
+  void render(int, int) override {
+    if (get_inputs().empty() || !get_inputs()[0].is_valid()) return;
+    gl::texture_rectangle picture = get_inputs()[0];
+    glColor4f(factor_[0], factor_[1], factor_[2], 1.0f);
+    picture.draw(0.0f, 0.0f, 1.0f, 1.0f, true, false, false);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  }
+
+ private:
+  std::array<float, 3> factor_;
+};
+
+// A stack whose first effect makes a picture of its own (a generator) hands
+// that picture to the colour effect after it, whether or not the clip has a
+// source layer (which the generator does not look at).
+TEST_F(show_effect_test, a_generator_first_in_a_stack_feeds_the_colour_effect_after_it_with_or_without_a_source) {
+  for (const bool with_source : {false, true}) {
+    SCOPED_TRACE(with_source ? "with a source layer" : "without a source layer");
+    layer* source = with_source ? add_still_layer("red", {200, 10, 10}) : nullptr;
+    auto generator = std::make_shared<solid_fx>("generator", 0, colour{40, 200, 100});
+    auto clip = add_effect_clip(clip_kind_fx_stack, generator);
+    layer* effect_row = row;
+    auto& stack = dynamic_cast<media::fx::stack_fx&>(*clip->state.fxs);
+    stack.entries.push_back({std::make_shared<tint_fx>(std::array<float, 3>{1.0f, 0.5f, 0.25f}), 620, true, {}});
+    stack.update_input_count();
+    ASSERT_EQ(stack.get_input_count(), 1) << "the colour effect takes one input";
+    if (source != nullptr) clip->state.fs1 = source->id;
+    render_at(1.0, 64, 32);
+    ASSERT_TRUE(effect_row->output_valid) << "the stack skipped the frame";
+    EXPECT_FALSE(generator->sizes.empty());
+    expect_near(pixel(32, 16), {40, 100, 25}, 1.5, "the generator's picture through the colour effect");
+    // An inactive generator leaves the colour effect waiting for the layer's picture.
+    stack.entries.front().active = false;
+    render_at(1.0, 64, 32);
+    if (source == nullptr) {
+      EXPECT_FALSE(effect_row->output_valid);
+    } else {
+      ASSERT_TRUE(effect_row->output_valid);
+      expect_near(pixel(32, 16), {200, 5, 3}, 1.5, "the source through the colour effect");
+    }
+    effect_row->visible = false;
+    if (source != nullptr) source->visible = false;
+  }
+}
+
 TEST_F(show_effect_test, an_effect_drawing_the_unit_square_covers_its_whole_layer) {
   auto fx = std::make_shared<solid_fx>("unit_quad", 0, colour{0, 0, 0});
   fx->unit_quad_colour = colour{20, 180, 40};

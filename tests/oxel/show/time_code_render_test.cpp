@@ -178,6 +178,7 @@ class time_code_display_test : public gl::test::texture_test {
   void TearDown() override {
     panel.clear_decoders();
     panel.texture = gl::texture_rectangle();
+    panel.display_framebuffer.reset();
     data.reset();
     singleton<oglui::oglui_interface>::destroy_instance();
     timing::set_time_source(nullptr);
@@ -232,6 +233,34 @@ TEST_F(time_code_display_test, the_code_is_drawn_light_on_black_and_red_right_af
   preview->set_visible(false);
   panel.render_ltc();
   EXPECT_FALSE(panel.texture.is_created());
+}
+
+// The framebuffer objects of the current context (names 1 to 4096).
+int framebuffers_in_use() {
+  int count = 0;
+  for (GLuint name = 1; name <= 4096; ++name) count += glIsFramebuffer(name) == GL_TRUE ? 1 : 0;
+  return count;
+}
+
+// Frame after frame the display draws through one framebuffer that it keeps
+// between frames, not one made and deleted each frame; the panel gives it
+// back when told.
+TEST_F(time_code_display_test, the_display_keeps_one_framebuffer_across_frames) {
+  panel.render_ltc();
+  ASSERT_TRUE(panel.display_framebuffer);
+  const GLuint name = panel.display_framebuffer->get_draw_fbo();
+  EXPECT_EQ(glIsFramebuffer(name), GL_TRUE) << "the display's framebuffer outlives its frame";
+  const int after_first = framebuffers_in_use();
+  for (int frame = 0; frame < 10; ++frame) {
+    clock.advance_ms(40);
+    panel.render_ltc();
+  }
+  EXPECT_EQ(panel.display_framebuffer->get_draw_fbo(), name) << "the same framebuffer draws every frame";
+  EXPECT_EQ(framebuffers_in_use(), after_first) << "ten more frames make no other framebuffer";
+  EXPECT_GT(census(panel.texture)[0], 50) << "the kept framebuffer still draws the code";
+  panel.display_framebuffer.reset();
+  EXPECT_EQ(glIsFramebuffer(name), GL_FALSE);
+  EXPECT_EQ(framebuffers_in_use(), after_first - 1);
 }
 
 }  // namespace

@@ -508,6 +508,33 @@ TEST_F(time_line_clip_area, a_file_dropped_on_a_master_clip_makes_a_layer_below_
   expect_undo_restores();
 }
 
+// Rows that take no clip refuse a drop and say why and what to do: the
+// screen's master row, a locked layer.
+TEST_F(time_line_clip_area, a_drop_on_a_row_that_takes_no_clip_is_refused_with_the_reason) {
+  row(3)->lock = true;
+  const struct {
+    int row;
+    const char* says;
+  } cases[] = {{0, "row holds no clips: drop the media on a layer's row"}, {3, "is locked: unlock it"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    const oxel::test::log_capture log;
+    const std::size_t layers = root->layers.size();
+    const std::size_t clips = row(c.row)->containers.size();
+    const std::size_t steps = undo()->get_undo_count();
+    oglui::event drop = area_event(oglui::event_type::drop);
+    drop.string_id = std::to_string(row(c.row)->id);
+    drop.a_data = 1.0;
+    drop.c_data = 200.0;
+    drop.s_data = "a.mov";
+    ASSERT_TRUE(send(drop));
+    EXPECT_EQ(root->layers.size(), layers);
+    EXPECT_EQ(row(c.row)->containers.size(), clips);
+    EXPECT_EQ(undo()->get_undo_count(), steps);
+    EXPECT_EQ(log.count(INFO, c.says), 1);
+  }
+}
+
 TEST_F(time_line_clip_area, auto_scroll_speeds_are_bounded_and_end_with_the_drag) {
   oglui::timeline_widget area("clips", base + clip_area);
   area.set_size(400, 100);

@@ -394,6 +394,25 @@ TEST(tcp_client, a_link_the_peer_ends_is_made_again_only_while_reconnecting_is_o
   }
 }
 
+// An owner that must read a link's last words before another link is made
+// (a refusal before a hang-up): the link's lines, then one more look, then
+// the client connects again.
+TEST(tcp_client, reconnecting_after_read_waits_for_the_owners_second_take_after_the_link_ended) {
+  test::raw_fd listener = test::listen_on_loopback();
+  tcp_client client("127.0.0.1", test::local_port_of(listener.get()), CRLF);
+  client.set_reconnect_after_read(true);
+  test::raw_fd server = accept_within(listener.get());
+  ASSERT_TRUE(test::wait_until([&] { return client.is_connected(); }));
+  ASSERT_EQ(::send(server.get(), "no\r\n", 4, MSG_NOSIGNAL), 4);
+  server = test::raw_fd();  // the peer hangs up after its words
+  ASSERT_TRUE(test::wait_until([&] { return !client.is_connected(); }));
+  EXPECT_LT(accept_within(listener.get(), 300).get(), 0) << "connected again before the owner read the link";
+  EXPECT_EQ(client.take_received_lines(true), lines{"no"});
+  EXPECT_LT(accept_within(listener.get(), 300).get(), 0) << "connected again before the owner acted on it";
+  EXPECT_TRUE(client.take_received_lines(true).empty());
+  EXPECT_GE(accept_within(listener.get()).get(), 0) << "not connected again after the owner's second look";
+}
+
 // A client given up must not take the place of its owner's next one: a
 // projector that hangs up after a refusal is connected to by the new client only.
 TEST(tcp_client_garbage_collector, a_collected_client_does_not_connect_again_when_its_link_ends) {

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "oxel/calibration/random_draws.h"
+
 namespace oxel::calibration {
 
 // The settings of the random-sampling estimators.
@@ -31,18 +33,15 @@ struct ransac_options {
 
 namespace detail {
 
-// One draw of the process-wide C generator, rand() (never seeded here).
-int draw_random();
-
 // A random sample of `count` candidates, drawn without replacement: each
-// draw takes pool[rand() % pool size] and moves the pool's last element into
+// draw takes pool[draw % pool size] and moves the pool's last element into
 // its place. `pool` is left with the candidates not drawn.
 inline void draw_sample(const std::vector<std::uint64_t>& candidates, std::uint64_t count,
-                        std::vector<std::uint64_t>& sample, std::vector<std::uint64_t>& pool) {
+                        std::vector<std::uint64_t>& sample, std::vector<std::uint64_t>& pool, random_draws& draws) {
   pool = candidates;
   sample.clear();
   for (std::uint64_t i = 0; i < count && !pool.empty(); ++i) {
-    const std::uint64_t j = static_cast<std::uint64_t>(draw_random()) % pool.size();
+    const std::uint64_t j = static_cast<std::uint64_t>(draws.next()) % pool.size();
     sample.push_back(pool[j]);
     pool[j] = pool.back();
     pool.pop_back();
@@ -83,8 +82,9 @@ class ransac {
     if (candidates.size() < min_points) return false;
     ids sample, pool;
     std::vector<double> residuals;
+    search_draws draws;
     for (std::uint64_t iteration = 0; iteration < max_iterations; ++iteration) {
-      detail::draw_sample(candidates, min_points, sample, pool);
+      detail::draw_sample(candidates, min_points, sample, pool, draws.get());
       M candidate{};
       double candidate_error = 0.0;
       if (!fit(sample, candidate, candidate_error)) continue;
@@ -144,8 +144,9 @@ class voting_ransac {
     std::map<std::uint64_t, std::uint32_t> votes;
     std::uint32_t successes = 0;
     ids sample, pool, consensus;
+    search_draws draws;
     for (std::uint32_t iteration = 0; iteration < max_iterations; ++iteration) {
-      detail::draw_sample(candidates, min_points, sample, pool);
+      detail::draw_sample(candidates, min_points, sample, pool, draws.get());
       M candidate{};
       double candidate_error = 0.0;
       if (!fit(sample, candidate, candidate_error)) continue;

@@ -53,6 +53,14 @@ double time_bar_widget::pixel_of(const timing::time& t) const {
   return static_cast<double>(t.to_frames()) / static_cast<double>(length) * size_.x();
 }
 
+timing::time time_bar_widget::time_at(int x) const {
+  const int width = size_.x();
+  if (width <= 0) return current_time_;
+  const std::int64_t length = max_time_frame_.to_frames();
+  return time_of_frames(std::clamp(static_cast<std::int64_t>(std::trunc(static_cast<double>(length) * x / width)),
+                                   std::int64_t{0}, std::max(length, std::int64_t{0})));
+}
+
 bool time_bar_widget::on_mouse(mouse_state& mouse) {
   const std::int64_t length = max_time_frame_.to_frames();
   const int width = size_.x();
@@ -60,21 +68,25 @@ bool time_bar_widget::on_mouse(mouse_state& mouse) {
     case mouse_action::press:
       drag_start_frame = current_time_.to_frames();
       pressed_ = true;
+      dragged_ = false;
       return true;
     case mouse_action::double_click:
-      if (width > 0)
-        current_time_ = time_of_frames(static_cast<std::int64_t>(
-            std::trunc(static_cast<double>(length) * mouse.pointer_local.x() / width)));
+      current_time_ = time_at(mouse.pointer_local.x());
       drag_start_frame = current_time_.to_frames();
       post_time_event(true);
       pressed_ = true;
+      dragged_ = false;
       return true;
     case mouse_action::release:
+      // A click puts the current time under the pointer.
+      if (pressed_ && !dragged_) current_time_ = time_at(mouse.pointer_local.x());
       post_time_event(true);
       pressed_ = false;
+      dragged_ = false;
       return true;
     case mouse_action::drag: {
       if (!pressed_) return false;
+      dragged_ = true;
       if (width <= 0) return true;
       const double moved = std::trunc(static_cast<double>(mouse.pointer.x() - mouse.press.x()) / width *
                                       static_cast<double>(length));

@@ -11,8 +11,10 @@ namespace oxel::oglui {
 
 // A time ruler: major ticks labelled with time codes at an adaptive step,
 // three minor ticks between them, a red triangle at the current time and a
-// labelled reference time that fades in and out. Clicks and drags set the
-// current time. The bar may be wider than its parent; only visible ticks are drawn.
+// labelled reference time that fades in and out. A click (a press and a
+// release with no move between) sets the current time to the time under the
+// pointer, a double click too; a drag moves it on from where it stood at
+// the press. The bar may be wider than its parent; only visible ticks are drawn.
 class time_bar_widget : public item {
  public:
   explicit time_bar_widget(int id);
@@ -59,8 +61,13 @@ class time_bar_widget : public item {
   float reference_time_alpha_ = 0.0f;
   // The reference label as last drawn (tick labels use the item's cache).
   item_texture reference_cache_;
+  // The pointer moved with the button held since the press: the release
+  // ends a drag rather than a click.
+  bool dragged_ = false;
 
  private:
+  // The time under a pointer at `x` pixels from the bar's left edge.
+  timing::time time_at(int x) const;
   // The pixel of a time from the bar's left edge; 0 while the bar has no length.
   double pixel_of(const timing::time& t) const;
   void draw_ticks(const vector2i& origin, float alpha);

@@ -90,5 +90,25 @@ TEST_F(time_bar_test, clicks_and_drags_set_the_current_time_inside_the_bar) {
   EXPECT_EQ(bar->get_current_time().to_frames(), 42);
 }
 
+// A click (no move between press and release) puts the current time under
+// the pointer when it is released; the press alone moves nothing.
+TEST_F(time_bar_test, a_click_puts_the_current_time_under_the_pointer) {
+  timing::set_frame_rate_milli(25000);
+  auto* bar = place(new time_bar_widget(4), {0, 100}, {500, 30});
+  bar->set_max_time_frame(frames(1000));
+  bar->set_current_time(frames(40));
+  for (const auto& [x, frame] : {std::pair{250, 500}, {1, 2}, {499, 998}}) {
+    SCOPED_TRACE(x);
+    events.clear();
+    press(x, 110);
+    EXPECT_TRUE(events.empty());
+    release(x, 110);
+    EXPECT_EQ(bar->get_current_time().to_frames(), frame);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_DOUBLE_EQ(events[0].d_value, frame);
+    EXPECT_TRUE(events[0].need_remote_update);
+  }
+}
+
 }  // namespace
 }  // namespace oxel::oglui

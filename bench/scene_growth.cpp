@@ -1,0 +1,130 @@
+// How the scene's editing costs grow with the scene: adding N primitives,
+// finding each by id, moving each (the primitive list's drag and drop),
+// removing each, and writing and reading a scene of N primitives, at 100,
+// 1,000 and 10,000 primitives. "per_item" is the time per primitive: it
+// should stay about flat across the sizes (linear or n log n work).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "oxel/log_manager.h"
+#include "oxel/sg/scene_graph.h"
+
+namespace {
+
+void count_per_item(benchmark::State& state) {
+  state.counters["per_item"] = benchmark::Counter(static_cast<double>(state.range(0)),
+                                                  benchmark::Counter::kIsIterationInvariantRate |
+                                                      benchmark::Counter::kInvert);
+}
+
+// A scene of `count` null primitives at the root; their ids in order.
+std::vector<std::int32_t> fill(oxel::sg::scene_graph& scene, std::int64_t count) {
+  std::vector<std::int32_t> ids;
+  for (std::int64_t i = 0; i < count; ++i) ids.push_back(scene.add_primitive("Null", nullptr)->get_id());
+  return ids;
+}
+
+void scene_add(benchmark::State& state) {
+  oxel::log_manager::set_discard_all(true);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto scene = std::make_unique<oxel::sg::scene_graph>();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(fill(*scene, state.range(0)).size());
+    state.PauseTiming();
+    scene.reset();
+    state.ResumeTiming();
+  }
+  count_per_item(state);
+}
+
+void scene_find(benchmark::State& state) {
+  oxel::log_manager::set_discard_all(true);
+  oxel::sg::scene_graph scene;
+  const std::vector<std::int32_t> ids = fill(scene, state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    scene.get_root().invalidate();  // as after an edit: nothing cached yet
+    state.ResumeTiming();
+    for (auto it = ids.rbegin(); it != ids.rend(); ++it) benchmark::DoNotOptimize(scene.get_primitive(*it));
+  }
+  count_per_item(state);
+}
+
+// Each primitive in turn dropped as the first child of the one before it
+// (a chain one level deep per pair), then back after its old neighbour.
+void scene_move(benchmark::State& state) {
+  oxel::log_manager::set_discard_all(true);
+  oxel::sg::scene_graph scene;
+  const std::vector<std::int32_t> ids = fill(scene, state.range(0));
+  for (auto _ : state) {
+    for (std::size_t i = 1; i < ids.size(); i += 2)
+      oxel::sg::move_primitives(&scene.get_root(), {ids[i]}, ids[i - 1], false, true);
+    for (std::size_t i = 1; i < ids.size(); i += 2)
+      oxel::sg::move_primitives(&scene.get_root(), {ids[i]}, ids[i - 1], true, false);
+  }
+  count_per_item(state);
+}
+
+void scene_remove(benchmark::State& state) {
+  oxel::log_manager::set_discard_all(true);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto scene = std::make_unique<oxel::sg::scene_graph>();
+    const std::vector<std::int32_t> ids = fill(*scene, state.range(0));
+    state.ResumeTiming();
+    for (const std::int32_t id : ids) scene->remove_primitive(id);
+    benchmark::DoNotOptimize(scene->get_root().get_child_count());
+  }
+  count_per_item(state);
+}
+
+void scene_save(benchmark::State& state) {
+  oxel::log_manager::set_discard_all(true);
+  oxel::sg::scene_graph scene;
+  fill(scene, state.range(0));
+  for (auto _ : state) {
+    std::ostringstream out;
+    scene.write_xml(out);
+    benchmark::DoNotOptimize(out.tellp());
+  }
+  count_per_item(state);
+}
+
+void scene_load(benchmark::State& state) {
+  oxel::log_manager::set_discard_all(true);
+  std::string saved;
+  {
+    oxel::sg::scene_graph scene;
+    fill(scene, state.range(0));
+    std::ostringstream out;
+    scene.write_xml(out);
+    saved = out.str();
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto scene = std::make_unique<oxel::sg::scene_graph>();
+    std::istringstream in(saved);
+    state.ResumeTiming();
+    scene->read_xml(in);
+    benchmark::DoNotOptimize(scene->get_root().get_child_count());
+    state.PauseTiming();
+    scene.reset();
+    state.ResumeTiming();
+  }
+  count_per_item(state);
+}
+
+#define OXEL_SCENE_SIZES ->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)
+BENCHMARK(scene_add) OXEL_SCENE_SIZES->Iterations(3);
+BENCHMARK(scene_find) OXEL_SCENE_SIZES;
+BENCHMARK(scene_move) OXEL_SCENE_SIZES->Iterations(3);
+BENCHMARK(scene_remove) OXEL_SCENE_SIZES->Iterations(3);
+BENCHMARK(scene_save) OXEL_SCENE_SIZES->Iterations(3);
+BENCHMARK(scene_load) OXEL_SCENE_SIZES->Iterations(3);
+
+}  // namespace

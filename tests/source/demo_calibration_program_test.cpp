@@ -1,0 +1,400 @@
+// The demo's auto-calibration as a newcomer runs it: "Auto-Calibrate (Full)"
+// on projector 1 in the 3D Scene window, through the simulated tracking
+// camera, which sees projector 1's light on the stage from the pose the
+// projector truly stands at; the demo starts projector 1 off that pose.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iomanip>
+#include <iostream>
+#include <memory>
+#include <numbers>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "source/tools/demo_maker/demo_layout.h"
+#include "tests/source/demo_project_fixture.h"
+#include "tests/source/item_tree.h"
+#include "tests/source/program_run.h"
+#include "tests/source/wait_until.h"
+#include "tests/support/file_text.h"
+#include "tests/source/x_window_client.h"
+
+namespace fs = std::filesystem;
+
+// Named, not anonymous: the test sources are compiled in batches.
+namespace demo_calibration_support {
+
+constexpr int screen_width = 1920;
+constexpr int screen_height = 1080;
+constexpr int editor_base = 120000000;
+
+using vector3 = std::array<double, 3>;
+using matrix3 = std::array<vector3, 3>;
+
+double dot(const vector3& a, const vector3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+double length(const vector3& a) { return std::sqrt(dot(a, a)); }
+vector3 minus(const vector3& a, const vector3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+vector3 unit(const vector3& a) {
+  const double n = length(a);
+  return {a[0] / n, a[1] / n, a[2] / n};
+}
+vector3 cross(const vector3& a, const vector3& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+// A projection saved in the project: its device centre and its rotation
+// (the rows of a 3 x 4 projection K [R | t], R's rows found from the last
+// one up, as an RQ decomposition does), for a pose in world terms.
+struct saved_pose {
+  vector3 centre{};
+  matrix3 rotation{};
+  std::array<double, 12> projection{};
+};
+
+// Every projection of the saved project (`<affine_matrix>` blocks, rows of
+// four numbers, the first three rows the projection) as a pose.
+std::vector<saved_pose> saved_poses(const std::string& project_text) {
+  std::vector<saved_pose> poses;
+  for (std::size_t at = project_text.find("<affine_matrix>"); at != std::string::npos;
+       at = project_text.find("<affine_matrix>", at + 1)) {
+    std::istringstream numbers(project_text.substr(at + 15, 600));
+    std::array<double, 16> m{};
+    for (double& v : m) numbers >> v;
+    if (!numbers) continue;
+    const auto row = [&](int r) { return vector3{m[static_cast<std::size_t>(4 * r)], m[static_cast<std::size_t>(4 * r + 1)], m[static_cast<std::size_t>(4 * r + 2)]}; };
+    const auto det3 = [](const vector3& a, const vector3& b, const vector3& c) { return dot(a, cross(b, c)); };
+    const vector3 r0 = row(0), r1 = row(1), r2 = row(2);
+    const double d = det3(r0, r1, r2);
+    if (std::abs(d) < 1e-12) continue;
+    const vector3 t{m[3], m[7], m[11]};
+    // The centre solves M c = -t (Cramer's rule on the columns).
+    const vector3 c0{r0[0], r1[0], r2[0]}, c1{r0[1], r1[1], r2[1]}, c2{r0[2], r1[2], r2[2]};
+    const vector3 b{-t[0], -t[1], -t[2]};
+    saved_pose pose;
+    std::copy_n(m.begin(), pose.projection.size(), pose.projection.begin());
+    pose.centre = {det3(b, c1, c2) / d, det3(c0, b, c2) / d, det3(c0, c1, b) / d};
+    // M = K R with K upper triangular: R's last row is M's last row
+    // normalised, its middle row M's middle row less its share along the
+    // last, its first the cross product (a right-handed frame).
+    const vector3 z = unit(r2);
+    const vector3 y = unit(minus(r1, {z[0] * dot(r1, z), z[1] * dot(r1, z), z[2] * dot(r1, z)}));
+    pose.rotation = {cross(y, z), y, z};
+    poses.push_back(pose);
+  }
+  return poses;
+}
+
+// The largest angle in degrees between a row of one rotation and the same
+// row of the other (a projection fixes each axis up to its sign).
+double angle_between(const matrix3& a, const matrix3& b) {
+  double worst = 0.0;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const double c = std::clamp(std::abs(dot(a[i], b[i])), 0.0, 1.0);
+    worst = std::max(worst, std::acos(c) * 180.0 / std::numbers::pi);
+  }
+  return worst;
+}
+
+// Where projector 1 truly stands: looking along -z with +y up, its picture's
+// rows (x right, y down, the optical axis) in world terms.
+saved_pose true_projector_1() {
+  saved_pose pose;
+  pose.centre = {demo::projector_x[0], 0.0, demo::projector_distance};
+  pose.rotation = {vector3{1.0, 0.0, 0.0}, vector3{0.0, -1.0, 0.0}, vector3{0.0, 0.0, -1.0}};
+  return pose;
+}
+
+// The saved pose nearest projector 1's true centre.
+std::optional<saved_pose> nearest_to_projector_1(const std::vector<saved_pose>& poses) {
+  std::optional<saved_pose> nearest;
+  const vector3 truth = true_projector_1().centre;
+  for (const saved_pose& p : poses)
+    if (!nearest || length(minus(p.centre, truth)) < length(minus(nearest->centre, truth))) nearest = p;
+  return nearest;
+}
+
+// The column where projector 1's output (the left one) first turns lit along
+// the row through the screen's middle (the screen's left edge, beside
+// which the output is black), once the row shows its bright colours (the
+// outputs fade in at the start); -1 before.
+int first_lit_column(const std::vector<std::uint8_t>& screen, int row) {
+  const auto level = [&](int x) {
+    const std::size_t i = (static_cast<std::size_t>(row) * screen_width + x) * 3;
+    return screen[i] + screen[i + 1] + screen[i + 2];
+  };
+  int brightest = 0;
+  for (int x = 0; x < demo::output_width; ++x) brightest = std::max(brightest, level(x));
+  if (brightest < 300) return -1;
+  for (int x = 0; x < demo::output_width; ++x)
+    if (level(x) > 15) return x;
+  return -1;
+}
+
+double lens_half_height() {
+  return demo::projector_distance * std::tan(demo::lens_degrees * std::numbers::pi / 360.0);
+}
+
+// Where the true projector 1 puts the screen's left edge on its output.
+double true_left_edge_column() {
+  const double half_width = lens_half_height() * 16.0 / 9.0;
+  return (-demo::screen_width / 2.0 - demo::projector_x[0] + half_width) / (2.0 * half_width) * demo::output_width;
+}
+
+// Where a saved projection puts the screen's left edge on output row `row`
+// (its picture's x runs over [0, 1] across the output): the point of the
+// edge that the true projector lights on that row.
+double saved_left_edge_column(const saved_pose& pose, int row) {
+  const double y = lens_half_height() * (1.0 - 2.0 * (row + 0.5) / demo::output_height);
+  const vector3 point{-demo::screen_width / 2.0, y, 0.0};
+  const auto& m = pose.projection;
+  const double w = m[8] * point[0] + m[9] * point[1] + m[10] * point[2] + m[11];
+  return (m[0] * point[0] + m[1] * point[1] + m[2] * point[2] + m[3]) / w * demo::output_width;
+}
+
+class demo_calibration_program : public oxel::test::program_fixture {
+ protected:
+  // Makes the demo in the fixture's project folder with the script, takes
+  // its simulated devices' settings and gives the copy its private ports.
+  void make_demo() {
+    ASSERT_TRUE(oxel::test::make_demo_project(project(), folder_.file("make_demo.txt"), environment_));
+    environment_.push_back("SDL_AUDIODRIVER=dummy");
+    environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file_);
+  }
+  oxel::test::item_tree tree() const { return oxel::test::item_tree::read(tree_file_); }
+  // Waits (bounded: `looks` looks of at most 250 ms) until `done` holds.
+  bool wait_for(const std::function<bool()>& done, int looks) {
+    for (int look = 0; look < looks && !done(); ++look) process_->collect(250);
+    return done();
+  }
+  // The line of the console that holds `text`, printed after `from`.
+  std::string console_line(const std::string& text, std::size_t from) const {
+    const std::string& out = process_->output();
+    const std::size_t at = out.find(text, from);
+    return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+  }
+  // The project as Ctrl+S saves it now.
+  std::string saved_project(unsigned long window) {
+    const std::string saved = project() + "/config/default_save.vrx";
+    fs::remove(saved);
+    x_.send_chord(window, {"Control_L"}, "s");
+    std::uintmax_t size = 0;
+    for (int look = 0; look < 80; ++look) {
+      process_->collect(250);
+      std::error_code missing;
+      const std::uintmax_t now = fs::file_size(saved, missing);
+      if (!missing && now > 0 && now == size) break;
+      size = missing ? 0 : now;
+    }
+    return oxel::test::read_file(saved);
+  }
+
+  oxel::test::x_window_client x_;
+  std::unique_ptr<oxel::test::child_process> process_;
+  const std::string tree_file_ = folder_.file("items.txt");
+};
+
+// "Auto-Calibrate (Full)" on projector 1 (the device list's menu in the 3D
+// Scene window) ends with projector 1 solved: the console and the report
+// give its reprojection error, the report window and the Projector View's
+// legend show it, the saved projection puts it within 2.5 cm and 1 degree of
+// where it truly stands, and its output moves the screen's edge to where
+// the saved projection and the true projector put it. The keys still work
+// with the run's windows open: Tab hides the interface and shows it again,
+// Ctrl+F4 closes the front window (the run's report).
+TEST_F(demo_calibration_program, auto_calibrate_full_finds_where_projector_1_truly_stands) {
+  ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
+  make_demo();
+  if (HasFatalFailure()) return;
+  process_ = start({"-no_splash"});
+  const unsigned long window = oxel::test::focus_main_window(*process_, x_);
+  ASSERT_NE(window, 0u) << process_->output();
+
+  // The start: projector 1's output puts the screen's edge off where the
+  // true projector lights it. The edge is read on a row of the output above
+  // the windows the run opens (the 3D Scene window's top is lower) and below
+  // the menu bar, so the run's windows may stay open; the rest of the row's
+  // screen part is lit too.
+  constexpr int edge_row = 36;
+  const auto row_is_bare = [&] {
+    const oxel::test::item_tree shown = tree();
+    const oxel::test::rectangle row{0, edge_row, demo::output_width, 1};
+    return std::none_of(shown.items().begin(), shown.items().end(), [&](const oxel::test::shown_item& it) {
+      return it.depth == 0 && it.area.y <= row.y && it.area.bottom() > row.y && it.area.x < row.right();
+    });
+  };
+  int shots = 0;
+  const auto shoot = [&] {
+    if (const char* folder = std::getenv("VARELO_TEST_SHOTS"))
+      x_.write_ppm(std::string(folder) + "/calibration_" + std::to_string(shots++) + ".ppm",
+                   x_.capture(0, 0, screen_width, screen_height), screen_width, screen_height);
+  };
+  const auto edge_shown = [&] {
+    EXPECT_TRUE(row_is_bare()) << "a window covers row " << edge_row << " of projector 1's output";
+    int edge = -1;
+    if (!wait_for([&] { return (edge = first_lit_column(x_.capture(0, 0, screen_width, screen_height), edge_row)) > 0 &&
+                               edge < demo::output_width / 2; },
+                  40))
+      ADD_FAILURE() << "after 10 s row " << edge_row << " of projector 1's output shows no edge (" << edge << ")";
+    shoot();
+    return edge;
+  };
+  const int edge_before = edge_shown();
+  std::cout << "demo_calibration: the screen's edge at column " << edge_before << " before, truly at "
+            << true_left_edge_column() << "\n";
+  EXPECT_GT(std::abs(edge_before - true_left_edge_column()), 3.0) << "the demo starts projector 1 off its pose";
+
+  // The 3D Scene window (Alt+C); projector 1 clicked in its list opens its
+  // Projector View, whose device list holds projector 1's row.
+  const auto row_in = [&](int list_id) -> std::optional<oxel::test::shown_item> {
+    const oxel::test::item_tree t = tree();
+    const oxel::test::shown_item* list = t.find(list_id);
+    const oxel::test::shown_item* row = list != nullptr ? t.find_label("Projector 1", t.index_of(list)) : nullptr;
+    if (row == nullptr) return std::nullopt;
+    return *row;
+  };
+  const auto scene_row = [&] { return row_in(editor_base + 3); };
+  const auto device_row = [&] { return row_in(editor_base + 1113); };
+  for (int attempt = 0; attempt < 3 && !scene_row(); ++attempt) {
+    x_.send_chord(window, {"Alt_L"}, "c");
+    wait_for([&] { return scene_row().has_value(); }, 40);
+  }
+  ASSERT_TRUE(scene_row()) << "the 3D Scene window lists projector 1";
+  const auto press = [&](const oxel::test::shown_item& it, int button) {
+    x_.send_pointer(window, it.area.centre_x(), it.area.centre_y(), button, 0);
+    x_.send_pointer(window, it.area.centre_x(), it.area.centre_y(), button, 2);
+  };
+  const auto projector_view = [&] { return tree().find(editor_base + 1115) != nullptr; };
+  for (int attempt = 0; attempt < 3 && !projector_view(); ++attempt) {
+    const std::optional<oxel::test::shown_item> row = scene_row();
+    ASSERT_TRUE(row);
+    press(*row, 1);
+    wait_for(projector_view, 40);
+  }
+  ASSERT_TRUE(projector_view()) << "projector 1's Projector View opens";
+  // The Calibration task shows the Projector View's device list.
+  for (int attempt = 0; attempt < 3 && !device_row(); ++attempt) {
+    const oxel::test::item_tree t = tree();
+    const oxel::test::shown_item* task = t.find(editor_base + 1110, "Calibration");
+    ASSERT_NE(task, nullptr) << "the Calibration task";
+    press(*task, 1);
+    wait_for([&] { return device_row().has_value(); }, 40);
+  }
+  ASSERT_TRUE(device_row()) << "projector 1's Projector View lists it";
+  const std::size_t from = process_->output().size();
+  const auto started = [&] { return !console_line("SLAC Start", from).empty(); };
+  for (int attempt = 0; attempt < 3 && !started(); ++attempt) {
+    const std::optional<oxel::test::shown_item> row = device_row();
+    ASSERT_TRUE(row);
+    x_.send_pointer(window, row->area.centre_x(), row->area.centre_y(), 3, 0);
+    x_.send_pointer(window, row->area.centre_x(), row->area.centre_y(), 3, 2);
+    std::optional<oxel::test::shown_item> full;
+    wait_for(
+        [&] {
+          const oxel::test::item_tree menu = tree();
+          if (const oxel::test::shown_item* it = menu.find(editor_base + 2344, "Auto-Calibrate (Full)")) full = *it;
+          return full.has_value();
+        },
+        12);
+    if (!full) continue;
+    x_.send_pointer(window, full->area.centre_x(), full->area.centre_y(), 1, 0);
+    x_.send_pointer(window, full->area.centre_x(), full->area.centre_y(), 1, 2);
+    wait_for(started, 12);
+  }
+  ASSERT_TRUE(started()) << "the run starts";
+  const std::string solved_text = "successfully auto-calibrated. Projection Error : ";
+  const auto ended = [&] {
+    return !console_line(solved_text, from).empty() || !console_line("unable to auto-calibrate", from).empty();
+  };
+  ASSERT_TRUE(wait_for(ended, 480)) << "the run ends (" << console_line("Decoding", from) << ")";
+  const std::string solved = console_line(solved_text, from);
+  ASSERT_FALSE(solved.empty()) << console_line("unable to auto-calibrate", from);
+  double error = -1.0;
+  std::istringstream(solved.substr(solved.find(solved_text) + solved_text.size())) >> error;
+  std::cout << "demo_calibration: " << solved << "\n";
+  EXPECT_GT(error, 0.0) << solved;
+  EXPECT_LT(error, 2.0) << solved;
+
+  // The report and the Projector View's legend (projector 1 is the
+  // calibration display) give the error too.
+  const std::string reported = "Projector \"Projector 1\": " + [&] {
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(2) << error;
+    return text.str();
+  }() + " px";
+  const auto shows = [&](const std::string& start) {
+    const oxel::test::item_tree shown = tree();
+    for (const oxel::test::shown_item& it : shown.items())
+      if (it.label.rfind(start, 0) == 0) return true;
+    return false;
+  };
+  EXPECT_TRUE(wait_for([&] { return shows(reported); }, 40)) << "the report: " << reported;
+  EXPECT_TRUE(shows("Auto-Calibration")) << "the report's status";
+  const std::string legend = "Calib error : " + reported.substr(reported.find(": ") + 2, reported.size() - reported.find(": ") - 5);
+  EXPECT_TRUE(wait_for([&] { return shows(legend); }, 40)) << "the legend: " << legend;
+  const std::vector<saved_pose> poses = saved_poses(saved_project(window));
+  const std::optional<saved_pose> pose = nearest_to_projector_1(poses);
+  ASSERT_TRUE(pose) << "the saved project holds projector 1's projection";
+  const saved_pose truth = true_projector_1();
+  const double off = length(minus(pose->centre, truth.centre));
+  const double turned = angle_between(pose->rotation, truth.rotation);
+  std::cout << "demo_calibration: solved " << off * 100.0 << " cm and " << turned << " degrees off\n";
+  // The solve keeps the best of random subsets of 20 spots; along the view,
+  // depth trades against focal length over the cube's half metre of depth.
+  EXPECT_LT(off, 0.025) << "the solved centre";
+  EXPECT_LT(turned, 1.0) << "the solved rotation";
+
+  // The output follows the solve: the screen's edge where the true projector puts it.
+  const int edge_after = edge_shown();
+  std::cout << "demo_calibration: the screen's edge at column " << edge_after << " after\n";
+  EXPECT_NE(edge_after, edge_before) << "the solve changes projector 1's output";
+  EXPECT_LE(std::abs(edge_after - true_left_edge_column()), 1.5)
+      << "the screen's edge at column " << edge_after << ", truly at " << true_left_edge_column();
+  EXPECT_LE(std::abs(edge_after - saved_left_edge_column(*pose, edge_row)), 1.5)
+      << "the screen's edge at column " << edge_after << ", the saved projection puts it at "
+      << saved_left_edge_column(*pose, edge_row);
+
+  // Tab hides the whole interface and brings it back; the output row through
+  // the screen's middle, under the run's windows, then shows the edge too.
+  constexpr int report_window = editor_base + 5080;
+  ASSERT_NE(tree().find(report_window), nullptr) << "the run's report window is open";
+  x_.send_chord(window, {}, "Tab");
+  EXPECT_TRUE(wait_for([&] { return tree().items().empty(); }, 40)) << "after 10 s Tab has not hidden the interface";
+  // The windows fade out: the row shows the edge once they are gone.
+  const int middle_row = demo::output_height / 2;
+  const double middle_saved = saved_left_edge_column(*pose, middle_row);
+  int middle_edge = -1;
+  EXPECT_TRUE(wait_for(
+      [&] {
+        middle_edge = first_lit_column(x_.capture(0, 0, screen_width, screen_height), middle_row);
+        return std::abs(middle_edge - middle_saved) <= 1.5;
+      },
+      40))
+      << "after 10 s with the interface hidden, row " << middle_row << " of projector 1's output turns lit at column "
+      << middle_edge << ", the saved projection puts the edge at " << middle_saved;
+  shoot();
+  x_.send_chord(window, {}, "Tab");
+  EXPECT_TRUE(wait_for([&] { return tree().find(report_window) != nullptr; }, 40))
+      << "after 10 s a second Tab has not shown the interface again";
+  // Ctrl+F4 closes the front window: the report, which the run put in front.
+  x_.send_chord(window, {"Control_L"}, "F4");
+  EXPECT_TRUE(wait_for([&] { return tree().find(report_window) == nullptr && tree().find(editor_base + 3) != nullptr; }, 40))
+      << "after 10 s Ctrl+F4 has not closed the report window (or closed the 3D Scene window too)";
+
+  x_.request_close(window);
+  const auto result = process_->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+}
+
+}  // namespace demo_calibration_support

@@ -1,0 +1,40 @@
+#include "tests/source/demo_project_fixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "source/tools/demo_maker/demo_layout.h"
+#include "tests/source/wait_until.h"
+#include "tests/support/free_ports.h"
+
+namespace oxel::test {
+
+::testing::AssertionResult make_demo_project(const std::string& project, const std::string& log,
+                                             std::vector<std::string>& environment) {
+  std::filesystem::remove_all(project);
+  const std::string command = "ASAN_OPTIONS=detect_leaks=0 bash '" + std::string(MAKE_DEMO_SCRIPT) + "' --maker '" +
+                              DEMO_MAKER_EXECUTABLE + "' '" + project + "' > '" + log + "' 2>&1";
+  if (std::system(command.c_str()) != 0) {
+    std::ostringstream output;
+    output << std::ifstream(log).rdbuf();
+    return ::testing::AssertionFailure() << "the demo maker failed: " << output.str();
+  }
+  std::ifstream settings(project + "/" + demo::environment_file);
+  if (!settings.good()) return ::testing::AssertionFailure() << "the demo names no simulated devices";
+  for (std::string line; std::getline(settings, line);)
+    if (!line.empty() && line[0] != '#') environment.push_back(line);
+  if (give_private_network_ports(project) == 0)
+    return ::testing::AssertionFailure() << "no private network ports for the demo";
+  return ::testing::AssertionSuccess();
+}
+
+unsigned long focus_main_window(child_process& process, x_window_client& x) {
+  const unsigned long window = wait_for_window(process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  if (window == 0 || !focus_and_wait(x, process, window)) return 0;
+  x.raise(window);
+  return window;
+}
+
+}  // namespace oxel::test
