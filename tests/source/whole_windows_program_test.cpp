@@ -149,6 +149,13 @@ int window_titled(const item_tree& tree, const std::string& title) {
   return -1;
 }
 
+// A left click at (px, py) of the program's window, the pointer moved there first.
+void click(oxel::test::x_window_client& x, unsigned long window, int px, int py) {
+  x.send_pointer(window, px, py, 1, 1);
+  x.send_pointer(window, px, py, 1, 0);
+  x.send_pointer(window, px, py, 1, 2);
+}
+
 // What is wrong with the shown window at `at`: not inside `screen`, an item
 // outside its parent (one that scrolls holds what it scrolls), siblings
 // over each other, text cut short.
@@ -280,9 +287,7 @@ void whole_windows_program::check_dialog(oxel::test::child_process& process, oxe
   item_tree tree = item_tree::read(tree_file());
   const shown_item* button = tree.find(key.dialog_button);
   ASSERT_NE(button, nullptr) << "the window shows no button " << key.dialog_button;
-  x.send_pointer(window, button->area.centre_x(), button->area.centre_y(), 1, 1);
-  x.send_pointer(window, button->area.centre_x(), button->area.centre_y(), 1, 0);
-  x.send_pointer(window, button->area.centre_x(), button->area.centre_y(), 1, 2);
+  click(x, window, button->area.centre_x(), button->area.centre_y());
   // The file dialog's last rows, "File name" and "File type", lie whole
   // above its buttons.
   const auto rows_whole = [&](const item_tree& t, std::vector<std::string>* faults) {
@@ -329,9 +334,7 @@ void whole_windows_program::check_dialog(oxel::test::child_process& process, oxe
   for (const std::string& fault : faults) ADD_FAILURE() << key.dialog_title << ": " << fault;
   const shown_item* cancel = tree.find_label("Cancel", window_titled(tree, key.dialog_title));
   ASSERT_NE(cancel, nullptr) << "the dialog has no Cancel button";
-  x.send_pointer(window, cancel->area.centre_x(), cancel->area.centre_y(), 1, 1);
-  x.send_pointer(window, cancel->area.centre_x(), cancel->area.centre_y(), 1, 0);
-  x.send_pointer(window, cancel->area.centre_x(), cancel->area.centre_y(), 1, 2);
+  click(x, window, cancel->area.centre_x(), cancel->area.centre_y());
   tree = wait_for_tree(process, [&](const item_tree& t) { return window_titled(t, key.dialog_title) < 0; });
   EXPECT_LT(window_titled(tree, key.dialog_title), 0) << "Cancel did not close \"" << key.dialog_title << "\"";
 }
@@ -341,9 +344,7 @@ void whole_windows_program::check_key_from_field(oxel::test::child_process& proc
   item_tree tree = item_tree::read(tree_file());
   const shown_item* field = tree.find(key.field);
   ASSERT_NE(field, nullptr) << "the window shows no field " << key.field;
-  x.send_pointer(window, field->area.centre_x(), field->area.centre_y(), 1, 1);
-  x.send_pointer(window, field->area.centre_x(), field->area.centre_y(), 1, 0);
-  x.send_pointer(window, field->area.centre_x(), field->area.centre_y(), 1, 2);
+  click(x, window, field->area.centre_x(), field->area.centre_y());
   x.send_chord(window, key.modifiers, key.key);
   tree = wait_for_tree(process, [&](const item_tree& t) { return window_titled(t, key.title) < 0; });
   std::string shown;
@@ -399,9 +400,7 @@ void whole_windows_program::check_sizing(oxel::test::child_process& process, oxe
   const shown_item& shown = tree.items()[static_cast<std::size_t>(window_titled(tree, title))];
   const int bar_height = shown.client.y - shown.area.y;
   const auto press_maximise = [&](const rectangle& r) {
-    x.send_pointer(window, r.right() - 24, r.y + bar_height / 2, 1, 1);
-    x.send_pointer(window, r.right() - 24, r.y + bar_height / 2, 1, 0);
-    x.send_pointer(window, r.right() - 24, r.y + bar_height / 2, 1, 2);
+    click(x, window, r.right() - 24, r.y + bar_height / 2);
   };
   press_maximise(shrunk);
   const rectangle maximised = faults_after("maximised", [&](const rectangle& r) { return r.width == screen.width; });
