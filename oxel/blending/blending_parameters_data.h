@@ -3,6 +3,8 @@
 #include <istream>
 #include <ostream>
 
+#include "oxel/blending/blending_cache.h"
+
 namespace oxel::blending {
 
 // The picture adjustment of one projector output in the blending: the
@@ -23,6 +25,13 @@ class blending_parameters_data {
   double black_level_gamma = 2.0;
 
   bool operator==(const blending_parameters_data&) const = default;
+
+  // The blend-share curve the projector output programs shape the mask
+  // with: alpha contrast, alpha gamma (negative while a static blend is
+  // baked), the S-curve's exponent, the black level and its projector count.
+  blend_settings output_curve() const {
+    return {alpha_contrast, alpha_gamma_new, alpha_blend_1, black_level, black_level_gamma};
+  }
 
   // The <blending_parameters_data> block.
   void write(std::ostream& out) const;

@@ -43,6 +43,7 @@ void value_keeper::save(GLenum parameter) {
     case GL_BLEND_DST:
     case GL_BLEND_EQUATION:
     case GL_BLEND_EQUATION_ALPHA:
+    case GL_DEPTH_FUNC:
       glGetIntegerv(parameter, values->integers);
       break;
     case GL_DEPTH_WRITEMASK:
@@ -74,6 +75,7 @@ void value_keeper::release() {
     case GL_POINT_SIZE: glPointSize(v.floats[0]); break;
     case GL_LINE_WIDTH: glLineWidth(v.floats[0]); break;
     case GL_DEPTH_WRITEMASK: glDepthMask(v.flag); break;
+    case GL_DEPTH_FUNC: glDepthFunc(static_cast<GLenum>(v.integers[0])); break;
     case GL_VIEWPORT: glViewport(v.integers[0], v.integers[1], v.integers[2], v.integers[3]); break;
     case GL_POLYGON_MODE:
       if (v.integers[0] == v.integers[1]) {

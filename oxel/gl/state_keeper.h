@@ -21,9 +21,9 @@ class enable_state_keeper {
   bool enabled_ = false;
 };
 
-// Saves one queried GL value (colour, sizes, polygon mode, depth mask,
-// viewport, matrices, blend factors and equations, 2D texture filters) and
-// puts it back on release or at scope end.
+// Saves one queried GL value (colour, sizes, polygon mode, depth mask and
+// function, viewport, matrices, blend factors and equations, 2D texture
+// filters) and puts it back on release or at scope end.
 class value_keeper {
  public:
   explicit value_keeper(GLenum parameter = 0);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "oxel/blending/blending_interface.h"
+#include "oxel/blending/blending_parameters_data.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/font/font_manager.h"
 #include "oxel/gl/gl_drawing.h"
@@ -22,6 +23,7 @@
 #include "oxel/sg/projector.h"
 #include "oxel/sg/projector_animation_key.h"
 #include "oxel/sg/scene_graph.h"
+#include "oxel/sg/sg_animation_key_interface.h"
 #include "oxel/sg/sg_ui.h"
 #include "oxel/singleton.h"
 
@@ -196,6 +198,10 @@ void render_device_views(sg_ui& editor, virtual_camera& device, projector_animat
   const blending::blending_interface& blending = scene.get_scene_presets().get_blending();
   const bool blending_on = blending.options.enable_blending;
   const blending::blending_cache_info cache_info = blending.get_output_cache_info();
+  // The projector's blending parameters shape its share of the overlap.
+  const blending::blending_parameters_data* parameters =
+      is_projector ? scene.get_scene_presets().get_blending_parameters(device.get_id()) : nullptr;
+  const blending::blend_settings curve = parameters != nullptr ? parameters->output_curve() : blending::blend_settings{};
   const bool warped = key.get_twister().is_active();
   const bool in_calibration = editor.task_mode == sg_render_options::calibration && (!preview || cdo.enable);
   for (int v = 0; v < key.get_view_count(); ++v) {
@@ -244,7 +250,7 @@ void render_device_views(sg_ui& editor, virtual_camera& device, projector_animat
     const gl::texture_rectangle* mask =
         as_projector != nullptr && as_projector->mask_texture.is_valid() ? &as_projector->mask_texture : nullptr;
     scene.sg_renderer_.render_primitives(seen, scene.primary_manipulator_, scene.secondary_manipulator_, &device,
-                                         &device, device.get_parent_world_matrix(), view, o, mask, nullptr,
+                                         &device, device.get_parent_world_matrix(), view, o, mask, &curve,
                                          &blending.get_output_cache(), &cache_info);
     for (const auto& [o_p, mode] : kept) o_p->blend_mode = mode;
   }

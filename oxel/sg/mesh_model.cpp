@@ -7,6 +7,8 @@
 #include <limits>
 #include <utility>
 
+#include "oxel/gl/state_keeper.h"
+
 namespace oxel::sg {
 
 namespace {
@@ -485,6 +487,7 @@ std::vector<mesh_model::coloured_vertex> mesh_model::make_border_ribbons(float w
 void mesh_model::draw_border_ribbons(float width, float alpha) const {
   const std::vector<coloured_vertex> ribbons = make_border_ribbons(width, alpha);
   if (ribbons.empty()) return;
+  const gl::value_keeper depth_func(GL_DEPTH_FUNC);
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(0.0f, -4.0f);
@@ -495,7 +498,6 @@ void mesh_model::draw_border_ribbons(float width, float alpha) const {
   glVertexPointer(3, GL_FLOAT, sizeof(coloured_vertex), ribbons.front().position.data());
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(ribbons.size()));
   glPopClientAttrib();
-  glDepthFunc(GL_LESS);
   glPolygonOffset(0.0f, 0.0f);
   glDisable(GL_POLYGON_OFFSET_FILL);
 }

@@ -16,6 +16,7 @@
 #include "oxel/gl/ui/oglui/contextual_menu_entries.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/key_shortcut.h"
+#include "oxel/gl/ui/oglui/label.h"
 #include "oxel/gl/ui/oglui/list.h"
 #include "oxel/gl/ui/oglui/list_item.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
@@ -24,7 +25,9 @@
 #include "oxel/gl/ui/oglui/slider.h"
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/log_stream.h"
 #include "oxel/sg/primitive.h"
+#include "oxel/sg/projector_animation_key.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/sg_animation_key_interface.h"
 #include "oxel/singleton.h"
@@ -76,7 +79,17 @@ enum panel_offset : int {
   add_select_preset = 132,
   primitive_presets_widget = 42,
   options_widget = 94,
+  no_blend_surface_label = 98,
 };
+
+// Why a projector gets no blend mask (its visible objects name no surface
+// that blends), or empty when it gets one. A new projector lists none.
+std::string missing_blend_surfaces(scene_graph& scene, primitive& device) {
+  if (device.type() != projector_type || blending::mask_blending::has_blending_surface(scene, device)) return {};
+  projector_animation_key* key = device.get_current_projector_key();
+  const bool listed = key != nullptr && !key->get_visibility_ids(true).empty();
+  return listed ? "no visible object takes part in blending" : "no visible objects listed";
+}
 
 // The skin icon that deletes a list row.
 constexpr int delete_icon_style = 23;
@@ -224,6 +237,11 @@ oglui::container* sg_animation_key_interface::create_blending_panel() {
   auto* reset = new oglui::button("Reset", ui_id_base + reset_blending_button);
   reset->set_size(120, 16);
   panel->add_item(reset);
+  // Shown for a projector that gets no mask, saying why.
+  auto* missing = new oglui::label("", ui_id_base + no_blend_surface_label);
+  missing->set_size(150, 16);
+  missing->set_visible(false);
+  panel->add_item(missing);
   return panel;
 }
 
@@ -291,6 +309,17 @@ void sg_animation_key_interface::refresh_blending_options_panel(oglui::container
   panel->set_toggle_value_by_id(ui_id_base + debug_toggle, o.show_blending_debug, false);
 }
 
+void sg_animation_key_interface::report_projectors_without_blend_surfaces() {
+  if (sg_ == nullptr || !blending_part.options.enable_blending) return;
+  for (primitive* p : sg_->get_projection_primitives(true, true)) {
+    const std::string missing = p != nullptr ? missing_blend_surfaces(*sg_, *p) : std::string();
+    if (missing.empty()) continue;
+    log_warning.begin_message("sg") << "Compute Mask: projector \"" << p->get_label() << "\" gets no blend mask: "
+                                    << missing << " (add the surfaces it lights to its Objects Visibility list)"
+                                    << log_end;
+  }
+}
+
 primitive* sg_animation_key_interface::get_editor_device() {
   if (sg_ == nullptr) return nullptr;
   sg_ui& editor = sg_->sg_ui_;
@@ -321,6 +350,12 @@ void sg_animation_key_interface::refresh_blending_parameters_panel() {
   panel->set_visible_in_place(device == nullptr || device->type() == projector_type);
   panel->set_enabled(p != nullptr);
   panel->set_children_enabled(p != nullptr);
+  const std::string missing = device != nullptr ? missing_blend_surfaces(*sg_, *device) : std::string();
+  for (oglui::item* it : panel->find_items(ui_id_base + no_blend_surface_label, oglui::type_label)) {
+    const std::string text = missing.empty() ? std::string() : "No mask: " + missing;
+    if (it->get_label() != text) it->set_label(text);
+    it->set_visible(!missing.empty());
+  }
   // The items act on the device they show.
   std::vector<std::int32_t> ids;
   if (device != nullptr) ids.push_back(device->get_id());
@@ -403,7 +438,10 @@ bool sg_animation_key_interface::process_event(oglui::event& e) {
       break;
     case enable_toggle: o.enable_blending = e.b_value; break;
     case type_combo: o.blending_type = e.i_value; break;
-    case compute_button: compute_blending_masks(); break;
+    case compute_button:
+      report_projectors_without_blend_surfaces();
+      compute_blending_masks();
+      break;
     case width_slider: o.mask_width = static_cast<std::int32_t>(e.d_value); break;
     case height_slider: o.mask_height = static_cast<std::int32_t>(e.d_value); break;
     case blur_slider: o.blending_blur = e.d_value; break;

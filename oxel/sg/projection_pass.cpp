@@ -137,12 +137,17 @@ class texture_unit_bindings {
   std::array<std::array<GLint, 3>, max_units> bound_{};
 };
 
-// The frame's states the pass changes besides the common ones.
+// The frame's states the pass changes besides the common ones. The depth
+// function and mask matter to a frame drawn inside the toolkit's (a
+// Projector View): the toolkit draws its texts over their panels at equal
+// depth and needs its own function back.
 class projection_pass_states {
  private:
   texture_unit_bindings textures_;
   detail::frame_states frame_;
   gl::state_keeper depth_test_{gl::graphic_state::depth_test};
+  gl::value_keeper depth_func_{GL_DEPTH_FUNC};
+  gl::value_keeper depth_mask_{GL_DEPTH_WRITEMASK};
   gl::state_keeper texture_2d_{gl::graphic_state::texture_2d};
   gl::state_keeper polygon_mode_{gl::graphic_state::polygon_mode};
   gl::state_keeper polygon_offset_line_{gl::graphic_state::polygon_offset_line};

@@ -221,6 +221,8 @@ class sg_animation_key_interface {
   oglui::container* create_blending_options_panel(int width);
   // "Blending" (offset 58): the blending parameters of the editor's projector.
   oglui::container* create_blending_panel();
+  // "Compute Mask": a warning for each projector that gets no mask and why.
+  void report_projectors_without_blend_surfaces();
   // The list's rows (relabelled while their count holds), the current
   // preset's row selected, and the lock toggle.
   void update_ui();

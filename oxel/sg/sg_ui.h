@@ -234,6 +234,9 @@ class sg_ui : public undoable_object, public notification_listener {
   // wide from now on, laid out again.
   void grow_view_window(int width);
   void layout_floating_view_panels();
+  // Sizes the Projector View's picture and overlay to the shown device's
+  // proportions inside the view's area (the whole area for other primitives).
+  void fit_projector_view();
   // Stores the view size; the view window takes it when it exists, the view
   // aspect follows it, then the panel is laid out again.
   void set_view_size(const std::array<std::int32_t, 2>& size);

@@ -248,10 +248,13 @@ void sg_ui::bake_static_blend(projector& device) {
     options.height = static_blend_height;
     options.aspect_ratio = static_cast<double>(static_blend_width) / static_blend_height;
     const blending::blending_cache_info cache_info = blending.get_output_cache_info();
+    // The negative gamma makes the programs write the computed share.
+    const blending::blend_settings curve =
+        parameters != nullptr ? parameters->output_curve() : blending::blend_settings{};
     sg_->sg_renderer_.render_primitives(sg_->get_primitive_list(), sg_->primary_manipulator_,
                                         sg_->secondary_manipulator_, nullptr, &device,
                                         device.get_parent_world_matrix(), device.get_current_view_control(), options,
-                                        &device.mask_texture, nullptr, &blending.get_output_cache(), &cache_info);
+                                        &device.mask_texture, &curve, &blending.get_output_cache(), &cache_info);
     if (multisample == GL_FALSE) glDisable(GL_MULTISAMPLE);
     target.pop_viewport();
     target.resolve();

@@ -12,8 +12,11 @@
 #include "oxel/gl/ui/oglui/item.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/running_toolkit.h"
+#include "oxel/sg/led_processor.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/sg_ui.h"
+#include "oxel/sg/view_control.h"
+#include "oxel/sg/virtual_camera.h"
 #include "oxel/singleton.h"
 #include "oxel/string_utils.h"
 
@@ -148,8 +151,43 @@ void sg_ui::layout_floating_view_panels() {
     set_height_range(*list, h - (40 + (header != nullptr ? header->get_height() : 0)));
   }
   if (oglui::item* list = find(11063); list != nullptr && list->is_displayed()) set_height_range(*list, h - 5);
-  if (oglui::item* overlay = find(overlay_item)) overlay->set_size(w, h);
-  if (oglui::item* view = find(view_widget_offset)) view->set_size(w, h);
+  fit_projector_view();
+}
+
+namespace {
+
+// The width-to-height ratio of what the Projector View shows: a camera's,
+// projector's or moving light's lens (portrait turns it), an LED
+// processor's output; 0 for anything else, whose picture fills the view.
+double projector_view_aspect(const primitive* p) {
+  if (const auto* processor = dynamic_cast<const led_processor*>(p))
+    return processor->out_h > 0.0 ? processor->out_w / processor->out_h : 0.0;
+  const auto* camera = dynamic_cast<const virtual_camera*>(p);
+  if (camera == nullptr) return 0.0;
+  const view_control& view = const_cast<virtual_camera*>(camera)->get_current_view_control();
+  const double a = view.view_aspect_ratio;
+  if (!(a > 0.0)) return 0.0;
+  return view.portrait_mode ? 1.0 / a : a;
+}
+
+}  // namespace
+
+void sg_ui::fit_projector_view() {
+  oglui::oglui_interface* ui = toolkit();
+  if (ui == nullptr) return;
+  const auto find = [&](int offset) { return ui->get_item_in_container(ui_container_id, ui_id_base + offset, 0); };
+  const oglui::item* area = find(floating_view_item);
+  if (area == nullptr) return;
+  int w = area->get_width(), h = area->get_height();
+  // The picture keeps the device's proportions, as large as the area lets
+  // it, centred in it (both items are placed in the middle of the area).
+  if (const double aspect = projector_view_aspect(get_projector_view_primitive()); aspect > 0.0 && h > 0) {
+    if (w > h * aspect) w = std::max(1, static_cast<int>(h * aspect + 0.5));
+    else h = std::max(1, static_cast<int>(w / aspect + 0.5));
+  }
+  for (const int offset : {overlay_item, view_widget_offset})
+    if (oglui::item* it = find(offset); it != nullptr && (it->get_width() != w || it->get_height() != h))
+      it->set_size(w, h);
 }
 
 void sg_ui::set_view_size(const std::array<std::int32_t, 2>& size) {

@@ -168,7 +168,6 @@ class demo_calibration_program : public oxel::test::program_fixture {
   // its simulated devices' settings and gives the copy its private ports.
   void make_demo() {
     ASSERT_TRUE(oxel::test::make_demo_project(project(), folder_.file("make_demo.txt"), environment_));
-    environment_.push_back("SDL_AUDIODRIVER=dummy");
     environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file_);
   }
   oxel::test::item_tree tree() const { return oxel::test::item_tree::read(tree_file_); }

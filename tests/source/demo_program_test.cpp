@@ -144,8 +144,6 @@ class demo_program : public oxel::test::program_fixture {
   // its simulated devices' settings and gives the copy its private ports.
   void make_demo() {
     ASSERT_TRUE(oxel::test::make_demo_project(project(), folder_.file("make_demo.txt"), environment_));
-    // No sound card here: SDL's silent output.
-    environment_.push_back("SDL_AUDIODRIVER=dummy");
     environment_.push_back("VARELO_TEST_TIME_READOUT=" + readout_);
   }
   // Waits (bounded: `looks` looks of at most 250 ms) until the screen passes `done`.

@@ -25,6 +25,8 @@ namespace oxel::test {
   if (!settings.good()) return ::testing::AssertionFailure() << "the demo names no simulated devices";
   for (std::string line; std::getline(settings, line);)
     if (!line.empty() && line[0] != '#') environment.push_back(line);
+  // No sound card here: SDL's silent output.
+  environment.push_back("SDL_AUDIODRIVER=dummy");
   if (give_private_network_ports(project) == 0)
     return ::testing::AssertionFailure() << "no private network ports for the demo";
   return ::testing::AssertionSuccess();

@@ -13495,8 +13495,14 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
   const oxel::test::shown_item* overlay = tree.find_label("Overlay");
   ASSERT_NE(overlay, nullptr) << "the Projector View's view area";
   const oxel::test::rectangle view = overlay->area;
+  // The picture keeps the projector's 16:9 in the middle of the view's area.
+  const oxel::test::shown_item* view_area = tree.find(editor_base + 54);
+  ASSERT_NE(view_area, nullptr) << "the Projector View's area";
+  EXPECT_GE(view_area->area.width, 440);
+  EXPECT_GE(view_area->area.height, 342);
   EXPECT_GE(view.width, 440);
-  EXPECT_GE(view.height, 342);
+  EXPECT_NEAR(static_cast<double>(view.width) / view.height, 16.0 / 9.0, 0.03);
+  EXPECT_NEAR(view.centre_y(), view_area->area.centre_y(), 2);
   for (const char* tool : {"Orientation", "Twister"}) {
     const oxel::test::shown_item* shown = tree.find_label(tool);
     ASSERT_NE(shown, nullptr) << tool;

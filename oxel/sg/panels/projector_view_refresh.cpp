@@ -77,6 +77,7 @@ void sg_ui::update_calibration_tools_panel() {
   if (auto* locked = dynamic_cast<oglui::toggle*>(find(controls_locked_item))) locked->set_value(cdo.lock_control);
   if (auto* enable = dynamic_cast<oglui::toggle*>(find(enable_calibration_item))) enable->set_value(cdo.enable);
   if (shown.led_options) update_led_processor_properties(display);
+  if (shown.projector_view) fit_projector_view();
   update_calibration_panels();
 }
 

@@ -66,6 +66,7 @@ oglui::container* sg_ui::create_tool_windows() {
     draw_projector_view_overlay(id, string_id, x, y, w, h, alpha);
   });
   overlay->set_size(area->get_width(), area->get_height());
+  overlay->set_position_policy(oglui::position_policy::centre);
   overlay->set_pointer_target(false);
   area->add_item(overlay);
 

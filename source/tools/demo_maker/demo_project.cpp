@@ -86,10 +86,12 @@ void place(oxel::show::layer_container& clip, double x, double y, double width, 
   clip.set_default_value(size_y, height);
 }
 
-// The 3D editor's view: from the front, to the right and above, looking at
-// the screen's middle, the projectors' pyramids between.
+// The 3D editor's view: from the front, a little left and above, the
+// screen and the three pyramids in front of it (the tracking camera's
+// above projector 1's) right of the middle: the window's left column covers
+// the view's left third.
 void frame_the_editor_view(oxel::sg::scene_graph& scene) {
-  const std::array<double, 3> eye{5.5, 3.0, 8.0}, target{0.0, 0.0, 1.0};
+  const std::array<double, 3> eye{-0.5, 1.3, 9.5}, target{-1.7, 0.0, 1.5};
   std::array<double, 3> forward{target[0] - eye[0], target[1] - eye[1], target[2] - eye[2]};
   const auto normalise = [](std::array<double, 3>& v) {
     const double n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);

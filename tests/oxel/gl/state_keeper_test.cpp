@@ -90,6 +90,7 @@ TEST_F(state_keeper_test, value_keepers_restore_what_they_saved) {
       {"viewport", GL_VIEWPORT, [] { glViewport(1, 2, 3, 4); }, integers(GL_VIEWPORT, 4)},
       {"depth mask", GL_DEPTH_WRITEMASK, [] { glDepthMask(GL_FALSE); },
        integers(GL_DEPTH_WRITEMASK, 1)},
+      {"depth function", GL_DEPTH_FUNC, [] { glDepthFunc(GL_GREATER); }, integers(GL_DEPTH_FUNC, 1)},
       {"polygon mode", GL_POLYGON_MODE, [] { glPolygonMode(GL_FRONT, GL_LINE); },
        integers(GL_POLYGON_MODE, 2)},
       {"modelview", GL_MODELVIEW_MATRIX,

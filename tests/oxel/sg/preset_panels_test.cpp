@@ -2,6 +2,7 @@
 // recall, the blending options and the projector blending parameters.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "platform/window/events.h"
 #include "tests/oxel/gl/gl_test_support.h"
 #include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
+#include "tests/support/log_capture.h"
 
 namespace oxel::sg {
 namespace {
@@ -169,6 +171,61 @@ TEST_F(preset_panels, the_projector_blending_widget_follows_the_editors_device) 
   EXPECT_FALSE(item<oglui::item>(60, oglui::type_slider)->is_enabled());
   step.string_id = item<oglui::item>(59, oglui::type_slider)->get_string_id();
   EXPECT_FALSE(presets().process_event(step));
+}
+
+// A new projector lists no visible objects, so it gets no blend mask: its
+// blending widget says so, and "Compute Mask" warns, naming it and what is
+// missing; once its view lists a surface that blends both are quiet, and a
+// listed object that does not blend is named as such.
+TEST_F(preset_panels, a_projector_without_a_blending_surface_is_named_by_its_widget_and_by_compute_mask) {
+  shown(presets().create_blending_panel());
+  shown(presets().create_blending_options_panel(150));
+  auto* plane = dynamic_cast<object*>(scene.add_primitive("Plane", nullptr));
+  auto* device = dynamic_cast<projector*>(scene.add_primitive("Projector", nullptr));
+  ASSERT_NE(plane, nullptr);
+  ASSERT_NE(device, nullptr);
+  device->set_label("Projector 3");
+  scene.sg_ui_.selected_sg_model = device->get_id();
+  const auto note = [&] {
+    presets().refresh_blending_parameters_panel();
+    const oglui::item* it = item<oglui::item>(98, oglui::type_label);
+    return it != nullptr && it->is_visible() ? it->get_label() : std::string("(none)");
+  };
+  const auto compute_warnings = [&] {
+    test::log_capture log;
+    oglui::event compute = event_of(47, oglui::event_type::button_pressed);
+    presets().process_event(compute);
+    return log.texts(WARNING);
+  };
+  struct row {
+    const char* name;
+    std::function<void()> set_up;
+    std::string note, warning;
+  };
+  const row rows[] = {
+      {"a new projector", [] {}, "No mask: no visible objects listed", "no visible objects listed"},
+      {"a listed object that does not blend",
+       [&] {
+         device->get_current_view_control().add_visibility_id(plane->get_id());
+         plane->blend_mode = blending_not_for_blending;
+       },
+       "No mask: no visible object takes part in blending", "no visible object takes part in blending"},
+      {"a listed surface that blends", [&] { plane->blend_mode = blending_use_in_blending; }, "(none)", ""},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    r.set_up();
+    EXPECT_EQ(note(), r.note);
+    const std::vector<std::string> warnings = compute_warnings();
+    if (r.warning.empty()) {
+      EXPECT_TRUE(warnings.empty()) << warnings.front();
+    } else {
+      ASSERT_EQ(warnings.size(), 1u);
+      EXPECT_NE(warnings.front().find("\"Projector 3\" gets no blend mask: " + r.warning), std::string::npos)
+          << warnings.front();
+      EXPECT_NE(warnings.front().find("Objects Visibility"), std::string::npos) << "how to list them";
+    }
+  }
 }
 
 TEST_F(preset_panels, choosing_a_row_of_the_list_recalls_its_preset) {

@@ -579,7 +579,10 @@ std::vector<std::pair<std::string, std::vector<double>>> gl_state_snapshot() {
 
 // What the toolkit draws after the scene finds the states it left: the
 // projection and shadows frames, with a textured plane, a projector (its
-// depth map), an occluder and a lit LED wall, leave every state as it was.
+// depth map), an occluder and a lit LED wall, leave every state as it was,
+// from a fresh context's states and from those of the toolkit's frame,
+// inside which a Projector View draws (its texts go over their panels at
+// equal depth: a depth function left at "less" drops them).
 TEST_F(projection_pass, the_projection_and_shadows_frames_leave_every_gl_state_as_they_found_it) {
   add_device("Projector", {0.0, 0.0, 3.0}, 20.0);
   plane->set_texture(two_colour_texture(), math::quad::make_unit());
@@ -589,23 +592,32 @@ TEST_F(projection_pass, the_projection_and_shadows_frames_leave_every_gl_state_a
   wall->display_mode = display_led_surface;
   wall->set_texture(two_colour_texture(), math::quad::make_unit());
   add_cube({0.0, 1.5, 1.0}, 0.1)->set_label("Key Light");
-  glMatrixMode(GL_MODELVIEW);
-  glDisable(GL_DEPTH_TEST);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glColor4d(1.0, 1.0, 1.0, 1.0);
-  while (glGetError() != GL_NO_ERROR) {
-  }
-  const auto before = gl_state_snapshot();
-  ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "the states read";
-  for (const int mode : {sg_render_options::projection, sg_render_options::shadows}) {
-    options.rendering_mode = mode;
-    render();
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "mode " << mode;
-    const auto after = gl_state_snapshot();
-    ASSERT_EQ(after.size(), before.size());
-    for (std::size_t i = 0; i < before.size(); ++i)
-      EXPECT_EQ(after[i].second, before[i].second) << "mode " << mode << ": " << before[i].first;
+  for (const bool in_the_toolkits_frame : {false, true}) {
+    SCOPED_TRACE(in_the_toolkits_frame ? "inside the toolkit's frame" : "from a fresh context");
+    glMatrixMode(GL_MODELVIEW);
+    if (in_the_toolkits_frame) {
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(GL_LEQUAL);
+    } else {
+      glDisable(GL_DEPTH_TEST);
+      glDepthFunc(GL_LESS);
+    }
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4d(1.0, 1.0, 1.0, 1.0);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    const auto before = gl_state_snapshot();
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "the states read";
+    for (const int mode : {sg_render_options::projection, sg_render_options::shadows}) {
+      options.rendering_mode = mode;
+      render();
+      EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "mode " << mode;
+      const auto after = gl_state_snapshot();
+      ASSERT_EQ(after.size(), before.size());
+      for (std::size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(after[i].second, before[i].second) << "mode " << mode << ": " << before[i].first;
+    }
   }
 }
 

@@ -5,14 +5,17 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "oxel/blending/blending_interface.h"
+#include "oxel/blending/blending_parameters_data.h"
 #include "oxel/gl/splines/warp.h"
 
 #include "oxel/sg/led_processor.h"
@@ -22,6 +25,7 @@
 #include "oxel/sg/projector.h"
 #include "oxel/sg/projector_animation_key.h"
 #include "oxel/sg/scene_graph.h"
+#include "oxel/sg/sg_animation_key_interface.h"
 #include "oxel/sg/sg_ui.h"
 #include "oxel/singleton.h"
 #include "oxel/picture/picture.h"
@@ -386,6 +390,80 @@ TEST_F(blended_outputs, in_the_overlap_each_outputs_mask_fades_so_that_both_give
   }
   EXPECT_NEAR(level(lit, 0, -0.8, 0.0), 255, 4) << "the left one alone";
   EXPECT_NEAR(level(lit, 1, 0.8, -0.2), 255, 4) << "the right one alone";
+}
+
+// The share of the overlap a projector's output gives, from its mask's
+// share `a`, through its blending parameters: the gain (alpha contrast),
+// the S-curve of exponent alpha_blend_1, the inverse gamma, then the black
+// level lifted to L / c where fewer than the count limit's projectors light
+// the point (c: the mask's count channel, which a luminance mask fills with
+// the share itself).
+double blended_level(double content, double a, const blending::blending_parameters_data& p) {
+  double c = a * p.alpha_contrast;
+  c = c > 0.5 ? 1.0 - 0.5 * std::pow(std::max(2.0 * (1.0 - c), 0.0), p.alpha_blend_1) : 0.5 * std::pow(2.0 * c, p.alpha_blend_1);
+  const double share = std::clamp(std::min(std::pow(c, 1.0 / p.alpha_gamma_new), 1.0), 0.0, 1.0);
+  double level = content * share;
+  if (a > 0.0 && a < std::trunc(p.black_level_gamma)) level = std::max(level, p.black_level / a);
+  return std::min(level, 1.0);
+}
+
+// Each blending parameter of a projector reaches its output: with the
+// plane a mid grey, every pixel of both outputs across the overlap shows the
+// level its mask's share (read from the Blending Debug display) gives
+// through that projector's parameters, the other projector keeping its
+// defaults.
+TEST_F(blended_outputs, each_blending_parameter_shapes_the_outputs_share_of_the_overlap_as_the_programs_compute) {
+  const std::vector<std::uint8_t> grey(4 * 4 * 4, 128);
+  frame.create(4, 4, grey.data(), GL_RGBA, GL_RGBA8, GL_UNSIGNED_BYTE, false);
+  for (auto* p : scene.get_primitive_list())
+    if (auto* o = dynamic_cast<object*>(p)) o->set_texture(frame, math::quad::make_unit());
+  sg_animation_key_interface& presets = scene.get_scene_presets();
+  presets.get_blending().options.show_blending_debug = true;
+  compute_masks();
+  const std::vector<rgba> masks = outputs();
+  presets.get_blending().options.show_blending_debug = false;
+  const double content = 128.0 / 255.0;
+  using parameters = blending::blending_parameters_data;
+  struct row {
+    const char* name;
+    std::function<void(parameters&)> set;
+  };
+  const row rows[] = {
+      {"the defaults", [](parameters&) {}},
+      {"alpha contrast 0.6", [](parameters& p) { p.alpha_contrast = 0.6; }},
+      {"alpha gamma 1", [](parameters& p) { p.alpha_gamma_new = 1.0; }},
+      {"alpha gamma 3.5", [](parameters& p) { p.alpha_gamma_new = 3.5; }},
+      {"S-curve exponent 2.5", [](parameters& p) { p.alpha_blend_1 = 2.5; }},
+      {"black level 0.3", [](parameters& p) { p.black_level = 0.3; }},
+      {"black level 0.3 with a projector count limit of 0",
+       [](parameters& p) {
+         p.black_level = 0.3;
+         p.black_level_gamma = 0.0;
+       }},
+  };
+  const std::array<int, 5> columns{8, 24, 32, 40, 56};
+  for (std::size_t k = 0; k < devices.size(); ++k) {
+    blending::blending_parameters_data* own = presets.get_blending_parameters(devices[k]->get_id());
+    ASSERT_NE(own, nullptr) << k;
+    for (const row& r : rows) {
+      SCOPED_TRACE(testing::Message() << "projector " << k << ", " << r.name);
+      *own = parameters{};
+      r.set(*own);
+      const std::vector<rgba> lit = outputs();
+      for (const int column : columns) {
+        const int x = static_cast<int>(k) * side + column, y = side / 2;
+        const double a = at(masks, x, y)[0] / 255.0;
+        const double want = blended_level(content, a, *own) * 255.0;
+        EXPECT_NEAR(at(lit, x, y)[0], want, 4.0) << "column " << column << ", share " << a;
+        // The other output keeps its defaults.
+        const int other = (1 - static_cast<int>(k)) * side + column;
+        EXPECT_NEAR(at(lit, other, y)[0], blended_level(content, at(masks, other, y)[0] / 255.0, parameters{}) * 255.0,
+                    4.0)
+            << "the other output, column " << column;
+      }
+    }
+    *own = parameters{};
+  }
 }
 
 }  // namespace projector_outputs_support

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@
 #include "oxel/sg/panels/projector_view_visibility.h"
 #include "oxel/sg/primitive.h"
 #include "oxel/sg/scene_graph.h"
+#include "oxel/sg/view_control.h"
+#include "oxel/sg/virtual_camera.h"
 #include "oxel/sg/sg_animation_key_interface.h"
 #include "oxel/sg/sg_ui.h"
 #include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
@@ -231,6 +234,60 @@ TEST_F(projector_view, a_resize_of_the_view_area_sizes_the_view_and_the_presets_
   editor().process_event(presets_window);
   editor().update_oglui();
   EXPECT_TRUE(shown(1115)) << "\"Primitive Presets Window\" shows it for a plain primitive";
+}
+
+// The Projector View keeps the shown device's proportions: in an area of
+// 600 x 400 a 16:9 projector's picture (and the overlay over it) is 600 x
+// 338 in the middle of the area, the same lens in portrait 225 x 400, an
+// LED processor's 1000 x 1000 output 400 x 400; a plain camera with no
+// lens ratio fills the area.
+TEST_F(projector_view, the_picture_keeps_the_devices_proportions_centred_in_the_view_area) {
+  build();
+  box(54)->set_size(600, 400);
+  oglui::event resize;
+  resize.id = base + 54;
+  resize.event_type = 9;
+  resize.a_data = 600;
+  resize.b_data = 400;
+  editor().process_event(resize);
+  auto* device = dynamic_cast<virtual_camera*>(add("Projector"));
+  auto* processor = dynamic_cast<led_processor*>(add("LED Processor"));
+  auto* camera = dynamic_cast<virtual_camera*>(add("Camera"));
+  ASSERT_NE(device, nullptr);
+  ASSERT_NE(processor, nullptr);
+  ASSERT_NE(camera, nullptr);
+  device->get_current_view_control().view_aspect_ratio = 16.0 / 9.0;
+  processor->out_w = processor->out_h = 1000.0;
+  camera->get_current_view_control().view_aspect_ratio = 0.0;
+  struct row {
+    const char* name;
+    primitive* shown;
+    std::function<void()> set_up;
+    int width, height;
+  };
+  const row rows[] = {
+      {"16:9 projector", device, [] {}, 600, 338},
+      {"16:9 projector in portrait", device, [&] { device->get_current_view_control().portrait_mode = true; }, 225, 400},
+      {"square LED output", processor, [] {}, 400, 400},
+      {"camera without a lens ratio", camera, [] {}, 600, 400},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    r.set_up();
+    // The device being calibrated: the Projector View shows it.
+    editor().task_mode = 1;
+    editor().set_selected_calibration_display(r.shown->get_id());
+    editor().update_oglui();
+    ASSERT_TRUE(shown(1115)) << "the Projector View";
+    for (const int offset : {1114, 53}) {
+      const oglui::item* it = item(offset, offset == 1114 ? oglui::type_view_control : oglui::type_custom_item);
+      ASSERT_NE(it, nullptr) << offset;
+      EXPECT_EQ(it->get_width(), r.width) << offset;
+      EXPECT_EQ(it->get_height(), r.height) << offset;
+      EXPECT_NEAR(it->get_position().x(), (600 - r.width) / 2, 1) << offset << ": centred across";
+      EXPECT_NEAR(it->get_position().y(), (400 - r.height) / 2, 1) << offset << ": centred down";
+    }
+  }
 }
 
 TEST_F(projector_view, the_tool_windows_start_with_their_entries_ranges_and_folded_sections) {
