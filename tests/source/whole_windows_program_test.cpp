@@ -94,7 +94,8 @@ struct window_key {
   bool scrolls = false;
   // Sized from its corner and maximised as well.
   bool sized = false;
-  // A text field of the window: its key closes the window while the field is edited.
+  // An item of the window (a text field, the time line area): its key closes
+  // the window once that item was clicked into.
   int field = 0;
   // A button of the window and the title of the file dialog it opens.
   int dialog_button = 0;
@@ -115,7 +116,8 @@ const std::vector<window_key>& window_keys() {
       {"I/O Manager", {"Alt_L"}, "i"},
       {"Mapping Manager", {"Alt_L"}, "n"},
       {"Network Monitor", {"Alt_L"}, "m"},
-      {"Timeline", {"Alt_L"}, "t"},
+      // Clicked into its time line area, then its key.
+      {"Timeline", {"Alt_L"}, "t", {}, false, false, 20001054},
       {"Screen Mixer", {"Alt_L", "Shift_L"}, "t", {}, false, false, 0, 0, nullptr, "No screen of this sequence"},
       {"File Manager", {"Alt_L"}, "f", {}, false, false, 0, 71100001, "Import file(s)"},
       {"Keyframe Editor", {"Alt_L"}, "k"},

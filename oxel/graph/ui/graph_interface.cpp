@@ -184,8 +184,10 @@ oglui::widget* graph_interface::create_oglui() {
   ui->add_key_shortcut(get_shortcut_owner_id(),
                        oglui::key_shortcut("Show Preview", "FX Graph", 80, base + show_preview_offset, mask2, false));
 
-  // The add-node pop-up, like the minimap, floats over the view (placed by
-  // layout_editor_window): it takes no row under the view.
+  // The last row is the add-node pop-up's; the pop-up itself, like the
+  // minimap, floats over the view (placed by layout_editor_window), so that
+  // its lists end inside the window.
+  window->add_item(plain_box(anonymous, 1));
   oglui::widget* nodes = build_add_node_panel();
   window->add_item(nodes);
   nodes->set_position(0, window->get_bar_size().y());

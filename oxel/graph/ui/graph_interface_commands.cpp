@@ -402,8 +402,13 @@ bool graph_interface::on_add_node_event(oglui::event& e) {
         }
         return true;
       }
-      if (e.event_type == oglui::event_type::mouse_double_click) add_module_from_panel(g, e);
-      else if (e.event_type == oglui::event_type::minimize || e.event_type == oglui::event_type::restore)
+      if (e.event_type == oglui::event_type::mouse_double_click) {
+        // The pop-up over the canvas closes: the module it adds is seen,
+        // and the next click reaches it.
+        if (!e.network_event)
+          if (oglui::item* panel = find_item(add_node_panel_offset, oglui::type_widget)) panel->set_visible(false);
+        add_module_from_panel(g, e);
+      } else if (e.event_type == oglui::event_type::minimize || e.event_type == oglui::event_type::restore)
         fit_module_panel_height();
       return true;
     }

@@ -138,6 +138,21 @@ TEST(font_manager, a_family_missing_here_falls_back_to_the_system_face_with_one_
   EXPECT_EQ(log.count(INFO, "\"Verdana\""), 1) << "another family has its own line";
 }
 
+// A file named outright that the fonts folder lacks has no stand-in chosen
+// by the system's font configuration: the last-resort face draws it, and
+// that is a fault of the install, warned about once.
+TEST(font_manager, a_named_font_file_missing_from_the_folder_is_warned_about_once) {
+  test::temp_folder folder;
+  font_manager fonts;
+  fonts.set_fonts_folder(folder.path());
+  test::log_capture log;
+  EXPECT_EQ(fonts.resolve_path("gone.ttf"), test::system_sans);
+  ASSERT_NE(fonts.get_face(gl::font_style("gone.ttf", 12)), nullptr);
+  ASSERT_NE(fonts.get_face(gl::font_style("gone.ttf", 16)), nullptr);
+  EXPECT_EQ(log.count(WARNING, folder.file("gone.ttf")), 1);
+  EXPECT_EQ(log.count(INFO, "no face of the family"), 0);
+}
+
 // Names of families resolve as on any desktop: through the system's font
 // configuration, which gives the metric-compatible faces of the common
 // Windows families; none of them is a fallback.

@@ -150,6 +150,34 @@ TEST_F(label_input, a_chord_that_edits_nothing_goes_on_to_the_bindings_while_edi
   EXPECT_EQ(field->get_label(), "t");
 }
 
+// A key whose binding opens a field for editing (the keypad plus opening a
+// search) is not typed into that field; the keys typed after it are.
+TEST_F(label_input, the_character_of_the_key_that_opened_a_field_is_not_typed_into_it) {
+  constexpr int open_search = 78;
+  ui().add_global_key_shortcut(key_shortcut("Add Node", "Global", vk::add, false, false, false, open_search,
+                                            bit_field<std::uint32_t>(2u), false));
+  label* field = add_field("", label::single_line);
+  ui().set_event_callback([&](event& e) {
+    events.push_back(e);
+    if (e.id == open_search && e.event_type == event_type::shortcut_key) {
+      ui().set_focus_item(field);
+      field->set_edit_mode(true);
+    }
+    return true;
+  });
+  const auto plus = [&] {
+    ui().on_key(vk::add, 1);
+    ui().on_char('+');
+    ui().on_key(vk::add, 3);
+  };
+  plus();
+  ASSERT_TRUE(field->is_editing());
+  EXPECT_EQ(field->get_label(), "") << "the opening key's character was typed";
+  type("s");
+  plus();
+  EXPECT_EQ(field->get_label(), "s+") << "within the field the same key types";
+}
+
 TEST_F(label_input, number_pair_opens_on_the_first_number_and_space_and_tab_move_between_them) {
   label* field = add_field("12 34", label::number_pair);
   pointer(field, {5, 5}, 0);
