@@ -1,10 +1,15 @@
 // The two bundle adjusters, and the own L-BFGS minimiser against Ceres
 // Solver's, in one run with fixed seeds.
-// (a) 8 devices, 2000 points, 2 % outlier observations: the time each adjuster
-//     takes to bring the cost within 1 % of the least-squares adjuster's final
-//     cost, as a ratio of the least-squares adjuster's time to get there.
-//     Goal: the L-BFGS adjuster at most 3x.
-// (b) The extended Rosenbrock function, n = 1000, from (-1.2, 1, ...): the own
+// (a) 8 devices, 500 to 4000 points (the argument), 2 % outlier observations:
+//     the time each adjuster takes to bring the cost within 1 % of the
+//     least-squares adjuster's final cost, as a ratio of the least-squares
+//     adjuster's time to get there. Goal: the L-BFGS adjuster at most 3x at
+//     every size, and its time per point at 4000 points within 1.2x of its
+//     time per point at 500 ("lbfgs_us_per_point"; "lbfgs_iterations" counts
+//     its iterations to the target, which the minimiser's arithmetic fixes).
+// (b) The L-BFGS adjuster's whole solve of the same scenes: its time per
+//     iteration and observation. Goal: at 4000 points within 1.2x of 500.
+// (c) The extended Rosenbrock function, n = 1000, from (-1.2, 1, ...): the own
 //     minimiser against ceres::GradientProblemSolver with L-BFGS directions,
 //     both stopping at a gradient norm of 1e-6. Goal: at most 1.2x Ceres's time.
 #include <benchmark/benchmark.h>
@@ -13,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <vector>
 
 #include "oxel/calibration/bundle_adjustment_ceres.h"
@@ -28,10 +34,15 @@ using oxel::calibration::bundle_adjustment_lbfgs;
 using oxel::calibration::bundle_adjustment_problem;
 using clock_type = std::chrono::steady_clock;
 
-const oxel::calibration::scene_test::scene& large_scene() {
-  static const auto made = oxel::calibration::scene_test::make_scene(
-      {.devices = 8, .points = 2000, .seed = 20261228, .outlier_fraction = 0.02});
-  return made;
+// The scene of `points` points, made once per size.
+const oxel::calibration::scene_test::scene& large_scene(int points) {
+  static std::map<int, oxel::calibration::scene_test::scene> made;
+  auto found = made.find(points);
+  if (found == made.end())
+    found = made.emplace(points, oxel::calibration::scene_test::make_scene(
+                                     {.devices = 8, .points = points, .seed = 20261228, .outlier_fraction = 0.02}))
+                .first;
+  return found->second;
 }
 
 // One measure for both adjusters: the L-BFGS adjuster's objective without its
@@ -45,22 +56,29 @@ double common_cost(const bundle_adjustment_problem& problem, const bundle_adjust
   return evaluator.objective(x, gradient) / evaluator.observation_scale();
 }
 
+// One adjuster's run to the target cost.
+struct run_to_target {
+  double seconds = std::numeric_limits<double>::infinity();  // infinity when it never got there
+  double final_cost = 0.0;
+  int iterations = 0;  // progress calls before the target was reached
+};
+
 // Runs one adjuster until the common cost is at most `target`, timing the
-// solve without the cost measurements; infinity when it never gets there.
+// solve without the cost measurements.
 template <typename Adjuster>
-double seconds_to_reach(double target, double* final_cost) {
-  const auto& s = large_scene();
+run_to_target reach(const oxel::calibration::scene_test::scene& s, double target) {
+  run_to_target run;
   bool reached = false;
-  double seconds = std::numeric_limits<double>::infinity();
   clock_type::duration measuring{};
   clock_type::time_point start;
   bundle_adjustment::options options;
   Adjuster* running = nullptr;
   options.progress = [&](double) {
     const auto before = clock_type::now();
+    if (!reached) ++run.iterations;
     if (!reached && running && common_cost(s.problem, running->devices(), running->points()) <= target) {
       reached = true;
-      seconds = std::chrono::duration<double>(before - start - measuring).count();
+      run.seconds = std::chrono::duration<double>(before - start - measuring).count();
     }
     measuring += clock_type::now() - before;
   };
@@ -69,12 +87,13 @@ double seconds_to_reach(double target, double* final_cost) {
   running = &adjuster;
   start = clock_type::now();
   adjuster.solve(s.problem, s.start_devices, s.start_points);
-  if (final_cost) *final_cost = common_cost(s.problem, adjuster.devices(), adjuster.points());
-  return seconds;
+  run.final_cost = common_cost(s.problem, adjuster.devices(), adjuster.points());
+  return run;
 }
 
 void adjusters_to_the_least_squares_cost(benchmark::State& state) {
-  const auto& s = large_scene();
+  const int points = static_cast<int>(state.range(0));
+  const auto& s = large_scene(points);
   double reference_cost = 0.0;
   {
     bundle_adjustment_ceres reference(bundle_adjustment::options{});
@@ -85,15 +104,38 @@ void adjusters_to_the_least_squares_cost(benchmark::State& state) {
   }
   const double target = reference_cost * 1.01;
   for (auto _ : state) {
-    double ceres_final = 0.0, lbfgs_final = 0.0;
-    const double ceres_seconds = seconds_to_reach<bundle_adjustment_ceres>(target, &ceres_final);
-    const double lbfgs_seconds = seconds_to_reach<bundle_adjustment_lbfgs>(target, &lbfgs_final);
-    state.SetIterationTime(ceres_seconds + lbfgs_seconds);
-    state.counters["ceres_s"] = ceres_seconds;
-    state.counters["lbfgs_s"] = lbfgs_seconds;
-    state.counters["lbfgs_ratio"] = lbfgs_seconds / ceres_seconds;
+    const run_to_target ceres = reach<bundle_adjustment_ceres>(s, target);
+    const run_to_target lbfgs = reach<bundle_adjustment_lbfgs>(s, target);
+    state.SetIterationTime(ceres.seconds + lbfgs.seconds);
+    state.counters["ceres_s"] = ceres.seconds;
+    state.counters["lbfgs_s"] = lbfgs.seconds;
+    state.counters["lbfgs_ratio"] = lbfgs.seconds / ceres.seconds;
+    state.counters["lbfgs_us_per_point"] = 1e6 * lbfgs.seconds / points;
+    state.counters["ceres_us_per_point"] = 1e6 * ceres.seconds / points;
+    state.counters["lbfgs_iterations"] = lbfgs.iterations;
     state.counters["target_cost"] = target;
-    state.counters["lbfgs_cost"] = lbfgs_final;
+    state.counters["lbfgs_cost"] = lbfgs.final_cost;
+  }
+}
+
+// One iteration's cost: flat per observation when an iteration is linear in
+// the observations.
+void lbfgs_adjuster_per_iteration(benchmark::State& state) {
+  const auto& s = large_scene(static_cast<int>(state.range(0)));
+  std::size_t observations = 0;
+  for (const auto& [id, seen] : s.problem.observations) observations += seen.size();
+  for (auto _ : state) {
+    int iterations = 0;
+    bundle_adjustment::options options;
+    options.progress = [&](double) { ++iterations; };
+    bundle_adjustment_lbfgs adjuster(options);
+    const auto start = clock_type::now();
+    adjuster.solve(s.problem, s.start_devices, s.start_points);
+    const double seconds = std::chrono::duration<double>(clock_type::now() - start).count();
+    state.SetIterationTime(seconds);
+    --iterations;  // the closing progress call
+    state.counters["iterations"] = iterations;
+    state.counters["ns_per_iteration_observation"] = 1e9 * seconds / iterations / static_cast<double>(observations);
   }
 }
 
@@ -180,7 +222,20 @@ void own_lbfgs_against_ceres_on_rosenbrock(benchmark::State& state) {
   }
 }
 
-BENCHMARK(adjusters_to_the_least_squares_cost)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(adjusters_to_the_least_squares_cost)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(lbfgs_adjuster_per_iteration)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(own_lbfgs_against_ceres_on_rosenbrock)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

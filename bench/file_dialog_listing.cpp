@@ -53,7 +53,7 @@ void file_dialog_open_folder(benchmark::State& state) {
   delete dialog;
   oxel::singleton<oxel::oglui::oglui_interface>::destroy_instance();
 }
-BENCHMARK(file_dialog_open_folder)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(file_dialog_open_folder)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void file_dialog_sort_by_size(benchmark::State& state) {
   file_folder folder(static_cast<int>(state.range(0)));
@@ -67,7 +67,7 @@ void file_dialog_sort_by_size(benchmark::State& state) {
   delete dialog;
   oxel::singleton<oxel::oglui::oglui_interface>::destroy_instance();
 }
-BENCHMARK(file_dialog_sort_by_size)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(file_dialog_sort_by_size)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void file_dialog_scroll(benchmark::State& state) {
   file_folder folder(static_cast<int>(state.range(0)));
@@ -83,6 +83,6 @@ void file_dialog_scroll(benchmark::State& state) {
   delete dialog;
   oxel::singleton<oxel::oglui::oglui_interface>::destroy_instance();
 }
-BENCHMARK(file_dialog_scroll)->Arg(10000);
+BENCHMARK(file_dialog_scroll)->Arg(100)->Arg(1000)->Arg(10000);
 
 }  // namespace

@@ -4,12 +4,20 @@
 // shared number objects, in the same run.
 // Goal: the graph's evaluation at least 0.25x the plain loop's speed for both
 // shapes (at most four times its time per frame).
+// Then how a graph's costs grow with its modules, at 10, 100 and 1,000
+// operators in a chain: building it (each module added, then linked to the
+// one before, from the end as a pasted chain arrives), evaluating it once
+// per frame, removing its modules one by one, and writing and reading it.
+// "per_item" is the time per module: it should stay about flat across the
+// sizes.
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/growth_counters.h"
 #include "oxel/graph/graph.h"
 #include "oxel/graph/graph_data.h"
 #include "oxel/graph/graph_manager.h"
@@ -17,6 +25,8 @@
 #include "oxel/log_manager.h"
 
 namespace {
+
+using oxel::bench::count_per_item;
 
 using oxel::graph::graph;
 using oxel::graph::graph_data_type;
@@ -147,5 +157,82 @@ void plain_lattice(benchmark::State& state) {
   state.counters["corner"] = values.back()->value;
 }
 BENCHMARK(plain_lattice)->Unit(benchmark::kMicrosecond);
+
+// ---- Growth with the graph's size ----
+
+// A chain of `length` operators, linked from its end to its start.
+std::unique_ptr<graph> make_chain(std::int64_t length) {
+  made_shapes();  // registers the operator
+  auto g = std::make_unique<graph>("chain", 3);
+  std::vector<graph_module*> chain;
+  for (std::int64_t i = 0; i < length; ++i) chain.push_back(add(*g));
+  for (std::size_t i = chain.size() - 1; i > 0; --i)
+    g->connect(chain[i]->get_module_id(), 2, chain[i - 1]->get_module_id(), 0);
+  return g;
+}
+
+void graph_build(benchmark::State& state) {
+  for (auto _ : state) {
+    std::unique_ptr<graph> g = make_chain(state.range(0));
+    benchmark::DoNotOptimize(g->get_links().size());
+    state.PauseTiming();
+    g.reset();
+    state.ResumeTiming();
+  }
+  count_per_item(state);
+}
+
+void graph_chain_sized(benchmark::State& state) {
+  std::unique_ptr<graph> g = make_chain(state.range(0));
+  evaluate(state, *g);
+  state.counters["end"] = result_of(*g->get_modules().front());
+  count_per_item(state);
+}
+
+void graph_remove(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::unique_ptr<graph> g = make_chain(state.range(0));
+    const std::vector<graph_module*> modules = g->get_modules();
+    state.ResumeTiming();
+    for (graph_module* m : modules) g->remove_module(m);
+    benchmark::DoNotOptimize(g->get_links().size());
+  }
+  count_per_item(state);
+}
+
+void graph_save(benchmark::State& state) {
+  std::unique_ptr<graph> g = make_chain(state.range(0));
+  for (auto _ : state) {
+    std::ostringstream out;
+    g->write(out);
+    benchmark::DoNotOptimize(out.tellp());
+  }
+  count_per_item(state);
+}
+
+void graph_load(benchmark::State& state) {
+  std::string saved;
+  {
+    std::ostringstream out;
+    make_chain(state.range(0))->write(out);
+    saved = out.str();
+  }
+  graph g("chain", 3);
+  for (auto _ : state) {
+    std::istringstream in(saved);
+    g.read(in);
+    benchmark::DoNotOptimize(g.get_links().size());
+  }
+  state.counters["links"] = static_cast<double>(g.get_links().size());
+  count_per_item(state);
+}
+
+#define OXEL_GRAPH_SIZES ->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)
+BENCHMARK(graph_build) OXEL_GRAPH_SIZES;
+BENCHMARK(graph_chain_sized) OXEL_GRAPH_SIZES;
+BENCHMARK(graph_remove) OXEL_GRAPH_SIZES;
+BENCHMARK(graph_save) OXEL_GRAPH_SIZES;
+BENCHMARK(graph_load) OXEL_GRAPH_SIZES;
 
 }  // namespace

@@ -34,7 +34,7 @@ void list_layout(benchmark::State& state) {
   delete l;
   oxel::singleton<oxel::oglui::oglui_interface>::destroy_instance();
 }
-BENCHMARK(list_layout)->Arg(1000)->Arg(5000);
+BENCHMARK(list_layout)->Arg(100)->Arg(1000)->Arg(5000)->Arg(10000);
 
 void list_drop_position(benchmark::State& state) {
   list* l = make_list(static_cast<int>(state.range(0)));
@@ -43,7 +43,7 @@ void list_drop_position(benchmark::State& state) {
   delete l;
   oxel::singleton<oxel::oglui::oglui_interface>::destroy_instance();
 }
-BENCHMARK(list_drop_position)->Arg(1000)->Arg(5000);
+BENCHMARK(list_drop_position)->Arg(100)->Arg(1000)->Arg(5000)->Arg(10000);
 
 void list_row_under_pointer(benchmark::State& state) {
   list* l = make_list(static_cast<int>(state.range(0)));
@@ -51,6 +51,6 @@ void list_row_under_pointer(benchmark::State& state) {
   delete l;
   oxel::singleton<oxel::oglui::oglui_interface>::destroy_instance();
 }
-BENCHMARK(list_row_under_pointer)->Arg(1000)->Arg(5000);
+BENCHMARK(list_row_under_pointer)->Arg(100)->Arg(1000)->Arg(5000)->Arg(10000);
 
 }  // namespace

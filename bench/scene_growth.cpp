@@ -3,6 +3,10 @@
 // removing each, and writing and reading a scene of N primitives, at 100,
 // 1,000 and 10,000 primitives. "per_item" is the time per primitive: it
 // should stay about flat across the sizes (linear or n log n work).
+// The undo rows undo and redo one edit of a scene of N primitives: an add
+// (its step holds the whole scene) and a drop in the primitive list (its
+// step holds the root's tree); each costs one pass over the scene, so their
+// time per primitive should stay flat too.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -10,16 +14,16 @@
 #include <sstream>
 #include <vector>
 
+#include "bench/growth_counters.h"
 #include "oxel/log_manager.h"
 #include "oxel/sg/scene_graph.h"
+#include "oxel/sg/sg_ui.h"
+#include "oxel/singleton.h"
+#include "oxel/undo_manager.h"
 
 namespace {
 
-void count_per_item(benchmark::State& state) {
-  state.counters["per_item"] = benchmark::Counter(static_cast<double>(state.range(0)),
-                                                  benchmark::Counter::kIsIterationInvariantRate |
-                                                      benchmark::Counter::kInvert);
-}
+using oxel::bench::count_per_item;
 
 // A scene of `count` null primitives at the root; their ids in order.
 std::vector<std::int32_t> fill(oxel::sg::scene_graph& scene, std::int64_t count) {
@@ -119,6 +123,39 @@ void scene_load(benchmark::State& state) {
   count_per_item(state);
 }
 
+void scene_undo_add(benchmark::State& state) {
+  oxel::log_manager::set_discard_all(true);
+  oxel::sg::scene_graph scene;
+  fill(scene, state.range(0));
+  auto& undo = *oxel::singleton<oxel::undo_manager>::get_instance();
+  undo.clear();
+  undo.push_action(scene.sg_ui_.make_sg_undo_action());
+  scene.add_primitive("Null", nullptr);
+  for (auto _ : state) {
+    undo.undo();
+    undo.redo();
+  }
+  state.counters["primitives"] = static_cast<double>(scene.get_root().get_child_count());
+  undo.clear();
+  count_per_item(state);
+}
+
+void scene_undo_move(benchmark::State& state) {
+  oxel::log_manager::set_discard_all(true);
+  oxel::sg::scene_graph scene;
+  const std::vector<std::int32_t> ids = fill(scene, state.range(0));
+  auto& undo = *oxel::singleton<oxel::undo_manager>::get_instance();
+  undo.clear();
+  undo.push_action(scene.sg_ui_.make_root_primitive_undo_action());
+  oxel::sg::move_primitives(&scene.get_root(), {ids.back()}, ids.front(), false, true);
+  for (auto _ : state) {
+    undo.undo();
+    undo.redo();
+  }
+  undo.clear();
+  count_per_item(state);
+}
+
 #define OXEL_SCENE_SIZES ->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)
 BENCHMARK(scene_add) OXEL_SCENE_SIZES->Iterations(3);
 BENCHMARK(scene_find) OXEL_SCENE_SIZES;
@@ -126,5 +163,7 @@ BENCHMARK(scene_move) OXEL_SCENE_SIZES->Iterations(3);
 BENCHMARK(scene_remove) OXEL_SCENE_SIZES->Iterations(3);
 BENCHMARK(scene_save) OXEL_SCENE_SIZES->Iterations(3);
 BENCHMARK(scene_load) OXEL_SCENE_SIZES->Iterations(3);
+BENCHMARK(scene_undo_add) OXEL_SCENE_SIZES->Iterations(3);
+BENCHMARK(scene_undo_move) OXEL_SCENE_SIZES->Iterations(3);
 
 }  // namespace

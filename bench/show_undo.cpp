@@ -1,4 +1,4 @@
-// Recording and undoing the deletion of one clip when the show holds 1,000
+// Recording and undoing the deletion of one clip when the show holds 100, 1,000
 // and 10,000 mappings (every such action carries the whole mapping state),
 // against the floor of writing the mapping state once and parsing it into an
 // element tree. The push plus undo should stay within three times the floor.
@@ -71,7 +71,7 @@ void BM_push_and_undo_delete_containers(benchmark::State& state) {
   manager->clear();
 }
 
-BENCHMARK(BM_floor_write_and_parse_mapping_state)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_push_and_undo_delete_containers)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_floor_write_and_parse_mapping_state)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_push_and_undo_delete_containers)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

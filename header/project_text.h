@@ -19,11 +19,12 @@ std::string one_line(std::string value);
 // Reads a text value whose opening tag was just read as a token: the rest of
 // that line is dropped, then whole lines are read until one is not empty or
 // the stream is no longer good. When that line is the closing tag the value
-// is empty; otherwise the line is the value and the next token must close
+// is empty; otherwise the line, unescaped, is the value and the next token must close
 // `tag`. True when the closing tag was found where it belongs.
 bool read_text_value(std::istream& in, const std::string& tag, std::string& value);
 
-// Writes "<tag>\n" value "\n</tag>\n", the value kept on one line.
+// Writes "<tag>\n" value "\n</tag>\n", the value escaped (xml_utils::escape_text)
+// so that it stays on its line and reads back unchanged.
 void write_text_value(std::ostream& out, const std::string& tag, const std::string& value);
 
 // Reads one token and logs an ERROR naming `where` when it is not `close_tag`.

@@ -157,6 +157,14 @@ class data {
     int announced_stations = 0;
     int calibration_preset_count = 0;
     std::streampos station_map_position = -1;
+    // Each section's text as read (all of it, when it was met more than
+    // once), whether it ended with its closing tag, the line it starts on.
+    struct text_as_read {
+      std::string text;
+      bool closed = true;
+      int line = 0;
+    };
+    std::map<std::string, text_as_read> as_read;
     oxel::xml_stream_ptr config_tree;
   };
   // Reads the section of the tag whose opening tag was read, from a stream of
@@ -166,28 +174,37 @@ class data {
   void write_section(std::ostream& out, const std::string& tag);
   std::string section_text(const std::string& tag);
   // Writes the kept text of a section the last load could not read, or the
-  // service's own section when there is none or the service changed.
-  void write_kept_or_own(std::ostream& out, const std::string& tag);
+  // service's own section when there is none or the service changed. True
+  // when it wrote a kept text without closing tag.
+  bool write_kept_or_own(std::ostream& out, const std::string& tag);
   void write_varelo_data_list(std::ostream& out) const;
 
   // A section the last load could not read: its text from the opening tag
-  // to the closing one as read, the line of the first bad value, and what
-  // its service wrote once the load was through.
+  // to the closing one as read (or up to the next section when it had
+  // none), the line of the first bad value, what its service wrote once the
+  // load was through, and whether it had its closing tag.
   struct kept_section {
     std::string text;
     int line = 0;
     std::optional<std::string> written_after_load;
+    bool closed = true;
   };
   std::map<std::string, kept_section> kept_sections;
   // The show section as read and the line its text starts on, kept until
   // the show has read it (the show reads it only once it is attached).
   std::string show_section_as_read;
   int show_section_line = 0;
+  bool show_section_closed = true;
   int imported_show_line_ = 0;
   // The file the last load read, for what it reports.
   std::string source_name = "project text";
   void convert_legacy_projector(varelo_data& station, varelo_output& output,
                                 const std::vector<multi_calibration_data>& sets);
+  // After older calibration was converted: the file gets either the scene
+  // with the converted projectors and the station map in its current form,
+  // or, when the scene section is written back as read, the station map as
+  // read too, never the older text beside what was made of it.
+  void keep_one_form_of_older_calibration(const section_state& state);
 
   std::vector<std::string> station_keys;
   std::string selected_varelo = "-1";

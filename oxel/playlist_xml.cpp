@@ -11,6 +11,8 @@ namespace oxel {
 namespace {
 
 constexpr const char* log_channel = "playlist";
+// The name of a playlist whose record names none.
+constexpr const char* untitled_name = "untitled";
 
 // The next line that is not empty, without a line end of a file written on
 // Windows; empty when the stream ends first.
@@ -24,8 +26,8 @@ std::string read_non_empty_line(std::istream& in) {
 }
 
 // Reads a text value written on lines of its own after its opening tag: the
-// first non-empty line, unless it is already the closing tag or the stream
-// ends first (false, `value` untouched). Leaves in `token` the closing tag as
+// first non-empty line, unescaped, unless it is already the closing tag or
+// the stream ends first (false, `value` untouched). Leaves in `token` the closing tag as
 // read, for the caller to check.
 bool read_line_value(std::istream& in, const std::string& close_tag, std::string& value,
                      std::string& token) {
@@ -34,7 +36,7 @@ bool read_line_value(std::istream& in, const std::string& close_tag, std::string
     token = line;
     return false;
   }
-  value = line;
+  value = xml_utils::unescape_text(line);
   token.clear();
   in >> token;
   return true;
@@ -50,11 +52,13 @@ std::string read_token(std::istream& in) {
 
 void media_playlist::write_xml(std::ostream& out) const {
   out << "<media_playlist>\n"
-      << xml_utils::to_xml_element("id", id) << xml_utils::to_xml_element("name", name);
+      << xml_utils::to_xml_element("id", id);
+  // An empty name reads back as "untitled": written so.
+  xml_utils::write_line_value(out, "name", name.empty() ? std::string(untitled_name) : name);
   for (const media_playlist_item_param& item : items) {
-    out << "<media_playlist_item_param>\n"
-        << xml_utils::to_xml_element("media_playlist_item_name", item.name)
-        << xml_utils::to_xml_element("media_playlist_item_valid", item.valid ? 1 : 0)
+    out << "<media_playlist_item_param>\n";
+    xml_utils::write_line_value(out, "media_playlist_item_name", item.name);
+    out << xml_utils::to_xml_element("media_playlist_item_valid", item.valid ? 1 : 0)
         << "</media_playlist_item_param>\n";
   }
   out << "</media_playlist>\n";
@@ -68,7 +72,7 @@ void media_playlist::read_xml(std::istream& in) {
     if (token == "<id>") {
       xml_utils::read_close_tag(in, "id", id);
     } else if (token == "<name>") {
-      if (!read_line_value(in, "</name>", name, token)) name = "untitled";
+      if (!read_line_value(in, "</name>", name, token)) name = untitled_name;
       xml_utils::closes_as_expected("media_playlist::read_xml", token, "</name>");
     } else if (token == "<media_playlist_item>") {
       // The older form of an item: the media name alone.

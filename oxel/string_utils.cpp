@@ -35,6 +35,10 @@ std::string read_multiline_text(std::istream& in, const std::string& close_tag) 
   return result;
 }
 
+std::string read_escaped_text(std::istream& in, const std::string& close_tag) {
+  return xml_utils::unescape_text(read_multiline_text(in, close_tag));
+}
+
 std::string to_fixed_string(double value, int decimals) {
   std::ostringstream text;
   text << std::fixed << std::setprecision(decimals < 0 ? 0 : decimals) << value;

@@ -40,6 +40,10 @@ T from_string(const std::string& text) {
 // opening tag as a token: every line up to the one equal to `close_tag`, joined
 // by "\n". A stream that ends first is reported and yields what was read.
 std::string read_multiline_text(std::istream& in, const std::string& close_tag);
+// The same, each line unescaped (xml_utils::unescape_text): what a writer that
+// escapes its text (xml_utils::escape_text) wrote reads back unchanged, and a
+// text of several lines written before reads as it did.
+std::string read_escaped_text(std::istream& in, const std::string& close_tag);
 
 // The number in fixed notation with `decimals` decimals (0 when negative).
 std::string to_fixed_string(double value, int decimals);

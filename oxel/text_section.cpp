@@ -25,18 +25,23 @@ std::size_t scan_tokens(const std::string& text, std::size_t from, Visit visit) 
   return std::string::npos;
 }
 
-}  // namespace
+bool is_one_of(const std::string& text, std::size_t start, std::size_t length, const std::vector<std::string>& tags) {
+  return std::any_of(tags.begin(), tags.end(),
+                     [&](const std::string& tag) { return text.compare(start, length, tag) == 0; });
+}
 
-span find_end(const std::string& text, std::size_t body_at, const std::string& tag,
-              const std::vector<std::string>& next_tags) {
-  const std::string open = "<" + tag + ">";
-  const std::string close = "</" + tag + ">";
+// Just after the closing tag that matches an opening ending at `body_at`, or
+// npos; none past one of `stops` at nesting 0.
+std::size_t matching_close_end(const std::string& text, std::size_t body_at, const std::string& open,
+                               const std::string& close, const std::vector<std::string>& stops) {
   int depth = 0;
   std::size_t close_end = std::string::npos;
   scan_tokens(text, body_at, [&](std::size_t start, std::size_t end) {
     const std::size_t length = end - start;
     if (text.compare(start, length, open) == 0) {
       ++depth;
+    } else if (depth == 0 && is_one_of(text, start, length, stops)) {
+      return true;
     } else if (text.compare(start, length, close) == 0) {
       if (depth == 0) {
         close_end = end;
@@ -46,19 +51,38 @@ span find_end(const std::string& text, std::size_t body_at, const std::string& t
     }
     return false;
   });
+  return close_end;
+}
+
+}  // namespace
+
+span find_end(const std::string& text, std::size_t body_at, const std::string& tag,
+              const std::vector<std::string>& next_tags, bool closes_before_next) {
+  const std::string open = "<" + tag + ">";
+  const std::string close = "</" + tag + ">";
+  const std::size_t close_end =
+      matching_close_end(text, body_at, open, close, closes_before_next ? next_tags : std::vector<std::string>{});
   if (close_end != std::string::npos) return {close_end, true};
-  // No closing tag: the section runs up to the next one that may follow.
-  depth = 0;
+  // No closing tag: the section runs up to the next one that may follow. An
+  // opening of its own tag after the section's first word is no part of it
+  // but the same section met again (a section that holds an element of its
+  // own name holds it first).
+  int depth = 0;
+  bool first_word = true;
   const std::size_t next = scan_tokens(text, body_at, [&](std::size_t start, std::size_t end) {
     const std::size_t length = end - start;
-    if (text.compare(start, length, open) == 0) ++depth;
+    const bool was_first_word = first_word;
+    first_word = false;
+    if (text.compare(start, length, open) == 0) {
+      if (depth == 0 && !was_first_word) return true;
+      ++depth;
+    }
     if (depth > 0 && text.compare(start, length, close) == 0) {
       --depth;
       return false;
     }
     if (depth != 0) return false;
-    return std::any_of(next_tags.begin(), next_tags.end(),
-                       [&](const std::string& next_tag) { return text.compare(start, length, next_tag) == 0; });
+    return is_one_of(text, start, length, next_tags);
   });
   return {next == std::string::npos ? text.size() : next, false};
 }

@@ -23,9 +23,14 @@ struct span {
 // blank-separated words of the text; a `<tag>` inside the section nests. When
 // no closing tag follows, the section ends before the first token, at nesting
 // 0, that is one of `next_tags` (the opening tags of the sections that may
-// follow and the enclosing closing tag), or at the end of the text.
+// follow and the enclosing closing tag) or a `<tag>` after its first token
+// (the same section met again), or at the end of the text. With
+// `closes_before_next` (for texts whose sections never hold one of
+// `next_tags`), a closing tag past one of them at nesting 0 is no longer the
+// section's: a text kept as read and written in another place cannot close
+// an earlier section without its closing tag.
 span find_end(const std::string& text, std::size_t body_at, const std::string& tag,
-              const std::vector<std::string>& next_tags);
+              const std::vector<std::string>& next_tags, bool closes_before_next = false);
 
 // The line (counted from 1) on which the character at `offset` stands.
 int line_at(const std::string& text, std::size_t offset);

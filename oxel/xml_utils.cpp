@@ -29,6 +29,57 @@ bool read_open_tag(std::istream& in, std::string_view tag) {
   return false;
 }
 
+namespace {
+
+// The escaped forms and the characters they stand for.
+constexpr std::pair<std::string_view, char> escaped_forms[] = {
+    {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&#13;", '\r'}, {"&#10;", '\n'}};
+
+// The form that starts `text` at `at`, or null.
+const std::pair<std::string_view, char>* form_at(std::string_view text, std::size_t at) {
+  for (const auto& form : escaped_forms)
+    if (text.compare(at, form.first.size(), form.first) == 0) return &form;
+  return nullptr;
+}
+
+}  // namespace
+
+std::string escape_text(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    switch (c) {
+      case '<': escaped += "&lt;"; break;
+      case '>': escaped += "&gt;"; break;
+      case '\r': escaped += "&#13;"; break;
+      case '\n': escaped += "&#10;"; break;
+      case '&': escaped += form_at(text, i) != nullptr ? "&amp;" : "&"; break;
+      default: escaped += c;
+    }
+  }
+  return escaped;
+}
+
+std::string unescape_text(std::string_view value) {
+  std::string text;
+  text.reserve(value.size());
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const auto* form = value[i] == '&' ? form_at(value, i) : nullptr;
+    if (form == nullptr) {
+      text += value[i];
+      continue;
+    }
+    text += form->second;
+    i += form->first.size() - 1;
+  }
+  return text;
+}
+
+void write_line_value(std::ostream& out, const std::string& tag, const std::string& value) {
+  out << get_open_tag_line(tag) << escape_text(value) << "\n" << get_close_tag_line(tag);
+}
+
 bool read_line_value(std::istream& in, const std::string& tag, std::string& value) {
   const std::string close_tag = get_close_tag(tag);
   std::string line;
@@ -46,7 +97,7 @@ bool read_line_value(std::istream& in, const std::string& tag, std::string& valu
     value.clear();
     closing_tag = line;
   } else {
-    if (found_line) value = line;
+    if (found_line) value = unescape_text(line);
     in >> closing_tag;
   }
   const bool closed = closing_tag == close_tag;
@@ -89,7 +140,7 @@ bool expect_closing_tag(std::istream& in, const std::string& tag, const char* fi
 }
 
 void write_text_block(std::ostream& out, const std::string& tag, const std::string& text) {
-  out << get_open_tag_line(tag) << text << "\n" << get_close_tag_line(tag);
+  out << get_open_tag_line(tag) << escape_text(text) << "\n" << get_close_tag_line(tag);
 }
 
 bool read_text_block(std::istream& in, const std::string& tag, std::string& text) {
@@ -101,7 +152,7 @@ bool read_text_block(std::istream& in, const std::string& tag, std::string& text
     if (line == close_tag) return true;
     if (line.empty()) continue;
     if (!text.empty()) text += '\n';
-    text += line;
+    text += unescape_text(line);
   }
   return false;
 }

@@ -41,10 +41,24 @@ bool is_open_tag(std::string_view token, std::string_view tag);
 // is not, the stream goes back to where it was, so optional sections can be probed.
 bool read_open_tag(std::istream& in, std::string_view tag);
 
+// A text value as it is written between its tags: on one line, and never
+// read as a tag. '<' and '>', the line ends CR and LF, and a '&' that would
+// begin one of these forms are written "&lt;", "&gt;", "&#13;", "&#10;" and
+// "&amp;"; every other character stands as it is, so a text without them is
+// written as it always was.
+std::string escape_text(std::string_view text);
+// The text an escaped value stands for: the five forms are read back, any
+// other '&' stays as it is (a text written before, "R&D" say, reads the same).
+std::string unescape_text(std::string_view value);
+
+// Writes "<tag>\n" + the escaped value + "\n</tag>\n", which read_line_value
+// reads back.
+void write_line_value(std::ostream& out, const std::string& tag, const std::string& value);
+
 // Reads a one-line text value after its opening tag was taken as a token:
 // lines up to the first that is not empty; when that line is the closing tag
-// the value becomes empty, otherwise the whole line (blanks kept) is the value
-// and the next token must close `tag`. A stream that ends first leaves the
+// the value becomes empty, otherwise the whole line (blanks kept), unescaped,
+// is the value and the next token must close `tag`. A stream that ends first leaves the
 // value as it was. A wrong or missing closing tag is reported. True when the
 // closing tag was found.
 bool read_line_value(std::istream& in, const std::string& tag, std::string& value);

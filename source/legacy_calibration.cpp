@@ -529,6 +529,24 @@ void finish_older_calibration(data& project, std::istream& in, std::streampos ma
       << " scene preset(s)" << oxel::log_end;
 }
 
+void data::keep_one_form_of_older_calibration(const section_state& state) {
+  const auto map = state.as_read.find("varelo_data_map_list");
+  if (!legacy_calibration || map == state.as_read.end()) return;
+  if (kept_sections.count("scene_graph") != 0) {
+    // The scene goes back as read, without the converted projectors: so
+    // does the station map, which the next load converts the same way.
+    if (kept_sections.count("varelo_data_map_list") == 0)
+      kept_sections["varelo_data_map_list"] =
+          kept_section{map->second.text, map->second.line, std::nullopt, map->second.closed};
+    return;
+  }
+  // The scene holds the converted projectors: the older text kept beside
+  // them would be converted again at the next load, one more projector each
+  // time. What the station map held is in its current form; the file as it
+  // was goes to the backup before the first save over it.
+  kept_sections.erase("varelo_data_map_list");
+}
+
 bool keep_legacy_backup(const data& project, const std::string& path) {
   if (!project.has_converted_older_calibration()) return true;
   const std::string backup = path + ".legacy_backup";

@@ -1,6 +1,7 @@
 #include "header/project_text.h"
 
 #include "oxel/log_stream.h"
+#include "oxel/xml_utils.h"
 
 namespace Varelo::project_text {
 
@@ -28,12 +29,12 @@ bool read_text_value(std::istream& in, const std::string& tag, std::string& valu
     value.clear();
     return true;
   }
-  value = line;
+  value = oxel::xml_utils::unescape_text(line);
   return expect_close(in, close_tag, tag.c_str());
 }
 
 void write_text_value(std::ostream& out, const std::string& tag, const std::string& value) {
-  out << "<" << tag << ">\n" << one_line(value) << "\n</" << tag << ">\n";
+  out << "<" << tag << ">\n" << oxel::xml_utils::escape_text(value) << "\n</" << tag << ">\n";
 }
 
 bool check_close(const std::string& token, const std::string& close_tag, const char* where) {

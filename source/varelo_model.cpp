@@ -893,7 +893,7 @@ void varelo_model::reset_project() {
   // The auto-calibration holds one default state, as at start-up.
   singleton<calibration::structured_light_auto_calibration>::get_instance()->set_presets({calibration::slac_preset()}, 0);
   singleton<undo_manager>::get_instance()->clear();
-  singleton<mapping::mapping_manager>::get_instance()->remove_all_mappings();
+  singleton<mapping::mapping_manager>::get_instance()->reset();
   singleton<cue_interface>::get_instance()->remove_all_cues();
   io_module_interface_.reset_all();
   // The sessions go from the catalogue; their recordings stay on disk.

@@ -1,6 +1,7 @@
 #include "header/varelo_output.h"
 
 #include "header/project_text.h"
+#include "oxel/xml_utils.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ bool varelo_output::read_name(std::istream& in, std::string& value) {
       token = line;
       break;
     }
-    value = line;
+    value = oxel::xml_utils::unescape_text(line);
   }
   if (value == "no_name") value.clear();
   return Varelo::project_text::check_close(token, "</name>", "varelo_output");

@@ -141,7 +141,7 @@ void data::apply_loaded_show(oxel::show::show_interface& show) {
       oxel::log_error.begin_message("project")
           << source_name << ": the section <show_interface> could not be read (a value that cannot be read on line "
           << line << "); its text is kept and written back unchanged" << oxel::log_end;
-      kept_sections["show_interface"] = kept_section{show_section_as_read, line, std::nullopt};
+      kept_sections["show_interface"] = kept_section{show_section_as_read, line, std::nullopt, show_section_closed};
       show_unreadable = true;
     }
     show_section_as_read.clear();
@@ -255,10 +255,14 @@ const std::vector<std::string>& section_openings() {
 
 // A section's text as a save writes it back: up to its closing tag and the
 // line end every writer puts after it; without its closing tag, up to the
-// next section, blank lines included.
+// next section, blank lines included (the save then writes the next section
+// straight after it). A text that the end of the input cut in a word gets a
+// line end, or the next section's tag would join that word.
 std::string section_as_read(const std::string& all, std::size_t open_at, const oxel::text_section::span& span) {
   const std::string text = all.substr(open_at, span.end - open_at);
-  return span.closed ? text + "\n" : text;
+  if (span.closed) return text + "\n";
+  const bool ends_in_blank = !text.empty() && std::isspace(static_cast<unsigned char>(text.back())) != 0;
+  return ends_in_blank ? text : text + "\n";
 }
 
 bool is_section_tag(const std::string& tag) {
@@ -335,20 +339,21 @@ std::string data::section_text(const std::string& tag) {
   return out.str();
 }
 
-void data::write_kept_or_own(std::ostream& out, const std::string& tag) {
+bool data::write_kept_or_own(std::ostream& out, const std::string& tag) {
   const auto kept = kept_sections.find(tag);
   if (kept == kept_sections.end()) {
     write_section(out, tag);
-    return;
+    return false;
   }
   std::string own = section_text(tag);
   if (!kept->second.written_after_load || own == *kept->second.written_after_load) {
     out << kept->second.text;
-    return;
+    return !kept->second.closed;
   }
   // Changed since the load: the service's own values replace the kept text.
   kept_sections.erase(kept);
   out << own;
+  return false;
 }
 
 void data::note_kept_sections_settled() {
@@ -364,11 +369,15 @@ std::vector<std::string> data::unreadable_sections() const {
 std::ostream& data::save(std::ostream& out) {
   oxel::duration_log trace("Varelo::save");
   out << magic_token << "\n<data>\n";
+  // After a section kept without its closing tag, whose text runs up to the
+  // next section, the next one follows at once: a line end written between
+  // them would join that text at the next load, one more at every save.
+  bool after_unclosed_text = false;
   for (const std::string& tag : section_tags()) {
     if (tag == "media_input_manager") break;
     // The show's section starts on a line of its own.
-    if (tag == "show_interface") out << "\n";
-    write_kept_or_own(out, tag);
+    if (tag == "show_interface" && !after_unclosed_text) out << "\n";
+    after_unclosed_text = write_kept_or_own(out, tag);
   }
   out << "</data>\n" << magic_token << "\n";
   return out;
@@ -403,7 +412,12 @@ bool data::load(std::istream& source, const std::string& file_name) {
 
   int nesting = 0;
   section_state state;
-  std::vector<std::pair<std::string, bool>> unread_order;
+  struct unread_section {
+    std::string tag;
+    bool closed = false;
+    int line = 0;
+  };
+  std::vector<unread_section> unread_order;
   legacy_calibration = false;
   show_section_loaded = false;
   loaded_max_sync_frame_diff.reset();
@@ -432,8 +446,14 @@ bool data::load(std::istream& source, const std::string& file_name) {
     const std::size_t body_at =
         after_token == std::streampos(-1) ? all.size() : static_cast<std::size_t>(static_cast<std::streamoff>(after_token));
     const std::size_t open_at = body_at - token.size();
-    if (tag == "varelo_data_map_list") state.station_map_position = static_cast<std::streamoff>(open_at);
     const oxel::text_section::span span = oxel::text_section::find_end(all, body_at, tag, section_openings());
+    // A section met more than once is read each time; kept, it goes back
+    // with every time it was met, in order.
+    section_state::text_as_read& as_read = state.as_read[tag];
+    as_read.text += section_as_read(all, open_at, span);
+    as_read.closed = span.closed;
+    if (as_read.line == 0) as_read.line = oxel::text_section::line_at(all, open_at);
+    if (tag == "varelo_data_map_list") state.station_map_position = static_cast<std::streamoff>(open_at);
     // A section without its closing tag is read as far as it goes.
     const std::string body = all.substr(body_at, span.end - body_at) + "\n";
     std::istringstream section(body);
@@ -450,6 +470,7 @@ bool data::load(std::istream& source, const std::string& file_name) {
     if (tag == "show_interface") {
       // The show reads its section later, once it is attached.
       show_section_as_read = section_as_read(all, open_at, span);
+      show_section_closed = span.closed;
       show_section_line = oxel::text_section::line_at(all, body_at);
     }
     const bool sound = !section.fail();
@@ -457,15 +478,22 @@ bool data::load(std::istream& source, const std::string& file_name) {
     if (!read || !sound || !span.closed) {
       const std::size_t bad_at = !sound ? body_at + stopped : span.end;
       const int bad_line = oxel::text_section::line_at(all, bad_at);
-      if (kept_sections.count(tag) == 0) unread_order.push_back({tag, span.closed});
-      kept_sections[tag] = kept_section{section_as_read(all, open_at, span), bad_line, std::nullopt};
+      if (kept_sections.count(tag) == 0) {
+        unread_order.push_back({tag, span.closed, bad_line});
+        kept_sections[tag] = kept_section{{}, bad_line, std::nullopt, true};
+      }
     }
     in.clear();
     in.seekg(static_cast<std::streamoff>(span.end));
   }
   const bool data_closed = check_close(token, "</data>", "data");
+  for (auto& [tag, kept] : kept_sections) {
+    kept.text = state.as_read[tag].text;
+    kept.closed = state.as_read[tag].closed;
+  }
 
   finish_older_calibration(*this, in, state.station_map_position, state.announced_stations);
+  keep_one_form_of_older_calibration(state);
 
   // The show takes the local station's canvas size in apply_loaded_show.
   if (find_varelo_data(selected_varelo) == nullptr) selected_varelo = local_varelo;
@@ -482,11 +510,18 @@ bool data::load(std::istream& source, const std::string& file_name) {
   const bool whole = data_closed && token_closed && !in.fail();
   // One line per section that could not be read. A text refused as a whole
   // is reported once, by the one who named the file.
-  for (const auto& [tag, closed] : unread_order) {
+  for (const unread_section& unread : unread_order) {
+    // A station map whose older calibration went into the scene is saved
+    // in its current form; the file as it was stays in its backup.
+    const bool rewritten = kept_sections.count(unread.tag) == 0;
     oxel::log_error.begin_message("project")
-        << (whole ? source_name : std::string("project text")) << ": the section <" << tag << "> could not be read ("
-        << (closed ? "a value that cannot be read" : "no closing tag") << " on line " << kept_sections[tag].line
-        << "); its text is kept and written back unchanged" << oxel::log_end;
+        << (whole ? source_name : std::string("project text")) << ": the section <" << unread.tag
+        << "> could not be read (" << (unread.closed ? "a value that cannot be read" : "no closing tag")
+        << " on line " << unread.line << "); "
+        << (rewritten ? "its older calibration is converted into the scene and the section is saved in its current "
+                        "form, the file as read kept as its .legacy_backup"
+                      : "its text is kept and written back unchanged")
+        << oxel::log_end;
   }
 
   update_station_keys();

@@ -94,8 +94,9 @@ void varelo_view::draw_scene(int x, int w, int h) {
 void varelo_view::draw(bool draw_canvas) {
   OXEL_ASSERT(model_ != 0, "varelo_model_ != 0");
   if (model_ == nullptr) return;
-  // The tracking cameras that watch a projector see what it projects.
-  feed_watching_cameras(model_->get_data().get_scene_graph());
+  // The tracking cameras that watch a projector see what it projects (the
+  // show's picture the outputs showed last, for a projector no output serves).
+  feed_watching_cameras(model_->get_data().get_scene_graph(), get_show_output());
   // While a run shows what the camera sees, the acquisition takes the main
   // view over: its step and its preview, nothing else.
   if (oxel::singleton<oxel::calibration::structured_light_auto_calibration>::exists()) {

@@ -8,6 +8,7 @@
 
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/gl/framebuffer.h"
+#include "oxel/gl/gl_drawing.h"
 #include "oxel/gl/texture.h"
 #include "oxel/gl/texture_readback.h"
 #include "oxel/monitoring/profiler_scope.h"
@@ -48,17 +49,19 @@ void draw_driven_output(engine& slac, std::int32_t projector_id, int width, int 
 
 // What the projector's output window shows of the stage, over the current viewport.
 void draw_lit_stage(oxel::sg::scene_graph& scene, oxel::sg::virtual_camera& projector, int width, int height) {
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
+  const oxel::gl::identity_view view;
   oxel::sg::render_camera_view(scene.sg_ui_, &projector, width, height, true, false, 1.0, false);
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
+}
+
+// The show's picture over the whole output, as an output window linked to
+// no projector draws it.
+void draw_show_picture(const oxel::gl::texture_rectangle& shown) {
+  oxel::gl::texture_rectangle picture = shown;
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  picture.draw(0.0f, 0.0f, 1.0f, 1.0f, true, false, false);
+  glDisable(GL_TEXTURE_RECTANGLE);
 }
 
 struct read_back_target {
@@ -105,7 +108,7 @@ std::vector<std::uint8_t> watched_output_rows(const std::vector<std::uint8_t>& r
   return bgra;
 }
 
-void feed_watching_cameras(oxel::sg::scene_graph& scene) {
+void feed_watching_cameras(oxel::sg::scene_graph& scene, const oxel::gl::texture_rectangle* shown) {
   namespace lib = platform::camera_library;
   engine* slac = driving_engine();
   const int limit = slac != nullptr ? pattern_read_limit : picture_read_limit;
@@ -127,10 +130,15 @@ void feed_watching_cameras(oxel::sg::scene_graph& scene) {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    // The code frames while the auto-calibration drives the projector, else
-    // the stage as its output window shows it.
+    // The code frames while the auto-calibration drives the projector; else
+    // the stage as its output window shows it when this station's outputs
+    // serve the projector, or the show's picture, which the outputs linked
+    // to no projector show.
+    const bool served = scene.get_active_projectors().count(projector->get_id()) != 0;
     if (slac != nullptr) {
       draw_driven_output(*slac, projector->get_id(), output_width, output_height);
+    } else if (!served) {
+      if (shown != nullptr && shown->is_valid()) draw_show_picture(*shown);
     } else {
       // The stage's passes bind targets of their own, and leave others bound.
       GLint read = 0, draw = 0;

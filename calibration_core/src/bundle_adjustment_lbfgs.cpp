@@ -139,7 +139,7 @@ void bundle_adjustment_lbfgs::link_observations() {
       }
       if (point == points_.end()) break;
       if (point->first != point_id) continue;
-      links.push_back({o, point_at});
+      links.push_back({o, point_at, o.variance > 0.0 ? 1.0 / o.variance : 1.0});
     }
   }
 }
@@ -149,7 +149,7 @@ double bundle_adjustment_lbfgs::objective(const std::vector<double>& x, std::vec
   gradient.assign(x.size(), 0.0);
   math::cascade_sum<double> sum;
   math::matrix<2, 3, double> point_jacobian;
-  dense_matrix model_jacobian;
+  double model_jacobian[2 * device_size];
   dense_vector penalty_gradient;
 
   std::size_t j = 0;
@@ -168,7 +168,7 @@ double bundle_adjustment_lbfgs::objective(const std::vector<double>& x, std::vec
             device.project_with_jacobian(X, point_jacobian, model_jacobian, options_.optimize_distortion);
         const double rx = p[0] - o.x;
         const double ry = p[1] - o.y;
-        const double a = o.variance > 0.0 ? 1.0 / o.variance : 1.0;
+        const double a = link.weight;
         double s = rx * rx + ry * ry;
         const matrix3& R = device.get_rotation();
         const double depth =
@@ -183,7 +183,7 @@ double bundle_adjustment_lbfgs::objective(const std::vector<double>& x, std::vec
           double* gp = gradient.data() + point_at;
           for (int c = 0; c < 3; ++c) gp[c] += w * (rx * point_jacobian(0, c) + ry * point_jacobian(1, c));
         }
-        const double* const j0 = model_jacobian.data();
+        const double* const j0 = model_jacobian;
         const double* const j1 = j0 + device_size;
         for (std::size_t c = 0; c < device_size; ++c) g[c] += w * (rx * j0[c] + ry * j1[c]);
       }

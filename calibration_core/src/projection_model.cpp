@@ -11,35 +11,7 @@ using vector2 = math::vector<2, double>;
 using vector3 = math::vector<3, double>;
 using matrix3 = math::matrix<3, 3, double>;
 
-constexpr double min_depth = 1e-8;
 constexpr double parallel_limit = 0x1p-52;
-
-// z itself away from 0; within 1e-8 of it, 1e-8 with z's sign (+ for 0).
-double clamp_depth(double z) {
-  if (z < -min_depth || z > min_depth) return z;
-  return z < 0.0 ? -min_depth : min_depth;
-}
-
-// The stages of one projection: the device point, its clamped depth, the
-// ideal and the distorted image-plane position.
-struct projection_terms {
-  vector3 p;
-  double z, xn, yn, r2, d, xd, yd;
-};
-
-projection_terms terms_of(const matrix3& rotation, const vector3& translation, double k1, double k2,
-                          const vector3& point) {
-  projection_terms t;
-  t.p = rotation.transform(point) + translation;
-  t.z = clamp_depth(t.p[2]);
-  t.xn = t.p[0] / t.z;
-  t.yn = t.p[1] / t.z;
-  t.r2 = t.xn * t.xn + t.yn * t.yn;
-  t.d = 1.0 + k1 * t.r2 + k2 * t.r2 * t.r2;
-  t.xd = t.d * t.xn;
-  t.yd = t.d * t.yn;
-  return t;
-}
 
 }  // namespace
 
@@ -112,7 +84,7 @@ void projection_model::from_projection_matrix(const matrix34& projection) {
 }
 
 vector2 projection_model::project(const vector3& point) const {
-  const projection_terms t = terms_of(rotation_, translation_, k1_, k2_, point);
+  const projection_terms t = terms_of(point);
   return vector2(focal_ * t.xd + skew_ * t.yd + principal_offset_[0] + 0.5,
                  focal_ * aspect_ratio_ * t.yd + principal_offset_[1] + 0.5);
 }
@@ -120,42 +92,7 @@ vector2 projection_model::project(const vector3& point) const {
 vector2 projection_model::project_with_jacobian(const vector3& point, math::matrix<2, 3, double>& point_jacobian,
                                                 dense_matrix& model_jacobian, bool distortion) const {
   model_jacobian.resize(2, parameter_count);
-  const projection_terms t = terms_of(rotation_, translation_, k1_, k2_, point);
-  const vector3& p = t.p;
-  const double z = t.z, xn = t.xn, yn = t.yn, r2 = t.r2, d = t.d, xd = t.xd, yd = t.yd;
-  const double f = focal_, a = aspect_ratio_, s = skew_;
-
-  // d(xd, yd) / d(xn, yn).
-  const double radial = 2.0 * k1_ + 4.0 * k2_ * r2;
-  const double cx = radial * xn, cy = radial * yn;
-  const double dd_xx = d + xn * cx, dd_xy = xn * cy, dd_yx = yn * cx, dd_yy = d + yn * cy;
-
-  for (int row = 0; row < 2; ++row) {
-    // Gradient of this output over (xd, yd).
-    const double gxd = row == 0 ? f : 0.0;
-    const double gyd = row == 0 ? s : f * a;
-    // Over (xn, yn), then over the device point p.
-    const double gxn = gxd * dd_xx + gyd * dd_yx;
-    const double gyn = gxd * dd_xy + gyd * dd_yy;
-    const vector3 gp(gxn / z, gyn / z, -(gxn * p[0] + gyn * p[1]) / (z * z));
-
-    // The row's 19 values, written straight into the 2 x 19 matrix just sized.
-    double* const out = model_jacobian.data() + row * parameter_count;
-    out[0] = row == 0 ? 0.0 : f * yd;
-    out[1] = row == 0 ? xd : a * yd;
-    out[2] = row == 0 ? yd : 0.0;
-    out[3] = row == 0 ? 1.0 : 0.0;
-    out[4] = row == 0 ? 0.0 : 1.0;
-    out[5] = distortion ? (gxd * xn + gyd * yn) * r2 : 0.0;
-    out[6] = distortion ? (gxd * xn + gyd * yn) * r2 * r2 : 0.0;
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) out[7 + 3 * i + j] = gp[i] * point[j];
-    for (int i = 0; i < 3; ++i) out[16 + i] = gp[i];
-
-    const vector3 g_point = rotation_.transpose_transform(gp);
-    for (int j = 0; j < 3; ++j) point_jacobian(row, j) = g_point[j];
-  }
-  return vector2(f * xd + s * yd + principal_offset_[0] + 0.5, f * a * yd + principal_offset_[1] + 0.5);
+  return project_with_jacobian(point, point_jacobian, model_jacobian.data(), distortion);
 }
 
 vector3 projection_model::unproject(const vector2& position, double depth) const {

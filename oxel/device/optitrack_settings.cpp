@@ -82,7 +82,7 @@ void read_optitrack_settings(std::istream& in, optitrack_settings& s) {
 void write_optitrack_preset(std::ostream& out, const optitrack_preset& preset) {
   out << "<optitrack_preset>\n"
       << "<id>\n" << preset.id << "\n</id>\n"
-      << "<name>\n" << preset.name << "\n</name>\n"
+      << "<name>\n" << xml_utils::escape_text(preset.name) << "\n</name>\n"
       << "<settings>\n";
   write_optitrack_settings(out, preset.settings);
   out << "\n</settings>\n"
@@ -107,7 +107,7 @@ void read_optitrack_preset(std::istream& in, optitrack_preset& preset) {
       bool first = true;
       while (std::getline(in, line) && line != "</name>") {
         if (!first) name += "\n";
-        name += line;
+        name += xml_utils::unescape_text(line);
         first = false;
       }
       preset.name = name;

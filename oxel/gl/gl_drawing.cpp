@@ -22,6 +22,25 @@ double query_kilobytes(GLenum name) {
   return kilobytes;
 }
 
+// Both matrix stacks pushed with identity matrices, the projection a unit
+// square view (0 to 1 on both axes) when asked; the model-view current.
+void push_views(bool unit_square) {
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  if (unit_square) glOrtho(0, 1, 0, 1, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+}
+
+void pop_views() {
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+}
+
 }  // namespace
 
 void set_blend_mode(int mode, float alpha) {
@@ -76,23 +95,16 @@ void set_blend_mode(int mode, float alpha) {
 }
 
 unit_view::unit_view(bool on) : on_(on) {
-  if (!on_) return;
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(0, 1, 0, 1, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
+  if (on_) push_views(true);
 }
 
 unit_view::~unit_view() {
-  if (!on_) return;
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
+  if (on_) pop_views();
 }
+
+identity_view::identity_view() { push_views(false); }
+
+identity_view::~identity_view() { pop_views(); }
 
 void draw_circle(float centre_x, float centre_y, float radius, int segments, bool unit_ortho) {
   if (segments < 1) return;

@@ -17,6 +17,17 @@ class unit_view {
   bool on_;
 };
 
+// Identity matrices pushed on both matrix stacks for the object's life, so
+// that vertices are given in clip space (-1 to 1 on both axes); the
+// model-view matrix is current afterwards.
+class identity_view {
+ public:
+  identity_view();
+  ~identity_view();
+  identity_view(const identity_view&) = delete;
+  identity_view& operator=(const identity_view&) = delete;
+};
+
 // Sets the blend equation and factors of a layer blend mode (1 normal,
 // 2 add, 3 reverse subtract, 4 subtract, 5 max, 6 min, 7 premultiplied,
 // 8 multiply, 9 screen, 10 to 12 as 1) and the matching current colour for

@@ -150,12 +150,12 @@ template class auto_parameter_float_vector<3>;
 template class auto_parameter_float_vector<4>;
 
 void auto_parameter_text::write(std::ostream& out) const {
-  write_kind(out, *this, [this](std::ostream& o) { o << "<text>\n" << text << "\n</text>\n"; });
+  write_kind(out, *this, [this](std::ostream& o) { o << "<text>\n" << xml_utils::escape_text(text) << "\n</text>\n"; });
 }
 
 void auto_parameter_text::read(std::istream& in) {
   read_kind(in, *this, [&](std::string& token) {
-    if (token == "<text>") text = string_utils::read_multiline_text(in, "</text>");
+    if (token == "<text>") text = string_utils::read_escaped_text(in, "</text>");
   });
 }
 
@@ -175,12 +175,12 @@ void auto_parameter_selection::write(std::ostream& out) const {
     o << "<value>\n"
       << value << "\n</value>\n"
       << "<selected_name>\n"
-      << selected_name << "\n</selected_name>\n"
+      << xml_utils::escape_text(selected_name) << "\n</selected_name>\n"
       << "<items>\n";
     for (const item& choice : items)
       o << "<item>\n"
         << "<name>\n"
-        << choice.name << "\n</name>\n"
+        << xml_utils::escape_text(choice.name) << "\n</name>\n"
         << "<value>\n"
         << choice.value << "\n</value>\n"
         << "\n</item>\n";
@@ -194,7 +194,7 @@ void auto_parameter_selection::read(std::istream& in) {
       in >> value;
       closes(in, token, "</value>", __LINE__);
     } else if (token == "<selected_name>") {
-      selected_name = string_utils::read_multiline_text(in, "</selected_name>");
+      selected_name = string_utils::read_escaped_text(in, "</selected_name>");
     } else if (token == "<items>") {
       items.clear();
       while (in.good() && token != "</items>") {
@@ -204,7 +204,7 @@ void auto_parameter_selection::read(std::istream& in) {
         while (in.good() && token != "</item>") {
           in >> token;
           if (token == "<name>") {
-            choice.name = string_utils::read_multiline_text(in, "</name>");
+            choice.name = string_utils::read_escaped_text(in, "</name>");
           } else if (token == "<value>") {
             in >> choice.value;
             closes(in, token, "</value>", __LINE__);

@@ -195,7 +195,7 @@ void graph_numeric_data::read(std::istream& in) {
 void graph_string_data::write(std::ostream& out) const {
   out << "<graph_string_data>\n"
       << "<string>\n"
-      << string << "\n</string>\n"
+      << xml_utils::escape_text(string) << "\n</string>\n"
       << "\n</graph_string_data>\n";
 }
 
@@ -204,7 +204,7 @@ void graph_string_data::read(std::istream& in) {
   if (!opens(in, "<graph_string_data>", token)) return;
   while (in.good() && token != "</graph_string_data>") {
     in >> token;
-    if (token == "<string>") string = string_utils::read_multiline_text(in, "</string>");
+    if (token == "<string>") string = string_utils::read_escaped_text(in, "</string>");
   }
   OXEL_GRAPH_DATA_CLOSES("</graph_string_data>");
 }

@@ -64,7 +64,7 @@ void read_name(std::istream& in, std::string& token, const char* close, std::str
     name.clear();
     token = text;
   } else {
-    if (in || !text.empty()) name = text;
+    if (in || !text.empty()) name = xml_utils::unescape_text(text);
     token.clear();
     in >> token;
   }
@@ -99,7 +99,7 @@ void graph_module::write(std::ostream& out) const {
       << "<module_id>\n"
       << module_id_ << "\n</module_id>\n"
       << "<module_name>\n"
-      << module_name_ << "\n</module_name>\n"
+      << xml_utils::escape_text(module_name_) << "\n</module_name>\n"
       << "<pass_through>\n"
       << (pass_through_ ? 1 : 0) << "\n</pass_through>\n"
       << "<position>\n"
@@ -240,7 +240,7 @@ void graph_module::read_base_or_older(std::istream& in, const std::string& tag) 
 // ---- The graph ----
 
 void graph::write(std::ostream& out) const {
-  out << "<graph>\n<name>\n" << name_ << "\n</name>\n<id> " << id_ << " </id>\n";
+  out << "<graph>\n<name>\n" << xml_utils::escape_text(name_) << "\n</name>\n<id> " << id_ << " </id>\n";
   for (const auto& module : modules_) {
     out << "<module_iter>\n<module_type_name>\n" << module->get_type_name() << "\n</module_type_name>\n";
     module->write(out);

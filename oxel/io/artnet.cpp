@@ -480,6 +480,8 @@ void artnet::reset() {
   }
   std::lock_guard fixtures(fixture_mutex_);
   fixture_manager_.clear();
+  // As a new project's manager: one empty preset, selected.
+  fixture_manager_.add_preset();
   fixture_manager_.update_oglui();
 }
 

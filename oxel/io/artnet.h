@@ -198,7 +198,8 @@ class artnet : public threading::thread, public io_module, public mappable_objec
   bool is_enabled() const override;
   // The send tick: rebuilds the send buffer and flags the universes written.
   void update() override;
-  // For a new project: buffers reset, server and always-receive off, no fixtures.
+  // For a new project: buffers reset, server and always-receive off, no
+  // fixtures and the one empty preset of a new manager (its id counters go on).
   void reset() override;
   // The node's "<artnet>" section of the project's I/O file, with its
   // fixture manager; reading rebinds the node to the adapter read (the port

@@ -9,7 +9,7 @@ namespace oxel::io {
 
 void dx_config::write_xml(std::ostream& out) const {
   out << "<dx_config>\n";
-  out << "<name>\n" << name << "\n</name>\n";
+  xml_utils::write_line_value(out, "name", name);
   out << "<uid> " << uid << " </uid>\n";
   out << "<sp_ax> " << sp_ax << " </sp_ax>\n";
   out << "<sp_ba> " << sp_ba << " </sp_ba>\n";

@@ -241,7 +241,9 @@ void io_module_interface::write_xml(std::ostream& out) const {
       // Written back as read until the module writes something else than
       // it did when the load was through: then it was changed.
       if (!kept->second.written_after_load || body.str() == *kept->second.written_after_load) {
-        out << "\n" << kept->second.text << "\n";
+        // A text kept without its closing tag runs up to the next section,
+        // which starts with its own line end.
+        out << "\n" << kept->second.text << (kept->second.closed ? "\n" : "");
         continue;
       }
       kept_sections_.erase(kept);
@@ -258,7 +260,10 @@ std::size_t io_module_interface::read_module_section(const module_section& secti
   const std::string& text = *section.text;
   const std::size_t body_at = section.body_at;
   const std::string closing_tag = "</" + get_section_tag(module) + ">";
-  const oxel::text_section::span span = oxel::text_section::find_end(text, body_at, section.file_tag, section.next_tags);
+  // The modules' records hold no section tag of the file: a closing tag
+  // past the next section is another text's.
+  const oxel::text_section::span span =
+      oxel::text_section::find_end(text, body_at, section.file_tag, section.next_tags, true);
   const std::string body = text.substr(body_at, span.end - body_at) + "\n";
   std::istringstream in(body);
   const oxel::text_section::unreadable_value_watch watch;
@@ -301,7 +306,7 @@ std::size_t io_module_interface::read_module_section(const module_section& secti
   // line end that the next section writes itself.
   std::string as_read = text.substr(body_at - section.file_tag.size() - 2, span.end - body_at + section.file_tag.size() + 2);
   if (!span.closed && !as_read.empty() && as_read.back() == '\n') as_read.pop_back();
-  kept_sections_[offset] = kept_section{std::move(as_read), true, std::nullopt};
+  kept_sections_[offset] = kept_section{std::move(as_read), true, std::nullopt, span.closed};
   return span.end;
 }
 

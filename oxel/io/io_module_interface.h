@@ -140,6 +140,7 @@ class io_module_interface {
     std::string text;
     bool unreadable = false;
     std::optional<std::string> written_after_load;
+    bool closed = true;
   };
   mutable std::map<int, kept_section> kept_sections_;
   // The file being read, for what the reader reports.

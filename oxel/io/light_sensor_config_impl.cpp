@@ -273,8 +273,9 @@ std::ostream& light_sensor_config::write_xml(std::ostream& out) {
   out << "<sensor_details> " << (sensor_details_ ? 1 : 0) << " </sensor_details>\n";
   for (const auto& [slot, sensor] : active_sensors_) {
     out << "<sensors_it>\n<slot_id>\n" << slot << "\n</slot_id>\n";
-    out << "<hardware_id>\n" << sensor->hardware_id << "\n</hardware_id>\n";
-    out << "<friendly_name>\n" << sensor->friendly_name << "\n</friendly_name>\n\n</sensors_it>\n";
+    xml_utils::write_line_value(out, "hardware_id", sensor->hardware_id);
+    xml_utils::write_line_value(out, "friendly_name", sensor->friendly_name);
+    out << "\n</sensors_it>\n";
   }
   out << "</light_sensor_config>\n";
   return out;

@@ -3,6 +3,9 @@
 // feedback of local values to the sources, and the refresh of the editor.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
 
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
@@ -125,21 +128,52 @@ void mapping_manager::apply_due_mappings(
     const std::function<bool(std::int32_t, const std::string&, mapping_data&)>& takes_value) {
   // The mappings to apply, taken first: applying may change the presets.
   std::vector<std::pair<std::int32_t, std::int32_t>> due;  // preset, mapping
+  // Where each id of a preset was first seen (device list, index): the one
+  // `find_in_preset` answers while the lists stay as they are.
+  struct place {
+    std::string type;  // a copy: a handling may drop the list
+    std::size_t index;
+  };
+  std::unordered_map<std::uint64_t, place> first_places;
+  const auto key = [](std::int32_t preset_id, std::int32_t mapping_id) {
+    return (std::uint64_t{static_cast<std::uint32_t>(preset_id)} << 32) | static_cast<std::uint32_t>(mapping_id);
+  };
   {
     const std::lock_guard<std::recursive_mutex> lock(mutex_);
     for (mapping_preset* preset : applying_presets())
       for (auto& [type, list] : preset->mappings)
         for (mapping_data& m : list)
           if (m.active && takes_value(preset->id, type, m)) due.emplace_back(preset->id, m.id);
+    // A few due mappings are found faster by the search itself.
+    constexpr std::size_t indexed_from = 32;
+    if (due.size() >= indexed_from)
+      for (mapping_preset* preset : applying_presets())
+        for (const auto& [type, list] : preset->mappings)
+          for (std::size_t i = 0; i < list.size(); ++i)
+            if (!first_places.contains(key(preset->id, list[i].id)))
+              first_places.emplace(key(preset->id, list[i].id), place{type, i});
   }
+  // The stored mapping, from its first place while that still holds it (a
+  // handling that changed the lists makes it search again).
+  const auto stored_mapping = [&](std::int32_t preset_id, std::int32_t mapping_id) -> mapping_data* {
+    const auto seen = first_places.find(key(preset_id, mapping_id));
+    mapping_preset* preset = seen != first_places.end() ? find_preset(preset_id) : nullptr;
+    if (preset != nullptr) {
+      const auto list = preset->mappings.find(seen->second.type);
+      if (list != preset->mappings.end() && seen->second.index < list->second.size() &&
+          list->second[seen->second.index].id == mapping_id)
+        return &list->second[seen->second.index];
+    }
+    return find_in_preset(preset_id, mapping_id);
+  };
   // Applied unlocked: the application's handling may change the mappings.
   for (const auto& [preset_id, mapping_id] : due) {
-    mapping_data* stored = find_in_preset(preset_id, mapping_id);
+    mapping_data* stored = stored_mapping(preset_id, mapping_id);
     if (stored == nullptr) continue;  // removed by an earlier mapping's handling
     mapping_data applied = *stored;
     apply_mapping(applied);
     // The relative trigger's reference lives on in the stored mapping.
-    if ((stored = find_in_preset(preset_id, mapping_id)) != nullptr)
+    if ((stored = stored_mapping(preset_id, mapping_id)) != nullptr)
       stored->local_event.last_value = applied.local_event.last_value;
   }
 }

@@ -11,6 +11,7 @@
 #include "oxel/mapping/mapping_defs.h"
 #include "oxel/string_utils.h"
 #include "oxel/xml_stream.h"
+#include "oxel/xml_utils.h"
 
 namespace oxel::mapping {
 
@@ -19,6 +20,11 @@ namespace {
 template <typename T>
 void element(std::ostream& out, const char* tag, const T& value) {
   out << "\n<" << tag << ">\n" << value << "\n</" << tag << ">\n";
+}
+
+// A name, escaped so that it stays on its line (read back by read_name).
+void name_element(std::ostream& out, const std::string& name) {
+  out << "\n<name>\n" << xml_utils::escape_text(name) << "\n</name>\n";
 }
 
 std::string closing(const std::string& tag) { return "</" + tag + ">"; }
@@ -64,6 +70,11 @@ void read_text(std::istream& in, const char* tag, std::string& out) {
   }
   out = line;
   expect_closing(in, tag);
+}
+
+void read_name(std::istream& in, std::string& out) {
+  read_text(in, "name", out);
+  out = xml_utils::unescape_text(out);
 }
 
 // Step 1 of every reader: the opening tag, or the stream back where it was.
@@ -149,7 +160,7 @@ void read_mapping_fields(std::istream& in, mapping_data& mapping) {
 
 std::ostream& write_local_event_data(std::ostream& out, const local_event_data& event) {
   out << "<local_event_data>\n";
-  element(out, "name", event.name);
+  name_element(out, event.name);
   element(out, "id", event.id);
   element(out, "string_id", event.string_id);
   element(out, "item_type", event.item_type);
@@ -206,7 +217,7 @@ std::ostream& write_mapping_data(std::ostream& out, const mapping_data& mapping)
 
 std::ostream& write_mapping_preset(std::ostream& out, const mapping_preset& preset) {
   out << "<mapping_preset>\n";
-  element(out, "name", preset.name);
+  name_element(out, preset.name);
   element(out, "id", preset.id);
   element(out, "next_generate_mapping_data_id", preset.next_generate_mapping_data_id);
   for (const auto& [type, list] : preset.mappings)
@@ -223,7 +234,7 @@ std::istream& read_local_event_data(std::istream& in, local_event_data& event) {
   if (!open_record(in, "local_event_data")) return in;
   std::string token;
   while (in >> token && token != "</local_event_data>") {
-    if (token == "<name>") read_text(in, "name", event.name);
+    if (token == "<name>") read_name(in, event.name);
     else if (token == "<id>") read_number(in, "id", event.id);
     else if (token == "<string_id>") read_text(in, "string_id", event.string_id);
     else if (token == "<item_type>") read_number(in, "item_type", event.item_type);
@@ -272,7 +283,7 @@ std::istream& read_mapping_preset(std::istream& in, mapping_preset& preset) {
   preset.mappings.clear();
   std::string token;
   while (in >> token && token != "</mapping_preset>") {
-    if (token == "<name>") read_text(in, "name", preset.name);
+    if (token == "<name>") read_name(in, preset.name);
     else if (token == "<id>") read_number(in, "id", preset.id);
     else if (token == "<next_generate_mapping_data_id>")
       read_number(in, "next_generate_mapping_data_id", preset.next_generate_mapping_data_id);

@@ -152,6 +152,20 @@ void mapping_manager::remove_all_mappings() {
   if (had) mark_changed();
 }
 
+void mapping_manager::reset() {
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
+  global_preset_ = mapping_preset{global_preset_name, 0};
+  presets_.clear();
+  current_preset_id_ = 0;
+  next_generate_preset_id_ = 1;
+  matched_mappings_.clear();
+  type_filter_ = "All";
+  search_filter_.clear();
+  scope_filter_ = 0;
+  active_only_ = 0;
+  mark_changed();
+}
+
 void mapping_manager::write_object_mappings(std::string& out, const std::string& token, std::int32_t item_id) {
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
   out += "<mappings>\n";

@@ -194,6 +194,10 @@ class mapping_manager : public notifier {
   const mapping_data* find_mapping(std::int32_t id) const;
   std::int32_t get_next_mapping_id() const { return global_preset_.next_generate_mapping_data_id; }
   void remove_all_mappings();
+  // A new project's mappings: an empty global preset (its ids from 0
+  // again), no other preset, the global one current, the panel's filters
+  // cleared. The sources stay registered and the panel keeps its size.
+  void reset();
 
   // Removes from every preset the mappings whose local string id contains
   // `token` (and whose local item id is `item_id`, any for -1) and appends

@@ -81,6 +81,8 @@ void media_view_thumbnail::update() {
   list_->set_items_size(thumb_size, thumb_size + 20);
   std::vector<int> chosen;
   std::set<std::string> kept;
+  // The list is laid out once, after every row took its label.
+  list_->suspend_updates();
   for (int i = 0; i < count; ++i) {
     const std::string name = items[static_cast<std::size_t>(i)].get_name();
     oglui::list_item* row = list_->get_list_item(i);
@@ -95,6 +97,7 @@ void media_view_thumbnail::update() {
       kept.insert(name);
     }
   }
+  list_->resume_updates(true);
   list_->set_selected_indices(chosen, chosen.empty() ? -1 : chosen.front());
   const media_sorting_preferences& sorting = view_.preferences.sorting_preferences;
   sort_->select_by_name(get_property_title(sorting.property_type));

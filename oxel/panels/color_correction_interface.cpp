@@ -87,8 +87,13 @@ std::shared_ptr<color_correction> color_correction_interface::create_cc(std::sha
   }
   auto copy = std::make_shared<color_correction>(*source);
   copy->curves.update_identity_flag();
-  // Copies come and go with clips: the set forgets the dropped ones first.
-  std::erase_if(live_corrections_, [](const std::weak_ptr<color_correction>& c) { return c.expired(); });
+  // Copies come and go with clips: the list forgets the dropped ones each
+  // time it has doubled since it last did, so that a copy costs the same
+  // however many clips the show holds.
+  if (live_corrections_.size() >= std::max<std::size_t>(16, 2 * swept_corrections_)) {
+    std::erase_if(live_corrections_, [](const std::weak_ptr<color_correction>& c) { return c.expired(); });
+    swept_corrections_ = live_corrections_.size();
+  }
   live_corrections_.push_back(copy);
   return copy;
 }

@@ -239,6 +239,8 @@ class color_correction_interface : public undoable_object {
   std::map<int, std::shared_ptr<color_correction>> stored_;
   std::map<int, color_correction_look> looks_;
   std::vector<std::weak_ptr<color_correction>> live_corrections_;
+  // The length of that list after its last sweep of dropped copies.
+  std::size_t swept_corrections_ = 0;
   std::array<gl::texture_rectangle, 5> textures_;
   // textures_[preview_icon_texture] is what the preview icon shows.
   static constexpr std::size_t preview_icon_texture = 0;

@@ -70,10 +70,7 @@ void take_curve(std::istream& in, color_curves::curve& curve) {
 
 std::ostream& color_correction::write(std::ostream& out, const color_correction& c) {
   out << "<ccd>\n";
-  std::string name = c.name;
-  for (char& ch : name)
-    if (ch == '\r' || ch == '\n') ch = ' ';
-  out << "<name>\n" << name << "\n</name>\n";
+  out << "<name>\n" << xml_utils::escape_text(c.name) << "\n</name>\n";
   put_line(out, "target", c.target);
   put_line(out, "shadows_hue", c.shadows_hue);
   put_line(out, "shadows_gain", c.shadows_gain);
@@ -166,7 +163,7 @@ std::istream& color_correction::read(std::istream& in, color_correction& c) {
       while (std::getline(in, line) && line.empty()) {
       }
       if (line != "</name>"sv) {
-        c.name = line;
+        c.name = xml_utils::unescape_text(line);
         check(in, token, "</name>");
       } else {
         c.name.clear();

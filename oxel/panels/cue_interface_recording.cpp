@@ -1,6 +1,8 @@
 // Making, copying and deleting cues, and recording the operator's events into them.
 #include <algorithm>
 #include <ctime>
+#include <string>
+#include <unordered_set>
 
 #include "oxel/gl/ui/oglui/message_box.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
@@ -34,8 +36,9 @@ bool replaces(int new_state, int old_state) {
   return (new_state == mouse_move || new_state == mouse_down) && old_replaceable;
 }
 
-bool contains(const std::vector<std::string>& names, const std::string& name) {
-  return std::find(names.begin(), names.end(), name) != names.end();
+// The names already given, looked up once per number tried.
+bool contains(const std::unordered_set<std::string>& names, const std::string& name) {
+  return names.count(name) != 0;
 }
 
 std::int64_t calendar_now() { return static_cast<std::int64_t>(std::time(nullptr)); }
@@ -43,10 +46,10 @@ std::int64_t calendar_now() { return static_cast<std::int64_t>(std::time(nullptr
 }  // namespace
 
 cue& cue_interface::new_cue(cue& out) {
-  std::vector<std::string> taken;
+  std::unordered_set<std::string> taken;
   std::int32_t highest = -1;
   for (const cue& c : cues) {
-    if (c.name.find(new_cue_name) != std::string::npos) taken.push_back(c.name);
+    if (c.name.find(new_cue_name) != std::string::npos) taken.insert(c.name);
     highest = std::max(highest, c.id);
   }
   cue made;
@@ -71,11 +74,11 @@ cue& cue_interface::new_cue(cue& out) {
 void cue_interface::copy_cue() {
   const cue* source = find_cue(selected_cue_id);
   if (source == nullptr) return;
-  std::vector<std::string> taken;
+  std::unordered_set<std::string> taken;
   std::int32_t highest = -1;
   for (const cue& c : cues) {
     if (c.name.find("copy") != std::string::npos && c.name.find(source->name) != std::string::npos)
-      taken.push_back(c.name);
+      taken.insert(c.name);
     highest = std::max(highest, c.id);
   }
   cue made = *source;

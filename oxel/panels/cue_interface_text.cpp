@@ -127,7 +127,7 @@ bool read_cue(std::istream& in, cue& c, std::string& token) {
 
 void cue_event_info::write(std::ostream& out) const {
   out << "<cue_event_info>\n"
-      << "<name>\n" << name << "\n</name>\n"
+      << "<name>\n" << xml_utils::escape_text(name) << "\n</name>\n"
       << "<oglui_event>\n";
   oglui::event::write(out, event);
   out << "\n</oglui_event>\n"
@@ -177,7 +177,7 @@ void cue_interface::write_cues(std::ostream& out, const std::vector<cue>& cues) 
       << "<cue_list>\n";
   for (const cue& c : cues) {
     out << "<cue_list_iter>\n"
-        << "<cue_name>\n" << c.name << "\n</cue_name>\n"
+        << "<cue_name>\n" << xml_utils::escape_text(c.name) << "\n</cue_name>\n"
         << "<cue_id> " << c.id << " </cue_id> "
         << "<cue_selected_event> " << c.selected_event << " </cue_selected_event> "
         << "<cue_event_random_mode> " << (c.random_mode ? 1 : 0) << " </cue_event_random_mode> "

@@ -149,8 +149,15 @@ bool fbx_loader::load(const std::string& path, mesh_model& model, bool flat) {
                                          << importer.GetErrorString() << ")" << log_end;
     return false;
   }
+  // As for the other model files, one that has nothing to show is no model:
+  // the load fails and leaves the model as it was.
   if (scene->mRootNode == nullptr) {
-    log_error.begin_message(fbx_channel) << "Unable to create FbxNode" << log_end;
+    log_error.begin_message(fbx_channel) << "Unable to create FbxNode (" << path << ": the file holds no node)"
+                                         << log_end;
+    return false;
+  }
+  if (scene->mNumMeshes == 0) {
+    log_error.begin_message(fbx_channel) << path << ": the file holds no mesh" << log_end;
     return false;
   }
   load_node(*scene, *scene->mRootNode, &model, get_up_axis_conversion(*scene), flat);

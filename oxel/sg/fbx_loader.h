@@ -17,8 +17,9 @@ namespace oxel::sg {
 // lights, skins and animation are not read.
 class fbx_loader {
  public:
-  // True when the file was imported and walked; errors go to the ERROR log
-  // on the channel "FBX Loader".
+  // True when the file was imported and walked. A file that cannot be
+  // imported (empty, cut, not a model) or holds no mesh fails with one ERROR
+  // naming it, on the channel "FBX Loader", and leaves the model untouched.
   static bool load(const std::string& path, mesh_model& model, bool flat);
 
   // The node's meshes into the model (through the node's global matrix), then

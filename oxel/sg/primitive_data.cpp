@@ -74,7 +74,7 @@ std::string read_text(std::istream& in, const char* close, const char* source) {
   if (!in) return {};
   if (line == close) return {};
   expect_close(in, close, source);
-  return line;
+  return xml_utils::unescape_text(line);
 }
 
 void rewind(std::istream& in, std::streampos at) {

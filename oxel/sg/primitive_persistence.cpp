@@ -77,8 +77,8 @@ void skip_children(std::istream& in) {
 
 std::ostream& primitive::write_primitive_block(std::ostream& out) const {
   out << "<primitive>\n";
-  out << "<model_name>\n" << model_name_ << "\n</model_name>\n";
-  out << "<label>\n" << label_ << "\n</label>\n";
+  out << "<model_name>\n" << xml_utils::escape_text(model_name_) << "\n</model_name>\n";
+  out << "<label>\n" << xml_utils::escape_text(label_) << "\n</label>\n";
   write_mat(out, "init_pose", init_pose_);
   write_mat(out, "pose_matrix", pose_matrix_);
   write_mat(out, "transformation_freeze", transformation_freeze_);
@@ -121,7 +121,7 @@ std::ostream& primitive::write_primitive_block(std::ostream& out) const {
   write_value(out, "ipt", ipt);
   write_value(out, "id_version", 1);
   out << "<pix_res>\n" << pix_res_[0] << " " << pix_res_[1] << "\n</pix_res>\n";
-  out << "<smd>\n" << smd_ << "\n</smd>\n";
+  out << "<smd>\n" << xml_utils::escape_text(smd_) << "\n</smd>\n";
   for (const automation_data& d : automation_data_list_) {
     out << "<adl_iter>\n";
     write_automation_data(out, d);

@@ -128,7 +128,7 @@ void scene_state_key::remove_entry(std::int32_t primitive_id) {
 
 void scene_state_key::write_xml(std::ostream& out) const {
   out << "<ssk>\n";
-  out << "<ssk_name>\n" << name << "\n</ssk_name>\n";
+  out << "<ssk_name>\n" << xml::name_text(name) << "\n</ssk_name>\n";
   out << "<ssk_id>\n" << id << "\n</ssk_id>\n";
   for (const scene_animation_key_data& entry : get_entries()) {
     out << "<sak_data_iter_v2>\n";
@@ -375,7 +375,7 @@ void sg_animation_key_interface::write_xml(std::ostream& out) const {
   out << "\n<blending_interface>\n<bi>\n<bo>\n";
   blending_part.options.write(out);
   out << "</bo>\n\n</bi>\n\n</blending_interface>\n";
-  out << "\n<new_preset_name>\n" << new_preset_name << "\n</new_preset_name>\n";
+  out << "\n<new_preset_name>\n" << xml_utils::escape_text(new_preset_name) << "\n</new_preset_name>\n";
   out << "\n<pfod>\n" << xml::finite(pfod) << "\n</pfod>\n";
   out << "\n<pfid>\n" << xml::finite(pfid) << "\n</pfid>\n";
   out << "\n<pbd>\n" << xml::finite(pbd) << "\n</pbd>\n";
@@ -405,7 +405,7 @@ void sg_animation_key_interface::read_xml(std::istream& in) {
       while (std::getline(in, line) && line.empty()) {
       }
       if (line != "</new_preset_name>") {
-        new_preset_name = line;
+        new_preset_name = xml_utils::unescape_text(line);
         xml::expect_close(in, "</new_preset_name>", source);
       } else {
         new_preset_name.clear();

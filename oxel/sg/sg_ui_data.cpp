@@ -82,8 +82,8 @@ void sg_ui::write_data(std::ostream& out) const {
   cdo.write(out);
   out << " </sg_cdo>\n";
   out << "<sg_fvs> " << fvs[0] << " " << fvs[1] << " </sg_fvs>\n";
-  out << "<search_filter>\n" << search_filter << "\n</search_filter>\n";
-  out << "<search_display_filter>\n" << search_display_filter << "\n</search_display_filter>\n";
+  xml_utils::write_line_value(out, "search_filter", search_filter);
+  xml_utils::write_line_value(out, "search_display_filter", search_display_filter);
   out << "<sav>\n" << (sav ? 1 : 0) << "\n</sav>\n";
   out << "<pss>\n";
   pss.write(out);

@@ -7,6 +7,7 @@
 
 #include "oxel/log_stream.h"
 #include "oxel/math/vector.h"
+#include "oxel/xml_utils.h"
 
 // Small helpers shared by the readers and writers of the scene's blocks.
 namespace oxel::sg::xml {
@@ -45,9 +46,9 @@ inline void expect_close(std::istream& in, const char* close, const char* source
 }
 
 // Reads a name written on a line of its own after its opening tag: empty
-// lines are skipped, the first other line is the name with its blanks. When
-// that line is the closing tag itself the name is "no name"; otherwise the
-// closing tag is expected next.
+// lines are skipped, the first other line is the name with its blanks,
+// unescaped. When that line is the closing tag itself the name is "no name";
+// otherwise the closing tag is expected next.
 inline std::string read_name(std::istream& in, const char* close, const char* source) {
   std::string line;
   while (std::getline(in, line)) {
@@ -60,9 +61,15 @@ inline std::string read_name(std::istream& in, const char* close, const char* so
   const std::string trimmed = first == std::string::npos ? std::string() : line.substr(first, last - first + 1);
   if (trimmed == close) return "no name";
   expect_close(in, close, source);
-  return line;
+  return xml_utils::unescape_text(line);
 }
 
-inline void write_name(std::ostream& out, const std::string& name) { out << "<name>\n" << name << "\n</name>\n"; }
+// A name as read_name reads it back: escaped, and an empty one as the "no
+// name" it reads back as.
+inline std::string name_text(const std::string& name) {
+  return name.empty() ? std::string("no name") : xml_utils::escape_text(name);
+}
+
+inline void write_name(std::ostream& out, const std::string& name) { out << "<name>\n" << name_text(name) << "\n</name>\n"; }
 
 }  // namespace oxel::sg::xml

@@ -47,7 +47,7 @@ void visibility_entry::load_xml(std::istream& in) {
 void fix_data::save_xml(std::ostream& out) const {
   using math::operator<<;
   out << "<fix_data>\n";
-  out << "\n<name>\n" << name << "\n</name>\n";
+  out << "\n<name>\n" << xml::name_text(name) << "\n</name>\n";
   out << "\n<id>\n" << id << "\n</id>\n";
   out << "\n<pan>\n" << pan << "\n</pan>\n";
   out << "\n<tilt_v2>\n" << tilt << "\n</tilt_v2>\n";

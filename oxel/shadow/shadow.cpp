@@ -135,10 +135,10 @@ void shadow::set_session_type(std::int32_t type) {
 
 std::ostream& shadow::write(std::ostream& out, const shadow& s) {
   out << "<shadow>\n"
-      << "<lbl>\n" << s.lbl << "\n</lbl>\n"
+      << "<lbl>\n" << xml_utils::escape_text(s.lbl) << "\n</lbl>\n"
       << "<s_id>\n" << s.s_id << "\n</s_id>\n"
-      << "<dn>\n" << s.get_folder() << "\n</dn>\n"
-      << "<cn>\n" << s.cn << "\n</cn>\n"
+      << "<dn>\n" << xml_utils::escape_text(s.get_folder()) << "\n</dn>\n"
+      << "<cn>\n" << xml_utils::escape_text(s.cn) << "\n</cn>\n"
       // The selection as reading keeps it: a shadow without sessions has none
       // selected (-1) whatever its index says, so the file reads back the same.
       << "<sssi>\n" << std::min(s.sssi, static_cast<std::int32_t>(s.sessions.size()) - 1) << "\n</sssi>\n";

@@ -6,12 +6,12 @@ namespace oxel::shadow {
 
 std::ostream& shadow_session::write(std::ostream& out, const shadow_session& session) {
   out << "<shadow_session>\n"
-      << "<fn>\n" << session.fn << "\n</fn>\n"
-      << "<lbl>\n" << session.lbl << "\n</lbl>\n"
+      << "<fn>\n" << xml_utils::escape_text(session.fn) << "\n</fn>\n"
+      << "<lbl>\n" << xml_utils::escape_text(session.lbl) << "\n</lbl>\n"
       << "<type>\n" << session.type << "\n</type>\n"
       << "<id>\n" << session.id << "\n</id>\n"
-      << "<tl>\n" << session.tl << "\n</tl>\n"
-      << "<desc>\n" << session.desc << "\n</desc>\n"
+      << "<tl>\n" << xml_utils::escape_text(session.tl) << "\n</tl>\n"
+      << "<desc>\n" << xml_utils::escape_text(session.desc) << "\n</desc>\n"
       << "\n</shadow_session>\n";
   return out;
 }
@@ -31,7 +31,7 @@ std::istream& shadow_session::read(std::istream& in, shadow_session& session) {
     } else if (token == "<tl>") {
       xml_utils::read_line_value(in, "tl", session.tl);
     } else if (token == "<desc>") {
-      session.desc = string_utils::read_multiline_text(in, "</desc>");
+      session.desc = string_utils::read_escaped_text(in, "</desc>");
     }
   }
   detail::check_closing_tag(token, "</shadow_session>");

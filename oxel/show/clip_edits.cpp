@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "oxel/media/fx/light_fx.h"
@@ -96,6 +98,39 @@ void move_end_point_to(layer_container& clip, const time& t, const time& from_en
   clip.start = clip.start + edit_frames_time(shift);
 }
 
+// The rows a drag has ordered: the first clip moved on a row orders the
+// whole row, as the row may not have been ordered; after that each moved
+// clip alone goes to its place, the rest of the row being ordered.
+class ordered_rows {
+ public:
+  void resort(layer& row, const layer_container& moved, std::int64_t old_frame) {
+    if (rows_.insert(&row).second) row.sort_containers();
+    else row.resort_moved_container(&moved, old_frame);
+  }
+
+ private:
+  std::set<const layer*> rows_;
+};
+
+// The layer holding each clip of a sub-sequence (the first one, as
+// `find_layer_of_container` answers); none for a null sub-sequence.
+class layer_holders {
+ public:
+  explicit layer_holders(const sub_sequence* part) {
+    if (part == nullptr) return;
+    for (layer* row : part->layers)
+      if (row != nullptr)
+        for (const auto& clip : row->containers) holders_.try_emplace(clip.get(), row);
+  }
+  layer* find(const layer_container& clip) const {
+    const auto found = holders_.find(&clip);
+    return found == holders_.end() ? nullptr : found->second;
+  }
+
+ private:
+  std::unordered_map<const layer_container*, layer*> holders_;
+};
+
 }  // namespace
 
 void layer::remove_container(int container_id) {
@@ -115,10 +150,8 @@ std::shared_ptr<layer_container> sub_sequence::add_container(int layer_id, const
   clip.set_id(take_clip_id(data));
   clip.start = start;
   if (kind != clip_kind_master && data != nullptr) clip.duration = data->clip_show_time;
-  row->add_container(clip);
-  auto stored = row->find_container(clip.id);
-  if (!stored) return nullptr;
-  set_container_kind(stored->id, kind);
+  auto stored = row->add_container(clip);
+  set_container_kind(stored, row, kind);
   stored->rebuild_kind_parameters();
   return stored;
 }
@@ -126,9 +159,7 @@ std::shared_ptr<layer_container> sub_sequence::add_container(int layer_id, const
 std::shared_ptr<layer_container> sub_sequence::add_container_copy(int layer_id, const layer_container& clip) {
   layer* row = find_layer(layer_id);
   if (row == nullptr || is_master_layer(*row) || row->lock) return nullptr;
-  const auto copy = copy_with_new_id(clip, data);
-  row->add_container(*copy);
-  return row->find_container(copy->id);
+  return row->add_container(*copy_with_new_id(clip, data));
 }
 
 void sub_sequence::set_selected_in_point(const time& t) {
@@ -152,6 +183,7 @@ void sub_sequence::set_selected_fade_out_point(const time& t) {
 
 void sub_sequence::shift_selected_containers(double frames, int layer_offset, bool copy) {
   const time shift = edit_fractional_frames(frames);
+  ordered_rows ordered;
   for (const auto& [source, clip] : selected_with_layers(*this)) {
     const int target_index = index_of_layer(*this, source) + layer_offset;
     if (target_index < 0 || target_index >= static_cast<int>(layers.size()) || is_master_layer(*source)) continue;
@@ -162,8 +194,9 @@ void sub_sequence::shift_selected_containers(double frames, int layer_offset, bo
       clip->selected = false;
       target->add_container(*made);
     } else if (target == source) {
+      const std::int64_t old_frame = clip->start.to_frames();
       clip->start = clip->start + shift;
-      source->sort_containers();
+      ordered.resort(*source, *clip, old_frame);
     } else {
       layer_container moved(*clip);
       moved.start = clip->start + shift;
@@ -246,11 +279,17 @@ void sequence::move_selected_containers(double frames, int grabbed_layer_id, int
   const auto shift_everywhere = [&] {
     for (sub_sequence* part : sub_sequences) part->shift_selected_containers(frames, 0, copy);
   };
+  if (grabbed_layer_id == target_layer_id) {
+    shift_everywhere();
+    return;
+  }
   sub_sequence* source = find_sub_sequence_of_container(clips.front()->id);
-  const bool one_screen = std::all_of(clips.begin(), clips.end(), [&](const auto& clip) {
-    return source != nullptr && source->find_layer_of_container(clip) != nullptr;
-  });
-  if (!one_screen || grabbed_layer_id == target_layer_id) {
+  // Each clip's layer in the source screen, looked up once: a clip keeps
+  // its layer until its own turn below.
+  const layer_holders holders(source);
+  const bool one_screen = std::all_of(clips.begin(), clips.end(),
+                                      [&](const auto& clip) { return holders.find(*clip) != nullptr; });
+  if (!one_screen) {
     shift_everywhere();
     return;
   }
@@ -265,7 +304,7 @@ void sequence::move_selected_containers(double frames, int grabbed_layer_id, int
     return;
   }
   const auto index_in_source = [&](const std::shared_ptr<layer_container>& clip) {
-    return index_of_layer(*source, source->find_layer_of_container(clip));
+    return index_of_layer(*source, holders.find(*clip));
   };
   // Room for every clip's row below the drop row.
   int k = base;
@@ -286,8 +325,9 @@ void sequence::move_selected_containers(double frames, int grabbed_layer_id, int
         if (!copy || user->selected) users[user->id] = user->id;
   std::map<int, int> layer_map;
   const time shift = edit_fractional_frames(frames);
+  ordered_rows ordered;
   for (const auto& clip : clips) {
-    layer* from = source->find_layer_of_container(clip);
+    layer* from = holders.find(*clip);
     if (from == nullptr) continue;
     const int index = std::max(1, index_of_layer(*source, from) + base - src);
     while (index >= static_cast<int>(target->layers.size())) target->add_layer(false);
@@ -303,8 +343,9 @@ void sequence::move_selected_containers(double frames, int grabbed_layer_id, int
       clip->selected = false;
       to->add_container(*made);
     } else if (to == from) {
+      const std::int64_t old_frame = clip->start.to_frames();
       clip->start = clip->start + shift;
-      from->sort_containers();
+      ordered.resort(*from, *clip, old_frame);
     } else {
       layer_container moved(*clip);
       moved.start = clip->start + shift;

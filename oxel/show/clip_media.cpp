@@ -89,12 +89,16 @@ void sub_sequence::set_container_media_name(int container_id, const std::string&
 }
 
 void sub_sequence::set_container_kind(int container_id, std::int32_t kind) {
-  const auto clip = find_container(container_id);
-  if (!clip || clip->state.mm == clip_kind_master) return;
+  if (const auto clip = find_container(container_id)) set_container_kind(clip, nullptr, kind);
+}
+
+void sub_sequence::set_container_kind(const std::shared_ptr<layer_container>& clip, const layer* holder,
+                                      std::int32_t kind) {
+  if (clip->state.mm == clip_kind_master) return;
   const std::int32_t old_kind = clip->state.mm;
   clip->set_kind(kind);
   if (kind != clip_kind_fx_stack || old_kind == clip_kind_fx_stack) return;
-  const layer* holder = find_layer_of_container(clip);
+  if (holder == nullptr) holder = find_layer_of_container(clip);
   if (holder == nullptr) return;
   const int index = get_layer_index(holder->id);
   if (index > 1) {

@@ -14,6 +14,7 @@
 #include "oxel/show/sequence_text.h"
 #include "oxel/show/show_text.h"
 #include "oxel/string_utils.h"
+#include "oxel/xml_utils.h"
 
 namespace oxel::show {
 
@@ -566,8 +567,8 @@ std::ostream& write_state(std::ostream& out, const container_state& s) {
   put_inline_real(out, "fi", s.fi, " ");
   out << ' ';
   put_inline_real(out, "fo", s.fo, " ");
-  out << "\n<mn2>\n" << s.mn2 << "\n</mn2>\n";
-  put_line(out, "fe", text::single_line(s.fe), "\n");
+  out << "\n<mn2>\n" << xml_utils::escape_text(s.mn2) << "\n</mn2>\n";
+  put_line(out, "fe", xml_utils::escape_text(s.fe), "\n");
   put_inline(out, "fs1", s.fs1, " ");
   out << ' ';
   put_inline(out, "fs2", s.fs2, " ");
@@ -586,13 +587,13 @@ std::ostream& write_state(std::ostream& out, const container_state& s) {
   out << " </os>  <oe> ";
   timing::time::write(out, s.oe);
   out << " </oe> ";
-  put_line(out, "ho", text::single_line(s.ho), "\n");
-  put_line(out, "pa", text::single_line(s.pa), "\n");
+  put_line(out, "ho", xml_utils::escape_text(s.ho), "\n");
+  put_line(out, "pa", xml_utils::escape_text(s.pa), "\n");
   out << ' ';
   put_inline(out, "pd", s.pd ? 1 : 0, " ");
   out << ' ';
   put_inline(out, "mlp", s.mlp ? 1 : 0, " ");
-  out << "\n<pname>\n" << s.pname << "\n</pname>\n";
+  out << "\n<pname>\n" << xml_utils::escape_text(s.pname) << "\n</pname>\n";
   out << "\n<cc_v2>\n";
   write_real(out, s.cc_v2.r);
   out << ' ';
@@ -665,11 +666,11 @@ std::istream& read_state(std::istream& in, container_state& s) {
       text::read_text_line(in, token, name, close, std::string());
       s.set_media_name(name);
     } else if (tag == "mn2"sv) {
-      s.set_media_name(string_utils::read_multiline_text(in, close_text));
+      s.set_media_name(string_utils::read_escaped_text(in, close_text));
       token = close_text;
       mn2_read = true;
     } else if (tag == "pname"sv) {
-      s.pname = string_utils::read_multiline_text(in, close_text);
+      s.pname = string_utils::read_escaped_text(in, close_text);
       token = close_text;
     } else if (tag == "fe"sv) {
       text::read_text_line(in, token, s.fe, close, std::string());
@@ -767,7 +768,7 @@ std::ostream& write_container(std::ostream& out, const layer_container& clip) {
   out << "\n<cs>\n";
   write_state(out, clip.state);
   out << "\n</cs>\n";
-  put_line(out, "na", text::single_line(clip.name), "\n");
+  put_line(out, "na", xml_utils::escape_text(clip.name), "\n");
   put_line(out, "id", clip.id, "\n");
   put_line(out, "se", clip.selected ? 1 : 0, "\n");
   out << "<kl>\n";

@@ -67,15 +67,74 @@ layer::~layer() {
   if (preload_player) preload_player->close();
 }
 
-void layer::add_container(const layer_container& clip) {
-  containers.push_back(std::make_shared<layer_container>(clip));
-  sort_containers();
+namespace {
+
+// Rows are ordered by start frame: clips starting within one frame keep their order.
+std::int64_t start_frame(const std::shared_ptr<layer_container>& clip) { return clip->start.to_frames(); }
+
+bool ordered_by_start(const std::vector<std::shared_ptr<layer_container>>& clips) {
+  return std::is_sorted(clips.begin(), clips.end(),
+                        [](const auto& a, const auto& b) { return start_frame(a) < start_frame(b); });
+}
+
+}  // namespace
+
+std::shared_ptr<layer_container> layer::add_container(const layer_container& clip) {
+  auto stored = std::make_shared<layer_container>(clip);
+  if (!ordered_by_start(containers)) {
+    containers.push_back(stored);
+    sort_containers();
+    return stored;
+  }
+  // Where the stable sort would put a clip appended to an ordered row:
+  // after every clip starting in its frame or before.
+  const auto at = std::upper_bound(containers.begin(), containers.end(), start_frame(stored),
+                                   [](std::int64_t frame, const auto& other) { return frame < start_frame(other); });
+  containers.insert(at, stored);
+  return stored;
 }
 
 void layer::sort_containers() {
-  // By frame: clips starting within one frame keep their order.
+  if (ordered_by_start(containers)) return;
   std::stable_sort(containers.begin(), containers.end(),
-                   [](const auto& a, const auto& b) { return a->start.to_frames() < b->start.to_frames(); });
+                   [](const auto& a, const auto& b) { return start_frame(a) < start_frame(b); });
+}
+
+void layer::resort_moved_container(const layer_container* moved, std::int64_t old_frame) {
+  // Found by its old frame, at which the row was ordered.
+  const auto old_key = [&](const std::shared_ptr<layer_container>& clip) {
+    return clip.get() == moved ? old_frame : start_frame(clip);
+  };
+  auto found = std::partition_point(containers.begin(), containers.end(),
+                                    [&](const auto& clip) { return old_key(clip) < old_frame; });
+  while (found != containers.end() && found->get() != moved && old_key(*found) == old_frame) ++found;
+  if (found == containers.end() || found->get() != moved) {
+    sort_containers();  // the row was not ordered after all
+    return;
+  }
+  const auto p = static_cast<std::size_t>(found - containers.begin());
+  // The other clips, still ordered, by their index without the moved one.
+  const std::size_t others = containers.size() - 1;
+  const auto other_frame = [&](std::size_t i) { return start_frame(containers[i < p ? i : i + 1]); };
+  const std::int64_t frame = moved->start.to_frames();
+  const auto first_where = [&](auto&& beyond) {
+    std::size_t lo = 0, hi = others;
+    while (lo < hi) {
+      const std::size_t mid = lo + (hi - lo) / 2;
+      if (beyond(other_frame(mid))) hi = mid;
+      else lo = mid + 1;
+    }
+    return lo;
+  };
+  const std::size_t lower = first_where([frame](std::int64_t f) { return f >= frame; });
+  const std::size_t upper = first_where([frame](std::int64_t f) { return f > frame; });
+  // The stable sort keeps it behind the clips of its frame that were before
+  // it and ahead of those that were after it.
+  const std::size_t q = std::clamp(p, lower, upper);
+  const auto begin = containers.begin();
+  const auto at = [&](std::size_t i) { return begin + static_cast<std::ptrdiff_t>(i); };
+  if (q < p) std::rotate(at(q), at(p), at(p + 1));
+  else if (q > p) std::rotate(at(p), at(p + 1), at(q + 1));
 }
 
 void layer::clear_container_selection() {
@@ -95,6 +154,11 @@ std::shared_ptr<layer_container> layer::create_container(int /*layer_id*/, const
 }
 
 std::shared_ptr<layer_container> layer::find_container(int container_id) const {
+  // The current clip is looked for every frame: its index is tried first.
+  if (current_container_index >= 0 && static_cast<std::size_t>(current_container_index) < containers.size()) {
+    const auto& hinted = containers[static_cast<std::size_t>(current_container_index)];
+    if (hinted->id == container_id) return hinted;
+  }
   for (const auto& clip : containers)
     if (clip->id == container_id) return clip;
   return nullptr;

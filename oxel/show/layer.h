@@ -51,8 +51,8 @@ class layer {
   // state; the players stay.
   void follow(const layer& source);
 
-  // Appends a copy of the clip and keeps the clips ordered by start.
-  void add_container(const layer_container& clip);
+  // Adds a copy of the clip and keeps the clips ordered by start; returns the copy.
+  std::shared_ptr<layer_container> add_container(const layer_container& clip);
   // Removes the first clip with that id (clip_edits.cpp); nothing without one.
   void remove_container(int container_id);
   // Removes every selected clip, the others keeping their order.
@@ -60,6 +60,9 @@ class layer {
   // Orders the clips by start frame; clips starting in the same frame keep
   // their order.
   void sort_containers();
+  // After one clip of an ordered row moved from the frame `old_frame`: takes
+  // it where `sort_containers` would, by binary searches instead of a sort.
+  void resort_moved_container(const layer_container* moved, std::int64_t old_frame);
   // Clears the selected flag of every clip.
   void clear_container_selection();
   // A new clip of `kind` at `start` on this row, with a new clip id; returns it.

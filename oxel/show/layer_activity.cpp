@@ -1,5 +1,8 @@
 // The per-frame layer work of a sequence: clip mappings that follow the
 // play head, and which layers render this frame.
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <vector>
@@ -24,7 +27,12 @@ namespace {
 // The clip the layer plays at `t`: the last one starting at or before it,
 // while it still runs (an open-ended clip runs to the show's end).
 int clip_under(const layer& row, const timing::time& t, const timing::time& show_end) {
-  for (auto it = row.containers.rbegin(); it != row.containers.rend(); ++it) {
+  // The row is ordered by start frame: a clip of a later frame than `t`
+  // starts after it, so the search begins at the last clip of `t`'s frame.
+  const std::int64_t frame = t.to_frames();
+  const auto later = std::partition_point(row.containers.begin(), row.containers.end(),
+                                          [frame](const auto& clip) { return clip->start.to_frames() <= frame; });
+  for (auto it = std::make_reverse_iterator(later); it != row.containers.rend(); ++it) {
     const auto& clip = *it;
     if (!(clip->start <= t)) continue;
     const timing::time end = clip->duration.is_zero() ? show_end : clip->start + clip->duration;

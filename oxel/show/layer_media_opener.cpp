@@ -14,14 +14,14 @@ layer_media_opener::~layer_media_opener() {
   // The thread procedure may still be on its way out after clearing the flag.
   join();
   std::lock_guard lock(mutex_);
-  clip_ = layer_container();
+  clip_ = held_clip();
   path_.clear();
   player_ = nullptr;
 }
 
 void layer_media_opener::run(void*) {
   std::lock_guard lock(mutex_);
-  if (player_ != nullptr) player_->open(path_, 0, clip_.values.frame_accurate);
+  if (player_ != nullptr) player_->open(path_, 0, clip_.frame_accurate);
   busy_ = false;
 }
 
@@ -44,7 +44,7 @@ void layer_media_opener::open(const layer_container& clip, show_player* player, 
   wait_until_idle();
   {
     std::lock_guard lock(mutex_);
-    clip_ = clip;
+    clip_ = held_clip{clip.id, clip.name, clip.values.frame_accurate};
     player_ = player;
     path_ = path;
     busy_ = true;
@@ -56,7 +56,7 @@ bool layer_media_opener::take_if_holding(const layer_container& clip) {
   wait_until_idle();
   std::lock_guard lock(mutex_);
   const bool held = clip_.id == clip.id && clip_.name == clip.name;
-  clip_ = layer_container();
+  clip_ = held_clip();
   path_.clear();
   return held;
 }

@@ -26,11 +26,12 @@ class layer_media_opener : public threading::thread {
 
   // Main thread. True when the clip held is `clip` (same id, same name).
   bool holds(const layer_container& clip);
-  // Waits until idle, keeps a copy of `clip`, the (not owned) `player` and
-  // the `path`, sets the busy flag and starts the worker.
+  // Waits until idle, keeps what it needs of `clip` (its id, name and
+  // frame-accurate setting), the (not owned) `player` and the `path`, sets
+  // the busy flag and starts the worker.
   void open(const layer_container& clip, show_player* player, const std::string& path);
   // Waits until idle; true when the clip held is `clip`. Either way nothing
-  // is held afterwards (a default clip, id -1, and no path).
+  // is held afterwards (clip id -1 and no path).
   bool take_if_holding(const layer_container& clip);
   // Blocks until the busy flag is clear (polled every 10 ms under the mutex);
   // since the worker holds the mutex for the whole open, this also waits for
@@ -51,7 +52,13 @@ class layer_media_opener : public threading::thread {
  private:
   std::recursive_mutex mutex_;
   bool busy_ = false;
-  layer_container clip_;
+  // The clip held: what the worker and the questions above read of it.
+  struct held_clip {
+    int id = -1;
+    std::string name;
+    bool frame_accurate = true;
+  };
+  held_clip clip_;
   show_player* player_ = nullptr;
   std::string path_;
 };

@@ -15,7 +15,7 @@ using namespace std::string_view_literals;
 
 std::ostream& write_layer(std::ostream& out, const layer& row) {
   out << "<layer>\n";
-  text::write_line_text(out, "name", row.name);
+  text::write_line_text(out, "name", row.name, "no name");
   text::write_line(out, "id", row.id);
   text::write_line(out, "lock", row.lock);
   text::write_line(out, "visible", row.visible);

@@ -75,7 +75,7 @@ std::ostream& write_sequence(std::ostream& out, const sequence& s) {
   out << "<ssd>\n";
   text::write_inline(out, "ssd_id", s.id);
   text::write_inline(out, "current_screen_id", s.current_screen_id);
-  text::write_line_text(out, "ssd_name", s.name);
+  text::write_line_text(out, "ssd_name", s.name, "no_name");
   text::write_line(out, "ssd_size", static_cast<long long>(live_screens + s.kept_screens.size()));
   text::write_items(out, live_screens, s.kept_screens, [&](std::size_t i) {
     const sub_sequence* part = s.sub_sequences[i];

@@ -11,7 +11,7 @@ constexpr double usec_per_second = 1e6;
 }
 
 show_data::show_data()
-    : max_show_time(30.0 * 3600.0 * usec_per_second),
+    : max_show_time(static_cast<double>(show_clock_datagram::max_time_us)),
       sequence_show_time(2.0 * 3600.0 * usec_per_second),
       composition_show_time(5.0 * 60.0 * usec_per_second),
       region_show_time(2.0 * 60.0 * usec_per_second),

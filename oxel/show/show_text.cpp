@@ -37,13 +37,6 @@ void write_real(std::ostream& out, double value) {
         "show text : a value that is not a number or infinite was written as 0", WARNING, "show");
 }
 
-std::string single_line(const std::string& text) {
-  std::string line = text;
-  for (char& c : line)
-    if (c == '\r' || c == '\n') c = ' ';
-  return line;
-}
-
 void write_line(std::ostream& out, const char* tag, long long value) {
   out << '<' << tag << ">\n" << value << "\n</" << tag << ">\n";
 }
@@ -54,8 +47,8 @@ void write_line_real(std::ostream& out, const char* tag, double value) {
   out << "\n</" << tag << ">\n";
 }
 
-void write_line_text(std::ostream& out, const char* tag, const std::string& value) {
-  out << '<' << tag << ">\n" << single_line(value) << "\n</" << tag << ">\n";
+void write_line_text(std::ostream& out, const char* tag, const std::string& value, const std::string& empty_value) {
+  out << '<' << tag << ">\n" << xml_utils::escape_text(value.empty() ? empty_value : value) << "\n</" << tag << ">\n";
 }
 
 void write_inline(std::ostream& out, const char* tag, long long value) {
@@ -113,7 +106,7 @@ void read_text_line(std::istream& in, std::string& token, std::string& value, co
     token = line;
     return;
   }
-  value = line;
+  value = xml_utils::unescape_text(line);
   read_check(in, token, close_tag, at);
 }
 

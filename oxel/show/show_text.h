@@ -21,14 +21,14 @@ using where = std::source_location;
 // A real in the stream's notation and precision; a NaN or an infinity, which
 // no reader could parse back, is written as 0 (reported once per process).
 void write_real(std::ostream& out, double value);
-// The text with every carriage return and line feed turned into a blank, so a
-// text line stays one line.
-std::string single_line(const std::string& text);
 
 // "<tag>\n" value "\n</tag>\n" for an integer, a real or a text line.
 void write_line(std::ostream& out, const char* tag, long long value);
 void write_line_real(std::ostream& out, const char* tag, double value);
-void write_line_text(std::ostream& out, const char* tag, const std::string& value);
+// A text is written escaped (xml_utils::escape_text), an empty one as the
+// `empty_value` that read_text_line reads it back as.
+void write_line_text(std::ostream& out, const char* tag, const std::string& value,
+                     const std::string& empty_value = std::string());
 // "<tag> " value " </tag>\n".
 void write_inline(std::ostream& out, const char* tag, long long value);
 // "<tag>\n" time block "\n</tag>\n".
@@ -70,7 +70,9 @@ void read_time(std::istream& in, std::string& token, timing::time& value, const 
                where at = where::current());
 // A text line after its opening tag: the first line that is not empty; when it
 // is the closing tag itself the value becomes `empty_value`, else the whole
-// line, blanks kept, is the value and the next token must close it.
+// line, blanks kept and unescaped (xml_utils::unescape_text, which
+// write_line_text's escaping undoes), is the value and the next token must
+// close it.
 void read_text_line(std::istream& in, std::string& token, std::string& value, const char* close_tag,
                     const std::string& empty_value, where at = where::current());
 

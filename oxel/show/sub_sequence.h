@@ -241,6 +241,9 @@ class sub_sequence {
   // A clip's kind (not for screen clips); a new FX Stack takes the layer
   // below it in the list as both sources (from the third layer on).
   void set_container_kind(int container_id, std::int32_t kind);
+  // The same for a clip of this sub-sequence; `holder` is its layer when
+  // known (else it is looked for).
+  void set_container_kind(const std::shared_ptr<layer_container>& clip, const layer* holder, std::int32_t kind);
   // After a kind change: every layer takes its current clip up again when
   // that clip's kind changed (layer::refresh).
   void refresh_layers();

@@ -351,8 +351,8 @@ std::ostream& operator<<(std::ostream& out, const vci_info& info) {
       out << to_xml_element(tag_vci_original_video_height, info.original_video_height);
       out << to_xml_element(tag_vci_frame_count, info.get_effective_frame_count());
       out << to_xml_element(tag_vci_video_max_block_length, info.video_max_block_length);
-      out << to_xml_element(tag_vci_file_path, info.file_path);
-      out << to_xml_element(tag_vci_file_base_name, info.base_name);
+      xml_utils::write_line_value(out, tag_vci_file_path, info.file_path);
+      xml_utils::write_line_value(out, tag_vci_file_base_name, info.base_name);
       out << to_xml_element(tag_vci_frame_rate, info.frame_rate);
       if (const auto split = info.get_split_parameters()) {
         out << xml_utils::get_open_tag_line(tag_vci_video_split_parameters) << *split << "\n"

@@ -9,6 +9,7 @@ extern "C" {
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -20,6 +21,16 @@ extern "C" {
 namespace platform::media {
 
 namespace {
+
+// A side as the listing gives it; 0 (no size) for digits beyond an int or
+// beyond the largest side a frame can have.
+int side_of(const std::ssub_match& digits) {
+  int side = 0;
+  const char* first = &*digits.first;
+  const auto [end, error] = std::from_chars(first, first + digits.length(), side);
+  if (error != std::errc() || end != first + digits.length() || side > max_listed_frame_side) return 0;
+  return side;
+}
 
 void add_once(std::vector<frame_size>& sizes, frame_size size) {
   if (size.width <= 0 || size.height <= 0) return;
@@ -72,12 +83,12 @@ std::vector<frame_size> parse_v4l2_frame_sizes(const std::string& listing) {
     const std::string sizes_text = line.substr(last_colon + 1);
     std::smatch range;
     if (std::regex_search(sizes_text, range, stepwise)) {
-      add_once(sizes, {std::stoi(range[2]), std::stoi(range[4])});
-      add_once(sizes, {std::stoi(range[1]), std::stoi(range[3])});
+      add_once(sizes, {side_of(range[2]), side_of(range[4])});
+      add_once(sizes, {side_of(range[1]), side_of(range[3])});
       continue;
     }
     for (std::sregex_iterator it(sizes_text.begin(), sizes_text.end(), discrete), end; it != end; ++it)
-      add_once(sizes, {std::stoi((*it)[1]), std::stoi((*it)[2])});
+      add_once(sizes, {side_of((*it)[1]), side_of((*it)[2])});
   }
   return sizes;
 }

@@ -16,10 +16,15 @@ struct frame_size {
   bool operator==(const frame_size&) const = default;
 };
 
+// The longest side of a frame a camera can offer, as of any frame a source
+// reader takes; a listed size beyond it (or beyond an int) is no size.
+constexpr int max_listed_frame_side = 32768;
+
 // The sizes of a listing in the form the option prints, one pixel format a
 // line ("Raw : yuyv422 : YUYV 4:2:2 : 640x480 320x240", or a stepwise range
 // "{64-1920, 2}x{48-1080, 2}", which gives its largest and its smallest
-// size): each size once, in the order first listed. Other lines are skipped.
+// size): each size once, in the order first listed. Other lines, and sizes
+// with a side of 0 or beyond max_listed_frame_side, are skipped.
 std::vector<frame_size> parse_v4l2_frame_sizes(const std::string& listing);
 
 // The sizes the input offers: for a V4L2 input the camera's listing, for

@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <map>
 #include <vector>
+
+#include "oxel/math/cascaded_sum.h"
 
 #include "tests/calibration_core/bundle_adjustment_scene.h"
 #include "tests/calibration_core/calibration_test_support.h"
@@ -89,6 +94,102 @@ TEST(bundle_adjustment_lbfgs, the_gradient_matches_central_differences) {
       const double numeric = (adjuster.objective(up, ignored) - adjuster.objective(down, ignored)) / (2.0 * h);
       EXPECT_NEAR(gradient[i], numeric, 1e-6 * std::max(1.0, std::fabs(numeric))) << "entry " << i;
     }
+  }
+}
+
+// The reprojection and orthonormality terms as the objective is defined,
+// term by term, through the model's general projection with its 2 x 19
+// Jacobian: for a problem without priors or constraints.
+double defined_objective(const bundle_adjustment_problem& problem, const bundle_adjustment::device_map& devices,
+                         const bundle_adjustment::point_map& points, const bundle_adjustment::options& options,
+                         double scale, std::vector<double>& gradient) {
+  const std::size_t device_values = 19 * devices.size();
+  gradient.assign(device_values + 3 * points.size(), 0.0);
+  std::map<std::uint64_t, std::size_t> point_at;
+  for (const auto& [id, point] : points) {
+    const std::size_t at = device_values + 3 * point_at.size();
+    point_at[id] = at;
+  }
+  math::cascade_sum<double> sum;
+  std::size_t block = 0;
+  for (const auto& [id, device] : devices) {
+    static const std::map<std::uint64_t, observation> none;
+    const auto seen = problem.observations.find(id);
+    for (const auto& [point_id, o] : seen == problem.observations.end() ? none : seen->second) {
+      const auto found = points.find(point_id);
+      if (found == points.end()) continue;
+      const vector3& X = found->second;
+      math::matrix<2, 3, double> point_jacobian;
+      dense_matrix model_jacobian;
+      const vector2 p = device.project_with_jacobian(X, point_jacobian, model_jacobian, options.optimize_distortion);
+      const double rx = p[0] - o.x;
+      const double ry = p[1] - o.y;
+      const double a = o.variance > 0.0 ? 1.0 / o.variance : 1.0;
+      double s = rx * rx + ry * ry;
+      const matrix3& R = device.get_rotation();
+      const double depth = R(2, 0) * X[0] + R(2, 1) * X[1] + R(2, 2) * X[2] + device.get_translation()[2];
+      if (s > 1.0 || !(depth > 0.0)) s = 1.0;
+      const double e = std::sqrt(1.0 + a * s);
+      sum.add(e - 1.0);
+      if (!(s < 1.0)) continue;
+      const double w = a / e;
+      if (options.optimize_points)
+        for (int c = 0; c < 3; ++c)
+          gradient[point_at.at(point_id) + c] += w * (rx * point_jacobian(0, c) + ry * point_jacobian(1, c));
+      for (int c = 0; c < 19; ++c)
+        gradient[block + c] += w * (rx * model_jacobian(0, c) + ry * model_jacobian(1, c));
+    }
+    dense_vector penalty;
+    sum.add(10000.0 * device.rotation_penalty(penalty));
+    for (int c = 0; c < 19; ++c) gradient[block + c] += 10000.0 * penalty(c);
+    block += 19;
+  }
+  for (double& g : gradient) g *= scale;
+  return sum.get_sum() * scale;
+}
+
+// The objective's own evaluation of the reprojection terms is held to the
+// definition's rounding: value and gradient agree to the last bit, so the
+// solve follows the same iterates.
+TEST(bundle_adjustment_lbfgs, the_objective_rounds_as_its_definition) {
+  scene_test::scene s = make_scene(scene_settings{.devices = 3, .points = 30, .seed = 9, .outlier_fraction = 0.2});
+  bundle_adjustment_problem problem = s.problem;
+  problem.intrinsic_priors.clear();
+  problem.pose_priors.clear();
+  problem.point_priors.clear();
+  // Weights that are not powers of two, so that their rounding shows.
+  for (auto& [device, seen] : problem.observations)
+    for (auto& [point, o] : seen) o.variance *= 1.0 + 0.37 * static_cast<double>(point % 5);
+  problem.observations.at(1).begin()->second.variance = 0.0;  // weight 1
+  problem.observations[1][9999] = observation{0.5, 0.5, 1.0};  // a point that is not there
+  problem.observations[7][100] = observation{0.5, 0.5, 1.0};   // a device that is not there
+  const struct {
+    const char* name;
+    bool distortion;
+    bool points;
+  } cases[] = {{"distortion and points", true, true}, {"no distortion", false, true}, {"points held", true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bundle_adjustment::options options;
+    options.optimize_distortion = c.distortion;
+    options.optimize_points = c.points;
+    bundle_adjustment_lbfgs adjuster(options);
+    std::vector<double> x = adjuster.prepare(problem, s.start_devices, s.start_points);
+    // Off the rotations and the start, so that every term counts.
+    for (std::size_t i = 0; i < x.size(); ++i) x[i] += 1e-3 * std::sin(static_cast<double>(i));
+    std::vector<double> gradient, defined_gradient;
+    const double value = adjuster.objective(x, gradient);
+    const double defined = defined_objective(problem, adjuster.devices(), adjuster.points(), options,
+                                             adjuster.observation_scale(), defined_gradient);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(defined)) << value << " " << defined;
+    ASSERT_EQ(gradient.size(), defined_gradient.size());
+    std::vector<std::size_t> differing;
+    for (std::size_t i = 0; i < gradient.size(); ++i)
+      if (std::bit_cast<std::uint64_t>(gradient[i]) != std::bit_cast<std::uint64_t>(defined_gradient[i]))
+        differing.push_back(i);
+    ASSERT_TRUE(differing.empty()) << differing.size() << " gradient entries differ, the first " << differing[0]
+                                   << ": " << gradient[differing[0]] << " against "
+                                   << defined_gradient[differing[0]];
   }
 }
 

@@ -1,7 +1,8 @@
 // Fuzz entry point of the parameter texts a plug-in library reports: the
 // first eight bytes are the size it claims (any value), the rest the bytes it
 // wrote into the host's buffer. The parameter read from them is written as a
-// block and read again, without a crash.
+// block that reads back to the same block, and read again as a plug-in's
+// text, without a crash.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -29,6 +30,12 @@ extern "C" int OXEL_FUZZ_ENTRY(plugin_parameter)(const std::uint8_t* data, std::
   std::ostringstream out;
   oxel::media::fx::fx_utils::write_parameter(p, out);
   const std::string text = out.str();
+  oxel::media::fx::fx_parameter back = p;
+  std::istringstream in(text);
+  oxel::media::fx::fx_utils::read_parameter(back, in);
+  std::ostringstream rewritten;
+  oxel::media::fx::fx_utils::write_parameter(back, rewritten);
+  oxel::fuzz::fail_unless_same(text, rewritten.str(), "a plug-in's parameter written");
   bool again = false;
   oxel::media::fx::parameter_from_plugin_text(text.data(), text.size(), again);
   return 0;

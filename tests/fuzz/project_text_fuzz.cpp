@@ -40,7 +40,8 @@ extern "C" int OXEL_FUZZ_ENTRY(project_text)(const std::uint8_t* data, std::size
     if (project.load(in)) {
       const std::string first = saved(project);
       std::istringstream reread(first);
-      if (!again.load(reread) || saved(again) != first) std::abort();
+      if (!again.load(reread)) oxel::fuzz::fail("a saved project does not load");
+      oxel::fuzz::fail_unless_same(first, saved(again), "a saved project");
     }
   }
   std::cout.rdbuf(previous);

@@ -1,7 +1,7 @@
 // Fuzz entry point of the scene's <sg> section: any bytes read as the
 // section must neither crash nor hang, and a section that was read is
 // written as one <sg> section that reads again without handing out an id
-// twice.
+// twice, into a scene that writes the same section again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -32,5 +32,8 @@ extern "C" int OXEL_FUZZ_ENTRY(scene_section)(const std::uint8_t* data, std::siz
   std::istringstream back(written);
   again.read_xml(back);
   if (again.get_next_primitive_id() < scene.get_next_primitive_id()) std::abort();
+  std::ostringstream rewritten;
+  again.write_xml(rewritten);
+  oxel::fuzz::fail_unless_same(written, rewritten.str(), "a scene section written");
   return 0;
 }

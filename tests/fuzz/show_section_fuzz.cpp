@@ -1,5 +1,6 @@
 // Fuzz entry point of the show section reader: any bytes read into a fresh
-// show without a crash, and the show read can be written again.
+// show without a crash, and the show read is written as a text that reads,
+// into another fresh show, back to the same text.
 #include <cstddef>
 #include <cstdint>
 #include <iostream>
@@ -30,11 +31,21 @@ extern "C" int OXEL_FUZZ_ENTRY(show_section)(const std::uint8_t* data, std::size
   oxel::show::next_generate_layer_id = 1;
   oxel::show::next_generate_container_id = 1;
   {
-    oxel::show::show_interface show;
-    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
-    oxel::show::read_show_section(in, show);
+    std::string written;
+    {
+      oxel::show::show_interface show;
+      std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+      oxel::show::read_show_section(in, show);
+      std::ostringstream out;
+      oxel::show::write_show_section(out, show);
+      written = out.str();
+    }
+    oxel::show::show_interface again;
+    std::istringstream in(written);
+    oxel::show::read_show_section(in, again);
     std::ostringstream out;
-    oxel::show::write_show_section(out, show);
+    oxel::show::write_show_section(out, again);
+    oxel::fuzz::fail_unless_same(written, out.str(), "a show section written");
   }
   oxel::singleton<oxel::color_correction_interface>::destroy_instance();
   std::cout.rdbuf(previous);

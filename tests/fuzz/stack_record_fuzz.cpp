@@ -1,6 +1,6 @@
 // Fuzz entry point of the effect stack reader: any bytes read as a saved
-// stack without a crash, and the stack read can be written, read again and
-// copied.
+// stack without a crash, and the stack read is written as a record that
+// reads back, into a fresh stack, to the same record, and can be copied.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -26,6 +26,9 @@ extern "C" int OXEL_FUZZ_ENTRY(stack_record)(const std::uint8_t* data, std::size
     oxel::media::fx::stack_fx again;
     std::istringstream back(out.str());
     again.read(back);
+    std::ostringstream twice;
+    again.write(twice);
+    oxel::fuzz::fail_unless_same(out.str(), twice.str(), "an effect stack written");
     const std::unique_ptr<oxel::media::fx::light_fx> copy = again.clone();
   }
   return 0;

@@ -206,7 +206,7 @@ class demo_calibration_program : public oxel::test::program_fixture {
 // "Auto-Calibrate (Full)" on projector 1 (the device list's menu in the 3D
 // Scene window) ends with projector 1 solved: the console and the report
 // give its reprojection error, the report window and the Projector View's
-// legend show it, the saved projection puts it within 2.5 cm and 1 degree of
+// legend show it, the saved projection puts it within 1 cm and 0.2 degrees of
 // where it truly stands, and its output moves the screen's edge to where
 // the saved projection and the true projector put it. The keys still work
 // with the run's windows open: Tab hides the interface and shows it again,
@@ -348,10 +348,8 @@ TEST_F(demo_calibration_program, auto_calibrate_full_finds_where_projector_1_tru
   const double off = length(minus(pose->centre, truth.centre));
   const double turned = angle_between(pose->rotation, truth.rotation);
   std::cout << "demo_calibration: solved " << off * 100.0 << " cm and " << turned << " degrees off\n";
-  // The solve keeps the best of random subsets of 20 spots; along the view,
-  // depth trades against focal length over the cube's half metre of depth.
-  EXPECT_LT(off, 0.025) << "the solved centre";
-  EXPECT_LT(turned, 1.0) << "the solved rotation";
+  EXPECT_LT(off, 0.01) << "the solved centre";
+  EXPECT_LT(turned, 0.2) << "the solved rotation";
 
   // The output follows the solve: the screen's edge where the true projector puts it.
   const int edge_after = edge_shown();

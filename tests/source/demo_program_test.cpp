@@ -96,6 +96,52 @@ area sound_clip_on_second_output() {
           static_cast<int>(h * 0.36)};
 }
 
+// Where output 1 (projector 2) shows the "Live Bars" clip: its square of
+// shares of the screen's picture (from the bottom left), the whole screen
+// spanning more columns than the output has as for the clip with sound.
+area live_bars_on_second_output() {
+  const area screen = screen_on_output(1);
+  const double half_height = demo::projector_distance * std::tan(demo::lens_degrees * std::numbers::pi / 360.0);
+  const double pixels_per_unit = demo::output_height / (2.0 * half_height);
+  const double w = demo::screen_width * pixels_per_unit, h = screen.height;
+  const int left = screen.x + screen.width - static_cast<int>(w);
+  const double half = demo::live_bars_size / 2.0;
+  return {left + static_cast<int>(w * (demo::live_bars_x - half)),
+          screen.y + static_cast<int>(h * (1.0 - demo::live_bars_y - half)),
+          static_cast<int>(w * demo::live_bars_size), static_cast<int>(h * demo::live_bars_size)};
+}
+
+// The capture input's picture (FFmpeg's testsrc2, scripts/make_demo.sh's
+// OXEL_CAPTURE_INPUTS) is six upright bars, left to right: red, green,
+// yellow, blue, magenta, cyan, as which of red, green and blue are lit.
+constexpr std::array<std::array<bool, 3>, 6> capture_bars{
+    {{true, false, false}, {false, true, false}, {true, true, false}, {false, false, true}, {true, false, true},
+     {false, true, true}}};
+
+// How many of the six bars show in the area: at a bar's middle column most
+// of eleven rows between 15 % and 95 % of the height (the moving band and
+// squares cross a few) have the bar's colour, each channel lit above 128
+// and unlit below 100. The test pattern under the clip, at this place, is
+// its own magenta and cyan bars.
+int bars_shown(const std::vector<std::uint8_t>& screen, const area& a) {
+  int shown = 0;
+  for (std::size_t bar = 0; bar < capture_bars.size(); ++bar) {
+    const int x = a.x + static_cast<int>((static_cast<double>(bar) + 0.5) / 6.0 * a.width);
+    int matching = 0;
+    for (int row = 0; row < 11; ++row) {
+      const int y = a.y + static_cast<int>((0.15 + 0.08 * row) * a.height);
+      const std::size_t i = (static_cast<std::size_t>(y) * screen_width + x) * 3;
+      if (i + 2 >= screen.size()) continue;
+      bool fits = true;
+      for (std::size_t c = 0; c < 3; ++c)
+        fits = fits && (capture_bars[bar][c] ? screen[i + c] > 128 : screen[i + c] < 100);
+      matching += fits ? 1 : 0;
+    }
+    shown += matching >= 6 ? 1 : 0;
+  }
+  return shown;
+}
+
 // The last frame of the show in the time readout's lines ("STAMP FRAME"); -1 without one.
 long long last_show_frame(const std::string& readout) {
   std::ifstream in(readout);
@@ -181,6 +227,22 @@ class demo_program : public oxel::test::program_fixture {
         << "the test pattern moves at " << first_at << " s of the show";
   }
 
+  // The "Live Bars" clip shows the capture input's bars on projector 2's
+  // output, and they move: the clip's picture changes while it keeps them.
+  void expect_live_bars_show_and_move() {
+    const area bars = live_bars_on_second_output();
+    const int all = static_cast<int>(capture_bars.size());
+    const std::vector<std::uint8_t> first =
+        wait_for_screen([&](const auto& s) { return bars_shown(s, bars) == all; }, 120);
+    shoot("demo_live_bars");
+    ASSERT_EQ(bars_shown(first, bars), all) << "the Live Bars clip shows the capture input's bars (30 s waited)";
+    const int enough = bars.width * bars.height / 16 / 50;
+    const std::vector<std::uint8_t> later = wait_for_screen(
+        [&](const auto& s) { return bars_shown(s, bars) == all && changed_pixels(first, s, bars) > enough; }, 40);
+    EXPECT_EQ(bars_shown(later, bars), all) << "the bars still show 10 s on";
+    EXPECT_GT(changed_pixels(first, later, bars), enough) << "the capture input's picture moves (10 s waited)";
+  }
+
   oxel::test::x_window_client x_;
   std::unique_ptr<oxel::test::child_process> process_;
   const std::string readout_ = folder_.file("time.txt");
@@ -191,7 +253,8 @@ class demo_program : public oxel::test::program_fixture {
 // and leaves the rest black; the show plays (its frame moves on and the
 // clip with sound changes on projector 2's picture); past the end of their
 // files the clips play them again (the test pattern still moves 2 s past
-// its file's end); closing the window ends the program with exit code 0.
+// its file's end); the Live Bars clip shows the capture input's bars, which
+// move; closing the window ends the program with exit code 0.
 TEST_F(demo_program, the_demo_loads_plays_onto_the_screen_through_both_projectors_and_ends_cleanly) {
   ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
   make_demo();
@@ -265,6 +328,7 @@ TEST_F(demo_program, the_demo_loads_plays_onto_the_screen_through_both_projector
         << "past the end of its file (shown at " << shown_at << " s) the clip plays it again";
   }
   expect_test_pattern_moves_past_its_files_end();
+  expect_live_bars_show_and_move();
 
   x_.request_close(window);
   const auto result = process_->finish(60000);

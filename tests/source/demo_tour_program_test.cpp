@@ -526,7 +526,9 @@ TEST_F(demo_tour_program, the_tours_windows_hold_what_it_names_and_the_3d_view_f
 
   // The 3D Scene window: the stage's primitives, projector 1 under the camera.
   x_.send_chord(window, {"Alt_L"}, "c");
-  const std::vector<std::string> rows{"Screen", "Tracking Camera", "Projector 1", "Projector 2"};
+  const std::vector<std::string> rows{"Screen", "Tracking Camera", "Projector 1", "Calibration Box", "Projector 2"};
+  // The devices among them, whose pyramids the view draws.
+  const std::vector<std::size_t> devices{1, 2, 4};
   tree = wait_for_tree([&](const item_tree& t) {
     const shown_item* editor = window_named(t, "3D Scene");
     return editor != nullptr && missing_labels(t, *editor, rows).empty() && t.find(visibility_switch_id) != nullptr;
@@ -561,28 +563,30 @@ TEST_F(demo_tour_program, the_tours_windows_hold_what_it_names_and_the_3d_view_f
       return false;
     };
   };
+  const int all = static_cast<int>(rows.size());
   std::vector<changed_area> pyramids;
-  for (std::size_t k = 1; k < rows.size(); ++k) {
+  for (const std::size_t k : devices) {
     SCOPED_TRACE(rows[k]);
     const std::vector<std::uint8_t> with = settled_view(view);
     click(window, switches[k].centre_x(), switches[k].centre_y());
-    ASSERT_TRUE(visible(3)(wait_for_tree(visible(3)))) << "its visibility switch hides it";
+    ASSERT_TRUE(visible(all - 1)(wait_for_tree(visible(all - 1)))) << "its visibility switch hides it";
     const std::vector<std::uint8_t> without = settled_view(view);
     pyramids.push_back(changed_pixels(with, without));
     // A second click soon after the first may count as a double click: the
     // switch is clicked until it shows the device again.
-    for (int attempt = 0; attempt < 3 && !visible(4)(item_tree::read(tree_file())); ++attempt) {
+    for (int attempt = 0; attempt < 3 && !visible(all)(item_tree::read(tree_file())); ++attempt) {
       click(window, switches[k].centre_x(), switches[k].centre_y());
-      wait_for_tree(visible(4), 8);
+      wait_for_tree(visible(all), 8);
     }
-    ASSERT_TRUE(visible(4)(item_tree::read(tree_file()))) << "its visibility switch shows it again";
+    ASSERT_TRUE(visible(all)(item_tree::read(tree_file()))) << "its visibility switch shows it again";
     EXPECT_GT(pyramids.back().count, 40) << "its pyramid shows in the free part of the view";
   }
   for (std::size_t a = 0; a < pyramids.size(); ++a)
-    for (std::size_t b = 0; b < pyramids.size(); ++b)
-      if (a != b)
-        EXPECT_GT(share_apart(pyramids[a], pyramids[b]), 0.4)
-            << rows[a + 1] << "'s pyramid shows apart from " << rows[b + 1] << "'s";
+    for (std::size_t b = 0; b < pyramids.size(); ++b) {
+      if (a == b) continue;
+      EXPECT_GT(share_apart(pyramids[a], pyramids[b]), 0.4)
+          << rows[devices[a]] << "'s pyramid shows apart from " << rows[devices[b]] << "'s";
+    }
 
   // Projector 1's Projector View: its picture 16:9, in the middle of its area.
   const shown_item* row = tree.find_label("Projector 1");

@@ -12,6 +12,7 @@
 #include "header/varelo_project_data.h"
 #include "oxel/log_level.h"
 #include "oxel/sg/projector.h"
+#include "tests/source/section_damage.h"
 #include "tests/support/cout_capture.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
@@ -518,6 +519,102 @@ TEST(older_calibration_backup, copied_once_before_saving_over_a_converted_file) 
   EXPECT_EQ(kept.str(), older);
   EXPECT_EQ(log.count(oxel::WARNING, ".legacy_backup"), 1);
 }
+
+// ---- Saved again and again ----
+
+std::string saved_text(Varelo::data& project) {
+  oxel::test::cout_capture quiet;
+  std::ostringstream out;
+  project.save(out);
+  return out.str();
+}
+
+// The scene as an operator would list it: every primitive's id, type and
+// label, and the id the next one takes.
+std::string scene_primitives(Varelo::data& project) {
+  oxel::sg::scene_graph& scene = project.get_scene_graph();
+  std::string text;
+  for (std::int32_t id = 0; id < scene.get_next_primitive_id(); ++id)
+    if (const oxel::sg::primitive* p = scene.get_primitive(id))
+      text += std::to_string(id) + ":" + std::to_string(p->type()) + "'" + p->get_label() + "' ";
+  return text + "next " + std::to_string(scene.get_next_primitive_id());
+}
+
+std::string without(std::string text, const std::string& part) {
+  const std::size_t at = text.find(part);
+  EXPECT_NE(at, std::string::npos) << part;
+  if (at != std::string::npos) text.erase(at, part.size());
+  return text;
+}
+
+// The project with a scene section of one screen whose first number is a word.
+std::string unreadable_scene_section(const std::string& project_text) {
+  oxel::sg::scene_graph made;
+  made.add_primitive("Object", nullptr)->set_label("Screen");
+  std::ostringstream scene;
+  made.write_xml(scene);
+  const std::string empty_scene = "<scene_graph>\n<sg>\n</sg>\n</scene_graph>\n";
+  std::string text = project_text;
+  text.replace(text.find(empty_scene), empty_scene.size(), "<scene_graph>\n" + scene.str() + "</scene_graph>\n");
+  const oxel::test::section_damage::damage damaged =
+      oxel::test::section_damage::damage_section(text, "scene_graph", true);
+  EXPECT_TRUE(damaged.ok);
+  return damaged.text;
+}
+
+std::string older_one() { return project({station("SRV", projector_entry("P1", 2, {front}))}, ""); }
+
+struct round_trip_case {
+  const char* name;
+  std::string (*text)();  // built in the test: a scene cannot be made before the program starts
+  bool station_map_kept;  // the station map's older text goes back as read
+};
+
+class older_calibration_saved : public testing::TestWithParam<round_trip_case> {};
+
+// An older project converted once: saved, loaded and saved five times over,
+// the scene keeps the same primitives (the one converted projector) and the
+// text stays the same; the older station map goes back as read only beside a
+// scene written back as read, which the next load converts the same way.
+TEST_P(older_calibration_saved, converts_once_and_saves_the_same_scene_five_times) {
+  const round_trip_case& c = GetParam();
+  Varelo::data first;
+  first.set_local_station("SRV");
+  oxel::test::log_capture log;
+  load_text(first, c.text());
+  ASSERT_TRUE(first.has_converted_older_calibration());
+  const std::string scene = scene_primitives(first);
+  std::string text = oxel::test::section_damage::without_undo_list(saved_text(first));
+  EXPECT_EQ(text.find("<projector_preset_list>") != std::string::npos, c.station_map_kept) << text;
+  for (int round = 1; round <= 5; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    Varelo::data again;
+    again.set_local_station("SRV");
+    load_text(again, text);
+    EXPECT_EQ(scene_primitives(again), scene);
+    EXPECT_EQ(again.get_scene_graph().get_projection_primitives().size(), 1u);
+    const std::string next = oxel::test::section_damage::without_undo_list(saved_text(again));
+    EXPECT_EQ(next, text);
+    text = next;
+  }
+}
+
+const round_trip_case round_trip_cases[] = {
+    {"station_map_read_whole", older_one, false},
+    {"station_map_without_closing_tag", [] { return without(older_one(), "</varelo_data_map_list>\n"); }, false},
+    {"station_map_with_a_bad_value",
+     [] {
+       return project(
+           {station("SRV", projector_entry("P1", 2, {front}), "<canvas_width>\nwide\n</canvas_width>\n")}, "");
+     },
+     false},
+    // The scene section cannot be read: it goes back as read, without the
+    // converted projector, and so does the older station map.
+    {"scene_section_kept", [] { return unreadable_scene_section(older_one()); }, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(cases, older_calibration_saved, testing::ValuesIn(round_trip_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The scene parts the conversion builds on ----
 

@@ -21,6 +21,7 @@
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/singleton.h"
 #include "oxel/undo_manager.h"
+#include "tests/source/section_damage.h"
 #include "tests/support/cout_capture.h"
 #include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
@@ -384,6 +385,41 @@ std::string replace_once(std::string text, const std::string& from, const std::s
   return text.replace(at, from.size(), to);
 }
 
+// A section without its closing tag is kept up to the next section and
+// written back as it was: byte for byte, save after save, wherever it stands
+// and whatever blank lines follow it.
+TEST(project_data, a_section_kept_without_its_closing_tag_is_written_back_unchanged_save_after_save) {
+  using oxel::test::section_damage::without_undo_list;
+  Varelo::data fresh;
+  fresh.set_local_station("SRV");
+  const std::string text = saved(fresh);
+  const struct {
+    const char* name;
+    std::string from;
+    std::string to;
+  } cases[] = {
+      // Before the show section, which a save starts on a line of its own.
+      {"before_the_show_section", "</data_cc_interface>\n", ""},
+      {"before_blank_lines", "</morvane_master>\n", "\n\n"},
+      {"the_show_section_itself", "\n</show_interface>\n<data_cue_interface>", "\n<data_cue_interface>"},
+      {"the_last_before_the_end", "</vsync_fps>\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string damaged = without_undo_list(replace_once(text, c.from, c.to));
+    std::string written = damaged;
+    for (int round = 0; round < 3; ++round) {
+      Varelo::data project;
+      project.set_local_station("SRV");
+      oxel::test::log_capture log;
+      load_text(project, written);
+      EXPECT_EQ(log.count(oxel::ERROR, "no closing tag"), 1);
+      written = without_undo_list(saved(project));
+      EXPECT_EQ(written, damaged) << "round " << round;
+    }
+  }
+}
+
 struct reader_case {
   const char* name;
   std::function<std::string(const std::string&)> make_text;
@@ -537,8 +573,9 @@ TEST(project_data, one_line_values_cannot_break_the_text) {
   EXPECT_EQ(back.get_morvane_master(), "line1 line2");
   EXPECT_EQ(back.get_io_master(), "a  b");
   ASSERT_NE(back.find_varelo_data("S R"), nullptr);
-  EXPECT_EQ(back.find_varelo_data("S R")->get_output(0)->name, "out name");
-  EXPECT_EQ(back.find_varelo_data("S R")->ip_id, "ip id");
+  // Set directly, past the setters: written escaped, read back whole.
+  EXPECT_EQ(back.find_varelo_data("S R")->get_output(0)->name, "out\nname");
+  EXPECT_EQ(back.find_varelo_data("S R")->ip_id, "ip\nid");
 }
 
 TEST(project_data, reading_one_station_leaves_the_others) {

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/graph/graph_manager.h"
 #include "oxel/input_device/input_device_manager.h"
+#include "oxel/io/artnet.h"
+#include "oxel/io/matrix_switcher/matrix_switcher_device_manager.h"
+#include "oxel/io/network_switch/network_switch_interface.h"
 #include "oxel/io/io_module_interface.h"
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/media/media.h"
@@ -344,6 +348,130 @@ TEST_F(project_sections_test, reset_project_forgets_the_shadow_sessions_and_keep
   ASSERT_TRUE(model->save(base()));
   EXPECT_EQ(read_file(folder.file("config/Shadow/save.shadow")).find("rehearsal"), std::string::npos);
   EXPECT_TRUE(fs::is_regular_file(recording));
+}
+
+// What a save writes: the project text (without the undo list, which names
+// the undoable objects alive in the process), the I/O file and the recorded
+// input's catalogue.
+struct saved_project {
+  std::string text;
+  std::string io;
+  std::string shadows;
+};
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The tag a line's value belongs to: the line's own ("<tag> value </tag>"),
+// or the last opening tag before it.
+std::string tag_of(const std::vector<std::string>& lines, std::size_t at) {
+  for (std::size_t i = at + 1; i-- > 0;) {
+    const std::string& line = lines[i];
+    const std::size_t open = line.find('<');
+    if (open == std::string::npos || line.compare(open, 2, "</") == 0) continue;
+    return line.substr(open + 1, line.find('>', open) - open - 1);
+  }
+  return {};
+}
+
+// Where two texts of the same form differ, but for the values of `kept`
+// tags: "line N: <tag> 'a' / 'b'" for each other difference.
+std::vector<std::string> differences_but(const std::string& expected, const std::string& actual,
+                                         const std::set<std::string>& kept) {
+  const std::vector<std::string> a = lines_of(expected);
+  const std::vector<std::string> b = lines_of(actual);
+  if (a.size() != b.size())
+    return {"the texts have " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + " lines"};
+  std::vector<std::string> found;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] == b[i]) continue;
+    const std::string tag = tag_of(a, i);
+    if (kept.count(tag) == 0) found.push_back("line " + std::to_string(i + 1) + ": <" + tag + "> '" + a[i] + "' / '" + b[i] + "'");
+  }
+  return found;
+}
+
+// Reset Project leaves every service as a new project has it: saved after
+// a reset, a project that held one of everything writes the files a new
+// project writes. A reset keeps the local station (its key names the
+// station map's entry and the selected station) and the project's lock
+// state, which do not differ here, and the id counters that go on across
+// it so that no new id names an old record: the show's process-wide
+// sub-sequence, layer and clip counters and its sequence counter (so the
+// new project's sequence, "Sequence <id>", and its screen, layer and clips
+// take the next ids), the scene's automation record counter, the graph
+// counter and the fixture counter. The router slots stay, emptied.
+TEST_F(project_sections_test, a_reset_project_saves_the_files_of_a_new_project) {
+  oxel::test::cout_capture quiet;
+  oxel::io::io_module_interface& host = model->get_io_module_interface();
+  auto* artnet = oxel::singleton<oxel::io::artnet>::get_instance();
+  auto* switches = oxel::singleton<oxel::io::network_switch_interface>::get_instance();
+  auto* routers = oxel::singleton<oxel::io::matrix_switcher::matrix_switcher_device_manager>::get_instance();
+  host.register_module(3000, artnet);
+  host.register_module(8000, switches);
+  host.register_module(9000, routers);
+  const auto saved_as = [&](const std::string& name) {
+    EXPECT_TRUE(model->save(folder.file("config/" + name)));
+    return saved_project{without_undo_section(read_file(folder.file("config/" + name + ".vrx"))),
+                         read_file(folder.file("config/" + name + ".io")),
+                         read_file(folder.file("config/Shadow/save.shadow"))};
+  };
+  const saved_project fresh = saved_as("new");
+  ASSERT_FALSE(fresh.text.empty());
+
+  // One of each: a show with a named sequence and a layer, a graph, a cue, a
+  // mapping, colour corrections, an auto-calibration state, the scene's
+  // objects and presets, a recorded-input session, the masters, a fixture,
+  // a switch and a router.
+  show->get_sequence_interface().get_current_sequence()->name = "intro";
+  show->get_sequence_interface().get_current_sequence()->sub_sequences.front()->add_layer(false)->name = "stage";
+  oxel::singleton<oxel::graph::graph_manager>::get_instance()->create_graph()->set_name("pulse");
+  cues().add_new_cue();
+  mappings().add_mapping(opacity_mapping("MIDI", 7));
+  mappings().create_preset();
+  oxel::calibration::slac_preset second;
+  second.name = "Multi-view State";
+  slac().set_presets({oxel::calibration::slac_preset(), second}, 1);
+  Varelo::data& data = model->get_data();
+  data.get_section("data_cc_interface").set_text("\n<data_cc_interface>\n<cc> warm </cc>\n</data_cc_interface>\n");
+  data.get_scene_graph().add_primitive("Projector", nullptr)->set_label("left projector");
+  data.get_scene_graph().get_scene_presets().add_scene_preset("finale");
+  data.get_media_system().get_media_library().add_media(oxel::media::media::make_named("clip.vci"));
+  data.set_io_master("io station");
+  data.set_morvane_master("morvane");
+  data.set_autocalib_master("calibration station");
+  record_a_session();
+  artnet->get_fixture_manager().create_fixture("barco_dml_1200", "spot");
+  switches->add_switch()->name = "core switch";
+  const saved_project filled = saved_as("filled");
+  for (const char* made : {"intro", "stage", "pulse", "warm", "Multi-view State", "left projector", "finale",
+                           "clip.vci", "io station"})
+    EXPECT_NE(filled.text.find(made), std::string::npos) << made;
+  EXPECT_NE(filled.io.find("spot"), std::string::npos);
+  EXPECT_NE(filled.io.find("core switch"), std::string::npos);
+  EXPECT_NE(filled.shadows.find("rehearsal"), std::string::npos);
+
+  model->reset_project();
+  const saved_project reset = saved_as("reset");
+  // The counters, and the ids and the name taken from them.
+  const std::set<std::string> counted = {
+      "next_generate_sequence_id", "next_generate_sub_sequence_id", "next_generate_layer_id",
+      "next_generate_container_id", "current_sequence_id", "ssd_id", "ssd_name", "sequence_id", "id", "ad_id",
+      "current_ad_id", "next_ad_id", "next_graph_id"};
+  EXPECT_EQ(differences_but(fresh.text, reset.text, counted), std::vector<std::string>{});
+  EXPECT_EQ(differences_but(fresh.io, reset.io, {"next_generate_fixture_id"}), std::vector<std::string>{});
+  EXPECT_EQ(reset.shadows, fresh.shadows);
+  // The host goes before the modules it names; the next test has neither.
+  model->attach_show(nullptr);
+  model = std::make_unique<varelo_model>();
+  model->attach_show(show.get());
+  oxel::singleton<oxel::io::artnet>::destroy_instance();
+  oxel::singleton<oxel::io::network_switch_interface>::destroy_instance();
+  oxel::singleton<oxel::io::matrix_switcher::matrix_switcher_device_manager>::destroy_instance();
 }
 
 TEST_F(project_sections_test, a_load_replaces_the_shadow_sessions_and_keeps_every_recording) {

@@ -2188,6 +2188,16 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   EXPECT_TRUE(emptied(tree)) << "the Input Devices list keeps its slots after Reset Project";
   check_the_joystick_page(window);
   finish(window);
+  // Closed after Reset Project, the program saved a new project's I/O file:
+  // no switch, the router's slot emptied, and Art-Net's fixtures as a new
+  // project has them, one empty preset.
+  std::ifstream closed(io_file);
+  const std::string after_reset((std::istreambuf_iterator<char>(closed)), std::istreambuf_iterator<char>());
+  EXPECT_NE(after_reset.find("<switch_size>\n0\n</switch_size>"), std::string::npos) << after_reset;
+  EXPECT_EQ(after_reset.find("<blackmagic_sdi_matrix_device>"), std::string::npos) << after_reset;
+  EXPECT_NE(after_reset.find("<presets_size> 1 </presets_size>\n <pfixtures_v2>  <pfixtures_size> 0 </pfixtures_size>"),
+            std::string::npos)
+      << after_reset;
 }
 
 // A project whose slot 0 holds the test pattern's capture input and whose

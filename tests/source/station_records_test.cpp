@@ -131,16 +131,16 @@ TEST(varelo_output_record, reader_cases) {
   EXPECT_EQ(token, "<something_else>");
 }
 
-TEST(varelo_output_record, line_breaks_in_a_name_become_blanks_so_the_text_reads_back) {
+TEST(varelo_output_record, line_breaks_typed_become_blanks_and_any_name_reads_back) {
   varelo_output output("first\nsecond\r\nthird", "", 1);
   EXPECT_EQ(output.name, "first second  third");
   output.set_name("a\nb");
   EXPECT_EQ(output.name, "a b");
-  output.name = "x\ny";  // set directly: the writer still keeps it on one line
+  output.name = "x\ny";  // set directly: the writer keeps it on one line, escaped
   varelo_output back("", "", -1);
   std::istringstream in(text_of(output));
   back.read(in);
-  EXPECT_EQ(back.name, "x y");
+  EXPECT_EQ(back.name, "x\ny");
   EXPECT_EQ(back.id, 1);
 }
 

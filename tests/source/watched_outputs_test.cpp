@@ -108,30 +108,37 @@ TEST_F(watched_outputs_test, a_started_camera_sees_its_projector_as_the_auto_cal
   };
   // The grey the auto-calibration shows on every projector.
   slac().set_pattern_state(true, 0.5f);
-  feed_watching_cameras(scene);
+  feed_watching_cameras(scene, nullptr);
   std::vector<int> levels = frames();
   EXPECT_NEAR(levels[0], 128, 2) << "the projector's grey";
   EXPECT_EQ(levels[1], 0) << "no such projector: no picture";
   EXPECT_EQ(levels[2], -1);
-  // Undriven, the projector lights nothing of a scene without objects.
+  // Undriven, the projector (which no output serves) shows the show's
+  // picture, and there is none.
   slac().set_pattern_state(false, 0.0f);
-  feed_watching_cameras(scene);
+  feed_watching_cameras(scene, nullptr);
   levels = frames();
   EXPECT_EQ(levels[0], 0);
   // And the grey again, brighter.
   slac().set_pattern_state(true, 1.0f);
-  feed_watching_cameras(scene);
+  feed_watching_cameras(scene, nullptr);
   EXPECT_EQ(frames()[0], 255);
 }
 
-// Undriven, the camera sees what the projector's output shows: the stage as
-// the projector lights it, here a plane across the lower half of its
-// picture (the output's upper rows stay black); the grey pattern, while it
-// drives the projector, takes the stage's place.
-TEST_F(watched_outputs_test, an_undriven_camera_sees_the_stage_as_its_projector_lights_it) {
+// Undriven, the camera sees what the projector's output shows. Served by an
+// output of the station: the stage as the projector lights it, here a plane
+// across the lower half of its picture (the output's upper rows stay black);
+// the grey pattern, while it drives the projector, takes the stage's place.
+// Served by none, the show's picture over the whole output, as the outputs
+// linked to no projector show it: its left half white, its right half dark
+// grey, top rows and bottom alike.
+TEST_F(watched_outputs_test, an_undriven_camera_sees_the_stage_its_served_projector_lights_else_the_shows_picture) {
   auto window = oxel::gl::test::make_current_window();
   oxel::sg::scene_graph scene;
   auto* projector = dynamic_cast<oxel::sg::virtual_camera*>(scene.add_primitive("Projector", nullptr));
+  const std::vector<std::uint8_t> halves = {255, 255, 255, 255, 40, 40, 40, 255};
+  oxel::gl::texture_rectangle shown;
+  shown.create(2, 1, halves.data(), GL_RGBA, GL_RGBA8, GL_UNSIGNED_BYTE, false);
   oxel::singleton<oxel::sg::model_library>::get_instance()->create_builtin_model("Plane", 27);
   auto* plane = scene.add_primitive("Plane", nullptr);
   ASSERT_NE(projector, nullptr);
@@ -155,14 +162,23 @@ TEST_F(watched_outputs_test, an_undriven_camera_sees_the_stage_as_its_projector_
   lib::camera* camera = lib::manager::get_camera(lib::manager::camera_list().front().uid);
   camera->start();
   camera->set_video_type(1);
-  feed_watching_cameras(scene);
+  scene.set_active_projectors({{projector->get_id(), true}});
+  feed_watching_cameras(scene, &shown);
   lib::manager::advance();
   EXPECT_EQ(middle(*camera, 16, 3), 0) << "above the plane";
   EXPECT_GT(middle(*camera, 16, 18), 200) << "the plane";
   slac().set_pattern_state(true, 0.5f);
-  feed_watching_cameras(scene);
+  feed_watching_cameras(scene, &shown);
   lib::manager::advance();
   EXPECT_NEAR(middle(*camera, 16, 3), 128, 2) << "the grey drives the projector";
+  slac().set_pattern_state(false, 0.0f);
+  scene.set_active_projectors({});
+  feed_watching_cameras(scene, &shown);
+  lib::manager::advance();
+  for (const int y : {3, 18}) {
+    EXPECT_GT(middle(*camera, 4, y), 240) << "unserved: the picture's left half, row " << y;
+    EXPECT_NEAR(middle(*camera, 28, y), 40, 3) << "unserved: the picture's right half, row " << y;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "oxel/assert.h"
@@ -273,15 +274,20 @@ void graph_udp_client_module::release() {
 
 void graph_udp_client_module::process(float /*dt*/) {
   if (!open_) open();
-  std::string newest;
+  std::vector<std::string> datagrams;
   std::string datagram;
   for (int i = 0; i < max_datagrams_per_frame; ++i) {
     if (socket_.receive(datagram, port_, "", 0, adapter_address_) <= 0) break;
-    if (!datagram.empty()) newest = datagram;
+    datagrams.push_back(datagram);
   }
-  const bool received = !newest.empty();
+  publish(datagrams);
+}
+
+void graph_udp_client_module::publish(const std::vector<std::string>& datagrams) {
+  const auto newest = std::find_if(datagrams.rbegin(), datagrams.rend(), [](const std::string& d) { return !d.empty(); });
+  const bool received = newest != datagrams.rend();
   if (received)
-    if (graph_slot* out = find_slot(0)) out->value = std::make_shared<graph_string_data>(newest);
+    if (graph_slot* out = find_slot(0)) out->value = std::make_shared<graph_string_data>(*newest);
   if (graph_slot* out = find_slot(1)) out->value = std::make_shared<graph_numeric_data>(received ? 1.0f : 0.0f);
 }
 

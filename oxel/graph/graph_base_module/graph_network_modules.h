@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "oxel/graph/graph_module.h"
 #include "oxel/socket/socket_udp.h"
@@ -113,6 +114,9 @@ class graph_udp_client_module : public graph_network_module {
   void update_address_visibility();
   void open();
   void close();
+  // A frame's datagrams, as received: the newest that is not empty goes to
+  // output 0 as its text, and output 1 says whether there was one.
+  void publish(const std::vector<std::string>& datagrams);
 
   bool is_open() const { return open_; }
   int get_port_in_use() const { return port_; }

@@ -218,7 +218,20 @@ void artnet_fixture_manager::rename_fixture(std::int32_t fixture_id, const std::
 }
 
 artnet_fixture* artnet_fixture_manager::find_fixture(std::int32_t fixture_id) const {
-  return first_with_id(fixtures, fixture_id);
+  // The scene asks for every fixture by id each frame: each id's first place
+  // in the list is kept, and looked for again once the list no longer holds
+  // that fixture there.
+  const auto held = [&](const auto& seen) {
+    return seen != fixture_places_.end() && seen->second < fixtures.size() && fixtures[seen->second] != nullptr &&
+           fixtures[seen->second]->id == fixture_id;
+  };
+  if (const auto seen = fixture_places_.find(fixture_id); held(seen)) return fixtures[seen->second].get();
+  artnet_fixture* found = first_with_id(fixtures, fixture_id);
+  if (found == nullptr) return nullptr;  // an id the list lacks costs the search alone
+  fixture_places_.clear();
+  for (std::size_t i = 0; i < fixtures.size(); ++i)
+    if (fixtures[i] != nullptr) fixture_places_.try_emplace(fixtures[i]->id, i);
+  return found;
 }
 
 fixture_template* artnet_fixture_manager::find_template(std::int32_t template_id) const {

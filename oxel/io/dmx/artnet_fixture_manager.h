@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "oxel/io/dmx/artnet_fixture.h"
@@ -225,6 +226,10 @@ class artnet_fixture_manager {
   void route_fixture_event(const oglui::event& e);
 
   int fixture_list_updates_ = 0;
+  // Fixture id -> index in `fixtures` where `find_fixture` last found it
+  // first; checked against the list before use (held under the node's
+  // fixture lock as the list is).
+  mutable std::unordered_map<std::int32_t, std::size_t> fixture_places_;
 };
 
 }  // namespace oxel::io::dmx

@@ -76,7 +76,7 @@ std::ostream& artnet_fixture_manager::write_xml(std::ostream& out) const {
   out << " <presets_v2> " << " <presets_size> " << presets.size() << " </presets_size>\n";
   for (const fixture_preset& preset : presets) {
     out << " <pfixtures_v2> " << " <pfixtures_size> " << preset.fixtures.size() << " </pfixtures_size> "
-        << " <pfixtures_name>\n" << preset.name << "\n</pfixtures_name>\n"
+        << " <pfixtures_name>\n" << xml_utils::escape_text(preset.name) << "\n</pfixtures_name>\n"
         << " <pfixtures_id>\n" << preset.id << "\n</pfixtures_id>\n";
     write_fixture_list(out, preset.fixtures);
     out << " </pfixtures_v2> \n";

@@ -49,7 +49,7 @@ bool read_common(std::istream& in, const std::string& token, artnet_fixture& f, 
 
 void write_common(std::ostream& out, const artnet_fixture& f) {
   out << " <id>\n" << f.id << "\n</id>\n";
-  out << " <na_v2>\n" << f.name << "\n</na_v2>\n";
+  out << " <na_v2>\n" << xml_utils::escape_text(f.name) << "\n</na_v2>\n";
   if (const auto first = f.dmx_addresses.find(1); first != f.dmx_addresses.end())
     write_inline(out, "un", first->second.universe);
 }
@@ -115,7 +115,7 @@ std::istream& artnet_fixture::read_xml(std::istream& in) {
 std::ostream& artnet_fixture::write_xml(std::ostream& out) const {
   out << " <fixture>\n ";
   write_line_value(out, "id", id);
-  out << " <name>\n" << name << "\n</name>\n";
+  out << " <name>\n" << xml_utils::escape_text(name) << "\n</name>\n";
   for (const auto& [b, address] : dmx_addresses) {
     out << "<dmxa_iter>\n<dmxa_bg> " << b << " </dmxa_bg>";
     write_line_value(out, "dmxa_u", address.universe);

@@ -53,7 +53,7 @@ using detail::read_number;
 std::string read_text(std::istream& in, const std::string& closing) { return detail::read_text_lines(in, closing); }
 
 void write_text(std::ostream& out, const char* tag, const std::string& text) {
-  out << " <" << tag << ">\n" << text << "\n</" << tag << ">\n";
+  out << " <" << tag << ">\n" << xml_utils::escape_text(text) << "\n</" << tag << ">\n";
 }
 
 template <typename Number>

@@ -59,7 +59,8 @@ Number read_number(std::istream& in, const std::string& closing) {
 }
 
 // A text on lines of its own: the line end after the opening tag is
-// skipped, then every line up to the closing tag's line.
+// skipped, then every line up to the closing tag's line, unescaped
+// (xml_utils::unescape_text).
 inline std::string read_text_lines(std::istream& in, const std::string& closing) {
   if (in.peek() == '\n') in.get();
   std::string text;
@@ -68,7 +69,7 @@ inline std::string read_text_lines(std::istream& in, const std::string& closing)
   while (std::getline(in, line)) {
     if (line == closing) return text;
     if (!first) text += '\n';
-    text += line;
+    text += xml_utils::unescape_text(line);
     first = false;
   }
   closes(in, line, closing);
@@ -76,7 +77,8 @@ inline std::string read_text_lines(std::istream& in, const std::string& closing)
 }
 
 // A one-line text: the first line that is not empty, unless it is the
-// closing tag (an empty text gives nothing); the closing tag then follows.
+// closing tag (an empty text gives nothing), unescaped; the closing tag then
+// follows.
 inline std::optional<std::string> read_one_line(std::istream& in, const std::string& closing) {
   std::string line;
   while (std::getline(in, line) && line.empty()) {
@@ -86,7 +88,7 @@ inline std::optional<std::string> read_one_line(std::istream& in, const std::str
   in >> token;
   closes(in, token, closing);
   if (line.empty()) return std::nullopt;
-  return line;
+  return xml_utils::unescape_text(line);
 }
 
 }  // namespace oxel::io::dmx::detail

@@ -556,8 +556,8 @@ std::ostream& panasonic_camera::write_xml(std::ostream& out) const {
   };
   out << " <panasonic_camera>\n ";
   out << " <id>\n" << id << "\n</id>\n";
-  out << " <na_v2>\n" << name << "\n</na_v2>\n";
-  out << " <ip>\n" << address_ << "\n</ip>\n";
+  out << " <na_v2>\n" << xml_utils::escape_text(name) << "\n</na_v2>\n";
+  out << " <ip>\n" << xml_utils::escape_text(address_) << "\n</ip>\n";
   inline_value("po", port_);
   inline_value("pa", pan_);
   inline_value("ti", tilt_);

@@ -1,5 +1,6 @@
 #include "oxel/io/matrix_switcher/matrix_switcher_device.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "oxel/log_stream.h"
@@ -17,11 +18,14 @@ bool expect_close(std::istream& in, const std::string& tag) {
   return xml_utils::expect_closing_tag(in, xml_utils::get_close_tag(tag), __FILE__, __LINE__);
 }
 
+// Lines "index=label" for the labels that are not empty, each escaped; no
+// block at all when there are none (an empty block would read back as no
+// labels, and the next save would drop it).
 void write_labels(std::ostream& out, const std::string& tag, const std::vector<std::string>& labels) {
-  if (labels.empty()) return;
+  if (std::all_of(labels.begin(), labels.end(), [](const std::string& label) { return label.empty(); })) return;
   out << xml_utils::get_open_tag_line(tag);
   for (std::size_t i = 0; i < labels.size(); ++i)
-    if (!labels[i].empty()) out << i << "=" << labels[i] << "\n";
+    if (!labels[i].empty()) out << i << "=" << xml_utils::escape_text(labels[i]) << "\n";
   out << xml_utils::get_close_tag_line(tag);
 }
 
@@ -44,7 +48,7 @@ void read_labels(std::istream& in, const std::string& tag, std::vector<std::stri
       continue;
     }
     labels.resize(static_cast<std::size_t>(index) + 1);
-    labels[static_cast<std::size_t>(index)] = line.substr(equals + 1);
+    labels[static_cast<std::size_t>(index)] = xml_utils::unescape_text(line.substr(equals + 1));
   }
   xml_utils::report_missing_closing_tag("matrix_switcher_device::read_base", close);
 }
@@ -209,8 +213,7 @@ bool matrix_switcher_device::connection_ready() {
 
 void matrix_switcher_device::write_base(std::ostream& out) const {
   out << xml_utils::get_open_tag_line(base_tag);
-  out << xml_utils::get_open_tag_line(ip_address_tag) << ip_address << "\n"
-      << xml_utils::get_close_tag_line(ip_address_tag);
+  xml_utils::write_line_value(out, ip_address_tag, ip_address);
   out << xml_utils::to_xml_element(port_tag, port);
   out << xml_utils::get_open_tag_line(matrix_size_tag) << matrix_size.inputs << " " << matrix_size.outputs << "\n"
       << xml_utils::get_close_tag_line(matrix_size_tag);

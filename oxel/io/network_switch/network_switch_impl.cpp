@@ -108,10 +108,10 @@ void network_switch::write_xml(std::ostream& out) const {
                                        << log_end;
   out << "<network_switch>\n";
   out << "<id>\n" << id << "\n</id>\n";
-  out << "<name>\n" << name << "\n</name>\n";
-  out << "<username>\n" << username << "\n</username>\n";
-  out << "<password>\n" << sealed << "\n</password>\n";
-  out << "<ip>\n" << ip_address << "\n</ip>\n";
+  xml_utils::write_line_value(out, "name", name);
+  xml_utils::write_line_value(out, "username", username);
+  xml_utils::write_line_value(out, "password", sealed);
+  xml_utils::write_line_value(out, "ip", ip_address);
   out << "<port>\n" << port << "\n</port>\n";
   out << "</network_switch>\n";
 }

@@ -125,12 +125,12 @@ void projector_device::remove_macro(const std::string& macro) {
 void projector_device::write_xml(std::ostream& out) const {
   out << "<projector_device>\n";
   out << "<id>\n" << id << "\n</id>\n";
-  out << "<name>\n" << name << "\n</name>\n";
-  out << "<tcp_address>\n" << tcp_address << "\n</tcp_address>\n";
+  xml_utils::write_line_value(out, "name", name);
+  xml_utils::write_line_value(out, "tcp_address", tcp_address);
   out << "<tcp_port>\n" << tcp_port << "\n</tcp_port>\n";
-  out << "<specific_type>\n" << specific_type << "\n</specific_type>\n";
+  xml_utils::write_line_value(out, "specific_type", specific_type);
   out << "<macros>\n";
-  for (const std::string& macro : current_status.macros) out << "<macro>\n" << macro << "\n</macro>\n";
+  for (const std::string& macro : current_status.macros) xml_utils::write_line_value(out, "macro", macro);
   out << "\n</macros>\n";
   out << "</projector_device>\n";
 }

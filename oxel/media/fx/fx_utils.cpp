@@ -19,7 +19,7 @@ namespace fx_utils {
 namespace {
 
 void write_text(std::ostream& out, std::string_view tag, const std::string& text) {
-  out << '<' << tag << ">\n" << text << "\n</" << tag << ">\n";
+  out << '<' << tag << ">\n" << xml_utils::escape_text(text) << "\n</" << tag << ">\n";
 }
 
 template <typename T>
@@ -81,11 +81,11 @@ std::istream& read_parameter(fx_parameter& p, std::istream& in) {
   while (in.good() && token != "</fx_parameter>") {
     if (!(in >> token)) break;
     if (token == "<name>") {
-      p.name = string_utils::read_multiline_text(in, "</name>");
+      p.name = string_utils::read_escaped_text(in, "</name>");
     } else if (token == "<tooltip>") {
-      p.tooltip = string_utils::read_multiline_text(in, "</tooltip>");
+      p.tooltip = string_utils::read_escaped_text(in, "</tooltip>");
     } else if (token == "<s_value>") {
-      p.s_value = string_utils::read_multiline_text(in, "</s_value>");
+      p.s_value = string_utils::read_escaped_text(in, "</s_value>");
     } else if (token == "<id>") {
       read_number(in, p.id, "</id>");
     } else if (token == "<type>") {
@@ -102,7 +102,7 @@ std::istream& read_parameter(fx_parameter& p, std::istream& in) {
       combo_item item("", -1);
       while (in.good() && token != "</combo_item>") {
         if (!(in >> token)) break;
-        if (token == "<name>") item.name = string_utils::read_multiline_text(in, "</name>");
+        if (token == "<name>") item.name = string_utils::read_escaped_text(in, "</name>");
         else if (token == "<id>") read_number(in, item.id, "</id>");
       }
       xml_utils::check_closing_tag(token, "</combo_item>", utils_source, __LINE__);

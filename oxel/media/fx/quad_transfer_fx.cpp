@@ -119,7 +119,7 @@ void read_name(std::istream& in, std::string& name) {
     name.clear();
     return;
   }
-  name = line;
+  name = xml_utils::unescape_text(line);
   check_close(in, "</name>");
 }
 
@@ -363,7 +363,7 @@ void quad_transfer_fx::write(std::ostream& out) const {
     out << " </d_size> ";
     out << "<rot> " << q.rot << " </rot> <flip> " << (q.flip ? 1 : 0) << " </flip> <flap> " << (q.flap ? 1 : 0)
         << " </flap> ";
-    out << "<name>\n" << q.name << "\n</name> <id>\n" << q.id << "\n</id>  </quad_v2>\n";
+    out << "<name>\n" << xml_utils::escape_text(q.name) << "\n</name> <id>\n" << q.id << "\n</id>  </quad_v2>\n";
   }
   out << " </quads>\n\n</quad_transfer_fx>\n";
 }

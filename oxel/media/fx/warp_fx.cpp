@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include "oxel/assert.h"
+#include "oxel/gl/gl_drawing.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/xml_utils.h"
 
@@ -119,18 +120,11 @@ void warp_fx::render(int /*width*/, int /*height*/) {
   input.enable();
   input.bind();
   input.set_texture_matrix(true);
-  // The mesh maps 0..1 onto the whole target itself.
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
-  warp.draw_mesh(falloff);
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
+  {
+    // The mesh maps 0..1 onto the whole target itself.
+    const gl::identity_view view;
+    warp.draw_mesh(falloff);
+  }
   input.reset_texture_matrix();
   input.disable();
   if (get_parameter(draw_points_id).value > 0.0) {

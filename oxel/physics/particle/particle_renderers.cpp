@@ -20,6 +20,7 @@
 #include "oxel/sg/primitive.h"
 #include "oxel/sg/view_control.h"
 #include "oxel/sg/virtual_camera.h"
+#include "oxel/xml_utils.h"
 #include "platform/cuda/memory.h"
 #include "platform/window/window.h"
 
@@ -615,18 +616,20 @@ void particle_sprite_renderer::write(std::ostream& out) const {
       << velocity_rotation << "\n</velocity_rotation>\n<billboard_render>\n" << (billboard ? 1 : 0)
       << "\n</billboard_render>\n<texture_resolution>\n" << texture_resolution << "\n</texture_resolution>\n";
   for (int k = 0; k < slot_count; ++k)
-    out << "<sprite>\n<index>\n" << k << "\n</index>\n<name>\n" << sprite_names_[static_cast<std::size_t>(k)]
-        << "\n</name>\n\n</sprite>\n";
+    out << "<sprite>\n<index>\n" << k << "\n</index>\n<name>\n"
+        << xml_utils::escape_text(sprite_names_[static_cast<std::size_t>(k)]) << "\n</name>\n\n</sprite>\n";
   // A viewport that is not a number is saved as 0, which reads back.
   const auto finite = [](float v) { return std::isfinite(v) ? v : 0.0f; };
-  out << "<sprite_playlist_v2>\n" << playlist << "\n</sprite_playlist_v2>\n<rendering_viewport>\n"
+  out << "<sprite_playlist_v2>\n" << xml_utils::escape_text(playlist) << "\n</sprite_playlist_v2>\n<rendering_viewport>\n"
       << finite(rendering_viewport[0]) << ' ' << finite(rendering_viewport[1]) << ' ' << finite(rendering_viewport[2])
       << ' ' << finite(rendering_viewport[3]) << "\n</rendering_viewport>\n</particle_sprite_renderer>\n";
 }
 
 namespace {
 
-// The text up to the closing tag, without the line breaks around it.
+// The text up to the closing tag, without the line breaks around it, each
+// line unescaped (a written text is one escaped line; older ones may hold
+// several).
 std::string read_text_until(std::istream& in, const std::string& close) {
   std::string text;
   std::string line;
@@ -636,7 +639,7 @@ std::string read_text_until(std::istream& in, const std::string& close) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line == close) return text;
     if (!first) text += '\n';
-    text += line;
+    text += xml_utils::unescape_text(line);
     first = false;
   }
   return text;

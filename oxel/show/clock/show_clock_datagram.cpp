@@ -54,8 +54,9 @@ const char* decode_show_clock(std::string_view bytes, show_clock_datagram& out) 
   out.sequence_id = static_cast<std::int32_t>(in.u32_le());
   in.skip(4);
   // A clock that would run off (not a number, absurd speeds or rates) is refused.
-  if (!std::isfinite(out.play_speed) || std::fabs(out.play_speed) > 1000.0 || out.frame_rate == 0 ||
-      out.frame_rate > 1000000 || out.time_us < 0)
+  if (!std::isfinite(out.play_speed) || std::fabs(out.play_speed) > show_clock_datagram::max_play_speed ||
+      out.frame_rate == 0 || out.frame_rate > show_clock_datagram::max_frame_rate || out.time_us < 0 ||
+      out.time_us > show_clock_datagram::max_time_us)
     return "bad value";
   return in.failed() ? "short" : nullptr;
 }

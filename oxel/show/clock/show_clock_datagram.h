@@ -20,6 +20,11 @@ struct show_clock_datagram {
   static constexpr std::size_t size = 48;
   static constexpr std::uint16_t flag_playing = 1;
   static constexpr std::uint16_t flag_master = 2;
+  // The longest show time a clock can hold: the show's own length (30 hours).
+  static constexpr std::int64_t max_time_us = 30LL * 3600 * 1000000;
+  // Speeds and frame rates (thousandths) beyond these are no clock's.
+  static constexpr double max_play_speed = 1000.0;
+  static constexpr std::uint32_t max_frame_rate = 1000000;
 
   std::uint16_t flags = 0;
   std::uint32_t sender_id = 0;
@@ -38,8 +43,10 @@ struct show_clock_datagram {
 // True when `bytes` start with the clock datagram's magic.
 bool is_show_clock_datagram(std::string_view bytes);
 // Reads a datagram; on failure returns a short reason for the log ("short",
-// "bad magic", "unknown version", "bad value") and leaves `out` unspecified;
-// nullptr on success.
+// "bad magic", "unknown version", "bad value": a speed that is not a number
+// or beyond max_play_speed either way, no frame rate or one beyond
+// max_frame_rate, a time before 0 or beyond max_time_us) and leaves `out`
+// unspecified; nullptr on success.
 const char* decode_show_clock(std::string_view bytes, show_clock_datagram& out);
 
 }  // namespace oxel::show

@@ -92,10 +92,11 @@ bool time_engine::accept_clock_datagram(std::string_view bytes, double arrival_u
     // Our own report, another cluster's, or a follower's to a follower: not for us.
     return false;
   } else {
+    // The same number again or an older one: overtaken by a newer report.
     const auto last = last_clock_sequence_by_sender_.find(clock.sender_id);
     if (last != last_clock_sequence_by_sender_.end() &&
         static_cast<std::int32_t>(clock.sequence - last->second) <= 0)
-      return false;  // overtaken by a newer one
+      dropped = "stale";
   }
   if (!dropped.empty()) {
     const std::int64_t now = timing::get_system_time_ms_64();

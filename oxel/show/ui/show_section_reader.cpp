@@ -283,6 +283,10 @@ std::istream& read_show_section(std::istream& in, show_interface& show) {
                      [&](std::istream& block) { return read_setting(block, token, show) || read_block(block, token, show, older); });
   }
   const bool closed = text::check(token, "</show_interface>");
+  // A show read has a time-code input, also when its section holds none (as
+  // a time-code record read without one gets it): else the next reading of
+  // what it writes would add one.
+  if (show.get_show_data().time_codes.time_codes.empty()) show.get_time_code_interface().add_time_code_parameters();
 
   if (closed) {
     const pos_type end = in.tellg();

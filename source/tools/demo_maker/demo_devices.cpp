@@ -6,10 +6,14 @@
 #include <fstream>
 #include <iomanip>
 #include <iterator>
+#include <memory>
 #include <numbers>
 #include <sstream>
 #include <vector>
 
+#include "oxel/input_device/dshow_input_device.h"
+#include "oxel/input_device/input_device_manager.h"
+#include "oxel/input_device/optitrack_input_device.h"
 #include "oxel/io/midi_interface.h"
 #include "oxel/string_utils.h"
 #include "oxel/system/win32/machine_stats.h"
@@ -29,31 +33,31 @@ bool write_file(const std::string& path, const std::string& text, std::string& e
   return written.ok();
 }
 
-// The corners, in order, of the screen and of the cube's six faces.
+// The corners, in order, of the screen and of the calibration box's six faces.
 std::vector<std::array<std::array<double, 3>, 4>> stage_surfaces() {
   const double w = screen_width / 2.0, h = screen_height / 2.0;
   std::vector<std::array<std::array<double, 3>, 4>> faces{{{{-w, -h, 0.0}, {w, -h, 0.0}, {w, h, 0.0}, {-w, h, 0.0}}}};
-  const double s = cube_side / 2.0;
   for (int axis = 0; axis < 3; ++axis)
-    for (const double side : {-s, s}) {
+    for (const double side : {-1.0, 1.0}) {
       // The face's two other axes, walked round its square.
       const int a = (axis + 1) % 3, b = (axis + 2) % 3;
       std::array<std::array<double, 3>, 4> face{};
-      const double steps[4][2] = {{-s, -s}, {s, -s}, {s, s}, {-s, s}};
+      const double steps[4][2] = {{-1.0, -1.0}, {1.0, -1.0}, {1.0, 1.0}, {-1.0, 1.0}};
       for (int k = 0; k < 4; ++k) {
-        face[k] = cube_centre;
-        face[k][axis] += side;
-        face[k][a] += steps[k][0];
-        face[k][b] += steps[k][1];
+        std::array<double, 3> own{};
+        own[static_cast<std::size_t>(axis)] = side;
+        own[static_cast<std::size_t>(a)] = steps[k][0];
+        own[static_cast<std::size_t>(b)] = steps[k][1];
+        face[static_cast<std::size_t>(k)] = box_point(own[0], own[1], own[2]);
       }
       faces.push_back(face);
     }
   return faces;
 }
 
-// The tracking camera (640 x 480, grey) stands where the scene's camera
+// The tracking camera (grey) stands where the scene's camera
 // does and watches projector 1's output: it sees projector 1's light on the
-// screen and the cube from the pose projector 1 truly stands at, which its
+// screen and the box from the pose projector 1 truly stands at, which its
 // start in the scene is off (demo_layout.h). Both look along the world's -z
 // (turned 180 degrees about x from the script's +z).
 std::string camera_script(const made_stage& stage) {
@@ -67,7 +71,7 @@ std::string camera_script(const made_stage& stage) {
   script << "# Where projector 1 truly stands, and its lens.\n"
          << "projector output=" << stage.first_projector_id << " width=" << output_width << " height=" << output_height
          << " f=" << focal << " px=" << projector_x[0] << " py=0 pz=" << projector_distance << " rx=180\n";
-  script << "# The surfaces it lights: the screen and the calibration cube's faces.\n";
+  script << "# The surfaces it lights: the screen and the calibration box's faces.\n";
   for (const auto& face : stage_surfaces()) {
     script << "surface";
     for (int k = 0; k < 4; ++k)
@@ -84,7 +88,7 @@ std::string device_settings(const std::string& project) {
   };
   return "OXEL_SIMULATED_CAMERAS=" + path(camera_script_file) + "\n" + "VARELO_SIMULATED_MIDI_SCRIPT=" +
          path(midi_script_file) + "\n" +
-         "OXEL_CAPTURE_INPUTS=Demo Bars=lavfi:testsrc2=size=640x360:rate=25\n"
+         "OXEL_CAPTURE_INPUTS=" + capture_input_name + "=lavfi:testsrc2=size=640x360:rate=25\n"
          "OXEL_SIMULATED_CAPTURE_BOARDS=aja:2\n"
          "OXEL_SIMULATED_NDI_SOURCES=Demo Stage Feed:bgra:320x180\n"
          "VARELO_SIMULATED_MIDI=" + midi_controller_name + "\n" +
@@ -119,6 +123,21 @@ std::string midi_form() {
   midi.assign_output_device(0, port(oxel::io::midi_interface::output_port_type));
   std::ostringstream form;
   midi.write_xml(form);
+  return form.str();
+}
+
+// The input devices' saved form: the tracking camera in its slot and the
+// simulated capture input in the next, the capture input the current slot
+// (the I/O Manager's page opens on its preview). The devices are not
+// started here: the program opens them when it reads the slots.
+std::string input_devices_form() {
+  using namespace oxel::input_device;
+  input_device_manager inputs;
+  inputs.add_device(tracking_camera_slot, std::make_shared<optitrack_input_device>(tracking_camera_name));
+  inputs.add_device(capture_input_slot, std::make_shared<dshow_input_device>(capture_input_name));
+  inputs.select_device(capture_input_slot);
+  std::ostringstream form;
+  inputs.write_xml(form);
   return form.str();
 }
 
@@ -166,7 +185,8 @@ bool write_demo_devices(const std::string& project, const made_stage& stage, std
          write_file(project + "/" + midi_script_file, midi_script(), error) &&
          write_file(project + "/" + environment_file, device_settings(project), error) &&
          write_file(project + "/config/network_config.dat", network_settings(), error) &&
-         set_io_section(io, "Art-Net", artnet_form, error) && set_io_section(io, "MIDI", midi_form(), error);
+         set_io_section(io, "Art-Net", artnet_form, error) && set_io_section(io, "MIDI", midi_form(), error) &&
+         set_io_section(io, "Input_Devices", input_devices_form(), error);
 }
 
 }  // namespace demo

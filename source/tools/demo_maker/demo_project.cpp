@@ -119,17 +119,19 @@ void frame_the_editor_view(oxel::sg::scene_graph& scene) {
 }
 
 // The tracking camera's view as its camera calibration left it: solved on
-// the corners of the cube and points of the screen where the camera (the
-// pinhole of demo_layout.h) sees them, the cube its reference object, the
+// points of the calibration box and of the screen where the camera (the
+// pinhole of demo_layout.h) sees them, the box its reference object, the
 // lens of the camera's picture.
-void calibrate_the_camera(oxel::sg::virtual_camera& camera, const oxel::sg::object& cube) {
+void calibrate_the_camera(oxel::sg::virtual_camera& camera, const oxel::sg::object& box) {
   using vector3 = oxel::calibration::calibration_3d_interface::vector3;
   std::vector<vector3> points;
-  for (int corner = 0; corner < 8; ++corner) {
-    const auto side = [&](int axis) { return ((corner >> axis) & 1) != 0 ? 0.5 : -0.5; };
-    points.push_back({cube_centre[0] + side(0) * cube_side, cube_centre[1] + side(1) * cube_side,
-                      cube_centre[2] + side(2) * cube_side});
-  }
+  // Points of the two upright edges of the box's right side and of the
+  // screen's top and bottom edges, all in the camera's sight.
+  for (const double z : {-1.0, 1.0})
+    for (const double y : {1.0, 0.0, -0.5}) {
+      const std::array<double, 3> p = box_point(1.0, y, z);
+      points.push_back({p[0], p[1], p[2]});
+    }
   for (const double x : {-screen_width / 2.0, 0.6})
     for (const double y : {-screen_height / 2.0, screen_height / 2.0}) points.push_back({x, y, 0.0});
   std::vector<vector3> pixels;
@@ -146,18 +148,22 @@ void calibrate_the_camera(oxel::sg::virtual_camera& camera, const oxel::sg::obje
   view.view_aspect_ratio = static_cast<double>(camera_width) / camera_height_pixels;
   view.get_calib_interface().set_correspondences(points, pixels, std::vector<bool>(points.size(), true), true, true,
                                                  false);
-  view.set_prim_ref_id(cube.get_id());
+  view.set_prim_ref_id(box.get_id());
 }
 
-// Runs of the demo's auto-calibration: the Gaussian grid, whose spots'
-// rays the camera casts onto the cube ("Grid Points"), each code frame
-// taken once, half a second after its projector shows it.
+// Runs of the demo's auto-calibration: the Gaussian grid of 32 x 32 spots,
+// whose rays the camera casts onto the box ("Grid Points"), each code frame
+// taken once, a second after its projector shows it (the camera's picture
+// lags the output by a few of the program's frames, more on a busy
+// machine). The coarser grid makes fewer frames and larger spots, whose
+// centres the camera finds more finely.
 void set_up_the_auto_calibration() {
   auto& slac = *oxel::singleton<oxel::calibration::structured_light_auto_calibration>::get_instance();
   oxel::calibration::slac_preset state = slac.get_current_preset();
   state.pattern_mode = 0;
+  state.code_resolution = 32;
   state.calib_points_mode = 3;
-  state.cam_delay = 500;
+  state.cam_delay = 1000;
   state.frame_exposure = 1;
   slac.set_presets({state}, 0);
 }
@@ -187,15 +193,16 @@ oxel::sg::object* build_stage(oxel::varelo_model& model, made_stage& stage, std:
   // child's pose is kept relative to its parent's.
   const oxel::sg::vector3 camera_place{projector_x[0], camera_height, projector_distance};
   camera->set_translation(camera_place, true);
-  auto* cube = dynamic_cast<oxel::sg::object*>(scene.add_primitive("Cube", nullptr));
-  if (cube == nullptr) {
+  auto* box = dynamic_cast<oxel::sg::object*>(scene.add_primitive("Cube", nullptr));
+  if (box == nullptr) {
     error = "the scene has no Cube";
     return nullptr;
   }
-  cube->set_label("Calibration Cube");
-  cube->set_scale({cube_side, cube_side, cube_side}, true);
-  cube->set_translation({cube_centre[0], cube_centre[1], cube_centre[2]}, true);
-  calibrate_the_camera(*camera, *cube);
+  box->set_label("Calibration Box");
+  box->set_scale({box_size[0], box_size[1], box_size[2]}, true);
+  box->set_rotation({0.0, box_turn_degrees, 0.0}, true);
+  box->set_translation({box_centre[0], box_centre[1], box_centre[2]}, true);
+  calibrate_the_camera(*camera, *box);
 
   varelo_data& station = model.get_local_station();
   station.auto_window_creation = false;
@@ -317,11 +324,22 @@ void add_faster_pulse_cue(const oxel::graph::graph& g, int sine_id) {
   faster->event_list.push_back(glide);
 }
 
+// The live picture of the simulated capture input on a layer of its own, in
+// the screen's upper right, 16:9 like the input; its slot and name as the
+// Clip Editor's device list gives them when the user picks the input (the
+// slots before it are all held, so its row is its slot's number plus one).
+void add_live_bars(oxel::show::sub_sequence& screen) {
+  const clip_pointer live = add_clip(screen, oxel::show::clip_kind_input_device, "Live Bars").clip;
+  live->state.ii = capture_input_slot;
+  live->state.mn2 = "Device " + std::to_string(capture_input_slot + 1) + " : " + capture_input_name;
+  place(*live, live_bars_x, live_bars_y, live_bars_size, live_bars_size);
+}
+
 // The screen's timeline, bottom layer first: the moving test pattern over
 // the whole screen; the still, as the pixelize effect of an FX Stack clip
 // draws it (its own layer only feeds the stack), on the left; the clip with
-// sound on the right; the pulsing colour of the graph in the lower middle
-// (positions from the bottom left).
+// sound on the right; the pulsing colour of the graph in the lower middle;
+// the capture input's live bars (positions from the bottom left).
 bool build_show(oxel::varelo_model& model, oxel::show::sequence& s, const oxel::sg::object& screen_object,
                 const oxel::graph::graph& pulse, std::string& error) {
   s.update_screens();
@@ -359,6 +377,7 @@ bool build_show(oxel::varelo_model& model, oxel::show::sequence& s, const oxel::
   const clip_pointer graph_clip = add_clip(*screen, oxel::show::clip_kind_fx_graph, "Pulse Graph").clip;
   graph_clip->state.fxts.fxtid = pulse.get_id();
   place(*graph_clip, 0.5, 0.15, 0.2, 0.15);
+  add_live_bars(*screen);
   return true;
 }
 

@@ -126,7 +126,7 @@ TEST(fixture_template, written_and_read_back_keeps_every_field_but_the_selected_
   std::ostringstream out;
   written.write_xml(out);
   const std::string text = out.str();
-  EXPECT_EQ(text.rfind(" <fixture_template>\n  <id>\n7\n</id>\n <name>\nSpot\nsecond line\n</name>\n", 0), 0u) << text;
+  EXPECT_EQ(text.rfind(" <fixture_template>\n  <id>\n7\n</id>\n <name>\nSpot&#10;second line\n</name>\n", 0), 0u) << text;
   EXPECT_NE(text.find(" <predefined_value>\n <value>\n-3\n</value>\n <name>\nBack stop\n</name>\n\n</predefined_value>\n"),
             std::string::npos);
   EXPECT_NE(text.find(" <min_value>\n-270.123\n</min_value>\n"), std::string::npos) << "six significant digits";

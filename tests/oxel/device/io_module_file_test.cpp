@@ -174,6 +174,24 @@ TEST_F(io_module_file, older_sections_reach_the_mappings_and_the_renamed_module)
   EXPECT_EQ(protocol.value, "udp");
 }
 
+// A section without its closing tag is kept up to the next one and goes
+// back the same, save after save: no line end is added at each round.
+TEST_F(io_module_file, a_section_kept_without_its_closing_tag_is_written_back_unchanged_save_after_save) {
+  for (const std::string& after : {std::string("\n"), std::string("\n\n\n")}) {
+    read(record(section("Matrix_Switcher", "<value> 2 </value>") + "\n<Ostrels>\n" + beacon_body + after));
+    const std::string first = written();
+    EXPECT_NE(first.find("\n<Ostrels>\n" + beacon_body), std::string::npos) << first;
+    std::string text = first;
+    for (int round = 1; round <= 3; ++round) {
+      test::log_capture log;
+      read(text);
+      EXPECT_EQ(log.count(ERROR, "<Ostrels> could not be read (no closing tag"), 1) << round;
+      text = written();
+      EXPECT_EQ(text, first) << "round " << round;
+    }
+  }
+}
+
 TEST_F(io_module_file, files_are_loaded_and_saved_and_a_missing_one_changes_nothing) {
   test::temp_folder folder;
   router.value = "3";

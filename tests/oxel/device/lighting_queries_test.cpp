@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +57,30 @@ TEST(fixture_queries, inversion_comes_from_the_first_pan_or_tilt_control_or_from
   yoke.tilt_inverted = true;
   EXPECT_TRUE(static_cast<const dmx::artnet_fixture&>(yoke).is_tilt_inverted());
   EXPECT_TRUE(static_cast<const dmx::artnet_fixture&>(yoke).get_clockwise_panning());
+}
+
+// A fixture is found by its id however the list changed since the last
+// look: removed neighbours, a fixture renumbered in place, a list read anew.
+TEST(fixture_queries, a_fixture_is_found_by_id_after_the_list_changed) {
+  dmx::artnet_fixture_manager manager;
+  std::vector<std::int32_t> ids;
+  for (int i = 0; i < 4; ++i) ids.push_back(manager.create_fixture("zap_yoke", "zap " + std::to_string(i)));
+  const auto name_of = [&](std::int32_t id) {
+    const dmx::artnet_fixture* f = manager.find_fixture(id);
+    return f != nullptr ? f->name : std::string("none");
+  };
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(name_of(ids[static_cast<std::size_t>(i)]), "zap " + std::to_string(i));
+  manager.remove_fixture(ids[0]);
+  EXPECT_EQ(name_of(ids[0]), "none");
+  EXPECT_EQ(name_of(ids[3]), "zap 3") << "found where it moved to";
+  manager.fixtures.front()->id = 77;  // "zap 1" renumbered
+  EXPECT_EQ(name_of(ids[1]), "none");
+  EXPECT_EQ(name_of(77), "zap 1");
+  EXPECT_EQ(name_of(ids[2]), "zap 2");
+  manager.clear();
+  EXPECT_EQ(name_of(77), "none");
+  const std::int32_t again = manager.create_fixture("zap_yoke", "after");
+  EXPECT_EQ(name_of(again), "after");
 }
 
 TEST(midi_queries, an_inputs_time_code_by_index_and_nothing_outside_the_inputs) {

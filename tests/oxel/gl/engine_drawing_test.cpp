@@ -182,6 +182,38 @@ TEST_F(engine_drawing_test, immediate_circle_in_a_unit_view_restores_the_matrice
   EXPECT_EQ(mode, GL_MODELVIEW);
 }
 
+// Whatever view was set, an identity view draws in clip space over the
+// whole target, and both matrices come back at its end.
+TEST_F(engine_drawing_test, identity_view_draws_in_clip_space_and_restores_the_matrices) {
+  solid_view();
+  double projection_before[16], projection_after[16], modelview_before[16], modelview_after[16];
+  gfx->get_projection_matrix(projection_before);
+  gfx->get_modelview_matrix(modelview_before);
+  {
+    const identity_view view;
+    glBegin(GL_QUADS);
+    glVertex2f(-0.5f, -0.5f);
+    glVertex2f(0.5f, -0.5f);
+    glVertex2f(0.5f, 0.5f);
+    glVertex2f(-0.5f, 0.5f);
+    glEnd();
+  }
+  gfx->get_projection_matrix(projection_after);
+  gfx->get_modelview_matrix(modelview_after);
+  // The middle half of the target, pixels 8 to 23.
+  EXPECT_EQ(read_pixel(8, 8), red);
+  EXPECT_EQ(read_pixel(23, 23), red);
+  EXPECT_EQ(read_pixel(7, 16), black);
+  EXPECT_EQ(read_pixel(24, 16), black);
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_EQ(projection_after[i], projection_before[i]) << i;
+    EXPECT_EQ(modelview_after[i], modelview_before[i]) << i;
+  }
+  GLint mode = 0;
+  glGetIntegerv(GL_MATRIX_MODE, &mode);
+  EXPECT_EQ(mode, GL_MODELVIEW);
+}
+
 TEST_F(engine_drawing_test, polygon_mode_lines_apply_to_front_faces_only) {
   gfx->set_polygon_mode(cull_face_mode::front, polygon_mode::line);
   // Counter-clockwise: a front face, drawn as its edges.

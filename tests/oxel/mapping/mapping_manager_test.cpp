@@ -347,3 +347,68 @@ TEST_F(mapping_manager_test, matched_events_reach_their_items_at_the_next_update
   for (const oxel::oglui::event& e : sent) EXPECT_TRUE(e.external_trigger);
   EXPECT_TRUE(manager().get_matched_mappings().empty());
 }
+
+// A handling of one applied mapping may drop others: a dropped one is not
+// applied, the ones after it still are, and a relative trigger's new
+// reference reaches its stored mapping; with few mappings due and with many.
+TEST_F(mapping_manager_test, mappings_dropped_by_an_earlier_handling_are_passed_and_the_others_applied) {
+  named_source desk("Desk");
+  std::vector<int> sent;
+  oxel::oglui::test::ui().set_event_callback([&](oxel::oglui::event& e) {
+    sent.push_back(e.id);
+    if (e.id == 10) {
+      std::string removed;
+      manager().write_object_mappings(removed, "dropped");
+    }
+    return true;
+  });
+  const struct {
+    int item_type, id;
+    const char* string_id;
+    int mode;
+  } items[] = {{oxel::oglui::type_button, 10, "trigger", 3},
+               {oxel::oglui::type_slider, 20, "dropped", 0},
+               {oxel::oglui::type_slider, 30, "kept", 0}};
+  std::int32_t trigger = -1;
+  for (const auto& m : items) {
+    oxel::mapping::mapping_data d;
+    d.external_device_type = "Desk";
+    d.local_event.item_type = m.item_type;
+    d.local_event.id = m.id;
+    d.local_event.string_id = m.string_id;
+    d.local_event.rescale_max = 100.0;
+    d.external_event.mapping_mode = m.mode;
+    d.external_event.rescale_max = 1.0;  // the trigger's threshold
+    const std::int32_t id = manager().add_mapping(d);
+    if (m.id == 10) trigger = id;
+  }
+  std::vector<int> expected{10, 30};
+  for (const int more : {0, 40}) {
+    for (int i = 0; i < more; ++i) {
+      oxel::mapping::mapping_data d;
+      d.external_device_type = "Desk";
+      d.local_event.item_type = oxel::oglui::type_slider;
+      d.local_event.id = 100 + i;
+      d.local_event.rescale_max = 100.0;
+      manager().add_mapping(d);
+      expected.push_back(100 + i);
+    }
+    sent.clear();
+    desk.send_external_event([](oxel::mapping::external_event_data& e) {
+      e.value = e.value == 5.0 ? 9.0 : 5.0;  // the trigger moves past its threshold each time
+      return true;
+    });
+    manager().update();
+    EXPECT_EQ(sent, expected) << more << " more mappings";
+    ASSERT_NE(manager().find_mapping(trigger), nullptr);
+    EXPECT_DOUBLE_EQ(manager().find_mapping(trigger)->local_event.last_value, more == 0 ? 5.0 : 9.0);
+    if (more == 0) {
+      oxel::mapping::mapping_data again;  // the dropped one comes back for the second round
+      again.external_device_type = "Desk";
+      again.local_event.item_type = oxel::oglui::type_slider;
+      again.local_event.id = 20;
+      again.local_event.string_id = "dropped";
+      manager().add_mapping(again);
+    }
+  }
+}

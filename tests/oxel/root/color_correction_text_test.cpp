@@ -45,7 +45,7 @@ TEST(color_correction_text, every_setting_and_the_curves_survive_a_write_and_a_r
   const test::log_capture log;
   color_correction::read(in, back);
   EXPECT_EQ(log.count(ERROR), 0);
-  EXPECT_EQ(back.name, "warm look");
+  EXPECT_EQ(back.name, "warm\nlook") << "the name's line break is written escaped";
   EXPECT_EQ(back.target, 3);
   EXPECT_DOUBLE_EQ(back.shadows_hue, 12.5);
   EXPECT_DOUBLE_EQ(back.midtones_gain, 0.25);

@@ -27,12 +27,26 @@ TEST(text_section, a_section_ends_after_its_own_closing_tag_or_before_the_next_s
       {"no closing tag: up to the end of the data", "<a> 1\n</data>", 6, false},
       {"a next section inside a nested one does not end it", "<a> <a> <b> </a> <b>", 17, false},
       {"cut short", "<a> 1 2", 7, false},
+      // Without its closing tag, a section met again ends the first; its
+      // own element as its first word is nested.
+      {"met again without closing tags", "<a> 1\n<a> 2\n<b>", 6, false},
+      {"met again with its closing tag", "<a> 1\n<a> 2 </a>\n<b>", 6, false},
+      {"its own element first, cut: nested", "<a>\n<a> 1\n</data>", 17, false},
+      {"its own element first, closed: nested", "<a>\n<a> 1 </a>\n<b>", 15, false},
   };
   for (const auto& c : cases) {
     const span found = find_end(c.text, 3, "a", next);
     EXPECT_EQ(found.end, c.end) << c.what;
     EXPECT_EQ(found.closed, c.closed) << c.what;
   }
+  // Where sections never hold one another, a closing tag past the next
+  // section belongs to another text.
+  const std::string moved = "<a> 1\n<b> 2 </b> </a>\n";
+  EXPECT_EQ(find_end(moved, 3, "a", next).end, moved.size() - 1) << "closed, by default";
+  const span bounded = find_end(moved, 3, "a", next, true);
+  EXPECT_EQ(bounded.end, 6u);
+  EXPECT_FALSE(bounded.closed);
+  EXPECT_TRUE(find_end("<a> <a> <b> </a> </a>", 3, "a", next, true).closed) << "its own tag nests";
   EXPECT_EQ(line_at("a\nb\nc", 0), 1);
   EXPECT_EQ(line_at("a\nb\nc", 2), 2);
   EXPECT_EQ(line_at("a\nb\nc", 99), 3);

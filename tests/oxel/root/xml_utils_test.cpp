@@ -202,5 +202,46 @@ INSTANTIATE_TEST_SUITE_P(
                       line_value_case{"\n\n", "kept", false, ""}),
     [](const ::testing::TestParamInfo<line_value_case>& info) { return "case_" + std::to_string(info.index); });
 
+// A text written between its tags stays on its line, is never read as a tag
+// and reads back unchanged; a text without the escaped characters is written
+// as it stands, and a line written before reads as it did.
+TEST(xml_utils_escaped_text, every_text_reads_back_and_plain_text_stays_as_it_is) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::string written;
+  } cases[] = {
+      {"plain", "Stage left 2", "Stage left 2"},
+      {"empty", "", ""},
+      {"an ampersand of no form", "R&D & co&", "R&D & co&"},
+      {"a closing tag", "</lbl>", "&lt;/lbl&gt;"},
+      {"angle brackets", "a<b>c", "a&lt;b&gt;c"},
+      {"line ends", "one\ntwo\r\n", "one&#10;two&#13;&#10;"},
+      {"a form typed as text", "&lt;&amp;&#10;", "&amp;lt;&amp;amp;&amp;#10;"},
+      {"an ampersand before a form", "&&lt;", "&&amp;lt;"},
+      {"an ampersand before an escaped character", "&<", "&&lt;"},
+      {"equals and blanks", " = x = ", " = x = "},
+      {"bytes of another encoding", "caf\xc3\xa9 \x01\x7f", "caf\xc3\xa9 \x01\x7f"},
+  };
+  for (const auto& c : cases) {
+    const std::string written = xml_utils::escape_text(c.text);
+    EXPECT_EQ(written, c.written) << c.what;
+    EXPECT_EQ(written.find_first_of("<>\r\n"), std::string::npos) << c.what;
+    EXPECT_EQ(xml_utils::unescape_text(written), c.text) << c.what;
+    std::ostringstream out;
+    xml_utils::write_line_value(out, "lbl", c.text);
+    std::istringstream in(out.str() + "<next>");
+    std::string token;
+    in >> token;
+    std::string read = "kept";
+    EXPECT_TRUE(xml_utils::read_line_value(in, "lbl", read)) << c.what;
+    EXPECT_EQ(read, c.text) << c.what;
+    in >> token;
+    EXPECT_EQ(token, "<next>") << c.what;
+  }
+  // A line that no writer escaped: only the five forms change.
+  EXPECT_EQ(xml_utils::unescape_text("AT&T &amp &lt; &#9; &#10;"), "AT&T &amp < &#9; \n");
+}
+
 }  // namespace
 }  // namespace oxel

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -166,6 +167,83 @@ TEST(fbx_loader, an_unreadable_file_is_reported) {
   mesh_model model;
   EXPECT_FALSE(fbx_loader::load(path, model, false));
   EXPECT_EQ(log.count(ERROR, "Unable to initialize FbxImporter"), 1);
+}
+
+std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A scene of one node and no mesh, as the library writes it.
+std::string export_no_mesh(const std::string& path) {
+  auto scene = std::make_unique<aiScene>();
+  scene->mRootNode = new aiNode("root");
+  scene->mNumMaterials = 1;
+  scene->mMaterials = new aiMaterial*[1]{new aiMaterial()};
+  Assimp::Exporter exporter;
+  EXPECT_EQ(exporter.Export(scene.get(), "fbx", path), aiReturn_SUCCESS) << exporter.GetErrorString();
+  return path;
+}
+
+// Broken files as the other model readers meet them: cut, empty, not a
+// model, or a model with nothing to show. Each is a failed load with one
+// ERROR naming the file, the model it was read into is left as it was, and
+// the library keeps every model it held.
+TEST(fbx_loader, a_cut_empty_or_garbage_file_fails_with_one_error_and_loses_nothing_else) {
+  test::temp_folder folder;
+  const std::string ascii = file_bytes(export_two_boxes(folder.file("whole.fbx"), "fbxa", false));
+  const std::string max_file = file_bytes(export_two_boxes(folder.file("whole.3ds"), "3ds", true));
+  // The binary form's header (magic, 0x1A 0x00, version 7400) and nothing after it.
+  const std::string binary_header = std::string("Kaydara FBX Binary  \0\x1a\0", 23) + std::string("\xe8\x1c\0\0", 4);
+  ASSERT_GT(ascii.size(), 400u);
+  ASSERT_GT(max_file.size(), 400u);
+  std::string garbage;
+  for (int i = 0; i < 2048; ++i) garbage.push_back(static_cast<char>((i * 37 + 11) % 256));
+  const struct {
+    const char* name;
+    std::string bytes;  // none: written by the exporter
+  } cases[] = {
+      {"empty.fbx", ""},
+      {"empty.3ds", ""},
+      {"garbage.fbx", garbage},
+      {"garbage.3ds", garbage},
+      {"text.fbx", "; FBX 7.4.0 project file\nFBXHeaderExtension:  {\n"},
+      {"binary_cut_after_its_header.fbx", binary_header},
+      {"binary_cut_in_a_node.fbx", binary_header + std::string("\x40\0\0\0\x01\0\0\0", 8)},
+      {"cut_in_half.fbx", ascii.substr(0, ascii.size() / 2)},
+      {"cut_after_the_header.fbx", ascii.substr(0, 200)},
+      {"cut_in_half.3ds", max_file.substr(0, max_file.size() / 2)},
+      {"cut_after_the_header.3ds", max_file.substr(0, 16)},
+      {"no_mesh.fbx", {}},
+  };
+  model_library library;
+  std::ofstream(folder.file("screen.obj")) << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+  library.add_model(library.load_model(folder.file("screen.obj")));
+  ASSERT_NE(library.find_model("screen.obj"), nullptr);
+  const std::size_t models = library.get_model_count();
+  for (const auto& c : cases) {
+    const std::string path = folder.file(c.name);
+    if (std::string(c.name) == "no_mesh.fbx") {
+      export_no_mesh(path);
+    } else {
+      std::ofstream(path, std::ios::binary) << c.bytes;
+    }
+    test::log_capture log;
+    mesh_model model;
+    model.add_vertex({1.0, 2.0, 3.0});
+    EXPECT_FALSE(fbx_loader::load(path, model, false)) << c.name;
+    EXPECT_EQ(model.get_element_count(), 1) << c.name << ": the model is left as it was";
+    EXPECT_EQ(model.get_child_count(), 0u) << c.name;
+    EXPECT_EQ(log.count(ERROR), 1) << c.name;
+    EXPECT_EQ(log.count(ERROR, path), 1) << c.name << ": the error names the file";
+    EXPECT_EQ(library.load_model(path), nullptr) << c.name;
+    EXPECT_EQ(library.get_model_count(), models) << c.name;
+    EXPECT_NE(library.find_model("screen.obj"), nullptr) << c.name << ": the models loaded before stay";
+  }
+  // A whole file still loads after them.
+  mesh_model whole;
+  EXPECT_TRUE(model_serializers::read_model_file(folder.file("whole.fbx"), whole));
+  EXPECT_EQ(whole.get_child_count(), 2u);
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ TEST_F(shadow_text, session_is_written_one_tag_per_line) {
   s.desc = "one\ntwo";
   EXPECT_EQ(write(s),
             "<shadow_session>\n<fn>\nf/f.sdw\n</fn>\n<lbl>\nf\n</lbl>\n<type>\n0\n</type>\n<id>\n3\n</id>\n"
-            "<tl>\n\n</tl>\n<desc>\none\ntwo\n</desc>\n\n</shadow_session>\n");
+            "<tl>\n\n</tl>\n<desc>\none&#10;two\n</desc>\n\n</shadow_session>\n");
 }
 
 TEST_F(shadow_text, session_fields_that_are_absent_or_broken_keep_their_values) {

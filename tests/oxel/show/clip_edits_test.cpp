@@ -2,7 +2,11 @@
 // dragging across screens, source users and agglutinating.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "oxel/show/clip_kind.h"
@@ -216,6 +220,57 @@ TEST_F(clip_edits_test, a_drag_within_one_row_is_a_time_move_and_sources_follow_
   user->start = frames(500);
   user->state.fs1 = l2->id;
   EXPECT_TRUE(seq->get_source_users(l2->containers.front()).empty());
+}
+
+// A drag orders the row as if it were sorted (stably, by start frame) after
+// each selected clip moved in turn, the selection taken in row order: clips
+// that land in one frame keep the order that sequence of sorts gives.
+TEST_F(clip_edits_test, a_drag_within_one_row_orders_the_row_as_a_sort_after_each_moved_clip_would) {
+  struct clip_case {
+    const char* what;
+    std::vector<std::pair<std::int64_t, bool>> clips;  // start frame, selected; named a, b, c... in row order
+    double shift;
+    std::string order;
+  };
+  const clip_case cases[] = {
+      {"two selected clips of one frame landing on an unselected one", {{10, true}, {10, true}, {11, false}}, 1.0,
+       "bac"},
+      {"the second moved clip passes two later ones", {{0, false}, {20, true}, {40, true}, {60, false}}, 25.0, "abdc"},
+      {"the second moved clip stays behind the clip of its new frame", {{0, false}, {30, false}, {50, true}, {70, true}},
+       -40.0, "acbd"},
+      {"the second moved clip passes an earlier one", {{40, true}, {50, false}, {60, true}}, -15.0, "acb"},
+      {"the second moved clip lands in an earlier clip's frame", {{40, true}, {50, false}, {60, true}}, -10.0, "abc"},
+      {"a move within the gaps keeps the order", {{0, true}, {30, true}, {60, true}}, 5.0, "abc"},
+  };
+  for (const clip_case& c : cases) {
+    layer* row = root->add_layer(false);
+    std::map<int, char> names;
+    for (const auto& [start, selected] : c.clips)
+      names[clip_on(row, start, 10, selected)->id] = static_cast<char>('a' + names.size());
+    seq->move_selected_containers(c.shift, row->id, row->id, false, false);
+    std::string order;
+    for (const auto& clip : row->containers) order += names[clip->id];
+    EXPECT_EQ(order, c.order) << c.what;
+    seq->clear_container_selection();
+  }
+}
+
+// A clip added to a row goes after the clips starting in its frame or
+// before; a row that is out of order is ordered by the addition.
+TEST_F(clip_edits_test, an_added_clip_goes_after_the_clips_of_its_frame_and_orders_an_unordered_row) {
+  layer* row = root->add_layer(false);
+  for (const std::int64_t start : {10, 20, 20, 30}) clip_on(row, start, 5, false);
+  const auto added = root->add_container(row->id, frames(20), clip_kind_media);
+  ASSERT_TRUE(added);
+  ASSERT_EQ(row->containers.size(), 5u);
+  EXPECT_EQ(row->containers[3], added);
+  // Out of order, as a hand-edited file may leave a row.
+  row->containers.front()->start = frames(40);
+  const auto late = root->add_container(row->id, frames(35), clip_kind_media);
+  std::vector<std::int64_t> starts;
+  for (const auto& clip : row->containers) starts.push_back(clip->start.to_frames());
+  EXPECT_EQ(starts, (std::vector<std::int64_t>{20, 20, 20, 30, 35, 40}));
+  EXPECT_EQ(row->containers[4], late);
 }
 
 TEST_F(clip_edits_test, agglutinating_limits_the_offset_by_later_starts_and_keeps_a_frame_of_spanning_clips) {

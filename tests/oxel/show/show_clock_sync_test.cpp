@@ -46,7 +46,7 @@ show_clock_datagram report_of(std::uint32_t sender, std::uint32_t sequence, std:
 }
 
 TEST(show_clock_datagram, carries_every_field_and_refuses_what_it_cannot_read) {
-  show_clock_datagram d = report_of(0xA1B2C3D4u, 9, 123456789012LL, -0.5);
+  show_clock_datagram d = report_of(0xA1B2C3D4u, 9, 12345678901LL, -0.5);
   d.frame_rate = 29970;
   d.sequence_id = -1;
   const std::string bytes = d.encode();
@@ -59,7 +59,7 @@ TEST(show_clock_datagram, carries_every_field_and_refuses_what_it_cannot_read) {
   EXPECT_EQ(read.sender_id, 0xA1B2C3D4u);
   EXPECT_EQ(read.sequence, 9u);
   EXPECT_EQ(read.cluster_id, cluster);
-  EXPECT_EQ(read.time_us, 123456789012LL);
+  EXPECT_EQ(read.time_us, 12345678901LL);
   EXPECT_EQ(read.play_speed, -0.5);
   EXPECT_EQ(read.frame_rate, 29970u);
   EXPECT_EQ(read.sequence_id, -1);
@@ -76,6 +76,14 @@ TEST(show_clock_datagram, carries_every_field_and_refuses_what_it_cannot_read) {
   no_rate.frame_rate = 0;
   show_clock_datagram before_zero = d;
   before_zero.time_us = -1;
+  show_clock_datagram beyond_the_show = d;
+  beyond_the_show.time_us = show_clock_datagram::max_time_us + 1;
+  show_clock_datagram last_time = d;
+  last_time.time_us = INT64_MAX;
+  show_clock_datagram too_fast = d;
+  too_fast.play_speed = -show_clock_datagram::max_play_speed * 1.5;
+  show_clock_datagram too_many_frames = d;
+  too_many_frames.frame_rate = show_clock_datagram::max_frame_rate + 1;
   struct bad_case {
     const char* what;
     std::string bytes;
@@ -90,6 +98,10 @@ TEST(show_clock_datagram, carries_every_field_and_refuses_what_it_cannot_read) {
       {"speed not a number", nan_speed.encode(), "bad value"},
       {"no frame rate", no_rate.encode(), "bad value"},
       {"time before 0", before_zero.encode(), "bad value"},
+      {"time beyond the show's length", beyond_the_show.encode(), "bad value"},
+      {"the largest time", last_time.encode(), "bad value"},
+      {"speed beyond the bound", too_fast.encode(), "bad value"},
+      {"frame rate beyond the bound", too_many_frames.encode(), "bad value"},
   };
   for (const bad_case& c : cases) {
     const char* why = decode_show_clock(c.bytes, read);
@@ -147,6 +159,51 @@ TEST_F(clock_sync, a_broken_report_is_logged_once_per_interval) {
   clock.advance_ms(3000);
   EXPECT_FALSE(follower.accept_clock_datagram(bytes.substr(0, 3), 0.0));
   EXPECT_EQ(log.count(WARNING, "show clock datagram dropped"), 2);
+}
+
+// What a follower takes from the network keeps its clock within the show:
+// a report it cannot use changes nothing and is logged once, however many
+// come; a master playing backwards takes it back to 0 at the most.
+TEST_F(clock_sync, a_follower_keeps_its_clock_through_reports_it_cannot_use_and_logs_them_once) {
+  time_engine follower(30000, false);
+  follower.set_cluster_id(cluster);
+  follower.set_time(timing::time(5e6));
+  follower.set_play_speed(1.0);
+  clock_follower keeper;
+  const auto follow = [&](const show_clock_datagram& d) {
+    const double now = timing::get_precise_time_us();
+    const bool taken = follower.accept_clock_datagram(d.encode(), now);
+    if (const auto report = follower.take_master_report())
+      clock_follower::apply(follower, keeper.decide(follower, *report, now), now);
+    return taken;
+  };
+  ASSERT_TRUE(follow(report_of(5, 1, 7000000, 1.0)));
+  const double joined = follower.get_time_at_us(timing::get_precise_time_us()).get_usec();
+  EXPECT_NEAR(joined, 7e6, 1e3);
+  show_clock_datagram beyond_the_show = report_of(5, 2, show_clock_datagram::max_time_us + 1, 1.0);
+  show_clock_datagram last_time = report_of(5, 3, INT64_MAX, 1.0);
+  show_clock_datagram no_rate = report_of(5, 4, 9000000, 1.0);
+  no_rate.frame_rate = 0;
+  oxel::test::log_capture log;
+  for (const show_clock_datagram& refused : {beyond_the_show, last_time, no_rate, report_of(5, 1, 9000000, 1.0)}) {
+    EXPECT_FALSE(follow(refused)) << refused.sequence;
+    EXPECT_DOUBLE_EQ(follower.get_time_at_us(timing::get_precise_time_us()).get_usec(), joined) << refused.sequence;
+    EXPECT_EQ(follower.get_play_speed(), 1.0) << refused.sequence;
+  }
+  EXPECT_EQ(log.count(WARNING, "show clock datagram dropped"), 1) << "one line for the lot";
+  EXPECT_EQ(log.count(WARNING, "show clock datagram dropped (bad value, 48 bytes)"), 1);
+  // The same number as the last one taken is stale: dropped, and logged
+  // once the interval has passed.
+  clock.advance_ms(3000);
+  EXPECT_FALSE(follow(report_of(5, 1, 9000000, 1.0)));
+  EXPECT_EQ(log.count(WARNING, "show clock datagram dropped (stale"), 1);
+  // A master playing backwards: the follower's time runs down to 0, never below.
+  EXPECT_TRUE(follow(report_of(5, 10, 1000, -2.0)));
+  clock.advance_ms(1000);
+  const double now = timing::get_precise_time_us();
+  EXPECT_GE(clock_follower::master_time_at(time_engine::master_report{report_of(5, 10, 1000, -2.0), now - 1e6}, now),
+            0.0);
+  EXPECT_GE(follower.get_time_at_us(now).get_usec(), 0.0);
 }
 
 TEST_F(clock_sync, the_trim_speeds_the_clock_up_from_where_it_is) {

@@ -557,7 +557,7 @@ TEST_F(show_section_test, values_no_reader_could_take_back_are_written_so_that_t
   show.get_preview_window_manager().add_window();
   show.get_preview_window_manager().preview_windows[0].zoom = std::numeric_limits<double>::quiet_NaN();
   show.get_preview_window_manager().preview_windows[0].width = std::numeric_limits<double>::infinity();
-  // Names holding line breaks stay on their line.
+  // Names holding line breaks stay on their line, and read back whole.
   show.get_sequence_interface().sequences[0]->name = "two\nlines\r";
   root->layers[0]->name = "a\nb";
   show.get_rendering_interface().file_name = "out\r\nput.vci";
@@ -566,8 +566,8 @@ TEST_F(show_section_test, values_no_reader_could_take_back_are_written_so_that_t
   const std::string text = write(show);
   EXPECT_EQ(text.find("nan"), std::string::npos);
   EXPECT_EQ(text.find("inf"), std::string::npos);
-  EXPECT_NE(text.find("<ssd_name>\ntwo lines \n</ssd_name>\n"), std::string::npos);
-  EXPECT_NE(text.find("<file_name>\nout  put.vci\n</file_name>\n"), std::string::npos);
+  EXPECT_NE(text.find("<ssd_name>\ntwo&#10;lines&#13;\n</ssd_name>\n"), std::string::npos);
+  EXPECT_NE(text.find("<file_name>\nout&#13;&#10;put.vci\n</file_name>\n"), std::string::npos);
 
   show_interface loaded;
   std::istringstream in(text);
@@ -577,7 +577,9 @@ TEST_F(show_section_test, values_no_reader_could_take_back_are_written_so_that_t
   EXPECT_EQ(log.count(ERROR), 0);
   EXPECT_EQ(loaded.get_show_data().si_layer_height, 25);
   EXPECT_EQ(loaded.get_sequence_interface().sequences[0]->sub_sequences[0]->layers[0]->alpha, 0.0);
-  EXPECT_EQ(loaded.get_sequence_interface().sequences[0]->sub_sequences[0]->layers[0]->name, "a b");
+  EXPECT_EQ(loaded.get_sequence_interface().sequences[0]->sub_sequences[0]->layers[0]->name, "a\nb");
+  EXPECT_EQ(loaded.get_sequence_interface().sequences[0]->name, "two\nlines\r");
+  EXPECT_EQ(loaded.get_rendering_interface().file_name, "out\r\nput.vci");
 }
 
 TEST_F(show_section_test, id_counters_at_the_ends_of_the_range_are_repaired_after_reading) {

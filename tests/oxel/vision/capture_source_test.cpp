@@ -138,6 +138,12 @@ TEST(capture_frame_sizes, a_cameras_listing_gives_each_size_once_in_the_order_fi
        "1024x768 on a line that lists no format\n",
        {{800, 600}}},
       {"sizes of nothing", "Raw       :     yuyv422 :           YUYV 4:2:2 : 0x480 640x0 12x\n", {}},
+      // Beyond an int, or beyond any frame: refused, the rest still read.
+      {"sides beyond an int or any frame",
+       "Raw       :     yuyv422 :           YUYV 4:2:2 : 99999999999x480 640x4294967296 32769x16 640x480\n"
+       "Raw       :     nv12 :           Y/CbCr 4:2:0 : {64-99999999999, 2}x{48-1080, 2}\n",
+       {{640, 480}, {64, 48}}},
+      {"the largest side", "Raw       :     yuyv422 :           YUYV 4:2:2 : 32768x32768\n", {{32768, 32768}}},
       {"no listing", "", {}},
   };
   for (const row& r : rows) EXPECT_EQ(parse_v4l2_frame_sizes(r.listing), r.sizes) << r.what;

@@ -37,10 +37,12 @@ class bundle_adjustment_lbfgs final : public bundle_adjustment {
   void unpack(const std::vector<double>& x);
 
   // An observation of a device whose point is in the point map, with the
-  // index of the point's first coordinate in x.
+  // index of the point's first coordinate in x and the observation's weight
+  // (1 / its variance, 1 for none).
   struct observed_point {
     observation seen;
     std::size_t point_at;
+    double weight;
   };
   // Per device, in device order, its observed points in point id order; made
   // by prepare, as the maps keep their entries for the whole solve.

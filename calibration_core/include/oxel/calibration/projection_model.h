@@ -76,6 +76,11 @@ class projection_model {
   // shape differs); without `distortion` the k1 and k2 columns are 0.
   vector2 project_with_jacobian(const vector3& point, math::matrix<2, 3, double>& point_jacobian,
                                 dense_matrix& model_jacobian, bool distortion) const;
+  // The same into 2 x 19 row-major values at `model_jacobian`; inline, for the
+  // loops that project every observation of an evaluation.
+  [[gnu::always_inline]] vector2 project_with_jacobian(const vector3& point,
+                                                       math::matrix<2, 3, double>& point_jacobian,
+                                                       double* model_jacobian, bool distortion) const;
   // The world point seen at `position` at device depth `depth`; the lens
   // distortion is undone by five Newton steps.
   vector3 unproject(const vector2& position, double depth) const;
@@ -99,6 +104,34 @@ class projection_model {
   double rotation_penalty(dense_vector& gradient) const;
 
  private:
+  static constexpr double min_depth = 1e-8;
+
+  // The stages of one projection: the device point, its clamped depth, the
+  // ideal and the distorted image-plane position.
+  struct projection_terms {
+    vector3 p;
+    double z, xn, yn, r2, d, xd, yd;
+  };
+
+  // z itself away from 0; within 1e-8 of it, 1e-8 with z's sign (+ for 0).
+  static double clamp_depth(double z) {
+    if (z < -min_depth || z > min_depth) return z;
+    return z < 0.0 ? -min_depth : min_depth;
+  }
+
+  projection_terms terms_of(const vector3& point) const {
+    projection_terms t;
+    t.p = rotation_.transform(point) + translation_;
+    t.z = clamp_depth(t.p[2]);
+    t.xn = t.p[0] / t.z;
+    t.yn = t.p[1] / t.z;
+    t.r2 = t.xn * t.xn + t.yn * t.yn;
+    t.d = 1.0 + k1_ * t.r2 + k2_ * t.r2 * t.r2;
+    t.xd = t.d * t.xn;
+    t.yd = t.d * t.yn;
+    return t;
+  }
+
   double aspect_ratio_ = 1.0;
   double focal_ = 1.0;
   double skew_ = 0.0;
@@ -108,5 +141,46 @@ class projection_model {
   matrix3 rotation_;
   vector3 translation_;
 };
+
+inline projection_model::vector2 projection_model::project_with_jacobian(const vector3& point,
+                                                                         math::matrix<2, 3, double>& point_jacobian,
+                                                                         double* model_jacobian,
+                                                                         bool distortion) const {
+  const projection_terms t = terms_of(point);
+  const vector3& p = t.p;
+  const double z = t.z, xn = t.xn, yn = t.yn, r2 = t.r2, d = t.d, xd = t.xd, yd = t.yd;
+  const double f = focal_, a = aspect_ratio_, s = skew_;
+
+  // d(xd, yd) / d(xn, yn).
+  const double radial = 2.0 * k1_ + 4.0 * k2_ * r2;
+  const double cx = radial * xn, cy = radial * yn;
+  const double dd_xx = d + xn * cx, dd_xy = xn * cy, dd_yx = yn * cx, dd_yy = d + yn * cy;
+
+  for (int row = 0; row < 2; ++row) {
+    // Gradient of this output over (xd, yd).
+    const double gxd = row == 0 ? f : 0.0;
+    const double gyd = row == 0 ? s : f * a;
+    // Over (xn, yn), then over the device point p.
+    const double gxn = gxd * dd_xx + gyd * dd_yx;
+    const double gyn = gxd * dd_xy + gyd * dd_yy;
+    const vector3 gp(gxn / z, gyn / z, -(gxn * p[0] + gyn * p[1]) / (z * z));
+
+    double* const out = model_jacobian + row * parameter_count;
+    out[0] = row == 0 ? 0.0 : f * yd;
+    out[1] = row == 0 ? xd : a * yd;
+    out[2] = row == 0 ? yd : 0.0;
+    out[3] = row == 0 ? 1.0 : 0.0;
+    out[4] = row == 0 ? 0.0 : 1.0;
+    out[5] = distortion ? (gxd * xn + gyd * yn) * r2 : 0.0;
+    out[6] = distortion ? (gxd * xn + gyd * yn) * r2 * r2 : 0.0;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) out[7 + 3 * i + j] = gp[i] * point[j];
+    for (int i = 0; i < 3; ++i) out[16 + i] = gp[i];
+
+    const vector3 g_point = rotation_.transpose_transform(gp);
+    for (int j = 0; j < 3; ++j) point_jacobian(row, j) = g_point[j];
+  }
+  return vector2(f * xd + s * yd + principal_offset_[0] + 0.5, f * a * yd + principal_offset_[1] + 0.5);
+}
 
 }  // namespace oxel::calibration

@@ -21,7 +21,7 @@ std::string read_text_block(std::istream& in, const std::string& tag) {
     while (!line.empty() && line.back() == '\r') line.pop_back();
     if (line == closing) break;
     if (!first) text += '\n';
-    text += line;
+    text += xml_utils::unescape_text(line);
     first = false;
   }
   return text;

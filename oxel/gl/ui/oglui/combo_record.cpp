@@ -28,7 +28,7 @@ void combo::write(std::ostream& out) const {
   item::write(out);
   out << " </combo_item> ";
   for (const combo_item& entry : entries_)
-    out << "<ci> <name>\n" << entry.name << "\n</name>\n<id> " << entry.id << " </id> </ci> ";
+    out << "<ci> <name>\n" << xml_utils::escape_text(entry.name) << "\n</name>\n<id> " << entry.id << " </id> </ci> ";
   out << "<selected> " << selected_index_ << " </selected> ";
   out << "<highlighted> " << highlighted_index_ << " </highlighted> ";
   out << "</combo>\n";

@@ -22,7 +22,7 @@ std::string read_line_name(std::istream& in) {
     if (!line.empty()) break;
   if (!in || line == "</label_name>") return std::string();
   expect_closing(in, "</label_name>", __LINE__);
-  return line;
+  return xml_utils::unescape_text(line);
 }
 
 }  // namespace
@@ -32,7 +32,8 @@ void label::write(std::ostream& out) const {
   item::write(out);
   out << " </label_item> " << "<editable> " << (editable_ ? 1 : 0) << " </editable> ";
   for (const label_info_item& line : label_text_lines_)
-    out << "<label_info_item>\n" << "\n<label_name>\n" << line.label_string_ << "\n</label_name>\n"
+    out << "<label_info_item>\n" << "\n<label_name>\n" << xml_utils::escape_text(line.label_string_)
+        << "\n</label_name>\n"
         << "\n<label_width>\n" << line.line_width << " </label_width> " << "</label_info_item>\n";
   out << "<text_mode> " << text_mode_ << " </text_mode> " << "</label>\n";
 }

@@ -32,7 +32,7 @@ TEST_F(color_widget_record, a_picker_keeps_its_identities_but_not_its_colour_nor
   written.write(text);
   const std::string record = text.str();
   EXPECT_EQ(record.rfind("<color_picker>\n<color_picker_item> <item>", 0), 0u) << record;
-  EXPECT_NE(record.find("</item>\n </color_picker_item> <c_id> 500 </c_id> <c_sid>\nwall\n\nleft side\n</c_sid>\n"
+  EXPECT_NE(record.find("</item>\n </color_picker_item> <c_id> 500 </c_id> <c_sid>\nwall&#10;&#10;left side\n</c_sid>\n"
                         "<lb_id> 501 </lb_id> <lb_sid>\n\n</lb_sid>\n<is_extended> 0 </is_extended> "
                         "</color_picker>\n"),
             std::string::npos)
