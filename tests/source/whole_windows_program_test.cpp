@@ -94,7 +94,7 @@ struct window_key {
   bool scrolls = false;
   // Sized from its corner and maximised as well.
   bool sized = false;
-  // An item of the window (a text field, the time line area): its key closes
+  // An item of the window (a text field, the current time): its key closes
   // the window once that item was clicked into.
   int field = 0;
   // A button of the window and the title of the file dialog it opens.
@@ -116,8 +116,8 @@ const std::vector<window_key>& window_keys() {
       {"I/O Manager", {"Alt_L"}, "i"},
       {"Mapping Manager", {"Alt_L"}, "n"},
       {"Network Monitor", {"Alt_L"}, "m"},
-      // Clicked into its time line area, then its key.
-      {"Timeline", {"Alt_L"}, "t", {}, false, false, 20001054},
+      // Clicked into its current time field, then its key.
+      {"Timeline", {"Alt_L"}, "t", {}, false, false, 20001013},
       {"Screen Mixer", {"Alt_L", "Shift_L"}, "t", {}, false, false, 0, 0, nullptr, "No screen of this sequence"},
       {"File Manager", {"Alt_L"}, "f", {}, false, false, 0, 71100001, "Import file(s)"},
       {"Keyframe Editor", {"Alt_L"}, "k"},
