@@ -119,6 +119,7 @@
 #include "tests/support/free_ports.h"
 #include "tests/support/media_clips.h"
 #include "tests/support/scoped_environment.h"
+#include "tests/support/silent_display.h"
 #include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -147,7 +148,9 @@ class other_instance {
       _exit(0);
     }
     char locked = 'n';
-    holding_ = read(ready[0], &locked, 1) == 1 && locked == 'y';
+    // Bounded: the child answers at once, or not at all.
+    pollfd answer{ready[0], POLLIN, 0};
+    holding_ = ::poll(&answer, 1, 20000) == 1 && read(ready[0], &locked, 1) == 1 && locked == 'y';
     close(ready[0]);
     close(ready[1]);
   }
@@ -329,6 +332,23 @@ TEST_F(program, without_a_display_logs_it_and_ends_cleanly) {
   ASSERT_FALSE(result.timed_out);
   EXPECT_EQ(result.exit_code, 0) << result.errors;
   EXPECT_NE(result.output.find("No display is available for the main window"), std::string::npos)
+      << result.output;
+  EXPECT_EQ(result.output.substr(result.output.size() - std::string(quit_done).size()), quit_done);
+}
+
+// A display server that takes the program's connection and never answers
+// (one that stalled): the program gives it 20 s, says so and ends cleanly,
+// instead of waiting for ever in its first read.
+TEST_F(program, a_display_that_never_answers_is_given_up_after_20_s_and_the_program_ends_saying_why) {
+  const oxel::test::silent_display silent(true);
+  ASSERT_TRUE(silent.found());
+  environment_.push_back("DISPLAY=" + silent.name());
+  const auto result = run({"-no_splash"});
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_NE(result.output.find("No display is available for the main window (cannot open display " + silent.name() +
+                               ": no answer in 20 s): the program ends here"),
+            std::string::npos)
       << result.output;
   EXPECT_EQ(result.output.substr(result.output.size() - std::string(quit_done).size()), quit_done);
 }
@@ -11126,7 +11146,7 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_
   // Delete asks; Return answers "Yes" and the selected (new) graph goes.
   EXPECT_EQ(press_until({}, "Delete", 1), (std::vector<std::string>{"Graph 0"})) << "Delete removes the selected graph";
 
-  // The editor's "Add Node" button opens the "Nodes" panel under it, which
+  // The editor's "Add Node" button opens the "Nodes" panel over the view, which
   // adds modules to the shown graph: a search narrows its lists, and a double
   // click on a row adds that module. The rows are 18 pixels apart; the next
   // category's list starts 28 below the last row of one.
@@ -11157,24 +11177,18 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_
     std::ifstream in(saved);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   };
-  // The panel opens under the editor's rows, where the view leaves it: its
-  // white search field is found in a column of the screen, right of the
-  // panel's title (-1 while closed).
-  // The field is known by the white category box drawn 20 to 40 pixels under
-  // it: a white run without it is the box alone (the panel drawn while it
-  // grows), and a click there would open the category list instead.
+  // The panel opens over the view's top left corner. Its search field is
+  // found in the item tree (id 71000002, the editor's base plus its offset)
+  // and known as drawn by its white left end on the screen, clear of the
+  // centred search text (-1 while closed or not yet drawn).
+  constexpr int search_field_id = 71000002;
   const auto search_field_top = [&] {
-    const std::vector<std::uint8_t> column = x.capture(630, 380, 1, 620);
-    std::vector<int> runs;  // where each white run of the column starts
-    bool in_run = false;
-    for (std::size_t y = 0; y * 3 + 2 < column.size(); ++y) {
-      const bool white = column[y * 3] > 230 && column[y * 3 + 1] > 230 && column[y * 3 + 2] > 230;
-      if (white && !in_run) runs.push_back(380 + static_cast<int>(y));
-      in_run = white;
-    }
-    for (std::size_t i = 0; i + 1 < runs.size(); ++i)
-      if (runs[i + 1] - runs[i] >= 20 && runs[i + 1] - runs[i] <= 40) return runs[i];
-    return -1;
+    const oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    const oxel::test::shown_item* field = tree.find(search_field_id);
+    if (field == nullptr || field->area.width < 8) return -1;
+    const std::vector<std::uint8_t> left = x.capture(field->area.x + 3, field->area.centre_y(), 1, 1);
+    const bool white = left.size() >= 3 && left[0] > 230 && left[1] > 230 && left[2] > 230;
+    return white ? field->area.y : -1;
   };
   // The lists under the search field, where the rows are double-clicked.
   const auto node_rows = [&](int top) { return x.capture(500, top + 40, 60, 300); };
@@ -13106,6 +13120,10 @@ void compute_reconstruction_exports_the_point_model(oxel::test::x_window_client&
 // takes each pattern's picture `live_scan_latency` frames after it shows.
 constexpr int frames_per_pattern = 4;
 constexpr int live_scan_latency = 3;
+// The frames in which the scan takes a picture of each of its patterns
+// anew: its sixteen stripe patterns (eight bits of code, each shown and
+// inverted), each held frames_per_pattern frames, and the camera's lag.
+constexpr int live_scan_cycle = 16 * frames_per_pattern + live_scan_latency;
 std::vector<stack_step> live_scan_pattern_step() {
   using fx = oxel::media::fx::rt_slac_fx;
   return {{"rt_slac", {{fx::frame_skip_id, frames_per_pattern}, {fx::latency_id, live_scan_latency}}}};
@@ -13268,8 +13286,11 @@ void the_live_scan_fills_its_model(oxel::test::x_window_client& x, oxel::test::c
         continue;
       }
       stage += " dialog";
-      // The name, then "Export": the window takes them in that order.
+      // The name, shown in its field, then "Export". The dialog takes keys
+      // from the frame after the one that shows it.
+      oxel::test::wait_for_input_taken(process);
       for (const char c : std::string("scan")) x.send_chord(window, {}, std::string(1, c));
+      wait_for([&] { return file_dialog_name_pixels(x, false) > 60; });
       click(1125, 719);  // "Export"
       if (!wait_for([&] { return !dialog_open(); })) click(1246, 719);  // "Cancel"
       wait_for([&] { return fs::exists(file) || process.output().find(not_made, console_from) != std::string::npos; });
@@ -13284,6 +13305,15 @@ void the_live_scan_fills_its_model(oxel::test::x_window_client& x, oxel::test::c
   int points = 0;
   int finite = 0;
   for (int round = 0; round < 3 && points <= 100; ++round) {
+    // A model with too few points came from pictures taken while the
+    // camera's lag was off the scan's: the next export waits until the scan
+    // has taken every pattern's picture again (bounded; a starved program
+    // draws two frames a second).
+    if (round > 0) {
+      const bool retaken = oxel::test::wait_for_frames(process, oxel::test::frame_count_file_of(process),
+                                                       live_scan_cycle, 60000);
+      stage += retaken ? " retaken" : " not-retaken";
+    }
     export_model();
     points = 0;
     finite = 0;
@@ -13296,6 +13326,7 @@ void the_live_scan_fills_its_model(oxel::test::x_window_client& x, oxel::test::c
       ++points;
       if (fields >> v[0] >> v[1] >> v[2] && std::isfinite(v[0] + v[1] + v[2])) ++finite;
     }
+    stage += " points:" + std::to_string(points);
   }
   EXPECT_GT(points, 100) << "the model holds the scan's points (steps done:" << stage << ")";
   EXPECT_EQ(finite, points) << "every point is three finite numbers";
