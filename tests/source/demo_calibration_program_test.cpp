@@ -151,6 +151,25 @@ double true_left_edge_column() {
   return (-demo::screen_width / 2.0 - demo::projector_x[0] + half_width) / (2.0 * half_width) * demo::output_width;
 }
 
+// The column where the screen's right edge ends on projector 2's output.
+double projector_2_screen_columns() {
+  const double half_width = lens_half_height() * 16.0 / 9.0;
+  return (demo::screen_width / 2.0 - demo::projector_x[1] + half_width) / (2.0 * half_width) * demo::output_width;
+}
+
+// How much of row `row` of projector 2's output (the right one) shows
+// the screen it lights: the share of the row's first `columns` pixels that
+// are lit (the screen fills the columns left of `projector_2_screen_columns`).
+double projector_2_lit_share(oxel::test::x_window_client& x, int row, int columns) {
+  const std::vector<std::uint8_t> strip = x.capture(demo::output_width, row, columns, 1);
+  int lit = 0;
+  for (int i = 0; i < columns; ++i) {
+    const std::size_t at = static_cast<std::size_t>(i) * 3;
+    lit += strip[at] + strip[at + 1] + strip[at + 2] > 15 ? 1 : 0;
+  }
+  return static_cast<double>(lit) / columns;
+}
+
 // Where a saved projection puts the screen's left edge on output row `row`
 // (its picture's x runs over [0, 1] across the output): the point of the
 // edge that the true projector lights on that row.
@@ -208,7 +227,10 @@ class demo_calibration_program : public oxel::test::program_fixture {
 // give its reprojection error, the report window and the Projector View's
 // legend show it, the saved projection puts it within 1 cm and 0.2 degrees of
 // where it truly stands, and its output moves the screen's edge to where
-// the saved projection and the true projector put it. The keys still work
+// the saved projection and the true projector put it. Projector 2's output
+// keeps its lit screen in the Calibration task, is black while the
+// calibration display (projector 1) is enabled and while the run shows its
+// code frames, and shows its screen again after each. The keys still work
 // with the run's windows open: Tab hides the interface and shows it again,
 // Ctrl+F4 closes the front window (the run's report).
 TEST_F(demo_calibration_program, auto_calibrate_full_finds_where_projector_1_truly_stands) {
@@ -290,6 +312,56 @@ TEST_F(demo_calibration_program, auto_calibrate_full_finds_where_projector_1_tru
     wait_for([&] { return device_row().has_value(); }, 40);
   }
   ASSERT_TRUE(device_row()) << "projector 1's Projector View lists it";
+
+  // Projector 2's output while projector 1 is the calibration display: its
+  // lit screen in the Calibration task; black while the calibration display
+  // is enabled (the outputs then show only the display chosen for
+  // calibration), and lit again once it is switched off.
+  const int screen_columns = static_cast<int>(projector_2_screen_columns());
+  const auto projector_2_row_is_bare = [&] {
+    const oxel::test::item_tree shown = tree();
+    return std::none_of(shown.items().begin(), shown.items().end(), [&](const oxel::test::shown_item& it) {
+      return it.depth == 0 && it.area.y <= edge_row && it.area.bottom() > edge_row &&
+             it.area.x < demo::output_width + screen_columns && it.area.right() > demo::output_width;
+    });
+  };
+  const auto projector_2_share = [&] { return projector_2_lit_share(x_, edge_row, screen_columns); };
+  const auto projector_2_lit = [&] { return projector_2_share() > 0.5; };
+  const auto projector_2_black = [&] { return projector_2_share() < 0.01; };
+  EXPECT_TRUE(projector_2_row_is_bare()) << "a window covers row " << edge_row << " of projector 2's output";
+  EXPECT_TRUE(wait_for(projector_2_lit, 40))
+      << "after 10 s in the Calibration task projector 2's output shows its screen on " << projector_2_share()
+      << " of row " << edge_row;
+  const auto click_calibration_task = [&] {
+    const oxel::test::item_tree t = tree();
+    const oxel::test::shown_item* task = t.find(editor_base + 1110, "Calibration");
+    if (task == nullptr) return false;
+    press(*task, 1);
+    return true;
+  };
+  // Projector 1 clicked in the device list becomes the calibration display.
+  {
+    const std::optional<oxel::test::shown_item> row = device_row();
+    ASSERT_TRUE(row);
+    press(*row, 1);
+  }
+  // Ctrl+4 over the 3D Scene window: the Calibration task with the
+  // calibration display enabled.
+  {
+    const std::optional<oxel::test::shown_item> row = scene_row();
+    ASSERT_TRUE(row);
+    x_.send_pointer(window, row->area.centre_x(), row->area.centre_y(), 1, 1);
+    x_.send_chord(window, {"Control_L"}, "4");
+  }
+  EXPECT_TRUE(wait_for(projector_2_black, 40))
+      << "after 10 s with the calibration display enabled projector 2's output is lit on " << projector_2_share()
+      << " of row " << edge_row;
+  shoot();
+  // The Calibration task clicked again switches the display off.
+  ASSERT_TRUE(click_calibration_task()) << "the Calibration task";
+  EXPECT_TRUE(wait_for(projector_2_lit, 40))
+      << "after 10 s with the calibration display switched off projector 2's output shows its screen on "
+      << projector_2_share() << " of row " << edge_row;
   const std::size_t from = process_->output().size();
   const auto started = [&] { return !console_line("SLAC Start", from).empty(); };
   for (int attempt = 0; attempt < 3 && !started(); ++attempt) {
@@ -315,6 +387,12 @@ TEST_F(demo_calibration_program, auto_calibrate_full_finds_where_projector_1_tru
   const auto ended = [&] {
     return !console_line(solved_text, from).empty() || !console_line("unable to auto-calibrate", from).empty();
   };
+  // While the run shows its code frames on projector 1, projector 2's
+  // output is black.
+  bool black_in_run = false;
+  wait_for([&] { return (black_in_run = projector_2_black()) || ended(); }, 480);
+  EXPECT_TRUE(black_in_run) << "during the run projector 2's output stays lit on " << projector_2_share() << " of row "
+                            << edge_row;
   ASSERT_TRUE(wait_for(ended, 480)) << "the run ends (" << console_line("Decoding", from) << ")";
   const std::string solved = console_line(solved_text, from);
   ASSERT_FALSE(solved.empty()) << console_line("unable to auto-calibrate", from);
@@ -355,6 +433,9 @@ TEST_F(demo_calibration_program, auto_calibrate_full_finds_where_projector_1_tru
   const int edge_after = edge_shown();
   std::cout << "demo_calibration: the screen's edge at column " << edge_after << " after\n";
   EXPECT_NE(edge_after, edge_before) << "the solve changes projector 1's output";
+  EXPECT_TRUE(wait_for(projector_2_lit, 40))
+      << "after 10 s from the run's end projector 2's output shows its screen on " << projector_2_share() << " of row "
+      << edge_row;
   EXPECT_LE(std::abs(edge_after - true_left_edge_column()), 1.5)
       << "the screen's edge at column " << edge_after << ", truly at " << true_left_edge_column();
   EXPECT_LE(std::abs(edge_after - saved_left_edge_column(*pose, edge_row)), 1.5)

@@ -542,6 +542,24 @@ TEST_F(demo_tour_program, the_tours_windows_hold_what_it_names_and_the_3d_view_f
                               << light_along(outputs, 1, near_left_edge);
   EXPECT_GT(light_along(outputs, 1, near_right_edge), 0) << "projector 2 lights the screen there";
 
+  // F11 steps the canvas view (Full, 3D, Split, Full again), which only a
+  // window that draws its canvas shows: the demo's window draws none, so
+  // after each press the outputs still fade into each other.
+  for (const char* mode : {"3D", "Split", "Full"}) {
+    x_.send_chord(window, {}, "F11");
+    ASSERT_TRUE(oxel::test::wait_for_input_taken(*process_));
+    EXPECT_TRUE(oxel::test::wait_for_frames(*process_, frame_count_file(), 3, 20000)) << "the program draws on";
+    oxel::test::wait_until(*process_, 20000, [&] {
+      outputs = x_.capture(0, 0, screen_width, screen_height);
+      return faded(outputs);
+    });
+    EXPECT_TRUE(faded(outputs)) << "after 20 s from F11 to canvas mode " << mode << ": near projector 1's right edge "
+                                << light_along(outputs, 0, near_right_edge) << " and "
+                                << light_along(outputs, 1, near_right_edge) << ", near projector 2's left edge "
+                                << light_along(outputs, 0, near_left_edge) << " and "
+                                << light_along(outputs, 1, near_left_edge);
+  }
+
   // Space pauses the show (the program draws on, the show's frame stays)
   // and plays it again.
   {

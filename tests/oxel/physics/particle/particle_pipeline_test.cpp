@@ -16,16 +16,19 @@
 #include "oxel/graph/graph_data.h"
 #include "oxel/physics/particle/particle_conditions_module.h"
 #include "oxel/physics/particle/particle_data.h"
+#include "oxel/physics/particle/particle_emit_rules_module.h"
 #include "oxel/physics/particle/particle_emitter.h"
 #include "oxel/physics/particle/particle_locators.h"
 #include "oxel/physics/particle/particle_module_factory.h"
 #include "oxel/physics/particle/particle_renderers.h"
 #include "oxel/sg/drawing_hooks.h"
 #include "oxel/sg/object.h"
+#include "oxel/sg/virtual_camera.h"
 #include "platform/cuda/context.h"
 #include "platform/cuda/device.h"
 #include "tests/oxel/gl/shader_test_support.h"
 #include "tests/support/expect_assertions.h"
+#include "tests/support/graph_test_module.h"
 #include "oxel/log_level.h"
 #include "tests/support/log_capture.h"
 #include "platform/cuda/memory.h"
@@ -347,6 +350,70 @@ TEST_F(particle_pipeline, the_scene_hook_draws_a_renderer_at_its_particles_posit
   EXPECT_GT(pixels[16 * 32 + 16][3], 0.9f);
   EXPECT_EQ(pixels[2 * 32 + 2][3], 0.0f);
   EXPECT_EQ(pixels[16 * 32 + 24][3], 0.0f);
+}
+
+// A point renderer's texture output: through the camera linked on its
+// "Virtual Camera" input, a picture of the camera's resolution with the
+// particles lit in its middle; without a camera, no picture at all.
+TEST_F(particle_pipeline, a_point_renderer_draws_its_texture_output_only_through_a_camera) {
+  constexpr int virtual_camera_ref_type = 93;
+  sg::virtual_camera camera("lens");
+  camera.projector_resolution = {32, 32};
+  camera.set_translation({0.0, 0.0, 5.0}, true);
+  camera.look_at({0.0, 0.0, 0.0});
+  struct row {
+    const char* what;
+    sg::virtual_camera* lens;
+  };
+  for (const row& r : {row{"without a camera", nullptr}, row{"through the camera", &camera}}) {
+    SCOPED_TRACE(r.what);
+    graph::graph g{"particles", 1};
+    const auto add = [&](int type) { return graph::graph_manager::create_graph_module(g, type, ""); };
+    auto* rules = dynamic_cast<particle_emit_rules_module*>(add(particle_module_type::emit_rules));
+    auto* emitter = dynamic_cast<particle_emitter*>(add(particle_module_type::emitter));
+    auto* point = dynamic_cast<particle_point_locator*>(add(particle_module_type::point_locator));
+    auto* points = dynamic_cast<particle_point_renderer*>(add(particle_module_type::point_renderer));
+    ASSERT_TRUE(rules && emitter && point && points);
+    // White, opaque particles.
+    rules->rules.color = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, cuda_kernels::interpolation_none, 1};
+    rules->rules.alpha = {1, 1, 1, cuda_kernels::interpolation_none, 1};
+    rules->update_all_parameters();
+    ASSERT_NE(g.connect(rules->get_module_id(), 0, emitter->get_module_id(), 0), nullptr);
+    emitter->pool_size = 64;
+    set_point(*point, 0, {0, 0, 0});
+    points->point_size = 4;
+    ASSERT_NE(g.connect(emitter->get_module_id(), 1000001, point->get_module_id(), 1000000), nullptr);
+    ASSERT_NE(g.connect(point->get_module_id(), 1000001, points->get_module_id(), 1000000), nullptr);
+    // A stand-in of the "Virtual Camera (Ref)" module, linked to the
+    // renderer's camera input, gives the camera (or none).
+    test::register_test_module_type(virtual_camera_ref_type);
+    auto* lens = dynamic_cast<test::graph_test_module*>(add(virtual_camera_ref_type));
+    ASSERT_NE(lens, nullptr);
+    lens->set_slots({}, {graph::graph_slot::of_type(0, graph::graph_data_type::virtual_camera, "", true)});
+    lens->on_process = [&r](test::graph_test_module& m, float) {
+      m.output_slots.front().value = std::make_shared<graph::graph_virtual_camera_data>(r.lens);
+    };
+    ASSERT_NE(g.connect(lens->get_module_id(), 0, points->get_module_id(), 2), nullptr);
+    g.reset();
+    g.update(false, 0.125f);
+    const graph::graph_slot* out = points->find_slot(1);
+    ASSERT_NE(out, nullptr);
+    const auto* picture = dynamic_cast<const graph::graph_texture_data*>(out->value.get());
+    if (r.lens == nullptr) {
+      EXPECT_EQ(picture, nullptr) << "a renderer without a camera gives a picture";
+      continue;
+    }
+    ASSERT_NE(picture, nullptr) << "no picture through the camera";
+    ASSERT_EQ(picture->texture.get_width(), 32);
+    std::vector<float> pixels(32 * 32 * 4);
+    glBindTexture(GL_TEXTURE_RECTANGLE, picture->texture.get_id());
+    glGetTexImage(GL_TEXTURE_RECTANGLE, 0, GL_RGBA, GL_FLOAT, pixels.data());
+    glBindTexture(GL_TEXTURE_RECTANGLE, 0);
+    int lit = 0;
+    for (std::size_t k = 3; k < pixels.size(); k += 4) lit += pixels[k] > 0.0f ? 1 : 0;
+    EXPECT_GT(pixels[(16 * 32 + 16) * 4 + 3], 0.0f) << "the particles in the picture's middle (" << lit << " lit)";
+    EXPECT_EQ(pixels[(2 * 32 + 2) * 4 + 3], 0.0f) << "a corner of the picture";
+  }
 }
 
 TEST_F(particle_pipeline, elements_write_and_read_back_and_the_plane_locator_keeps_its_old_tag) {
