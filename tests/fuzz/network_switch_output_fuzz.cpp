@@ -28,8 +28,10 @@ extern "C" int OXEL_FUZZ_ENTRY(network_switch_output)(const std::uint8_t* data, 
     std::size_t cut = input.find('\xFF', from);
     if (cut == std::string_view::npos) cut = input.size();
     const std::string part = network_switch_interface::printable_part(std::string(input.substr(from, cut - from)));
-    for (const char c : part)
-      if (c != '\n' && (c < 32 || c > 127)) oxel::fuzz::fail("a byte that is not shown was kept");
+    for (const char c : part) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (c != '\n' && (byte < 32 || byte > 127)) oxel::fuzz::fail("a byte that is not shown was kept");
+    }
     shown += part;
     network_switch_interface::append_limited(kept, part, limit);
     if (kept.size() > limit) oxel::fuzz::fail("more text kept than the limit");
