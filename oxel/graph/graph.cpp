@@ -50,8 +50,24 @@ std::int32_t graph::take_id(std::int32_t& counter) {
 }
 
 void graph::append_module(std::unique_ptr<graph_module> module) {
+  // The first module keeps an id two hold.
+  if (module_index_known_) module_by_id_.emplace(module->get_module_id(), module.get());
   modules_.push_back(std::move(module));
   lists_changed();
+}
+
+void graph::module_id_changed(const graph_module& module, int old_id) {
+  if (!module_index_known_) return;
+  if (modules_.empty() || modules_.back().get() != &module) {
+    // Modules before others, or not (yet) in the list: found again on demand.
+    module_index_known_ = false;
+    return;
+  }
+  // The newest module is the first holder of its old id only when the index
+  // says so, and of its new one when no earlier module holds it.
+  const auto old_entry = module_by_id_.find(old_id);
+  if (old_entry != module_by_id_.end() && old_entry->second == &module) module_by_id_.erase(old_entry);
+  module_by_id_.emplace(module.get_module_id(), const_cast<graph_module*>(&module));
 }
 
 // ---- Evaluation ----
@@ -207,9 +223,13 @@ std::vector<graph_module*> graph::get_modules() const {
 }
 
 graph_module* graph::find_module_by_id(int module_id) const {
-  for (const auto& m : modules_)
-    if (m->get_module_id() == module_id) return m.get();
-  return nullptr;
+  if (!module_index_known_) {
+    module_by_id_.clear();
+    for (const auto& m : modules_) module_by_id_.emplace(m->get_module_id(), m.get());
+    module_index_known_ = true;
+  }
+  const auto found = module_by_id_.find(module_id);
+  return found == module_by_id_.end() ? nullptr : found->second;
 }
 
 std::vector<graph_module*> graph::get_modules_of_type(int type_id) const {
@@ -239,11 +259,14 @@ void graph::remove_module(graph_module* module) {
   const int id = module->get_module_id();
   std::erase_if(links_, [id](const link& l) { return l.src_module_id == id || l.dst_module_id == id; });
   std::erase_if(modules_, [module](const auto& m) { return m.get() == module; });
+  module_index_known_ = false;
   lists_changed();
 }
 
 void graph::clear() {
   modules_.clear();
+  module_by_id_.clear();
+  module_index_known_ = false;
   links_.clear();
   lists_changed();
 }

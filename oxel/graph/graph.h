@@ -6,6 +6,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "oxel/graph/graph_module.h"
@@ -70,7 +71,11 @@ class graph {
   graph_module* clone_module(const graph_module* source);
   const std::vector<std::unique_ptr<graph_module>>& get_module_list() const { return modules_; }
   std::vector<graph_module*> get_modules() const;
+  // The first module in list order with that id, or null (through an index).
   graph_module* find_module_by_id(int module_id) const;
+  // Told by a module of this graph whose id changed from `old_id` (a reader
+  // restoring a saved id): keeps the index of ids true.
+  void module_id_changed(const graph_module& module, int old_id);
   // In list order, the modules whose is_type accepts the id (0: all).
   std::vector<graph_module*> get_modules_of_type(int type_id) const;
   std::vector<graph_module*> get_selected_modules() const;
@@ -167,6 +172,10 @@ class graph {
   std::set<std::shared_ptr<graph_user_token>> users_;
   bool visible_ = true;
   std::uint64_t lists_version_ = 0;
+  // Per module id, the first module holding it; rebuilt after a removal or
+  // when an id changes on a module other than the newest.
+  mutable std::unordered_map<int, graph_module*> module_by_id_;
+  mutable bool module_index_known_ = false;
   std::unique_ptr<evaluation_plan> plan_;
 };
 

@@ -122,6 +122,7 @@ void graph_module::write(std::ostream& out) const {
 void graph_module::read(std::istream& in) {
   std::string token;
   if (!open_element(in, {"<graph_module>"}, token)) return;
+  const int id_before = module_id_;
   while (token != "</graph_module>" && in >> token) {
     if (token == "<module_id>") {
       read_number(in, token, "</module_id>", module_id_, module_source, __LINE__);
@@ -178,6 +179,7 @@ void graph_module::read(std::istream& in) {
     }
   }
   check_token(token, "</graph_module>", module_source, __LINE__);
+  if (owner_ != nullptr && module_id_ != id_before) owner_->module_id_changed(*this, id_before);
 }
 
 void graph_module::write_base(std::ostream& out, const std::string& tag) const { write_base(out, tag, nullptr); }
@@ -266,9 +268,14 @@ void graph::write(std::ostream& out) const {
 
 void graph::give_new_id_when_taken(graph_module& module) {
   const int read_id = module.get_module_id();
-  const bool taken = std::any_of(modules_.begin(), modules_.end(), [&](const std::unique_ptr<graph_module>& other) {
-    return other.get() != &module && other->get_module_id() == read_id;
-  });
+  // The newest module: the first module holding its id is another one
+  // exactly when the id is taken.
+  const graph_module* first = find_module_by_id(read_id);
+  const bool taken = !modules_.empty() && modules_.back().get() == &module
+                         ? first != &module
+                         : std::any_of(modules_.begin(), modules_.end(), [&](const std::unique_ptr<graph_module>& other) {
+                             return other.get() != &module && other->get_module_id() == read_id;
+                           });
   if (!taken) return;
   // A hand-edited file: two modules of one graph cannot share an id (links
   // and selections name modules by it); the first keeps it.
