@@ -260,7 +260,7 @@ void graph::remove_module(graph_module* module) {
   std::erase_if(links_, [id](const link& l) { return l.src_module_id == id || l.dst_module_id == id; });
   std::erase_if(modules_, [module](const auto& m) { return m.get() == module; });
   module_index_known_ = false;
-  lists_changed();
+  link_list_changed();
 }
 
 void graph::clear() {
@@ -268,16 +268,45 @@ void graph::clear() {
   module_by_id_.clear();
   module_index_known_ = false;
   links_.clear();
-  lists_changed();
+  link_list_changed();
 }
 
 // ---- Links ----
 
+namespace {
+
+std::uint64_t slot_key(int module_id, int slot_id) {
+  return (std::uint64_t{static_cast<std::uint32_t>(module_id)} << 32) | static_cast<std::uint32_t>(slot_id);
+}
+
+}  // namespace
+
+void graph::index_link(std::size_t position) const {
+  const link& l = links_[position];
+  const std::uint64_t source = slot_key(l.src_module_id, l.src_slot_idx);
+  const std::uint64_t destination = slot_key(l.dst_module_id, l.dst_slot_idx);
+  links_at_slot_[source].push_back(position);
+  if (destination != source) links_at_slot_[destination].push_back(position);
+}
+
+const std::vector<std::size_t>& graph::link_positions_at(int module_id, int slot_id) const {
+  if (!link_index_known_) {
+    links_at_slot_.clear();
+    for (std::size_t k = 0; k < links_.size(); ++k) index_link(k);
+    link_index_known_ = true;
+  }
+  static const std::vector<std::size_t> none;
+  const auto found = links_at_slot_.find(slot_key(module_id, slot_id));
+  return found == links_at_slot_.end() ? none : found->second;
+}
+
 const graph::link* graph::find_link(int src_module_id, int src_slot_idx, int dst_module_id, int dst_slot_idx) const {
-  for (const link& l : links_)
+  for (const std::size_t k : link_positions_at(src_module_id, src_slot_idx)) {
+    const link& l = links_[k];
     if (l.src_module_id == src_module_id && l.src_slot_idx == src_slot_idx && l.dst_module_id == dst_module_id &&
         l.dst_slot_idx == dst_slot_idx)
       return &l;
+  }
   return nullptr;
 }
 
@@ -296,10 +325,7 @@ std::vector<graph::link> graph::get_links_of_module(int module_id) const {
 
 std::vector<graph::link> graph::get_links_of_slot(int module_id, int slot_id) const {
   std::vector<link> out;
-  for (const link& l : links_)
-    if ((l.src_module_id == module_id && l.src_slot_idx == slot_id) ||
-        (l.dst_module_id == module_id && l.dst_slot_idx == slot_id))
-      out.push_back(l);
+  for (const std::size_t k : link_positions_at(module_id, slot_id)) out.push_back(links_[k]);
   return out;
 }
 
@@ -348,6 +374,7 @@ const graph::link* graph::connect(int src_module_id, int src_slot_idx, int dst_m
   if (to->data_type != from->data_type && to->data_type != graph_data_type::any) return nullptr;
   if (const link* existing = find_link(src_module_id, src_slot_idx, dst_module_id, dst_slot_idx)) return existing;
   links_.push_back({src_module_id, src_slot_idx, dst_module_id, dst_slot_idx, false, take_id(next_link_id_)});
+  if (link_index_known_) index_link(links_.size() - 1);
   lists_changed();
   if (is_reachable(destination, source)) {
     remove_link(src_module_id, src_slot_idx, dst_module_id, dst_slot_idx);
@@ -369,6 +396,7 @@ const graph::link* graph::auto_connect(int src_module_id, int dst_module_id) {
       if (!usable(dst_module_id, q) || q.data_type != p.data_type) continue;
       if (const link* existing = find_link(src_module_id, p.slot_id, dst_module_id, q.slot_id)) return existing;
       links_.push_back({src_module_id, p.slot_id, dst_module_id, q.slot_id, false, take_id(next_link_id_)});
+      if (link_index_known_) index_link(links_.size() - 1);
       lists_changed();
       if (is_reachable(destination, source)) {
         remove_link(src_module_id, p.slot_id, dst_module_id, q.slot_id);
@@ -401,20 +429,20 @@ void graph::remove_link(int src_module_id, int src_slot_idx, int dst_module_id, 
     return l.src_module_id == src_module_id && l.src_slot_idx == src_slot_idx && l.dst_module_id == dst_module_id &&
            l.dst_slot_idx == dst_slot_idx;
   });
-  lists_changed();
+  link_list_changed();
 }
 
 void graph::remove_link_by_id(int link_id) {
   const auto found = std::find_if(links_.begin(), links_.end(), [link_id](const link& l) { return l.link_id == link_id; });
   if (found != links_.end()) links_.erase(found);
-  lists_changed();
+  link_list_changed();
 }
 
 bool graph::set_link_source_slot(int link_id, std::int32_t src_slot_idx) {
   const auto found = std::find_if(links_.begin(), links_.end(), [link_id](const link& l) { return l.link_id == link_id; });
   if (found == links_.end()) return false;
   found->src_slot_idx = src_slot_idx;
-  lists_changed();
+  link_list_changed();
   return true;
 }
 

@@ -145,6 +145,10 @@ class graph {
   static std::int32_t take_id(std::int32_t& counter);
   // `saved`, raised above every module id (or link id) the graph holds.
   std::int32_t counter_above_read_ids(std::int32_t saved, bool modules) const;
+  // One above the highest module id (or link id) the graph holds; 0 when none.
+  std::int64_t least_free_id(bool modules) const;
+  // `saved`, raised to `least` (held to the largest 32-bit id).
+  static std::int32_t counter_at_least(std::int32_t saved, std::int64_t least);
   // A module just read whose id another module of the graph holds gets the
   // next id, with a WARNING.
   void give_new_id_when_taken(graph_module& module);
@@ -176,6 +180,21 @@ class graph {
   // when an id changes on a module other than the newest.
   mutable std::unordered_map<int, graph_module*> module_by_id_;
   mutable bool module_index_known_ = false;
+  // Per module and slot id, the list positions of the links leaving or
+  // arriving there, in list order; a new link joins it, any other change of
+  // the link list has it rebuilt on demand.
+  struct slot_key_hash {
+    std::size_t operator()(std::uint64_t key) const { return std::hash<std::uint64_t>{}(key); }
+  };
+  mutable std::unordered_map<std::uint64_t, std::vector<std::size_t>, slot_key_hash> links_at_slot_;
+  mutable bool link_index_known_ = false;
+  // The positions of the links at one slot (empty when none).
+  const std::vector<std::size_t>& link_positions_at(int module_id, int slot_id) const;
+  void index_link(std::size_t position) const;
+  void link_list_changed() {
+    link_index_known_ = false;
+    lists_changed();
+  }
   std::unique_ptr<evaluation_plan> plan_;
 };
 
