@@ -21,11 +21,53 @@ ctest_names_regex() {
   printf '^(%s)$' "$(printf '%s\n' "$@" | sed 's/[][\.*^$+?(){}|/]/\\&/g' | paste -sd'|')"
 }
 
-# Runs a command under a virtual X server when there is no display.
+# Runs a command under a virtual X server when there is no display. The
+# server never resets: a client connecting while it resets, after its last
+# client left, can go unanswered (see tests/support/private_display.sh).
 with_display() {
   if [[ -n "${DISPLAY:-}" ]]; then
     "$@"
   else
-    xvfb-run -a -s "-screen 0 1920x1080x24" "$@"
+    xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "$@"
   fi
+}
+
+# Runs a command in a network namespace of its own that holds only the
+# loopback interface (up), so that a test reaching off the machine fails with
+# "network unreachable" instead of sending. Where the machine allows no such
+# namespace (unshare needs root, or unprivileged user namespaces), it says so
+# once and runs the command with the machine's network. The command's display
+# server must start inside too (an X server's abstract socket belongs to its
+# network namespace): offline_with_display starts it inside.
+offline_namespace=
+offline() {
+  if [[ -z $offline_namespace ]]; then
+    offline_namespace=none
+    local options=(--net)
+    ((EUID == 0)) || options=(--map-root-user --net)
+    if unshare "${options[@]}" ip link set lo up 2> /dev/null; then
+      offline_namespace="${options[*]}"
+    else
+      echo "test.sh: no network namespace can be made here: the tests run with this machine's network" >&2
+    fi
+  fi
+  if [[ $offline_namespace == none ]]; then
+    "$@"
+  else
+    # A fixed port inside is the namespace's own: the tests take turns on it
+    # through lock files of this run alone (hold_port_locks.sh, free_ports.h),
+    # and never wait for another run's test that holds the machine's port.
+    local locks status=0
+    locks=$(mktemp -d "${TMPDIR:-/tmp}/oxel_offline_ports.XXXXXX")
+    # shellcheck disable=SC2086
+    OXEL_TEST_PORT_LOCK_DIR=$locks unshare $offline_namespace bash -c 'ip link set lo up && exec "$@"' offline "$@" ||
+      status=$?
+    rm -rf "$locks"
+    return $status
+  fi
+}
+
+# A command offline under a display (with_display inside the namespace).
+offline_with_display() {
+  offline bash -c 'source "$0" && with_display "$@"' "$repo/scripts/env.sh" "$@"
 }

@@ -65,7 +65,8 @@ status=0
 # per core the cores stay about a third idle, so one more test runs beside them.
 test_jobs=$((jobs + 1))
 cd "$build"
-with_display ctest --output-on-failure -j "$test_jobs" "$@" || status=$?
+# The tests run offline: no packet leaves the machine (see offline in env.sh).
+offline_with_display ctest --output-on-failure -j "$test_jobs" "$@" || status=$?
 if ((status)) && [[ -s Testing/Temporary/LastTestsFailed.log ]]; then
   mapfile -t failed < <(sed 's/^[0-9]*://' Testing/Temporary/LastTestsFailed.log)
   # Only a test none of whose cases failed counts as the leak checker's crash.
@@ -88,7 +89,7 @@ if ((status)) && [[ -s Testing/Temporary/LastTestsFailed.log ]]; then
     echo "Running again the ${#retry[@]} test(s) that ended in the leak checker's crash:"
     # CTest leaves the last list of failures in place when a run passes.
     rm -f Testing/Temporary/LastTestsFailed.log
-    with_display ctest --output-on-failure -R "$(ctest_names_regex "${retry[@]}")" || true
+    offline_with_display ctest --output-on-failure -R "$(ctest_names_regex "${retry[@]}")" || true
     mapfile -t still < <(sed 's/^[0-9]*://' Testing/Temporary/LastTestsFailed.log 2>/dev/null || true)
     for name in "${retry[@]}"; do
       if printf '%s\n' "${still[@]}" | grep -qxF -- "$name"; then
@@ -104,7 +105,7 @@ mark tested
 
 tsan_status=0
 cd "$tsan_build"
-with_display ctest --output-on-failure -j "$jobs" || tsan_status=1
+offline_with_display ctest --output-on-failure -j "$jobs" || tsan_status=1
 mark tsan_tested
 
 echo

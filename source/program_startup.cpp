@@ -72,6 +72,7 @@
 #include "oxel/undo_manager.h"
 #include "oxel/video/wmf_startup.h"
 #include "platform/os/desktop.h"
+#include "platform/window/window.h"
 
 namespace {
 
@@ -189,8 +190,10 @@ void run_application(const startup_settings& settings) {
   start_tracking_cameras(settings);
 
   if (app->get_window_count() == 0) {
+    // Why the display could not be opened, when that is why.
+    const std::string reason = platform::window::init_video() ? "" : " (" + platform::window::last_error() + ")";
     oxel::log_warning.begin_message("")
-        << "No display is available for the main window: the program ends here" << oxel::log_end;
+        << "No display is available for the main window" << reason << ": the program ends here" << oxel::log_end;
   } else {
     main_loop();
   }

@@ -1,5 +1,8 @@
 #include "oxel/socket/network_adapter_manager.h"
 
+#include <cstdlib>
+#include <string>
+
 #include "oxel/socket/network_adapter_internal.h"
 
 namespace oxel::socket {
@@ -55,6 +58,15 @@ int network_adapter_manager::get_adapter_count() const {
 
 bool network_adapter_manager::get_default_adapter(Socket::Adapter& out) const {
   std::lock_guard lock(mutex_);
+  // The copies of the program that tests start name loopback here: what they
+  // send to the default adapter's multicast group or broadcast address (the
+  // show clocks' sync) then stays on the machine.
+  if (const char* chosen = std::getenv("VARELO_TEST_DEFAULT_ADAPTER"); chosen != nullptr && *chosen != '\0')
+    for (const Socket::Adapter& adapter : adapters_)
+      if (adapter.address == chosen) {
+        out = adapter;
+        return true;
+      }
   return detail::pick_default_adapter(adapters_, out);
 }
 

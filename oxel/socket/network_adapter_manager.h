@@ -26,7 +26,8 @@ class network_adapter_manager {
   bool find_adapter_by_subnet(std::uint32_t subnet, Socket::Adapter& out) const;
   std::vector<Socket::Adapter> get_adapters() const;
   int get_adapter_count() const;
-  // The first usable non-loopback record, else the loopback record.
+  // The first usable non-loopback record, else the loopback record; the
+  // record of the address VARELO_TEST_DEFAULT_ADAPTER names, when it names one.
   bool get_default_adapter(Socket::Adapter& out) const;
 
   // Calls `refresh` every second once started; the manager does not start it.

@@ -13,7 +13,7 @@ namespace {
 
 // One connection of our own for looking at other programs' windows.
 Display* desktop() {
-  static Display* display = XOpenDisplay(nullptr);
+  static Display* display = detail::display_answer_failure().empty() ? XOpenDisplay(nullptr) : nullptr;
   return display;
 }
 

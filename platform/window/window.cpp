@@ -1,4 +1,5 @@
 #include <SDL2/SDL.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <chrono>
@@ -9,6 +10,7 @@
 
 #include "platform/window/window.h"
 #include "platform/window/window_internal.h"
+#include "platform/window/x_connection.h"
 
 namespace platform::window {
 namespace {
@@ -18,6 +20,8 @@ std::map<std::string, platform::os::cursor_shape> classes;
 std::map<std::uint32_t, window_handle> windows_by_id;
 std::vector<window_handle> windows_in_order;
 thread_local std::string error_text;
+// How long the display may take to answer at start.
+constexpr std::chrono::seconds display_answer_bound{20};
 
 }  // namespace
 
@@ -52,6 +56,20 @@ void replace_sdl_window(window_handle window, SDL_Window* replacement) {
   windows_by_id[SDL_GetWindowID(replacement)] = window;
 }
 
+const std::string& display_answer_failure() {
+  static std::once_flag once;
+  static std::string failure;
+  std::call_once(once, [] {
+    const x_connection probe = open_x_connection("", display_answer_bound);
+    if (probe.connection == nullptr) {
+      failure = probe.error;
+      return;
+    }
+    xcb_disconnect(probe.connection);
+  });
+  return failure;
+}
+
 }  // namespace detail
 
 bool init_video() {
@@ -63,8 +81,8 @@ bool init_video() {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // Pixel formats and extension lists are GLX's: only an X display will do.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    // A busy X server can refuse a connection while its queue is full: a
-    // display that does not answer at once is asked again a few times.
+    failure = detail::display_answer_failure();
+    if (!failure.empty()) return;
     for (int attempt = 0; attempt < 5 && !ok; ++attempt) {
       if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
       ok = SDL_Init(SDL_INIT_VIDEO) == 0;

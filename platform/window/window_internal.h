@@ -35,6 +35,12 @@ void register_input_backend();
 Uint32 sdl_window_flags(unsigned style, bool show);
 // The X visual id of the window's surface.
 int current_visual(window_handle window);
+// Why the display did not answer a connection within 20 s, asked once per
+// process; empty when it did. The X library (SDL's, ours) waits for ever for a
+// server that takes a connection and never answers: it opens the display
+// only once this is empty (a loaded server's full queue is asked again
+// within the bound).
+const std::string& display_answer_failure();
 
 }  // namespace detail
 }  // namespace platform::window

@@ -16,7 +16,7 @@
 namespace {
 
 oxel::io::artnet& node() {
-  static const std::unique_ptr<oxel::io::artnet> n = std::make_unique<oxel::io::artnet>();
+  static oxel::io::artnet* const n = oxel::fuzz::keep(std::make_unique<oxel::io::artnet>());
   return *n;
 }
 

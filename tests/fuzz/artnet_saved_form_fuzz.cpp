@@ -65,7 +65,8 @@ void check_expression(artnet& node, const std::string& expression) {
 extern "C" int OXEL_FUZZ_ENTRY(artnet_saved_form)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   no_adapter_to_bind();
-  static reused_node first(&save, &load), second(&save, &load);
+  static reused_node& first = *oxel::fuzz::keep(std::make_unique<reused_node>(&save, &load));
+  static reused_node& second = *oxel::fuzz::keep(std::make_unique<reused_node>(&save, &load));
   const std::string text(reinterpret_cast<const char*>(data), size);
   check_expression(first.get(), text.substr(0, text.find('\n')));
   first.set_back();

@@ -26,10 +26,10 @@ constexpr std::int32_t decoder_modes[] = {
 
 // One receiver for the whole run, on a port of the system's choice.
 oxel::sg::automation& receiver() {
-  static const std::unique_ptr<oxel::sg::automation> r = [] {
+  static oxel::sg::automation* const r = [] {
     auto made = std::make_unique<oxel::sg::automation>();
     made->set_port(0);
-    return made;
+    return oxel::fuzz::keep(std::move(made));
   }();
   return *r;
 }

@@ -29,7 +29,8 @@ extern "C" int OXEL_FUZZ_ENTRY(cluster_frame)(const std::uint8_t* data, std::siz
   if (!oxel::socket::network_communication::parse_frame(bytes, sender, id, text)) return 0;
   if (sender.empty() || sender.size() > 255) fail("a sender outside 1..255 bytes was read");
   if (oxel::socket::network_communication::build_frame(sender, id, text) != bytes) fail("the frame changed on the way back");
-  static oxel::media::media_network_manager manager;
+  static oxel::media::media_network_manager& manager =
+      *oxel::fuzz::keep(std::make_unique<oxel::media::media_network_manager>());
   manager.on_network_message(text, sender);
   manager.update();
   if (const oxel::media::media_library* copy = manager.find_client_library(sender))

@@ -48,8 +48,8 @@ void count_cloths(oxel::media::fx::curtain_fx& c) {
 template <class T, class Save, class Load>
 void read_twice(const std::string& text, Save save, Load load, void (*check)(T&)) {
   using kept = oxel::fuzz::reused<T, Save, Load>;
-  static kept first(save, load);
-  static kept again(save, load);
+  static kept& first = *oxel::fuzz::keep(std::make_unique<kept>(save, load));
+  static kept& again = *oxel::fuzz::keep(std::make_unique<kept>(save, load));
   std::istringstream in(text);
   load(in, first.get());
   // A reader that finds no block of its kind puts the stream back at its

@@ -46,8 +46,8 @@ void load_fx(std::istream& in, oxel::media::fx::light_fx& fx) { oxel::media::fx:
 template <typename Fx>
 void read_twice(const std::string& text) {
   using kept = oxel::fuzz::reused<Fx, decltype(&save_fx), decltype(&load_fx)>;
-  static kept first(&save_fx, &load_fx);
-  static kept again(&save_fx, &load_fx);
+  static kept& first = *oxel::fuzz::keep(std::make_unique<kept>(&save_fx, &load_fx));
+  static kept& again = *oxel::fuzz::keep(std::make_unique<kept>(&save_fx, &load_fx));
   std::istringstream in(text);
   oxel::media::fx::read_fx(in, &first.get());
   // A reader that finds no block of its kind puts the stream back at its
@@ -69,8 +69,8 @@ void read_twice(const std::string& text) {
 // replaced its parameter list (the compact defaults match none of them).
 template <typename Fx>
 void read_twice_made_anew(const std::string& text) {
-  static std::optional<Fx> first(std::in_place);
-  static std::optional<Fx> again(std::in_place);
+  static std::optional<Fx>& first = *oxel::fuzz::keep(std::make_unique<std::optional<Fx>>(std::in_place));
+  static std::optional<Fx>& again = *oxel::fuzz::keep(std::make_unique<std::optional<Fx>>(std::in_place));
   static const std::string fresh = [] {
     std::ostringstream out;
     oxel::media::fx::write_fx(out, &*first);

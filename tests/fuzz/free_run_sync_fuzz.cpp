@@ -21,7 +21,7 @@ extern "C" int OXEL_FUZZ_ENTRY(free_run_sync)(const std::uint8_t* data, std::siz
       std::abort();
     if (datagram.encode() != bytes) std::abort();
   }
-  static oxel::show::time_engine follower(30000, false);
+  static oxel::show::time_engine& follower = *oxel::fuzz::keep(std::make_unique<oxel::show::time_engine>(30000, false));
   follower.accept_sync_datagram(bytes);
   (void)follower.take_sync_table();
   return 0;

@@ -6,9 +6,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <source_location>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "oxel/log_manager.h"
 
@@ -31,6 +34,40 @@ inline void silence_log() {
     return true;
   }();
   (void)silenced;
+}
+
+namespace detail {
+// How to destroy what the entry points keep, in the order they kept it. The
+// list itself is never destroyed: the fuzzing engine ends the process with
+// the objects alive, and they must not go with the other static objects
+// (the log among them) in an order nobody chose.
+inline std::vector<std::function<void()>>& kept_objects() {
+  static auto* kept = new std::vector<std::function<void()>>;
+  return *kept;
+}
+}  // namespace detail
+
+// Keeps `object` for the inputs that follow (a receiver, a manager, a
+// decoder: what is too costly to make for every input) until end_run;
+// where it is. An entry point holds the pointer, never the object, in a
+// static variable.
+template <class T>
+T* keep(std::unique_ptr<T> object) {
+  T* kept = object.release();
+  detail::kept_objects().push_back([kept] { delete kept; });
+  return kept;
+}
+
+// Destroys what the entry points kept, the last kept first. The replay
+// program calls it once the last input is read and before the log stops,
+// so that no kept object's thread, socket or timer outlives what it uses.
+inline void end_run() {
+  std::vector<std::function<void()>>& kept = detail::kept_objects();
+  while (!kept.empty()) {
+    const std::function<void()> destroy = std::move(kept.back());
+    kept.pop_back();
+    destroy();
+  }
 }
 
 // Whether a read took a block from the stream: the readers leave a stream

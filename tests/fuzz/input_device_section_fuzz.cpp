@@ -26,7 +26,8 @@ std::string read_and_write(oxel::input_device::input_device_manager& manager, co
 
 extern "C" int OXEL_FUZZ_ENTRY(input_device_section)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
-  static oxel::input_device::input_device_manager manager;
+  static oxel::input_device::input_device_manager& manager =
+      *oxel::fuzz::keep(std::make_unique<oxel::input_device::input_device_manager>());
   const std::string body(reinterpret_cast<const char*>(data), size);
   const std::string first = read_and_write(manager, "<input_device_manager>\n" + body);
   const std::string second = read_and_write(manager, first);

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,13 +29,14 @@ bool is_time_code(std::int64_t code) {
 
 extern "C" int OXEL_FUZZ_ENTRY(midi_input)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
-  // Kept for the process, with its checking callback.
-  static oxel::io::midi_interface* midi = new oxel::io::midi_interface;
-  static const auto checking = midi->get_message_callbacks().add_callback(
+  // Kept for the run, with its checking callback (which goes first).
+  static oxel::io::midi_interface* const midi = oxel::fuzz::keep(std::make_unique<oxel::io::midi_interface>());
+  static const auto* const checking = oxel::fuzz::keep(midi->get_message_callbacks().add_callback(
       [](std::int32_t, unsigned char command, unsigned char, unsigned char key, double value) {
         if (command < 0x80 || command > 0xEF || key > 127 || value < 0 || value > 127)
           oxel::fuzz::fail("a message out of range");
-      });
+      }));
+  (void)checking;
   oxel::io::midi_time_code time_code;
   for (std::size_t at = 0; at < size;) {
     const std::size_t length = data[at++] & 0x0F;

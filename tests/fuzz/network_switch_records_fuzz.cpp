@@ -48,7 +48,7 @@ read_back read_and_write(const std::string& text) {
 }
 
 void use_private_key_folder() {
-  static const oxel::test::temp_folder folder;
+  static const oxel::test::temp_folder& folder = *oxel::fuzz::keep(std::make_unique<oxel::test::temp_folder>());
   static const bool set = [] { return ::setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1) == 0; }();
   if (!set) std::abort();
 }

@@ -60,21 +60,25 @@ constexpr std::size_t marker_count = sizeof markers / sizeof markers[0];
 using oxel::fuzz::fail;
 
 struct peer_link {
-  peer_socket* peer = nullptr;
+  std::unique_ptr<peer_socket> peer;
   int far_end = -1;
+  ~peer_link() {
+    peer.reset();
+    if (far_end >= 0) ::close(far_end);
+  }
 };
 
 // One connected socket pair for the whole run: the peer socket adopts one end
 // as it adopts an accepted connection, the entry point writes into the other.
 peer_link& the_link() {
-  static peer_link* made = [] {
+  static peer_link* const made = [] {
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) fail("no socket pair");
-    auto* l = new peer_link;
-    l->peer = new peer_socket(ends[0]);
+    auto l = std::make_unique<peer_link>();
+    l->peer = std::make_unique<peer_socket>(ends[0]);
     l->far_end = ends[1];
     receive_seam::take_over(*l->peer);
-    return l;
+    return oxel::fuzz::keep(std::move(l));
   }();
   return *made;
 }

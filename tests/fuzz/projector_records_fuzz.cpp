@@ -18,7 +18,7 @@ using oxel::io::projector::projector_device_manager;
 
 // One manager for every input: reading a record replaces all its devices.
 projector_device_manager& manager() {
-  static projector_device_manager* shared = new projector_device_manager;
+  static projector_device_manager* const shared = oxel::fuzz::keep(std::make_unique<projector_device_manager>());
   return *shared;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "prores/prores_decoder.h"
@@ -22,9 +23,17 @@ constexpr int max_dimension = 4096;
 
 // One decoder per worker count, kept for the whole run: starting threads per
 // input would make the fuzzer crawl.
+struct decoders {
+  std::array<prores_handle, 4> handles{};
+  ~decoders() {
+    for (prores_handle h : handles)
+      if (h) prores_decoder_close(h);
+  }
+};
+
 prores_handle decoder_for(int threads) {
-  static std::array<prores_handle, 4> handles{};
-  prores_handle& h = handles[static_cast<std::size_t>(threads - 1)];
+  static decoders* const kept = oxel::fuzz::keep(std::make_unique<decoders>());
+  prores_handle& h = kept->handles[static_cast<std::size_t>(threads - 1)];
   if (!h) h = prores_decoder_open(threads, nullptr);
   return h;
 }

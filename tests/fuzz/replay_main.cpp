@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,7 @@
 #include "oxel/assert.h"
 #include "oxel/log_manager.h"
 #include "oxel/singleton.h"
+#include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/replay_entries.h"
 
 namespace {
@@ -34,6 +36,9 @@ std::vector<std::filesystem::path> inputs_of(const std::filesystem::path& argume
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The entries' show clocks join their multicast group on the default
+  // adapter: loopback here, as in every test process.
+  setenv("VARELO_TEST_DEFAULT_ADAPTER", "127.0.0.1", 0);
   const auto& entries = oxel::test::fuzz_entries();
   const auto found = argc > 1 ? entries.find(argv[1]) : entries.end();
   if (found == entries.end()) {
@@ -63,7 +68,9 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("%zu inputs replayed\n", replayed);
-  // Ends the log as the application does, so no writer thread outlives the statics.
+  // What the entry kept goes first (its threads and sockets may log), then
+  // the log, as the application ends it, so no writer thread outlives the statics.
+  oxel::fuzz::end_run();
   if (oxel::singleton<oxel::log_manager>::exists()) {
     oxel::singleton<oxel::log_manager>::get_instance()->stop();
     oxel::singleton<oxel::log_manager>::destroy_instance();

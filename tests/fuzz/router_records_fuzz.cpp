@@ -19,7 +19,8 @@ using oxel::io::matrix_switcher::matrix_switcher_device_manager;
 
 // One module for every input: reading a record replaces all its slots.
 matrix_switcher_device_manager& module() {
-  static matrix_switcher_device_manager* shared = new matrix_switcher_device_manager;
+  static matrix_switcher_device_manager* const shared =
+      oxel::fuzz::keep(std::make_unique<matrix_switcher_device_manager>());
   return *shared;
 }
 

@@ -23,8 +23,8 @@ std::string written(const oxel::sg::sg_ui& editor) {
 
 extern "C" int OXEL_FUZZ_ENTRY(sg_ui_data)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
-  static oxel::sg::scene_graph first;
-  static oxel::sg::scene_graph second;
+  static oxel::sg::scene_graph& first = *oxel::fuzz::keep(std::make_unique<oxel::sg::scene_graph>());
+  static oxel::sg::scene_graph& second = *oxel::fuzz::keep(std::make_unique<oxel::sg::scene_graph>());
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
   first.sg_ui_.read_data(in);
   const std::string text = written(first.sg_ui_);

@@ -30,7 +30,8 @@ extern "C" int OXEL_FUZZ_ENTRY(slac_text)(const std::uint8_t* data, std::size_t 
   const std::string text(reinterpret_cast<const char*>(data), size);
   {
     // One engine for every input: its timers start once.
-    static oxel::calibration::structured_light_auto_calibration engine;
+    static oxel::calibration::structured_light_auto_calibration& engine =
+        *oxel::fuzz::keep(std::make_unique<oxel::calibration::structured_light_auto_calibration>());
     std::istringstream in(text);
     engine.read_xml(in);
     if (engine.get_preset_count() < 1) std::abort();

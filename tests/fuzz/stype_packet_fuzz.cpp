@@ -18,7 +18,7 @@
 namespace {
 
 void apply_and_check(const oxel::media::fx::stype_packet& packet) {
-  static oxel::media::fx::stype_fx fx;
+  static oxel::media::fx::stype_fx& fx = *oxel::fuzz::keep(std::make_unique<oxel::media::fx::stype_fx>());
   oxel::sg::view_control view;
   fx.apply_to_view(packet, view);
   const oxel::sg::view_control::matrix34 m = view.get_view_matrix();

@@ -48,9 +48,10 @@ using oxel::fuzz::fail;
 // client's thread for every input would dominate the time. An empty host
 // never connects, so only the calls below feed it.
 tcp_client& client_for(std::size_t choice) {
-  static std::unique_ptr<tcp_client>* clients = [] {
-    auto* made = new std::unique_ptr<tcp_client>[terminator_count];
-    for (std::size_t i = 0; i < terminator_count; ++i) made[i] = std::make_unique<tcp_client>("", 0, terminators[i]);
+  static const std::vector<tcp_client*> clients = [] {
+    std::vector<tcp_client*> made;
+    for (std::size_t i = 0; i < terminator_count; ++i)
+      made.push_back(oxel::fuzz::keep(std::make_unique<tcp_client>("", 0, terminators[i])));
     return made;
   }();
   return *clients[choice];

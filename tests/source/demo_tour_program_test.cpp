@@ -419,15 +419,24 @@ struct changed_area {
   std::vector<bool> changed;
   int count = 0;
 };
-changed_area changed_pixels(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after) {
+// The pixels that a device's pyramid covers: they change when it is hidden
+// and come back when it is shown again. A pixel that differs between the two
+// shown pictures changed on its own (a playing clip on the stage, the view
+// still settling) and is not counted.
+changed_area pyramid_pixels(const std::vector<std::uint8_t>& shown, const std::vector<std::uint8_t>& hidden,
+                            const std::vector<std::uint8_t>& shown_again) {
   changed_area out;
-  if (before.size() != after.size()) return out;
-  out.changed.resize(before.size() / 3);
+  if (shown.size() != hidden.size() || shown.size() != shown_again.size()) return out;
+  const auto differs = [](const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, std::size_t k) {
+    for (std::size_t c = 0; c < 3; ++c)
+      if (std::abs(a[k * 3 + c] - b[k * 3 + c]) > 12) return true;
+    return false;
+  };
+  out.changed.resize(shown.size() / 3);
   for (std::size_t k = 0; k < out.changed.size(); ++k) {
-    bool differs = false;
-    for (std::size_t c = 0; c < 3; ++c) differs = differs || std::abs(before[k * 3 + c] - after[k * 3 + c]) > 12;
-    out.changed[k] = differs;
-    out.count += differs ? 1 : 0;
+    const bool covered = differs(shown, hidden, k) && differs(shown_again, hidden, k) && !differs(shown, shown_again, k);
+    out.changed[k] = covered;
+    out.count += covered ? 1 : 0;
   }
   return out;
 }
@@ -501,7 +510,9 @@ TEST_F(demo_tour_program, the_tours_windows_hold_what_it_names_and_the_3d_view_f
     const std::string text = logged();
     const bool warned = text.find(" - WARNING - ") != std::string::npos || text.find(" - ERROR - ") != std::string::npos;
     EXPECT_FALSE(warned) << text;
-    if (!warned) EXPECT_EQ(window_named(tree, "Logs"), nullptr) << "no warning, no Logs window";
+    if (!warned) {
+      EXPECT_EQ(window_named(tree, "Logs"), nullptr) << "no warning, no Logs window";
+    }
   }
   // Alt+L hides the Logs window, should a warning have brought it up.
   for (int attempt = 0; attempt < 3 && window_named(item_tree::read(tree_file()), "Logs") != nullptr; ++attempt) {
@@ -603,7 +614,9 @@ TEST_F(demo_tour_program, the_tours_windows_hold_what_it_names_and_the_3d_view_f
       const shown_item* shown = window_titled(t, w.title);
       return closed(t) && shown != nullptr && missing_labels(t, *shown, w.labels).empty();
     });
-    if (previous != nullptr) EXPECT_TRUE(closed(tree)) << previous->title << ": its key closes it again";
+    if (previous != nullptr) {
+      EXPECT_TRUE(closed(tree)) << previous->title << ": its key closes it again";
+    }
     const shown_item* shown = window_titled(tree, w.title);
     ASSERT_NE(shown, nullptr) << "its key opens it; shown:" << shown_windows();
     EXPECT_EQ(missing_labels(tree, *shown, w.labels), "") << "what it holds";
@@ -719,7 +732,6 @@ TEST_F(demo_tour_program, the_tours_windows_hold_what_it_names_and_the_3d_view_f
     click(window, switches[k].centre_x(), switches[k].centre_y());
     ASSERT_TRUE(visible(all - 1)(wait_for_tree(visible(all - 1)))) << "its visibility switch hides it";
     const std::vector<std::uint8_t> without = settled_view(view);
-    pyramids.push_back(changed_pixels(with, without));
     // A second click soon after the first may count as a double click: the
     // switch is clicked until it shows the device again.
     for (int attempt = 0; attempt < 3 && !visible(all)(item_tree::read(tree_file())); ++attempt) {
@@ -727,6 +739,7 @@ TEST_F(demo_tour_program, the_tours_windows_hold_what_it_names_and_the_3d_view_f
       wait_for_tree(visible(all), 8);
     }
     ASSERT_TRUE(visible(all)(item_tree::read(tree_file()))) << "its visibility switch shows it again";
+    pyramids.push_back(pyramid_pixels(with, without, settled_view(view)));
     EXPECT_GT(pyramids.back().count, 40) << "its pyramid shows in the free part of the view";
   }
   for (std::size_t a = 0; a < pyramids.size(); ++a)

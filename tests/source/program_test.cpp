@@ -107,6 +107,7 @@
 #include "oxel/panels/log_panel.h"
 #include "oxel/show/clip_parameters.h"
 #include "tests/oxel/calibration_tools/slac_synthetic_scene.h"
+#include "tests/source/file_dialog_pixels.h"
 #include "tests/source/item_tree.h"
 #include "tests/support/file_text.h"
 #include "tests/source/paused_project.h"
@@ -118,6 +119,7 @@
 #include "tests/support/free_ports.h"
 #include "tests/support/media_clips.h"
 #include "tests/support/scoped_environment.h"
+#include "tests/support/silent_display.h"
 #include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -146,7 +148,9 @@ class other_instance {
       _exit(0);
     }
     char locked = 'n';
-    holding_ = read(ready[0], &locked, 1) == 1 && locked == 'y';
+    // Bounded: the child answers at once, or not at all.
+    pollfd answer{ready[0], POLLIN, 0};
+    holding_ = ::poll(&answer, 1, 20000) == 1 && read(ready[0], &locked, 1) == 1 && locked == 'y';
     close(ready[0]);
     close(ready[1]);
   }
@@ -181,19 +185,6 @@ class program : public oxel::test::program_fixture {
       std::vector<std::string> arguments = {"-no_splash", "-no_gui"},
       const screen_points& points = {{960, 540}, {5, 5}, {1914, 1074}}) const;
 };
-
-// Pixels of the centred toolkit file dialog's "File name" field: white ones
-// while the dialog is open, or dark ones once a typed name shows on it.
-int file_dialog_name_pixels(oxel::test::x_window_client& x, bool white) {
-  const std::vector<std::uint8_t> pixels = x.capture(690, 668, 120, 10);
-  int count = 0;
-  for (std::size_t i = 0; i + 2 < pixels.size(); i += 3) {
-    const int low = std::min({pixels[i], pixels[i + 1], pixels[i + 2]});
-    const int high = std::max({pixels[i], pixels[i + 1], pixels[i + 2]});
-    count += white ? low >= 230 : high < 100;
-  }
-  return count;
-}
 
 }  // namespace
 
@@ -341,6 +332,23 @@ TEST_F(program, without_a_display_logs_it_and_ends_cleanly) {
   ASSERT_FALSE(result.timed_out);
   EXPECT_EQ(result.exit_code, 0) << result.errors;
   EXPECT_NE(result.output.find("No display is available for the main window"), std::string::npos)
+      << result.output;
+  EXPECT_EQ(result.output.substr(result.output.size() - std::string(quit_done).size()), quit_done);
+}
+
+// A display server that takes the program's connection and never answers
+// (one that stalled): the program gives it 20 s, says so and ends cleanly,
+// instead of waiting for ever in its first read.
+TEST_F(program, a_display_that_never_answers_is_given_up_after_20_s_and_the_program_ends_saying_why) {
+  const oxel::test::silent_display silent(true);
+  ASSERT_TRUE(silent.found());
+  environment_.push_back("DISPLAY=" + silent.name());
+  const auto result = run({"-no_splash"});
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_NE(result.output.find("No display is available for the main window (cannot open display " + silent.name() +
+                               ": no answer in 20 s): the program ends here"),
+            std::string::npos)
       << result.output;
   EXPECT_EQ(result.output.substr(result.output.size() - std::string(quit_done).size()), quit_done);
 }
@@ -13118,6 +13126,10 @@ void compute_reconstruction_exports_the_point_model(oxel::test::x_window_client&
 // takes each pattern's picture `live_scan_latency` frames after it shows.
 constexpr int frames_per_pattern = 4;
 constexpr int live_scan_latency = 3;
+// The frames in which the scan takes a picture of each of its patterns
+// anew: its sixteen stripe patterns (eight bits of code, each shown and
+// inverted), each held frames_per_pattern frames, and the camera's lag.
+constexpr int live_scan_cycle = 16 * frames_per_pattern + live_scan_latency;
 std::vector<stack_step> live_scan_pattern_step() {
   using fx = oxel::media::fx::rt_slac_fx;
   return {{"rt_slac", {{fx::frame_skip_id, frames_per_pattern}, {fx::latency_id, live_scan_latency}}}};
@@ -13280,8 +13292,11 @@ void the_live_scan_fills_its_model(oxel::test::x_window_client& x, oxel::test::c
         continue;
       }
       stage += " dialog";
-      // The name, then "Export": the window takes them in that order.
+      // The name, shown in its field, then "Export". The dialog takes keys
+      // from the frame after the one that shows it.
+      oxel::test::wait_for_input_taken(process);
       for (const char c : std::string("scan")) x.send_chord(window, {}, std::string(1, c));
+      wait_for([&] { return file_dialog_name_pixels(x, false) > 60; });
       click(1125, 719);  // "Export"
       if (!wait_for([&] { return !dialog_open(); })) click(1246, 719);  // "Cancel"
       wait_for([&] { return fs::exists(file) || process.output().find(not_made, console_from) != std::string::npos; });
@@ -13296,6 +13311,15 @@ void the_live_scan_fills_its_model(oxel::test::x_window_client& x, oxel::test::c
   int points = 0;
   int finite = 0;
   for (int round = 0; round < 3 && points <= 100; ++round) {
+    // A model with too few points came from pictures taken while the
+    // camera's lag was off the scan's: the next export waits until the scan
+    // has taken every pattern's picture again (bounded; a starved program
+    // draws two frames a second).
+    if (round > 0) {
+      const bool retaken = oxel::test::wait_for_frames(process, oxel::test::frame_count_file_of(process),
+                                                       live_scan_cycle, 60000);
+      stage += retaken ? " retaken" : " not-retaken";
+    }
     export_model();
     points = 0;
     finite = 0;
@@ -13308,6 +13332,7 @@ void the_live_scan_fills_its_model(oxel::test::x_window_client& x, oxel::test::c
       ++points;
       if (fields >> v[0] >> v[1] >> v[2] && std::isfinite(v[0] + v[1] + v[2])) ++finite;
     }
+    stage += " points:" + std::to_string(points);
   }
   EXPECT_GT(points, 100) << "the model holds the scan's points (steps done:" << stage << ")";
   EXPECT_EQ(finite, points) << "every point is three finite numbers";

@@ -45,6 +45,7 @@
 #include "oxel/show/sub_sequence.h"
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/video/uncompressed_vci_encoder.h"
+#include "tests/source/file_dialog_pixels.h"
 #include "tests/source/item_tree.h"
 #include "tests/source/paused_project.h"
 #include "tests/source/program_run.h"
@@ -185,11 +186,11 @@ struct area {
   int x, y, width, height;
 };
 
-// The share of the area's pixels that show the colour.
-double share_of(const std::vector<std::uint8_t>& screen, const area& a, const colour& c) {
+// The share of the area's pixels that show the colour (within `tolerance` in each channel).
+double share_of(const std::vector<std::uint8_t>& screen, const area& a, const colour& c, int tolerance = 30) {
   int n = 0;
   for (int y = a.y; y < a.y + a.height; ++y)
-    for (int x = a.x; x < a.x + a.width; ++x) n += near(screen, x, y, c) ? 1 : 0;
+    for (int x = a.x; x < a.x + a.width; ++x) n += near(screen, x, y, c, tolerance) ? 1 : 0;
   return static_cast<double>(n) / (a.width * a.height);
 }
 
@@ -744,6 +745,7 @@ enum class particle_player {
   fx_graph_clip,          // an FX Graph clip on the primitive's own timeline
   particle_system_clip,   // a Particle System clip of the graph on the root timeline
   other_graph_clip,       // a Particle System clip of another graph on the root timeline
+  sequence_file_clip,     // the particle_system_clip sequence only in "config/sparks.seq", none in the show
 };
 
 // A stage whose particle system plays a particle graph, as `player` says:
@@ -853,7 +855,12 @@ void write_particle_stage_project(const std::string& project, bool canvas, int r
       oxel::show::layer* played = root->add_layer(false);
       auto clip = played->create_container(played->id, oxel::timing::time(0), oxel::show::clip_kind_particle_system);
       clip->duration = oxel::timing::time(0);
-      clip->state.pss.psid = player == particle_player::particle_system_clip ? g->get_id() : g->get_id() + 100;
+      clip->state.pss.psid = player == particle_player::other_graph_clip ? g->get_id() + 100 : g->get_id();
+      if (player == particle_player::sequence_file_clip) {
+        // The sequence with the clip goes to its own file; the show keeps none.
+        ASSERT_TRUE(show.get_sequence_interface().export_sequence(project + "/config/sparks.seq"));
+        root->remove_layer(static_cast<int>(root->layers.size()) - 1);
+      }
     }
     ASSERT_TRUE(model.save(project + "/config/default_save"));
     model.attach_show(nullptr);
@@ -982,6 +989,81 @@ TEST_F(projected_stage, a_particle_system_clip_makes_its_graph_emit_and_move_par
     finish(window);
     if (HasFatalFailure()) return;
   }
+}
+
+// A user brings a Particle System clip into the running show by the road the
+// menus give: File > Import Sequence reads a sequence file that holds one, the
+// imported sequence becomes the current one, and its clip makes the graph
+// emit. Before the import the projector's output shows no particle; after
+// it, they are born where the primitive stands and nowhere else.
+TEST_F(projected_stage, a_particle_system_clip_imported_with_its_sequence_makes_particles_on_the_output) {
+  ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
+  const area birth{560, 340, 400, 400}, right_of_middle{1000, 340, 400, 400}, top{0, 0, 1920, 200};
+  write_particle_stage_project(project(), false, 3, true, {-0.5, 0.0, 0.0}, particle_player::sequence_file_clip);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(fs::exists(project() + "/config/sparks.seq"));
+  const unsigned long window = start_program();
+  ASSERT_NE(window, 0u) << process_->output();
+  const auto wait_long = [&](const std::function<bool()>& done) { return oxel::test::wait_until(*process_, 10000, done); };
+  const auto click = [&](int at_x, int at_y) {
+    x_.send_pointer(window, at_x, at_y, 1, 0);
+    x_.send_pointer(window, at_x, at_y, 1, 2);
+    oxel::test::wait_for_input_taken(*process_);
+  };
+  // The output without the clip, once the interface faded out over it (the
+  // main menu's row as black as the rest): no particle.
+  const area main_menu{0, 0, 640, 14};
+  const auto faded_out = [&](const std::vector<std::uint8_t>& s) {
+    return share_of(s, top, colour{0, 0, 0}) > 0.9 && share_of(s, main_menu, colour{0, 0, 0}, 8) == 1.0;
+  };
+  x_.send_chord(window, {}, "Tab");
+  std::vector<std::uint8_t> screen = wait_for_screen(faded_out);
+  shoot("particle_import_before");
+  ASSERT_TRUE(faded_out(screen)) << "the output is drawn and the interface faded out";
+  EXPECT_EQ(white_pixels(screen, birth), 0) << "no particle before the import";
+  x_.send_chord(window, {}, "Tab");
+  // Alt+T shows the Timeline Editor, whose menu bar lies across the black
+  // the stage leaves below the main menu.
+  const area timeline_menus{0, 470, 400, 20};
+  const auto timeline_shown = [&](const std::vector<std::uint8_t>& s) {
+    return share_of(s, timeline_menus, colour{0, 0, 0}) < 0.5;
+  };
+  // A key a starved program missed is pressed again, once 20 s passed.
+  for (int attempt = 0; attempt < 2 && !timeline_shown(screen); ++attempt) {
+    x_.send_chord(window, {"Alt_L"}, "t");
+    screen = wait_for_screen(timeline_shown);
+  }
+  ASSERT_TRUE(timeline_shown(screen)) << "Alt+T shows the Timeline Editor";
+  shoot("particle_import_timeline");
+  // File > Import Sequence, the file's name typed into the toolkit's dialog.
+  // A starved program draws the dialog late: the name is typed once the field
+  // is there, the button clicked once the name shows, and a dialog an attempt
+  // left open is cancelled before the next attempt.
+  const auto dialog_open = [&] { return oxel::test::file_dialog_name_pixels(x_, true) > 600; };
+  bool imported = false;
+  for (int attempt = 0; attempt < 3 && !imported; ++attempt) {
+    click(58, 481);   // "File"
+    click(55, 517);   // "Import Sequence"
+    if (!wait_long(dialog_open)) continue;
+    for (const char c : std::string("sparks.seq"))
+      x_.send_chord(window, {}, c == '.' ? std::string("period") : std::string(1, c));
+    wait_long([&] { return oxel::test::file_dialog_name_pixels(x_, false) > 60; });
+    click(1125, 719);  // "Import"
+    imported = wait_long([&] { return !dialog_open(); });
+    if (!imported) click(1246, 719);  // "Cancel"
+  }
+  shoot("particle_import_dialog_closed");
+  ASSERT_TRUE(imported) << "the Import dialog took the file's name and closed";
+  x_.send_chord(window, {}, "Tab");
+  const auto born = [&](const std::vector<std::uint8_t>& s) {
+    return white_pixels(s, birth) > 50 && white_pixels(s, right_of_middle) == 0 && white_pixels(s, top) == 0;
+  };
+  screen = wait_for_screen(born);
+  shoot("particle_import_after");
+  EXPECT_TRUE(born(screen)) << white_pixels(screen, birth) << " where they are born, "
+                            << white_pixels(screen, right_of_middle) << " right, " << white_pixels(screen, top)
+                            << " at the top";
+  finish(window);
 }
 
 }  // namespace projected_stage_support

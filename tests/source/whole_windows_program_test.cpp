@@ -40,8 +40,9 @@ class own_display {
   own_display(const std::string& folder, int width, int height) {
     const std::string number_file = folder + "/display_number";
     // Its messages go to a file: a pipe nobody reads would fill and stop it.
+    // It never resets (see tests/support/private_display.sh).
     const std::string command = "exec Xvfb -displayfd 3 -screen 0 " + std::to_string(width) + "x" +
-                                std::to_string(height) + "x24 -nolisten tcp 3> '" + number_file + "' > '" + folder +
+                                std::to_string(height) + "x24 -nolisten tcp -noreset 3> '" + number_file + "' > '" + folder +
                                 "/display_server.log' 2>&1";
     server_ = std::make_unique<oxel::test::child_process>("/bin/bash",
                                                           std::vector<std::string>{"bash", "-c", command});

@@ -7,8 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,21 @@ struct process_result {
   std::string output;  // standard output
   std::string errors;  // standard error
 };
+
+class child_process;
+
+namespace detail {
+// The child processes alive in this test process, for the reports of a wait
+// that ran out (see last_output_of_live_children).
+struct live_children {
+  std::mutex mutex;
+  std::set<child_process*> all;
+};
+inline live_children& children_alive() {
+  static live_children children;
+  return children;
+}
+}  // namespace detail
 
 // A program started with its standard output and error collected: `program`
 // with `arguments` (argv[0] first) in `folder` (empty: the current one), with
@@ -77,8 +95,14 @@ class child_process {
     fds_[0] = out_pipe[0];
     fds_[1] = err_pipe[0];
     result_.started = true;
+    std::lock_guard lock(detail::children_alive().mutex);
+    detail::children_alive().all.insert(this);
   }
   ~child_process() {
+    {
+      std::lock_guard lock(detail::children_alive().mutex);
+      detail::children_alive().all.erase(this);
+    }
     if (pid_ > 0) {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
@@ -110,6 +134,7 @@ class child_process {
         char buffer[4096];
         const ssize_t n = read(fds_[i], buffer, sizeof buffer);
         if (n > 0) {
+          std::lock_guard lock(output_mutex_);
           sinks[i]->append(buffer, static_cast<std::size_t>(n));
         } else if (n < 0 && errno == EINTR) {
           continue;
@@ -125,11 +150,28 @@ class child_process {
   // Waits until the process ends, killing it after `timeout_ms`, and gives its result.
   process_result finish(int timeout_ms = 60000) {
     if (pid_ <= 0) return result_;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    int status = 0;
     if (collect(timeout_ms)) {
       result_.timed_out = true;
-      kill(pid_, SIGKILL);
+    } else {
+      // Its streams ended; the process itself may still run (a program
+      // that closed them), so that too is waited for within the bound.
+      while (waitpid(pid_, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+          result_.timed_out = true;
+          break;
+        }
+        ::poll(nullptr, 0, 5);
+      }
+      if (!result_.timed_out) {
+        pid_ = -1;
+        if (WIFEXITED(status)) result_.exit_code = WEXITSTATUS(status);
+        if (WIFSIGNALED(status)) result_.signal = WTERMSIG(status);
+        return result_;
+      }
     }
-    int status = 0;
+    kill(pid_, SIGKILL);
     waitpid(pid_, &status, 0);
     pid_ = -1;
     if (WIFEXITED(status)) result_.exit_code = WEXITSTATUS(status);
@@ -137,11 +179,43 @@ class child_process {
     return result_;
   }
 
+  // The last `bytes` of what the process wrote to each stream so far; safe
+  // on another thread than the one collecting.
+  std::string tail_of_output(std::size_t bytes) const {
+    std::lock_guard lock(output_mutex_);
+    const auto tail = [&](const std::string& text) {
+      return text.size() > bytes ? "..." + text.substr(text.size() - bytes) : text;
+    };
+    return "standard output:\n" + tail(result_.output) + "\nstandard error:\n" + tail(result_.errors);
+  }
+
  private:
   pid_t pid_ = -1;
   int fds_[2] = {-1, -1};
   process_result result_;
+  mutable std::mutex output_mutex_;
 };
+
+// The process ids of the child processes alive in this test process.
+inline std::vector<pid_t> live_child_pids() {
+  std::lock_guard lock(detail::children_alive().mutex);
+  std::vector<pid_t> pids;
+  for (const child_process* child : detail::children_alive().all)
+    if (child->pid() > 0) pids.push_back(child->pid());
+  std::sort(pids.begin(), pids.end());
+  return pids;
+}
+
+// What each child process alive in this test process wrote last (the last
+// `bytes` of each stream), for the report of a wait that ran out.
+inline std::string last_output_of_live_children(std::size_t bytes = 3000) {
+  std::lock_guard lock(detail::children_alive().mutex);
+  std::string text;
+  for (const child_process* child : detail::children_alive().all)
+    if (child->pid() > 0)
+      text += "\n--- process " + std::to_string(child->pid()) + " wrote last ---\n" + child->tail_of_output(bytes);
+  return text;
+}
 
 // Runs a program to its end (see child_process); one still running after
 // `timeout_ms` is killed.

@@ -37,9 +37,11 @@ inline int first_ephemeral_port() {
 constexpr int lowest_test_port = 20000;
 constexpr int fixed_ports_in_range[] = {25100};  // the stage automation's default for one protocol
 
-// The file whose byte N stands for port N.
+// The file whose byte N stands for port N: in the run's own lock folder when its network namespace is its own (see
+// offline in scripts/env.sh), else TMPDIR or /tmp: shared by the machine's runs.
 inline std::string port_reservation_file() {
-  const char* folder = std::getenv("TMPDIR");
+  const char* own = std::getenv("OXEL_TEST_PORT_LOCK_DIR");
+  const char* folder = own && *own ? own : std::getenv("TMPDIR");
   return std::string(folder && *folder ? folder : "/tmp") + "/oxel_test_ports.lock";
 }
 

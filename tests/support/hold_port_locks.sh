@@ -2,7 +2,8 @@
 # hold_port_locks.sh [--wait-limit <seconds>] <seconds> <port>... -- <command...>
 # Runs a command that binds fixed ports while holding, for each port, a lock
 # that every test run on this machine shares (a file per port in TMPDIR, or
-# /tmp: outside any build folder). CTest's resource locks order the tests of
+# /tmp: outside any build folder; OXEL_TEST_PORT_LOCK_DIR for a run whose
+# network namespace is its own). CTest's resource locks order the tests of
 # one run; this lock also keeps two runs side by side (two clones, two build
 # folders) off one port. The locks are the command's open files: they go when
 # it and every process it started have ended.
@@ -39,7 +40,10 @@ done
 (($#)) || usage
 shift
 (($#)) || usage
-folder=${TMPDIR:-/tmp}
+# A run in a network namespace of its own names a folder of its own
+# (OXEL_TEST_PORT_LOCK_DIR, see offline in scripts/env.sh): its ports are not
+# the machine's.
+folder=${OXEL_TEST_PORT_LOCK_DIR:-${TMPDIR:-/tmp}}
 # How long a holder's processes may take to end after its stated time (the
 # sanitizers' exit check, a program copy closing).
 grace_seconds=60

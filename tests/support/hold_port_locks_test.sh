@@ -4,13 +4,15 @@
 # nothing), within the wait limit, then given up naming the port and the
 # holder; a free one is held for as long as the command runs, with a record of
 # who holds it, and its status is the script's. The lock files go to a folder
-# of the check's own (TMPDIR).
+# of the check's own (TMPDIR), or to the run's own (OXEL_TEST_PORT_LOCK_DIR).
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 holder=
 trap '[[ -n $holder ]] && kill "$holder" 2> /dev/null; rm -rf "$work"' EXIT
 export TMPDIR=$work
+# Set by a run in a network namespace of its own; the cases below name it.
+unset OXEL_TEST_PORT_LOCK_DIR
 failures=0
 
 fail() {
@@ -110,6 +112,18 @@ status=$?
 ((SECONDS - started <= 10)) || fail "waited $((SECONDS - started)) s for a limit of 2 s"
 grep -qF "after waiting the limit of 2 s: pid 1 since" "$work/err" ||
   fail "no message naming the limit and the holder: $(cat "$work/err")"
+
+# A run whose network namespace is its own locks in its own folder: the port
+# the holder above still holds in the machine's folder is not waited for.
+mkdir "$work/own"
+started=$SECONDS
+OXEL_TEST_PORT_LOCK_DIR=$work/own bash "$here/hold_port_locks.sh" 100 6454 -- bash -c '
+  flock -n "$0/own/oxel_test_port_6454.lock" true && exit 10
+  grep -qx "pid $$" "$0/own/oxel_test_port_6454.lock" || exit 11' "$work" 2> "$work/err"
+status=$?
+((status == 0)) || fail "the run's own folder was not the one locked (status $status): $(cat "$work/err")"
+((SECONDS - started <= 5)) || fail "a run with its own folder waited $((SECONDS - started)) s for the machine's holder"
+grep -qF "is held by another test run" "$work/err" && fail "a run with its own folder waited: $(cat "$work/err")"
 touch "$work/release3"
 wait "$holder"
 holder=

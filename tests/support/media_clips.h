@@ -53,7 +53,8 @@ class ffmpeg_frames {
  public:
   ffmpeg_frames(const std::string& path, int width, int height, const std::string& pixel_format, int bytes_per_pixel)
       : frame_bytes_(static_cast<std::size_t>(width) * height * bytes_per_pixel) {
-    const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -i '" + path +
+    // Bounded: a decoder that stalls ends, and so does the read of its output.
+    const std::string command = "timeout 120 ffmpeg -nostdin -hide_banner -loglevel error -i '" + path +
                                 "' -f rawvideo -pix_fmt " + pixel_format + " - 2>/dev/null";
     pipe_ = popen(command.c_str(), "r");
   }
@@ -79,7 +80,8 @@ class ffmpeg_frames {
 // floats, 48 kHz stereo (the audio output's format), after the filters
 // (ffmpeg's -af argument) when given. Empty when ffmpeg failed.
 inline std::vector<float> ffmpeg_samples(const std::string& path, const std::string& filters = {}) {
-  const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -i '" + path + "' -vn " +
+  // Bounded: a decoder that stalls ends, and so does the read of its output.
+  const std::string command = "timeout 120 ffmpeg -nostdin -hide_banner -loglevel error -i '" + path + "' -vn " +
                               (filters.empty() ? std::string() : "-af '" + filters + "' ") +
                               "-ac 2 -ar 48000 -f f32le - 2>/dev/null";
   std::vector<float> samples;

@@ -12,6 +12,9 @@ work=$(mktemp -d)
 holder=
 trap '[[ -n $holder ]] && kill "$holder" 2> /dev/null; rm -rf "$work"' EXIT
 export TMPDIR=$work
+# The lock folder of a run in a network namespace of its own would hide the
+# other run's hold below.
+unset OXEL_TEST_PORT_LOCK_DIR
 failures=0
 
 fail() {

@@ -7,6 +7,11 @@
 # not come up within OXEL_DISPLAY_START_SECONDS (default 30), and stops the
 # command when the server ends before it (an X client whose server is gone
 # can wait forever for a reply or an event).
+# The server never resets (-noreset): once its last client leaves, an X server
+# resets itself, and a client that connects during the reset (the next case's,
+# on a loaded machine) is now and then never answered: its connection waits in
+# the queue, and the server, idle, waits for nothing else. About one
+# connection in a hundred made right after the last client left stalled so.
 set -u
 start_seconds=${OXEL_DISPLAY_START_SECONDS:-30}
 work=$(mktemp -d)
@@ -40,7 +45,7 @@ show_server_log() {
 trap 'finish; exit 143' TERM
 trap 'finish; exit 130' INT
 
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3> "$work/display" 2> "$work/server.log" &
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3> "$work/display" 2> "$work/server.log" &
 server=$!
 server_ended=0
 for _ in $(seq $(( start_seconds * 10 ))); do

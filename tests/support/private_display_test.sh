@@ -2,7 +2,8 @@
 # Checks that private_display.sh ends, saying why, whatever its server does:
 # it never comes up, it ends at once, it ends while the command runs; and
 # that the command's status is the script's when the server stays. A stand-in
-# Xvfb earlier in PATH plays the server.
+# Xvfb earlier in PATH plays the server; the real one answers every client of
+# a run of them.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
@@ -76,6 +77,35 @@ server 'echo 42 >&3; exec sleep 600'
 run 10 bash -c '[[ $DISPLAY == :42 ]] && exit 7; exit 1'
 ((status == 7)) || fail "the command's status 7 came back as $status"
 expect_gone "server after the command" "$(cat "$work/server.pid" 2> /dev/null)"
+
+# The real server: clients that connect one right after the other, each
+# after the last one left (as a suite's cases do), are all answered. A server
+# that resets once its last client leaves dropped about a third of them and
+# left some waiting for ever. Each client sends the protocol's set-up and
+# waits at most 5 s for the answer.
+if command -v Xvfb > /dev/null && command -v python3 > /dev/null; then
+  timeout 120 bash "$here/private_display.sh" python3 -c '
+import os, socket, struct
+display = int(os.environ["DISPLAY"].lstrip(":").split(".")[0])
+for i in range(300):
+    s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    s.settimeout(5)
+    try:
+        s.connect("\0/tmp/.X11-unix/X%d" % display)
+        s.sendall(struct.pack("<BxHHHHxx", ord("l"), 11, 0, 0, 0))
+        answer = s.recv(8)
+        if not answer or answer[0] != 1:
+            print("client %d was refused or dropped" % (i + 1))
+    except socket.timeout:
+        print("client %d got no answer in 5 s" % (i + 1))
+    except OSError as e:
+        print("client %d: %s" % (i + 1, e.strerror))
+    s.close()
+' > "$work/out" 2> "$work/err"
+  status=$?
+  ((status == 0)) || fail "300 clients one after the other: status $status: $(cat "$work/err")"
+  [[ ! -s $work/out ]] || fail "$(grep -c . "$work/out") of 300 clients one after the other: $(head -3 "$work/out")"
+fi
 
 if ((failures)); then
   echo "$failures check(s) of private_display.sh failed"

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "oxel/assert.h"
 #include "oxel/log_level.h"
 #include "oxel/log_manager.h"
 #include "oxel/singleton.h"
+#include "tests/support/case_watchdog.h"
 #include "tests/support/expect_assertions.h"
 
 // Sanitizer defaults of the test programs; the environment's options still win.
@@ -82,10 +84,18 @@ int main(int argc, char** argv) {
   // threads hold the sanitizer allocator's lock hangs in its first malloc.
   // An address that cannot connect makes it give up at once.
   setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/oxel-test-session-bus", 0);
+  // The show clocks join their multicast group and send their sync on the
+  // default network adapter: in the tests and the program copies they start,
+  // that is loopback, so that nothing of it leaves the machine.
+  setenv("VARELO_TEST_DEFAULT_ADAPTER", "127.0.0.1", 0);
   testing::InitGoogleTest(&argc, argv);
   // Appended after the result printer, so its failure is printed with the test.
   testing::UnitTest::GetInstance()->listeners().Append(new assertion_listener);
+  // The watchdog's thread ends with the run, not among the static objects.
+  std::unique_ptr<oxel::test::case_watchdog> watchdog(oxel::test::case_watchdog::from_environment());
+  if (watchdog) testing::UnitTest::GetInstance()->listeners().Append(watchdog.get());
   const int result = RUN_ALL_TESTS();
+  if (watchdog) testing::UnitTest::GetInstance()->listeners().Release(watchdog.get());
   if (oxel::singleton<oxel::log_manager>::exists()) {
     oxel::singleton<oxel::log_manager>::get_instance()->stop();
     oxel::singleton<oxel::log_manager>::destroy_instance();

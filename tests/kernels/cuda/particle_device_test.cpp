@@ -287,8 +287,11 @@ TEST_F(particle_births, an_emission_fills_each_blocks_first_free_slots_up_to_its
       std::sort(states.begin(), states.end());
       std::sort(born_states.begin(), born_states.end());
       EXPECT_EQ(born_states, states);
-      if (threads > 1 && total < c.count)
-        for (int i = 0; i < 256; ++i) EXPECT_EQ(particle_born(pool.cluster, i), expected[i] >= 0) << "slot " << i;
+      if (threads > 1 && total < c.count) {
+        for (int i = 0; i < 256; ++i) {
+          EXPECT_EQ(particle_born(pool.cluster, i), expected[i] >= 0) << "slot " << i;
+        }
+      }
     }
   }
   omp_set_num_threads(saved_threads);
@@ -452,7 +455,9 @@ TEST_F(particle_spawning, a_launched_spawner_step_matches_the_item_by_item_one) 
       }
       if (made <= c.pool_n) {
         EXPECT_EQ(requests_in(requests, kept), requests_in(requests_ref, kept));
-        if (born_ref.size() == static_cast<std::size_t>(made)) EXPECT_EQ(born_in(pool, pool_before), born_ref);
+        if (born_ref.size() == static_cast<std::size_t>(made)) {
+          EXPECT_EQ(born_in(pool, pool_before), born_ref);
+        }
       }
       EXPECT_EQ(born_in(pool, pool_before).size(), born_ref.size());
     }

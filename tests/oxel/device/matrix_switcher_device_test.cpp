@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <limits>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "oxel/socket/tcp_client_garbage_collector.h"
 #include "tests/support/cout_capture.h"
 #include "tests/support/eventually.h"
+#include "tests/support/free_ports.h"
 
 #include "oxel/log_level.h"
 #include "tests/support/log_capture.h"
@@ -355,8 +357,15 @@ TEST(matrix_switcher_slots, addresses_are_dotted_and_unique_below) {
 TEST(matrix_switcher_slots, the_record_round_trips_and_marks_a_duplicate_address) {
   matrix_switcher_device_manager manager;
   fill(manager, {blackmagic_sdi_kind, lightware_dvi_kind});
-  manager.get_device(0)->ip_address = "10.0.0.1";
-  manager.get_device(1)->ip_address = "10.0.0.1";
+  // Routers on this machine, at a port of this test's own that nothing
+  // listens on: the enabled one's client below tries no address off it.
+  std::set<int> taken;
+  const int port = oxel::test::free_port_run(1, taken);
+  ASSERT_GT(port, 0);
+  for (int slot : {0, 1}) {
+    manager.get_device(slot)->ip_address = "127.0.0.1";
+    manager.get_device(slot)->set_port(port);
+  }
   manager.set_display_size(0, std::numeric_limits<double>::infinity(), 300);
   std::ostringstream out;
   manager.write_xml(out);
@@ -371,8 +380,8 @@ TEST(matrix_switcher_slots, the_record_round_trips_and_marks_a_duplicate_address
   ASSERT_EQ(read.get_slot_count(), 2);
   EXPECT_EQ(read.get_device(0)->get_type(), blackmagic_sdi_kind);
   EXPECT_EQ(read.get_device(1)->get_type(), lightware_dvi_kind);
-  EXPECT_EQ(read.get_device(0)->ip_address, "10.0.0.1");
-  EXPECT_EQ(read.get_device(1)->ip_address, "*ALREADY IN USE* 10.0.0.1");
+  EXPECT_EQ(read.get_device(0)->ip_address, "127.0.0.1");
+  EXPECT_EQ(read.get_device(1)->ip_address, "*ALREADY IN USE* 127.0.0.1");
   EXPECT_EQ(read.get_display_size(0), (std::pair<double, double>{0, 300}));
   // Saved and loaded again, the marked address keeps its one mark.
   std::ostringstream again;
@@ -380,7 +389,7 @@ TEST(matrix_switcher_slots, the_record_round_trips_and_marks_a_duplicate_address
   matrix_switcher_device_manager reread;
   std::istringstream again_in(again.str());
   reread.read_xml(again_in);
-  EXPECT_EQ(reread.get_device(1)->ip_address, "*ALREADY IN USE* 10.0.0.1");
+  EXPECT_EQ(reread.get_device(1)->ip_address, "*ALREADY IN USE* 127.0.0.1");
   // Enabled: the marked router gets no client, so no host lookups.
   read.set_enabled(true);
   read.update();

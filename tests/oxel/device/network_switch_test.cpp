@@ -17,6 +17,7 @@
 #include "tests/oxel/device/projector_peer.h"
 #include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
 #include "tests/support/eventually.h"
+#include "tests/support/free_ports.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temp_folder.h"
@@ -59,6 +60,10 @@ TEST(network_switch_interface, duplicate_and_remove_keep_a_sensible_current_swit
   module.add_switch();
   module.add_switch();
   module.select_switch(0);
+  // Dialled on this machine, at a port nothing listens on: the link exists
+  // while it fails to connect (the default address is off the machine).
+  module.switch_at(0).ip_address = "127.0.0.1";
+  module.switch_at(0).port = oxel::test::free_port();
   module.switch_at(0).connect();
   module.duplicate_current_switch();
   ASSERT_EQ(ids_of(module), (std::vector<int>{0, 1, 2}));

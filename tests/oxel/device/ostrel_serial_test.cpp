@@ -224,7 +224,9 @@ TEST(ostrel_exchange, failures_are_logged_and_queue_nothing) {
     config c(false);
     c.set_sleep([](int) {});
     ostrel_serial_settings quick = c.get_serial_settings();
-    quick.rx_timeout_ms = 10;
+    // The silent peer is waited for briefly; a peer that answers is given time
+    // to answer on a busy machine (its reply ends the read long before this).
+    quick.rx_timeout_ms = f.reply.empty() ? 10 : 5000;
     c.set_serial_settings(quick);
     test::log_capture log;
     beacon.answer_with(f.reply);

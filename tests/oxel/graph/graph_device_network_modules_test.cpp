@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <sstream>
@@ -294,6 +295,16 @@ TEST_F(udp_client, multicast_shows_its_address_and_opens_again_in_the_next_frame
   EXPECT_EQ(adapters.front().name, "Any Network Adapter");
   m.process(0);
   ASSERT_TRUE(m.is_open());
+  EXPECT_EQ(m.get_adapter_address_in_use(), "") << "any adapter";
+  // The group is joined on the loopback adapter: joined on any adapter, the
+  // membership would be announced on the machine's network.
+  auto* adapter = m.get_auto_parameter_selection(0);
+  const auto loopback = std::find_if(adapters.begin(), adapters.end(), [](const auto& item) {
+    return item.name.size() >= 12 && item.name.compare(item.name.size() - 12, 12, " - 127.0.0.1") == 0;
+  });
+  ASSERT_NE(loopback, adapters.end()) << "the adapter list holds loopback";
+  adapter->value = loopback->value;
+  m.on_editable_parameter_change(0);
   group->refresh_state = auto_parameter::refresh_none;
   m.get_auto_parameter_selection(1)->value = 2;
   m.on_editable_parameter_change(1);
@@ -304,7 +315,7 @@ TEST_F(udp_client, multicast_shows_its_address_and_opens_again_in_the_next_frame
   EXPECT_TRUE(m.is_open());
   EXPECT_EQ(m.get_protocol_in_use(), 2);
   EXPECT_EQ(m.get_multicast_address_in_use(), "236.0.0.23");
-  EXPECT_EQ(m.get_adapter_address_in_use(), "") << "any adapter";
+  EXPECT_EQ(m.get_adapter_address_in_use(), "127.0.0.1") << "the adapter chosen";
   m.get_auto_parameter_selection(1)->value = 1;
   m.on_editable_parameter_change(1);
   EXPECT_FALSE(group->is_visible);

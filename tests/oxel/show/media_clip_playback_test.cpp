@@ -330,7 +330,9 @@ TEST_F(media_clip_playback, past_its_files_end_a_clip_loops_holds_or_runs_back_b
       for (int frame = 0; frame <= at.back(); ++frame) {
         clock.advance_us(1e6 / 30.0);
         render_at(frame / 30.0);
-        if (frame == 0) ASSERT_TRUE(row->player->is_open());
+        if (frame == 0) {
+          ASSERT_TRUE(row->player->is_open());
+        }
         if (next == at.size() || frame != at[next]) continue;
         EXPECT_EQ(numbered_frame_of(layer_pixel()), rule.frames[next]) << "at show frame " << at[next];
         ++next;

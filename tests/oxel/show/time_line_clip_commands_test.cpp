@@ -112,6 +112,48 @@ TEST_F(time_line_commands, adding_from_the_menu_bar_or_the_contextual_menu_lands
   expect_undo_restores();
 }
 
+// Each "Add" command makes a clip of its own kind in its kind's colour and
+// names the kind in its undo step; 1232, which no menu lists (a server's
+// replayed command reaches it), makes a Particle System clip.
+TEST_F(time_line_commands, each_add_command_makes_a_clip_of_its_own_kind_named_in_its_step) {
+  const struct {
+    int offset;
+    int kind;
+    const char* label;
+  } commands[] = {
+      {1071, clip_kind_empty, "Add Empty Clip Clip"},
+      {1072, clip_kind_media, "Add Media Clip"},
+      {1073, clip_kind_input_device, "Add Input Device Clip"},
+      {1074, clip_kind_fx_stack, "Add FX Stack Clip"},
+      {1075, clip_kind_cue, "Add Cue Clip"},
+      {1076, clip_kind_proxy, "Add Proxy Clip"},
+      {1077, clip_kind_composer, "Add Composer Clip"},
+      {1113, clip_kind_virtual_projector, "Add Virtual Projector Clip"},
+      {1230, clip_kind_fx_graph, "Add FX Graph Clip"},
+      {1231, clip_kind_composition, "Add Composition Clip"},
+      {1232, clip_kind_particle_system, "Add Particle System Clip"},
+      {1272, clip_kind_shadow_session, "Add Shadow Session Clip"},
+  };
+  std::int64_t at = 200;  // one after the other on the empty layer 3
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.label);
+    local.line->context_menu_layer_id = row(3)->id;
+    local.line->context_menu_frame = at;
+    oglui::event menu = make_event(c.offset);
+    menu.string_id = "ctx_menu";
+    ASSERT_TRUE(send(menu));
+    EXPECT_EQ(last_label(), c.label);
+    const auto added = row(3)->find_container_at(frames(at + 1));
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->state.mm, c.kind);
+    EXPECT_EQ(added->state.cc_v2, local.data->default_clips_color[static_cast<std::size_t>(c.kind)]);
+    EXPECT_EQ(seq->get_selected_container_ids(), std::vector<int>{added->id});
+    at += 200;
+  }
+  expect_replay_matches();
+  expect_undo_restores();
+}
+
 TEST_F(time_line_commands, adding_without_a_current_layer_or_onto_a_master_or_locked_layer_adds_and_records_nothing) {
   const std::string before = text_of(local);
   for (auto& part : seq->sub_sequences) part->current_layer_id = -1;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "oxel/socket/host_info.h"
+#include "tests/oxel/socket/loopback.h"
 
 namespace oxel::socket {
 namespace {
@@ -68,7 +69,7 @@ TEST(host_info, local_host_name_resolves_to_loopback) {
 }
 
 TEST(host_info, unresolvable_name_gives_minus_one) {
-  host_info info("no-such-host.invalid");
+  host_info info(oxel::test::unresolvable_host_name());
   EXPECT_EQ(info.get_address(), "-1");
   EXPECT_EQ(info.get_broadcast(), "");
   EXPECT_EQ(info.get_host_number(), -1);

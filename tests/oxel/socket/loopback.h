@@ -27,6 +27,12 @@ inline bool wait_until(const std::function<bool()>& condition, int timeout_ms = 
   return condition();
 }
 
+// A host name that no lookup answers and none sends a query for: its one
+// label is longer than the 63 bytes a DNS name allows, so the system's
+// resolver refuses it before asking a server. A name merely unknown would go
+// to the network's name server.
+inline std::string unresolvable_host_name() { return std::string(64, 'x'); }
+
 inline sockaddr_in loopback_address(int port) {
   sockaddr_in a{};
   a.sin_family = AF_INET;

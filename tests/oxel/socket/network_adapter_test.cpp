@@ -7,6 +7,7 @@
 #include "oxel/socket/network_adapter_internal.h"
 #include "oxel/socket/network_adapter_manager.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/scoped_environment.h"
 
 namespace oxel::socket {
 namespace {
@@ -156,6 +157,32 @@ TEST_F(network_adapter_manager_test, default_adapter_exists_and_refresh_keeps_th
   const int before = manager()->get_adapter_count();
   manager()->refresh();
   EXPECT_EQ(manager()->get_adapter_count(), before);
+}
+
+// A copy of the program that a test starts takes the adapter its
+// VARELO_TEST_DEFAULT_ADAPTER names (loopback) where it would take the
+// machine's network card: its sync never leaves the machine. A name that is
+// no adapter's changes nothing.
+TEST_F(network_adapter_manager_test, the_default_adapter_is_the_one_the_test_variable_names) {
+  struct machine_query {
+    detail::system_query before = detail::set_system_query([] {
+      return std::optional<std::vector<system_adapter>>(std::vector<system_adapter>{
+          make_adapter("eth0", {{"192.168.3.4", "255.255.255.0"}}), make_adapter("lo", {{"127.0.0.1", "255.0.0.0"}}, 1)});
+    });
+    ~machine_query() { detail::set_system_query(before); }
+  } card_and_loopback;
+  manager()->refresh();
+  struct row {
+    std::optional<std::string> named;
+    const char* taken;
+  };
+  for (const row& r : {row{std::nullopt, "192.168.3.4"}, row{"", "192.168.3.4"}, row{"127.0.0.1", "127.0.0.1"},
+                       row{"10.9.9.9", "192.168.3.4"}}) {
+    test::scoped_environment chosen("VARELO_TEST_DEFAULT_ADAPTER", r.named);
+    Socket::Adapter out;
+    ASSERT_TRUE(manager()->get_default_adapter(out));
+    EXPECT_EQ(out.address, r.taken) << r.named.value_or("(unset)");
+  }
 }
 
 }  // namespace

@@ -190,7 +190,7 @@ TEST(socket_udp, empty_destination_sends_nothing) {
 TEST(socket_udp, unresolvable_destination_is_reported_and_not_sent) {
   SOCKET_UDP_V3 udp(non_blocking);
   test::log_capture log;
-  EXPECT_EQ(udp.send_string("lost", 5000, "no-such-host-name"), 0);
+  EXPECT_EQ(udp.send_string("lost", 5000, oxel::test::unresolvable_host_name()), 0);
   EXPECT_EQ(log.count(ERROR, "SOCKET_UDP_V3::send() - inet_addr Failed and returned INADDR_NONE.\nIP : -1:5000"), 1);
 }
 
