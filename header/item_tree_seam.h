@@ -17,8 +17,11 @@ class oglui_interface;
 // One line per displayed item, parents before their children: depth, id,
 // type, the rectangle on the surface (x, y, width, height), the client area
 // below the title bar (the rectangle itself for an item that is not a
-// container), whether a scroll bar is in use (1 or 0), then the label, its
-// line breaks written as "\n". Minimised windows show their bar only.
+// container), whether a scroll bar is in use (1 or 0), how the parent
+// places it (0 at its own position, 1 by the parent's layout, 2 to 10 pinned
+// to a corner, edge or the centre), how many pixels of its text are cut off
+// (0 when the text shows whole), then the label, its line breaks written as
+// "\n". Minimised windows show their bar only.
 // A graph view lists its boxes first among its children: lines of the type
 // below with the box's module id, its rectangle and its title. The status
 // bar at the bottom of the main window comes next, and the menu bar at its

@@ -14,7 +14,9 @@
 #include "header/network_usage.h"
 #include "header/varelo_project_data.h"
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/texture_view.h"
 #include "oxel/io/io_module_interface.h"
+#include "oxel/monitoring/profiler_refresh.h"
 #include "oxel/shadow/shadow_interface.h"
 #include "platform/window/window.h"
 #include "oxel/timing/rate_counter.h"
@@ -437,6 +439,10 @@ class varelo_model : public undoable_object {
   bool previous_menu_40_ = false;
   bool previous_canvas_flag_ = false;
   std::int64_t last_profiler_ms_ = -1;
+  // The Code Profiler's pace and the Texture Explorer's model and shown captions.
+  monitoring::profiler_refresh profiler_refresh_;
+  gl::texture_view texture_view_;
+  std::vector<std::string> texture_explorer_captions_;
   io::io_module_interface io_module_interface_;
   shadow::shadow_interface shadow_interface_;
   auto_import_watcher auto_import_;

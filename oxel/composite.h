@@ -33,6 +33,9 @@ class composite {
   void set_id(std::int32_t id) { id_ = id; }
   T* get_parent() const { return parent_; }
   bool is_dirty() const { return dirty_; }
+  // Raised whenever this node's caches are emptied, so by every change below
+  // it: a list kept elsewhere is current while the count stays.
+  std::uint64_t get_change_count() const { return changes_; }
 
   // Appends the node, taking it from its former parent. Ignored for null, for
   // a node already below this one, for this node and for its ancestors.
@@ -170,6 +173,7 @@ class composite {
   }
   void reset_caches() {
     dirty_ = true;
+    ++changes_;
     flattened_.clear();
     id_cache_.clear();
     index_complete_ = false;
@@ -223,6 +227,7 @@ class composite {
 
   std::int32_t id_ = -1;
   bool dirty_ = false;
+  std::uint64_t changes_ = 0;
   T* parent_ = nullptr;
   std::vector<T*> flattened_;
   std::unordered_map<std::int32_t, pointer> id_cache_;

@@ -38,7 +38,7 @@ void describe_boxes(const oxel::oglui::tree_graph& view, int depth, std::ostring
     const oxel::oglui::vector2i at = box.position_ + canvas_origin;
     out << depth << ' ' << box.id_ << ' ' << item_tree_graph_box_type << ' ' << at.x() << ' ' << at.y() << ' '
         << box.size_.x() << ' ' << box.size_.y() << ' ' << at.x() << ' ' << at.y() << ' ' << box.size_.x() << ' '
-        << box.size_.y() << " 0 " << one_line(box.title_) << '\n';
+        << box.size_.y() << " 0 0 0 " << one_line(box.title_) << '\n';
   }
 }
 
@@ -52,7 +52,8 @@ void describe(const item& it, int depth, std::ostringstream& out) {
   const int type = typeid(it) == typeid(container) ? oxel::oglui::type_any : it.get_type();
   out << depth << ' ' << it.get_id() << ' ' << type << ' ' << at.x() << ' ' << at.y() << ' ' << size.x()
       << ' ' << size.y() << ' ' << at.x() << ' ' << at.y() + bar << ' ' << size.x() << ' ' << size.y() - bar << ' '
-      << (scrolls ? 1 : 0) << ' ' << one_line(it.get_label()) << '\n';
+      << (scrolls ? 1 : 0) << ' ' << it.get_position_policy() << ' ' << it.get_cut_text_width() << ' '
+      << one_line(it.get_label()) << '\n';
   if (c == nullptr || c->is_minimized()) return;
   if (const auto* view = dynamic_cast<const oxel::oglui::tree_graph*>(&it)) describe_boxes(*view, depth + 1, out);
   for (const item* child : c->get_items())

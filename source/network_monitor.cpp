@@ -7,6 +7,7 @@
 #include "header/menu_window_support.h"
 #include "header/varelo_model.h"
 #include "header/varelo_project_data.h"
+#include "oxel/gl/ui/oglui/font_settings.h"
 #include "oxel/gl/ui/oglui/table_widget.h"
 #include "oxel/media/p2p_transfer.h"
 #include "oxel/socket/network_communication.h"
@@ -44,10 +45,15 @@ bool contains(const std::vector<std::string>& list, const std::string& name) {
   return std::find(list.begin(), list.end(), name) != list.end();
 }
 
+// A column's width, grown where its title in the table's face needs more.
+int column_width(const table_widget& table, const column_spec& c) {
+  return std::max(c.width, oxel::oglui::get_text_width(c.header, table.get_font()) + 10);
+}
+
 // The table is as wide as its columns and as high as its rows.
 void size_table(table_widget& table) {
   int width = 0;
-  for (const column_spec& c : columns) width += c.width;
+  for (const column_spec& c : columns) width += column_width(table, c);
   table.set_size(width + 2, table.get_header_height() + 2 + 20 * table.get_row_count());
 }
 
@@ -159,7 +165,7 @@ void create_network_monitor_table(container* window) {
   table->set_default_row_height(20);
   for (int c = 0; c < network_monitor_columns; ++c) {
     table->set_column_header(c, columns[c].header);
-    table->set_column_width(c, columns[c].width);
+    table->set_column_width(c, column_width(*table, columns[c]));
   }
   size_table(*table);
   window->add_item(table);

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "header/program_folders.h"
+#include "header/tool_windows.h"
 #include "header/varelo_model.h"
 #include "oxel/gl/ui/oglui/button.h"
 #include "oxel/gl/ui/oglui/file_dialog.h"
@@ -187,7 +188,7 @@ bool varelo_model::on_support_archive_event(oglui::event& e) {
     case auto_import_folder_item:
       if (e.s_value.empty()) return true;
       if (auto* shown = dynamic_cast<oglui::label*>(toolkit()->get_item(auto_import_folder_label, 0)))
-        shown->set_label(e.s_value);
+        menu_windows::show_auto_import_folder(*shown, e.s_value);
       return true;
     default:
       return false;

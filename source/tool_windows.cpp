@@ -1,5 +1,6 @@
 #include "header/tool_windows.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <map>
@@ -158,6 +159,12 @@ std::string auto_import_folder(const std::string& project_folder) {
   return oxel::file_utils::build_path(project_folder, "auto_import");
 }
 
+void show_auto_import_folder(label& field, const std::string& path) {
+  field.set_label(path);
+  field.set_size(200, default_item_height);
+  field.set_size(200 + field.get_cut_text_width(), default_item_height);
+}
+
 void create_auto_import_window() {
   oglui_interface* ui = toolkit();
   if (ui->get_container(auto_import_window_id, type_widget) != nullptr) return;
@@ -170,7 +177,9 @@ void create_auto_import_window() {
   location->add_item(new label("Current folder location : ", invalid_id));
   const std::string project =
       oxel::singleton<oxel::system::folder_registry>::get_instance()->get_folder(folder_project);
-  location->add_item(make_field(auto_import_folder(project), 41204, 200, 0, false));
+  label* folder = make_field("", 41204, 200, 0, false);
+  show_auto_import_folder(*folder, auto_import_folder(project));
+  location->add_item(folder);
   auto* browse = new button(". . .", 41205);
   browse->set_size(50, default_item_height);
   location->add_item(browse);
@@ -338,7 +347,8 @@ void create_texture_explorer_window() {
   oglui_interface* ui = toolkit();
   if (ui->get_container(texture_explorer_window_id, type_widget) != nullptr) return;
   auto* window = new widget("Texture Explorer", texture_explorer_window_id, true, true, false);
-  window->set_size(100, 100);
+  // 100 x 100 at least; it grows with the thumbnails it is given.
+  window->set_min_size(100, 100);
   window->hide();
   ui->add_container(window);
 }

@@ -52,6 +52,18 @@ oxel::oglui::oglui_interface* toolkit() {
 }
 
 // A quad over the current viewport in the current colour.
+// The toolkit fits a window to one of the screens it is told of (the
+// maximise button of a window's title bar): the surface it draws on is the
+// controller's screen.
+void keep_toolkit_screen(oxel::oglui::oglui_interface& ui, int width, int height) {
+  const std::vector<oxel::oglui::screen_rectangle>& screens = ui.get_screens();
+  if (screens.size() == 1 && screens.front().x == 0 && screens.front().y == 0 && screens.front().width == width &&
+      screens.front().height == height)
+    return;
+  ui.clear_screens();
+  ui.add_screen({0, 0, width, height});
+}
+
 void fill_viewport() {
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
@@ -193,6 +205,7 @@ void varelo_dialog::draw() {
       const oxel::monitoring::profiler_scope ui_section("oglui::draw()");
       ui->set_surface_origin(oxel::oglui::vector2i(0, 0));
       ui->set_surface_size(vw, h);
+      keep_toolkit_screen(*ui, vw, h);
       ui->render_frame();
     }
     if (ui->is_ui_visible()) ui->set_status_info_text(status_text());

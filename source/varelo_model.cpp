@@ -16,11 +16,13 @@
 #include "header/crash_handling.h"
 #include "header/legacy_calibration.h"
 #include "header/program_folders.h"
+#include "header/tool_windows.h"
 #include "header/views.h"
 #include "oxel/assert.h"
 #include "oxel/config_singleton.h"
 #include "oxel/duration_log.h"
 #include "oxel/gl/gl_drawing.h"
+#include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/message_box.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/run_file_dialog.h"
@@ -39,6 +41,7 @@
 #include "oxel/media/media_system.h"
 #include "oxel/media/media_task_manager.h"
 #include "oxel/media/tables/media_extensions.h"
+#include "oxel/monitoring/profiler_repository.h"
 #include "oxel/monitoring/profiler_scope.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/layer.h"
@@ -317,7 +320,10 @@ void varelo_model::timer_update() {
     const monitoring::profiler_scope section("update_active_cues");
     singleton<cue_interface>::get_instance()->update();
   }
-  { const monitoring::profiler_scope section("tex_manager"); }
+  {
+    const monitoring::profiler_scope section("tex_manager");
+    if (toolkit()->is_ui_visible()) menu_windows::update_texture_explorer(texture_view_, texture_explorer_captions_);
+  }
   {
     const monitoring::profiler_scope section("oglui_view_update");
     // A stored command acts on the first frame after the one whose fade ended,
@@ -346,9 +352,16 @@ void varelo_model::update_companion_folder() {
 }
 
 void varelo_model::update_profiler_state() {
-  // The profiler's switch follows its tool window, which comes with the tool
-  // windows; until then the switch stays as the caller set it.
+  // Measuring runs while the Code Profiler is shown; its table is made again
+  // a little more than once a second.
   frame_calls_.push_back("update_profiler_state");
+  oglui::oglui_interface* ui = toolkit();
+  const oglui::container* window = ui->get_container(menu_windows::code_profiler_window_id, oglui::type_widget);
+  const bool shown = window != nullptr && window->is_displayed() && !window->is_minimized();
+  profiler_refresh_.step(*singleton<monitoring::profiler_repository>::get_instance(), ui->is_ui_visible(), shown,
+                         timing::get_system_time_ms(), [](monitoring::profiler_repository& repository) {
+                           menu_windows::fill_code_profiler_window(repository.get_table());
+                         });
 }
 
 void varelo_model::refresh_system_state() {

@@ -1,5 +1,8 @@
 // The "Advanced Options" window: the global configuration's settings and
 // numbered options, built from the configuration's panel model.
+#include <algorithm>
+#include <vector>
+
 #include "header/varelo_oglui_menu.h"
 #include "oxel/config_singleton.h"
 #include "oxel/gl/ui/oglui/container.h"
@@ -28,16 +31,22 @@ void varelo_oglui_menu::create_advanced_options_window(int base_id) {
   auto* window = new oxel::oglui::widget(oxel::config_singleton::oglui_title,
                                          base_id + oxel::config_singleton::oglui_widget, false, true, false);
   window->set_layout_mode(0);
+  // One width for the column: the items' own width, wider where an
+  // option's name needs more (each toggle is as wide as its name when made).
+  std::vector<oxel::oglui::item*> column;
+  int width = oxel::config_singleton::oglui_item_width;
   for (const oxel::config_panel_item& entry : config->oglui_items()) {
     if (entry.kind == oxel::config_panel_item::toggle) {
       auto* option = new oxel::oglui::toggle(entry.label, entry.id, entry.value != 0.0);
-      option->set_size(oxel::config_singleton::oglui_item_width, option->get_height());
-      window->add_item(option);
+      width = std::max(width, option->get_width());
+      column.push_back(option);
     } else {
-      auto* value = new oxel::oglui::slider(entry.label, entry.id, entry.value, entry.minimum, entry.maximum);
-      value->set_size(oxel::config_singleton::oglui_item_width, value->get_height());
-      window->add_item(value);
+      column.push_back(new oxel::oglui::slider(entry.label, entry.id, entry.value, entry.minimum, entry.maximum));
     }
+  }
+  for (oxel::oglui::item* it : column) {
+    it->set_size(width, it->get_height());
+    window->add_item(it);
   }
   toolkit()->add_container(window);
 }

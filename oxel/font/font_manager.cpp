@@ -59,7 +59,7 @@ font_manager::resolved_face font_manager::resolve(const std::string& name) const
     detail::system_face face = detail::find_system_face(name);
     if (!face.path.empty() && is_file(face.path)) return {std::move(face.path), std::move(face.family), face.substitute};
   }
-  return {fallback_face_path, "DejaVu Sans", true};
+  return {fallback_face_path, "DejaVu Sans", true, true};
 }
 
 std::string font_manager::resolve_path(const std::string& name) const { return resolve(name).path; }
@@ -75,10 +75,14 @@ std::unique_ptr<font_rasterizer> font_manager::open_rasterizer(const std::string
   if (font_library_ == nullptr) return nullptr;
   const resolved_face resolved = resolve(name);
   const std::string& path = resolved.path;
+  // A family this machine lacks, drawn with the face the system's font
+  // configuration puts in its place, is worth knowing but no fault (a
+  // warning would pop the Logs window up); a machine whose configuration
+  // gives no face at all is warned about.
   if (resolved.substitute && first_report("missing " + string_utils::to_lower(name)))
-    log_warning.begin_message(channel) << "font_manager : no font file " << requested_path(fonts_folder_, name)
-                                       << " and no face of the family \"" << name << "\" here; using " << path
-                                       << " (" << resolved.family << ")" << log_end;
+    (resolved.last_resort ? log_warning : log_info).begin_message(channel)
+        << "font_manager : no font file " << requested_path(fonts_folder_, name) << " and no face of the family \""
+        << name << "\" here; using " << path << " (" << resolved.family << ")" << log_end;
   FT_Face face = nullptr;
   if (const FT_Error error = FT_New_Face(font_library_, path.c_str(), 0, &face); error != 0) {
     if (first_report("open " + path))

@@ -78,6 +78,8 @@ class font_manager {
     std::string path;
     std::string family;  // empty for a file of the fonts folder
     bool substitute;     // not the family's own face
+    // No face of the system's fonts at all: the fallback file is used.
+    bool last_resort = false;
   };
   resolved_face resolve(const std::string& name) const;
   font_face* find_or_load(const gl::font_style& style);

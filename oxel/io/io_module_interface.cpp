@@ -72,6 +72,7 @@ void io_module_interface::register_module(int offset, io_module* module) {
 
 void io_module_interface::update() {
   keep_panel_on_surface();
+  keep_page_whole();
   const monitoring::profiler_scope section("io_module_interface::update");
   for (const auto& [offset, module] : registered_) {
     const monitoring::profiler_scope module_section(module->get_name());
@@ -90,6 +91,15 @@ void io_module_interface::keep_panel_on_surface() {
   if (right > surface_width)
     io_modules_root_w_->set_position(std::max(0, surface_width - io_modules_root_w_->get_width()),
                                      io_modules_root_w_->get_position().y());
+}
+
+void io_module_interface::keep_page_whole() {
+  // A page that grew after the window took its size (a saved one, or its
+  // rows made later) widens the window: no page is cut at its edge.
+  if (io_modules_root_w_ == nullptr || !io_modules_root_w_->is_displayed()) return;
+  const oglui::container* page = io_modules_root_w_->get_current_tab();
+  if (page != nullptr && page->get_width() > io_modules_root_w_->get_width())
+    io_modules_root_w_->set_size(page->get_width(), io_modules_root_w_->get_height());
 }
 
 void io_module_interface::post_update_modules() {

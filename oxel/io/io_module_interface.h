@@ -127,6 +127,8 @@ class io_module_interface {
   // A top-level panel placed past the right edge of a narrower surface is
   // moved left once, at the first step that knows the surface's size.
   void keep_panel_on_surface();
+  // Each step: the shown panel is at least as wide as its current page.
+  void keep_page_whole();
 
   int oglui_base_id_ = no_panel_id;
   std::map<int, io_module*> registered_;

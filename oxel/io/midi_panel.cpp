@@ -140,7 +140,8 @@ void refresh_switches(oglui::container* column, int toggle_id, int width, const 
     column->delete_all_items(false);
     for (std::size_t i = 0; i < values.size(); ++i) {
       auto* t = new oglui::toggle(title, toggle_id, values[i]);
-      t->set_size(width, row_height);
+      // As wide as asked, or as its title where the face draws it wider.
+      t->set_size(std::max(width, t->get_width()), row_height);
       t->set_string_id(std::to_string(i));
       t->set_tooltip(tooltip);
       column->add_item(t);

@@ -130,13 +130,7 @@ oglui::widget* media_view_detail::build(int base_id) {
     const std::int32_t type = column_order[static_cast<std::size_t>(column)];
     const std::string title = get_property_title(type);
     table_->set_column_header(column, title);
-    const auto width = column_widths.find(type);
-    if (width != column_widths.end()) {
-      table_->set_column_width(column, static_cast<int>(width->second));
-    } else {
-      oglui::label measure(title, oglui::invalid_id);
-      table_->set_column_width(column, measure.get_size()[0] + 10);
-    }
+    table_->set_column_width(column, shown_column_width(type));
     if (type == media_property_name || type == media_property_directory) table_->set_column_alignment(column, 1);
     if (type == media_property_size) table_->set_column_alignment(column, 2);
     oglui::menu_toggle toggle(title, base_id + column_toggle_offset, true);
@@ -148,6 +142,14 @@ oglui::widget* media_view_detail::build(int base_id) {
   table_->set_contextual_menu(view_.get_media_menu());
   root_->add_item(table_);
   return root_;
+}
+
+int media_view_detail::shown_column_width(std::int32_t type) const {
+  // Never narrower than its title in the toolkit's face, whatever width was kept.
+  const oglui::label measure(get_property_title(type), oglui::invalid_id);
+  const int title = measure.get_size()[0] + 10;
+  const auto width = column_widths.find(type);
+  return width != column_widths.end() ? std::max(static_cast<int>(width->second), title) : title;
 }
 
 void media_view_detail::forget_widgets() {
@@ -169,8 +171,7 @@ void media_view_detail::update() {
   for (int column = 0; column < column_count; ++column) {
     const std::int32_t type = column_order[static_cast<std::size_t>(column)];
     table_->set_column_visible(column, shown.count(type) != 0);
-    const auto width = column_widths.find(type);
-    if (width != column_widths.end()) table_->set_column_width(column, static_cast<int>(width->second));
+    if (column_widths.count(type) != 0) table_->set_column_width(column, shown_column_width(type));
     if (type == media_property_name) name_column = column;
   }
   const std::vector<media_group> groups = make_groups(items, view_.preferences.regroup_medias_by_base_name);

@@ -85,6 +85,9 @@ class media_view_detail : public media_sub_view {
   // Column position -> media property type.
   std::array<std::int32_t, column_count> column_order;
   std::map<std::int32_t, std::uint32_t> column_widths;  // by property type id
+  // The width a column of that type is shown at: the kept one, but never
+  // narrower than its title.
+  int shown_column_width(std::int32_t type) const;
   std::set<std::int32_t> user_visible;
   std::map<std::string, std::set<std::int32_t>> system_visible;
 

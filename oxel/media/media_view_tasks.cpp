@@ -58,7 +58,9 @@ oglui::widget* media_view_tasks::build(int base_id) {
   table_->set_size(506, 160);
   table_->set_column_count(3);
   const char* titles[] = {"#", "Media Name", "Status"};
-  const int widths[] = {26, 300, 160};
+  // The lane names ("C-3") are wider than 26 pixels in this face: the
+  // status column gives the two more the first one needs.
+  const int widths[] = {28, 300, 158};
   for (int column = 0; column < 3; ++column) {
     table_->set_column_header(column, titles[column]);
     table_->set_column_width(column, widths[column]);

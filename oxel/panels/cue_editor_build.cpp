@@ -93,6 +93,7 @@ void cue_interface::build_ui(int id_base) {
   w->set_spacing(4);
   w->set_close_button(true);
   w->set_resizable(true);
+  w->set_fit_button(true);
   w->set_size(800, 500);
 
   auto view = new oglui::contextual_menu("View", anonymous);

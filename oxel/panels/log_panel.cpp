@@ -71,6 +71,19 @@ int line_width(oglui::container& list) {
                          list.get_vertical_scroll_bar().get_width());
 }
 
+// A message as wide as the list, its text wrapped at that width and the
+// label as high as its lines (one line at least): a long line is read whole.
+void fit_message_label(oglui::item& line, int width) {
+  auto* l = dynamic_cast<oglui::label*>(&line);
+  if (l == nullptr) {
+    line.set_size(width, log_panel::message_height);
+    return;
+  }
+  l->set_size(width, log_panel::message_height);
+  l->apply_text(l->get_label());
+  l->set_size(width, std::max(log_panel::message_height, l->get_label_size().y()));
+}
+
 oglui::label* make_message_label(const log_manager::message& m, int width) {
   const std::string line = log_manager::format_message(m);
   auto* l = new oglui::label(line, oglui::invalid_id);
@@ -78,7 +91,8 @@ oglui::label* make_message_label(const log_manager::message& m, int width) {
   l->set_style(level_style(m.level));
   l->set_text_colors(level_color(m.level));
   l->set_alignment(1, 0);
-  l->set_size(width, log_panel::message_height);
+  l->set_text_mode(oglui::label::wrapped);
+  fit_message_label(*l, width);
   return l;
 }
 
@@ -179,7 +193,7 @@ void log_manager::fit_message_list(oglui::container& panel) {
   list->suspend_updates();
   list->set_size(width, height);
   const int lines = line_width(*list);
-  for (oglui::item* line : list->get_items()) line->set_size(lines, log_panel::message_height);
+  for (oglui::item* line : list->get_items()) fit_message_label(*line, lines);
   list->resume_updates(true);
 }
 

@@ -16,6 +16,7 @@
 #include "oxel/math/vector.h"
 #include "oxel/sg/automation.h"
 #include "oxel/sg/primitive_animation_key.h"
+#include "oxel/sg/selection_flag.h"
 
 namespace oxel::sg {
 
@@ -505,7 +506,7 @@ class primitive : public composite<primitive> {
   // its calibration reference.
   bool is_view_reference(const primitive* other);
 
-  bool sel = false;
+  selection_flag sel;
   bool sel_anim = false;
   bool rse = false;
   bool ipt = false;

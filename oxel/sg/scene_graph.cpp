@@ -136,8 +136,10 @@ primitive* scene_graph::add_made(const std::shared_ptr<primitive>& made, primiti
     parent = &root_primitive_;
     deselect_all();
   }
-  made->sel = true;
+  select_added(made);
+  const bool tree_known = selection_tree_at_ == root_primitive_.get_change_count();
   parent->add_child(made);
+  if (tree_known) selection_tree_at_ = root_primitive_.get_change_count();
   const std::string& model = made->get_model_name();
   if (!model.empty()) {
     if (const mesh_model* mesh = singleton<model_library>::get_instance()->find_model(model)) {
@@ -183,8 +185,31 @@ void scene_graph::remove_primitive(std::int32_t id) {
   for (const primitive* p : below) gone.push_back(p->get_id());
   remove_from_visibility_lists(gone);
   for (const std::int32_t g : gone) sg_animation_key_interface_.remove_primitive_from_presets(g);
-  root_primitive_.remove_child_by_id(id);
+  remove_listed(*found);
   mark_for_update();
+}
+
+void scene_graph::remove_listed(primitive& found) {
+  const std::uint64_t before = root_primitive_.get_change_count();
+  const bool listed = devices_listed_at_ == before;
+  if (listed)
+    std::erase_if(devices_, [&found](const primitive* d) { return d == &found || found.contains(d); });
+  found.get_parent()->take_child(&found);  // released here, with its subtree
+  // One change, the removal's own: the list, less what went, is still whole.
+  if (listed && root_primitive_.get_change_count() == before + 1) devices_listed_at_ = before + 1;
+}
+
+const std::vector<primitive*>& scene_graph::listed_devices() {
+  if (devices_listed_at_ != root_primitive_.get_change_count()) {
+    devices_.clear();
+    // Every camera-family primitive: a projector's kind can change in place.
+    for (primitive* p : root_primitive_.get_flattened())
+      if (dynamic_cast<const virtual_camera*>(p) != nullptr || p->is_type_of(projector_type) ||
+          p->is_type_of(camera_type) || p->is_type_of(moving_light_type))
+        devices_.push_back(p);
+    devices_listed_at_ = root_primitive_.get_change_count();
+  }
+  return devices_;
 }
 
 void scene_graph::clear() {
@@ -198,7 +223,7 @@ void scene_graph::clear() {
 
 void scene_graph::remove_from_visibility_lists(const std::vector<std::int32_t>& ids) {
   if (ids.empty()) return;
-  for (primitive* p : root_primitive_.get_flattened()) {
+  for (primitive* p : listed_devices()) {
     if (!p->is_type_of(projector_type) && !p->is_type_of(camera_type) && !p->is_type_of(moving_light_type)) continue;
     primitive_animation_key_set& keys = p->get_animation_keys();
     for (int k = 0; k < keys.get_key_count(); ++k) {
@@ -214,13 +239,30 @@ void scene_graph::remove_from_visibility_lists(const std::vector<std::int32_t>& 
   }
 }
 
-int scene_graph::deselect_all() {
-  int count = 0;
-  for (primitive* p : root_primitive_.get_flattened()) {
-    p->sel = false;
-    ++count;
+void scene_graph::deselect_all() {
+  const std::uint64_t raises = selection_flag::raises();
+  if (selection_known_at_ == raises && selection_tree_at_ == root_primitive_.get_change_count()) {
+    // Nothing raised and nothing brought in since: only what the scene selected.
+    for (const std::weak_ptr<primitive>& known : known_selected_) {
+      const std::shared_ptr<primitive> p = known.lock();
+      if (p != nullptr && root_primitive_.contains(p.get())) p->sel = false;
+    }
+  } else {
+    for (primitive* p : root_primitive_.get_flattened()) p->sel = false;
   }
-  return count;
+  known_selected_.clear();
+  selection_known_at_ = raises;
+  selection_tree_at_ = root_primitive_.get_change_count();
+}
+
+void scene_graph::select_added(const std::shared_ptr<primitive>& p) {
+  const std::uint64_t before = selection_flag::raises();
+  p->sel = true;
+  // Known only when this raise was the only one since the list was whole.
+  if (selection_known_at_ == before && selection_flag::raises() == before + 1) {
+    known_selected_.push_back(p);
+    selection_known_at_ = before + 1;
+  }
 }
 
 int scene_graph::clear_animation_selection() {

@@ -90,7 +90,9 @@ class scene_graph : public notifier {
   // Removes every primitive; the id counter stays.
   void clear();
   void remove_from_visibility_lists(const std::vector<std::int32_t>& ids);
-  int deselect_all();
+  // Deselects every primitive of the scene; when nothing was selected since
+  // the last call but what the scene selected itself, only those.
+  void deselect_all();
   int clear_animation_selection();
   void add_surfaces_to_current_views(const std::vector<std::int32_t>& ids);
   // The views of every projector, camera and moving light calibrated against
@@ -254,6 +256,15 @@ class scene_graph : public notifier {
   void read_legacy_list(std::istream& in, read_faults& faults);
   void keep_unknown(std::istream& in, const std::string& token, std::streampos token_start);
   primitive* add_made(const std::shared_ptr<primitive>& made, primitive* parent);
+  // Selects a primitive the scene adds, keeping it in known_selected_ while
+  // that list still holds every selected primitive.
+  void select_added(const std::shared_ptr<primitive>& p);
+  // The projectors, cameras and moving lights of the tree in list order,
+  // listed again only after a change of the tree the scene did not make.
+  const std::vector<primitive*>& listed_devices();
+  // Removes a primitive (with its subtree) of the tree; the device list
+  // stays current.
+  void remove_listed(primitive& found);
 
   std::array<double, 3> world_size_{20.0, 20.0, 20.0};
   bool coverage_dirty_ = true;
@@ -264,6 +275,15 @@ class scene_graph : public notifier {
   // written back unchanged before its closing tag.
   std::vector<std::string> unknown_blocks_;
   bool presets_read_ = false;
+  // The primitives the scene selected since it last deselected all, current
+  // while the program-wide raise count is selection_known_at_.
+  std::vector<std::weak_ptr<primitive>> known_selected_;
+  std::uint64_t selection_known_at_ = ~std::uint64_t{0};
+  // The root's change count then: a primitive brought in otherwise may be selected.
+  std::uint64_t selection_tree_at_ = ~std::uint64_t{0};
+  // listed_devices(), current while the root's change count is devices_listed_at_.
+  std::vector<primitive*> devices_;
+  std::uint64_t devices_listed_at_ = ~std::uint64_t{0};
 };
 
 }  // namespace oxel::sg

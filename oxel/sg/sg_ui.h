@@ -225,6 +225,14 @@ class sg_ui : public undoable_object, public notification_listener {
   // toolbars to the view window (item 1102; nothing while it is missing),
   // then the floating view's side windows.
   void layout_view_panel();
+  // Once a frame: the 3D Scene window is no smaller than its view window's
+  // least size, and a view window too narrow for the shown Projector View
+  // between the left column and the options panels grows, the 3D Scene
+  // window with it (within the surface).
+  void keep_view_window_whole();
+  // The view window (and the 3D Scene window around it) at least `width`
+  // wide from now on, laid out again.
+  void grow_view_window(int width);
   void layout_floating_view_panels();
   // Sizes the Projector View's picture and overlay to the shown device's
   // proportions inside the view's area (the whole area for other primitives).

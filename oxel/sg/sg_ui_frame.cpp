@@ -99,6 +99,7 @@ void sg_ui::render() {
         view_panel_laid_out_ = true;
         layout_view_panel();
       }
+      keep_view_window_whole();
       if (ui->begin_gl_widget_draw(ui_container_id, ui_id_base + view_widget_item)) {
         if (sg_tm == 4)
           render_texture_view(1.0);

@@ -48,7 +48,9 @@ void sg_ui::layout_view_panel() {
   const int H = window->get_height();
   if (oglui::item* view = find(view_widget_item)) view->set_size(W - 4, H - 4);
   if (oglui::item* left = find(2346)) {
-    int E = H - 10;
+    // The column stands inside the view window's margins.
+    const auto* frame = dynamic_cast<const oglui::container*>(window);
+    int E = H - 10 - (frame != nullptr ? 2 * frame->get_margin() : 0);
     oglui::item* presets = find(2322);
     oglui::item* preset_list = find(506);
     if (presets != nullptr && preset_list != nullptr) {
@@ -75,8 +77,13 @@ void sg_ui::layout_view_panel() {
       list_window->set_max_size(300 - 2 * container_border, E);
     }
   }
-  if (oglui::item* bar = find(1141)) bar->set_position(W - bar->get_width() - 3, 25);
-  if (oglui::item* bar = find(2347)) bar->set_position(W - bar->get_width() - 2, 49);
+  // The options panels and the Projector View start below the camera toolbar.
+  int below_strips = 49;
+  if (oglui::item* bar = find(1141)) {
+    bar->set_position(W - bar->get_width() - 3, 25);
+    if (bar->is_visible()) below_strips = std::max(below_strips, 25 + bar->get_height() + 2);
+  }
+  if (oglui::item* bar = find(2347)) bar->set_position(W - bar->get_width() - 2, below_strips);
   if (oglui::item* bar = find(85)) bar->set_position(W - bar->get_width() - 3, 5);
   if (oglui::item* bar = find(2351)) bar->set_position(bar->get_position().x(), H - bar->get_height() - 20);
   // The Projector View stands left of the options panels, below the strips,
@@ -85,10 +92,44 @@ void sg_ui::layout_view_panel() {
     const oglui::item* options = find(2347);
     const oglui::item* left = find(26);
     const int least = left != nullptr && left->is_displayed() ? left->get_position().x() + left->get_width() + 4 : 2;
-    tools->set_position(
-        std::max(least, W - tools->get_width() - (options != nullptr ? options->get_width() + 6 : 2)), 49);
+    const int beside = options != nullptr ? options->get_width() + 6 : 2;
+    tools->set_position(std::max(least, W - tools->get_width() - beside), below_strips);
   }
   layout_floating_view_panels();
+}
+
+void sg_ui::keep_view_window_whole() {
+  oglui::oglui_interface* ui = toolkit();
+  if (ui == nullptr) return;
+  const auto find = [&](int offset) { return ui->get_item_in_container(ui_container_id, ui_id_base + offset, 0); };
+  oglui::item* window = find(view_window_item);
+  auto* frame = dynamic_cast<oglui::container*>(ui->get_item(ui_container_id, oglui::type_widget));
+  if (window == nullptr || frame == nullptr) return;
+  // Sized by its corner, the 3D Scene window keeps room for the view
+  // window's smallest size.
+  const oglui::vector2i least_frame = window->get_min_size() + frame->get_size() - window->get_size();
+  if (frame->get_min_size() != least_frame) frame->set_min_size(least_frame.x(), least_frame.y());
+  const oglui::item* tools = find(projector_view_window_item);
+  if (tools == nullptr || !tools->is_displayed()) return;
+  const oglui::item* options = find(2347);
+  const oglui::item* left = find(26);
+  const int least = left != nullptr && left->is_displayed() ? left->get_position().x() + left->get_width() + 4 : 2;
+  const int needed = least + tools->get_width() + (options != nullptr ? options->get_width() + 6 : 2);
+  if (needed > window->get_width()) grow_view_window(needed);
+}
+
+void sg_ui::grow_view_window(int width) {
+  oglui::oglui_interface* ui = toolkit();
+  if (ui == nullptr) return;
+  oglui::item* window = ui->get_item_in_container(ui_container_id, ui_id_base + view_window_item, 0);
+  auto* frame = dynamic_cast<oglui::container*>(ui->get_item(ui_container_id, oglui::type_widget));
+  if (window == nullptr || frame == nullptr) return;
+  // What the 3D Scene window takes around its view window; never wider than the surface.
+  const int around = frame->get_width() - window->get_width();
+  width = std::min(width, ui->get_screen_width() - around);
+  if (width <= window->get_width()) return;
+  window->set_min_size(width, window->get_min_size().y());
+  set_view_size({width, window->get_height()});
 }
 
 void sg_ui::layout_floating_view_panels() {
@@ -169,7 +210,7 @@ void sg_ui::on_container_event(const oglui::event& e) {
     if (container == nullptr) return;
     const int title = container->get_bar_size().y();
     const int margin = container->get_margin();
-    set_view_size({static_cast<std::int32_t>(e.a_data) - 2 * container_border,
+    set_view_size({static_cast<std::int32_t>(e.a_data) - 2 * container_border - 2 * margin,
                    static_cast<std::int32_t>(e.b_data) - container->get_menu_bar_height() - title -
                        2 * container_border - 2 * margin});
     layout_view_panel();

@@ -33,6 +33,8 @@ struct shown_item {
   rectangle area;
   rectangle client;
   bool scrolls = false;
+  int placement = 1;  // 0 own position, 1 the parent's layout, 2 to 10 pinned
+  int cut_text = 0;   // pixels of the text left out
   std::string label;
   int parent = -1;  // index in the tree, -1 for a window
 };
@@ -49,7 +51,8 @@ class item_tree {
       shown_item it;
       int scrolls = 0;
       if (!(fields >> it.depth >> it.id >> it.type >> it.area.x >> it.area.y >> it.area.width >> it.area.height >>
-            it.client.x >> it.client.y >> it.client.width >> it.client.height >> scrolls))
+            it.client.x >> it.client.y >> it.client.width >> it.client.height >> scrolls >> it.placement >>
+            it.cut_text))
         continue;
       it.scrolls = scrolls != 0;
       std::getline(fields, it.label);
@@ -98,6 +101,12 @@ class item_tree {
   std::vector<shown_item> items_;
 };
 
+// "label (id) x,y wxh" of an item, with the rectangle given.
+inline std::string describe_item(const shown_item& it, const rectangle& r) {
+  return "\"" + it.label + "\" (" + std::to_string(it.id) + ") " + std::to_string(r.x) + "," + std::to_string(r.y) +
+         " " + std::to_string(r.width) + "x" + std::to_string(r.height);
+}
+
 // The items of the subtree of item `root` that do not lie inside their
 // parent's client area, each as "label (id) x,y wxh outside parent (id)
 // x,y wxh". The rows of a list are let be: the list scrolls them; so are
@@ -107,17 +116,75 @@ inline std::vector<std::string> items_outside_their_parents(const item_tree& tre
                                                             bool scrolled_parents_hold = false) {
   constexpr int list_type = 13;
   std::vector<std::string> out;
-  const auto describe = [](const shown_item& it, const rectangle& r) {
-    return "\"" + it.label + "\" (" + std::to_string(it.id) + ") " + std::to_string(r.x) + "," + std::to_string(r.y) +
-           " " + std::to_string(r.width) + "x" + std::to_string(r.height);
-  };
   for (std::size_t i = 0; i < tree.items().size(); ++i) {
     const shown_item& it = tree.items()[i];
     if (it.parent < 0 || !tree.inside(static_cast<int>(i), root) || static_cast<int>(i) == root) continue;
     const shown_item& parent = tree.items()[static_cast<std::size_t>(it.parent)];
     if (parent.type == list_type || (scrolled_parents_hold && parent.scrolls)) continue;
     if (!parent.client.holds(it.area))
-      out.push_back(describe(it, it.area) + " outside " + describe(parent, parent.client));
+      out.push_back(describe_item(it, it.area) + " outside " + describe_item(parent, parent.client));
+  }
+  return out;
+}
+
+// The pairs of siblings in the subtree of item `root` that cover each other,
+// each as "label (id) x,y wxh over label (id) x,y wxh". What floats over a
+// drawing surface (a GL view, a graph view, a custom drawing, a minimap) is
+// let be, and so are a graph view's boxes, which the user places.
+inline std::vector<std::string> overlapping_siblings(const item_tree& tree, int root) {
+  constexpr int gl_view_type = 17, graph_view_type = 32, custom_type = 42, minimap_type = 43, box_type = 1000;
+  constexpr int plain_type = 0, widget_type = 9, table_type = 41;
+  const std::vector<shown_item>& items = tree.items();
+  const auto has_children = [&](std::size_t i) { return i + 1 < items.size() && items[i + 1].parent == static_cast<int>(i); };
+  // Besides the drawing surfaces: an empty box without a title draws
+  // nothing, and a table lays its header over its column handles itself.
+  const auto is_let_be = [&](std::size_t i) {
+    const shown_item& it = items[i];
+    const bool empty_box = (it.type == plain_type || it.type == widget_type) && it.client.y == it.area.y &&
+                           !has_children(i);
+    return it.type == gl_view_type || it.type == graph_view_type || it.type == custom_type ||
+           it.type == minimap_type || it.type == box_type || empty_box ||
+           (it.parent >= 0 && items[static_cast<std::size_t>(it.parent)].type == table_type);
+  };
+  const auto meet = [](const rectangle& a, const rectangle& b) {
+    return a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom();
+  };
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const shown_item& a = items[i];
+    if (a.parent < 0 || is_let_be(i) || a.area.width <= 0 || a.area.height <= 0 ||
+        !tree.inside(static_cast<int>(i), root) || static_cast<int>(i) == root)
+      continue;
+    for (std::size_t j = i + 1; j < items.size(); ++j) {
+      const shown_item& b = items[j];
+      if (b.parent != a.parent || is_let_be(j) || !meet(a.area, b.area)) continue;
+      out.push_back(describe_item(a, a.area) + " over " + describe_item(b, b.area));
+    }
+  }
+  return out;
+}
+
+// The window at `root` and the containers right inside it that scroll, each
+// as "label (id) x,y wxh scrolls": a window opened or sized shows its body
+// whole.
+inline std::vector<std::string> scrolling_window_bodies(const item_tree& tree, int root) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < tree.items().size(); ++i) {
+    const shown_item& it = tree.items()[i];
+    if (it.scrolls && (static_cast<int>(i) == root || it.parent == root))
+      out.push_back(describe_item(it, it.area) + " scrolls");
+  }
+  return out;
+}
+
+// The items of the subtree of item `root` whose text is cut, each as
+// "label (id) x,y wxh cuts N px".
+inline std::vector<std::string> items_with_cut_text(const item_tree& tree, int root) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < tree.items().size(); ++i) {
+    const shown_item& it = tree.items()[i];
+    if (it.cut_text > 0 && tree.inside(static_cast<int>(i), root))
+      out.push_back(describe_item(it, it.area) + " cuts " + std::to_string(it.cut_text) + " px of its text");
   }
   return out;
 }

@@ -11146,7 +11146,7 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_
   // Delete asks; Return answers "Yes" and the selected (new) graph goes.
   EXPECT_EQ(press_until({}, "Delete", 1), (std::vector<std::string>{"Graph 0"})) << "Delete removes the selected graph";
 
-  // The editor's "Add Node" button opens the "Nodes" panel under it, which
+  // The editor's "Add Node" button opens the "Nodes" panel over the view, which
   // adds modules to the shown graph: a search narrows its lists, and a double
   // click on a row adds that module. The rows are 18 pixels apart; the next
   // category's list starts 28 below the last row of one.
@@ -11177,24 +11177,18 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_
     std::ifstream in(saved);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   };
-  // The panel opens under the editor's rows, where the view leaves it: its
-  // white search field is found in a column of the screen, right of the
-  // panel's title (-1 while closed).
-  // The field is known by the white category box drawn 20 to 40 pixels under
-  // it: a white run without it is the box alone (the panel drawn while it
-  // grows), and a click there would open the category list instead.
+  // The panel opens over the view's top left corner. Its search field is
+  // found in the item tree (id 71000002, the editor's base plus its offset)
+  // and known as drawn by its white left end on the screen, clear of the
+  // centred search text (-1 while closed or not yet drawn).
+  constexpr int search_field_id = 71000002;
   const auto search_field_top = [&] {
-    const std::vector<std::uint8_t> column = x.capture(630, 380, 1, 620);
-    std::vector<int> runs;  // where each white run of the column starts
-    bool in_run = false;
-    for (std::size_t y = 0; y * 3 + 2 < column.size(); ++y) {
-      const bool white = column[y * 3] > 230 && column[y * 3 + 1] > 230 && column[y * 3 + 2] > 230;
-      if (white && !in_run) runs.push_back(380 + static_cast<int>(y));
-      in_run = white;
-    }
-    for (std::size_t i = 0; i + 1 < runs.size(); ++i)
-      if (runs[i + 1] - runs[i] >= 20 && runs[i + 1] - runs[i] <= 40) return runs[i];
-    return -1;
+    const oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    const oxel::test::shown_item* field = tree.find(search_field_id);
+    if (field == nullptr || field->area.width < 8) return -1;
+    const std::vector<std::uint8_t> left = x.capture(field->area.x + 3, field->area.centre_y(), 1, 1);
+    const bool white = left.size() >= 3 && left[0] > 230 && left[1] > 230 && left[2] > 230;
+    return white ? field->area.y : -1;
   };
   // The lists under the search field, where the rows are double-clicked.
   const auto node_rows = [&](int top) { return x.capture(500, top + 40, 60, 300); };

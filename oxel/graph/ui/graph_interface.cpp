@@ -15,6 +15,7 @@
 #include "oxel/gl/ui/oglui/contextual_menu_entries.h"
 #include "oxel/gl/ui/oglui/key_shortcut.h"
 #include "oxel/gl/ui/oglui/label.h"
+#include "oxel/gl/ui/oglui/layout_constants.h"
 #include "oxel/gl/ui/oglui/line.h"
 #include "oxel/gl/ui/oglui/list.h"
 #include "oxel/gl/ui/oglui/list_item.h"
@@ -133,6 +134,7 @@ oglui::widget* graph_interface::create_oglui() {
   minimap->set_size(minimap_window->get_width(), minimap_window->get_height());
   minimap_window->add_item(minimap);
   window->add_item(minimap_window);
+  minimap_window->set_position(0, window->get_bar_size().y());
 
   auto* zoom = new oglui::label(" Zoom : " + std::to_string(zoom_percent(*view)) + "%", base + zoom_label_offset);
   zoom->set_editable(false);
@@ -182,9 +184,13 @@ oglui::widget* graph_interface::create_oglui() {
   ui->add_key_shortcut(get_shortcut_owner_id(),
                        oglui::key_shortcut("Show Preview", "FX Graph", 80, base + show_preview_offset, mask2, false));
 
-  oglui::widget* last = plain_box(anonymous, 1);
-  last->add_item(build_add_node_panel());
-  window->add_item(last);
+  // The last row is the add-node pop-up's; the pop-up itself, like the
+  // minimap, floats over the view (placed by layout_editor_window), so that
+  // its lists end inside the window.
+  window->add_item(plain_box(anonymous, 1));
+  oglui::widget* nodes = build_add_node_panel();
+  window->add_item(nodes);
+  nodes->set_position(0, window->get_bar_size().y());
   return window;
 }
 
@@ -340,10 +346,7 @@ void graph_interface::update_graph_view() {
       view->set_string_id_recursive(std::to_string(g->get_id()), true, true);
       if (auto* zoom = dynamic_cast<oglui::label*>(find_item(zoom_label_offset, oglui::type_label)))
         zoom->set_label("Zoom : " + std::to_string(zoom_percent(*view)) + "%");
-      auto* minimap = dynamic_cast<oglui::minimap_widget*>(find_item(minimap_offset, oglui::type_minimap));
-      if (oglui::item* minimap_window = find_item(minimap_window_offset, oglui::type_widget))
-        minimap_window->set_visible(view->has_boxes_outside_view() ||
-                                    (minimap != nullptr && minimap->is_view_changed()));
+      update_minimap_visibility(*view);
     }
   }
   if (auto* toggle = dynamic_cast<oglui::toggle*>(find_item(enable_preview_offset, oglui::type_toggle)))
@@ -547,6 +550,10 @@ void graph_interface::layout_editor_window() {
     // rest, so that the window keeps the size it was given.
     view->set_size(w, std::max(item_height, h - bar - rows_height(*oglui::as_container(window), view)));
     window->set_size(w, h);
+    fit_add_node_panel_height();
+    place_over_view(*view);
+    // A larger view may hold the whole graph, a smaller one not.
+    if (get_current_graph() != nullptr) update_minimap_visibility(*static_cast<oglui::tree_graph*>(view));
   }
   if (oglui::item* area = find_item(preview_area_offset, oglui::type_widget))
     area->set_size(static_cast<int>(0.4 * window->get_width()), static_cast<int>(0.4 * (window->get_height() - bar)));
@@ -554,11 +561,27 @@ void graph_interface::layout_editor_window() {
 
 int graph_interface::rows_height(const oglui::container& window, const oglui::item* view) {
   int rows = 2 * window.get_margin();
-  // The minimap, shown only while the graph leaves the view, takes no row.
+  // What floats over the view (the minimap, the add-node pop-up) takes no row.
   for (const oglui::item* it : window.get_items())
-    if (it != view && it->is_visible() && it->get_id() != window.get_id() - editor_window_offset + minimap_window_offset)
+    if (it != view && it->is_visible() && it->get_position_policy() == oglui::position_policy::flow)
       rows += it->get_height() + window.get_spacing();
   return rows;
+}
+
+void graph_interface::update_minimap_visibility(const oglui::tree_graph& view) {
+  auto* minimap = dynamic_cast<oglui::minimap_widget*>(find_item(minimap_offset, oglui::type_minimap));
+  if (oglui::item* minimap_window = find_item(minimap_window_offset, oglui::type_widget))
+    minimap_window->set_visible(!minimap_closed && (view.has_boxes_outside_view() ||
+                                                    (minimap != nullptr && minimap->is_view_changed())));
+}
+
+void graph_interface::place_over_view(const oglui::item& view) {
+  constexpr int inset = 4;
+  const oglui::vector2i at = view.get_position();
+  if (oglui::item* minimap = find_item(minimap_window_offset, oglui::type_widget))
+    minimap->set_position(at.x() + std::max(0, view.get_width() - minimap->get_width() - inset),
+                          at.y() + std::max(0, view.get_height() - minimap->get_height() - inset));
+  if (oglui::item* nodes = find_item(add_node_panel_offset, oglui::type_widget)) nodes->set_position(at.x(), at.y());
 }
 
 void graph_interface::grow_editor_window_to_rows() {
@@ -592,9 +615,13 @@ void graph_interface::fit_module_panel_height() {
 void graph_interface::fit_add_node_panel_height() {
   oglui::item* panel = find_item(add_node_panel_offset, oglui::type_widget);
   if (panel == nullptr) return;
-  const int h = followed_height(find_item(editor_window_offset, oglui::type_widget));
+  // The pop-up covers the view from its top: as high as the view (within
+  // the panel's own limit), so that its lists end inside the window.
+  const oglui::item* view = find_item(graph_view_offset, oglui::type_tree_graph);
+  const int h = view != nullptr ? view->get_height() : followed_height(find_item(editor_window_offset, oglui::type_widget));
   panel->set_size(panel->get_width(), h);
-  if (oglui::item* lists = find_item(add_node_list_area_offset, oglui::type_widget)) lists->set_size(200, h - 142);
+  if (oglui::item* lists = find_item(add_node_list_area_offset, oglui::type_widget))
+    lists->set_size(200, std::max(item_height, panel->get_height() - 142));
 }
 
 // --- the saved section ---------------------------------------------------------
@@ -603,7 +630,9 @@ void graph_interface::write(std::ostream& out) const {
   const oglui::item* window = find_item(editor_window_offset, oglui::type_widget);
   const int w = window != nullptr ? window->get_width() : min_window_size;
   const int h = window != nullptr ? window->get_height() : min_window_size;
-  out << "<graph_interface>\n<graph_size>\n" << w << " " << h << "\n</graph_size>\n\n</graph_interface>\n";
+  out << "<graph_interface>\n<graph_size>\n" << w << " " << h << "\n</graph_size>\n";
+  if (minimap_closed) out << "<minimap_closed>\n1\n</minimap_closed>\n";
+  out << "\n</graph_interface>\n";
 }
 
 void graph_interface::read(std::istream& in) {
@@ -614,8 +643,14 @@ void graph_interface::read(std::istream& in) {
     in.seekg(start);
     return;
   }
+  minimap_closed = false;
   while (in.good() && token != "</graph_interface>") {
     if (!(in >> token)) break;
+    if (token == "<minimap_closed>") {
+      in >> token;
+      minimap_closed = token == "1";
+      continue;
+    }
     if (token != "<graph_size>") continue;
     int w = 0;
     int h = 0;

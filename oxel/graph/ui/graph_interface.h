@@ -24,6 +24,7 @@ class texture_rectangle;
 namespace oglui {
 class contextual_menu;
 class container;
+class tree_graph;
 class item;
 struct event;
 class widget;
@@ -99,7 +100,8 @@ class graph_interface : public undoable_object {
   std::unique_ptr<undo_action> make_inverse_action(const undo_action& action) override;
   void apply_action(const undo_action& action) override;
 
-  // The "<graph_interface>" section: the editor window's size.
+  // The "<graph_interface>" section: the editor window's size, and whether
+  // the minimap was closed (written only then).
   virtual void read(std::istream& in);
   virtual void write(std::ostream& out) const;
 
@@ -212,6 +214,8 @@ class graph_interface : public undoable_object {
   bool preview_enabled = false;
   bool checkerboard = false;
   bool preview_locked = false;
+  // The operator closed the minimap: it no longer shows by itself (saved).
+  bool minimap_closed = false;
   bool preview_follows_selection = true;
   std::int32_t preview_mode = 1;
   std::int32_t last_preview_mode = -1;
@@ -229,6 +233,11 @@ class graph_interface : public undoable_object {
   void refresh_parameter_editor(auto_parameter* parameter, int editor_number);
   // The height the editor window's shown rows other than the view take.
   static int rows_height(const oglui::container& window, const oglui::item* view);
+  // The minimap at the view's lower right corner, the add-node pop-up at its top left.
+  void place_over_view(const oglui::item& view);
+  // The minimap shows while the graph leaves the view or it is being used,
+  // unless the operator closed it.
+  void update_minimap_visibility(const oglui::tree_graph& view);
   // The editor window as tall as its view and shown rows.
   void grow_editor_window_to_rows();
   void push_action(std::unique_ptr<undo_action> action);

@@ -1,6 +1,7 @@
 // The editor's edits of one graph: adding, dropping, inserting into a link,
 // deleting (a lone module bridged), moving, relinking, selecting and hiding
 // slots; the structural ones each record one undo step.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -134,8 +135,17 @@ void graph_interface::place_new_module(graph_module& m, const graph_module* last
   const oglui::vector2i origin = view->get_absolute_position();
   oglui::vector2i pointer(-1, -1);
   if (oglui::oglui_interface* ui = running_toolkit()) pointer = ui->get_mouse_position() - origin;
+  // The add-node pop-up covers the view's left part: a pointer on it is not
+  // on the canvas (a module put there would hide under the pop-up).
+  const oglui::item* nodes = find_item(add_node_panel_offset, oglui::type_widget);
+  bool on_nodes = false;
+  if (nodes != nullptr && nodes->is_visible()) {
+    const oglui::vector2i at = pointer - (nodes->get_absolute_position() - origin);
+    on_nodes = at.x() >= 0 && at.y() >= 0 && at.x() < nodes->get_width() && at.y() < nodes->get_height();
+  }
   std::array<int, 2> wanted{};
-  if (pointer.x() >= 0 && pointer.y() >= 0 && pointer.x() < view->get_width() && pointer.y() < view->get_height()) {
+  if (!on_nodes && pointer.x() >= 0 && pointer.y() >= 0 && pointer.x() < view->get_width() &&
+      pointer.y() < view->get_height()) {
     const oglui::vector2i p = view->zoom_point(pointer) + view->get_view_offset();
     wanted = {p.x(), p.y()};
   } else if (last != nullptr) {
@@ -145,7 +155,12 @@ void graph_interface::place_new_module(graph_module& m, const graph_module* last
         view->get_view_offset() + oglui::vector2i(view->get_width() / 2, view->get_height() / 2);
     wanted = {centre.x(), centre.y()};
   }
-  const oglui::vector2i shown_from = view->zoom_point(oglui::vector2i(0, 0)) + view->get_view_offset();
+  // What the view shows right of the open pop-up.
+  const int covered = nodes != nullptr && nodes->is_visible()
+                          ? std::clamp(nodes->get_absolute_position().x() - origin.x() + nodes->get_width(), 0,
+                                       view->get_width() / 2)
+                          : 0;
+  const oglui::vector2i shown_from = view->zoom_point(oglui::vector2i(covered, 0)) + view->get_view_offset();
   const oglui::vector2i shown_to =
       view->zoom_point(oglui::vector2i(view->get_width(), view->get_height())) + view->get_view_offset();
   const canvas_rect shown{{shown_from.x(), shown_from.y()},
@@ -387,8 +402,13 @@ bool graph_interface::on_add_node_event(oglui::event& e) {
         }
         return true;
       }
-      if (e.event_type == oglui::event_type::mouse_double_click) add_module_from_panel(g, e);
-      else if (e.event_type == oglui::event_type::minimize || e.event_type == oglui::event_type::restore)
+      if (e.event_type == oglui::event_type::mouse_double_click) {
+        // The pop-up over the canvas closes: the module it adds is seen,
+        // and the next click reaches it.
+        if (!e.network_event)
+          if (oglui::item* panel = find_item(add_node_panel_offset, oglui::type_widget)) panel->set_visible(false);
+        add_module_from_panel(g, e);
+      } else if (e.event_type == oglui::event_type::minimize || e.event_type == oglui::event_type::restore)
         fit_module_panel_height();
       return true;
     }

@@ -90,6 +90,8 @@ bool graph_interface::on_oglui_event(oglui::event& e) {
       return true;
     case minimap_window_offset:
       if (e.event_type == oglui::event_type::resize) fit_minimap();
+      // Closed by the operator: it stays closed, not shown again by the next refresh.
+      if (e.event_type == oglui::event_type::close) minimap_closed = true;
       return true;
     case minimap_offset:
       if (e.event_type == oglui::event_type::value_changed) {

@@ -17,8 +17,16 @@ std::string side(int kind) { return kind == 1 ? "output" : "input"; }
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
+// A slot without a label of its own is named by its place among the box's
+// slots of its side and its type: "output 2 (Numeric)".
 std::string describe(const oglui::tree_graph_box& box, const oglui::tree_graph_slot& slot) {
-  return quoted(box.title_) + " " + side(slot.kind_) + " " + quoted(slot.name_);
+  const std::string head = quoted(box.title_) + " " + side(slot.kind_) + " ";
+  if (!slot.name_.empty()) return head + quoted(slot.name_);
+  const std::vector<oglui::tree_graph_slot>& slots = slot.kind_ == 1 ? box.outputs_ : box.inputs_;
+  std::size_t place = 0;
+  while (place < slots.size() && slots[place].id_ != slot.id_) ++place;
+  const std::string number = place < slots.size() ? std::to_string(place + 1) + " " : std::string();
+  return head + number + "(" + slot.type_name_ + ")";
 }
 
 }  // namespace

@@ -17,11 +17,14 @@ bool overlaps(const canvas_rect& r, std::array<int, 2> at, std::array<int, 2> si
 
 }  // namespace
 
-std::array<int, 2> free_place_for_box(const std::vector<canvas_rect>& occupied, std::array<int, 2> wanted,
-                                      std::array<int, 2> size, const canvas_rect& shown) {
+namespace {
+
+// The search of `free_place_for_box` from one start; the place it ends at
+// may lie below the shown part.
+std::array<int, 2> search_from(const std::vector<canvas_rect>& occupied, std::array<int, 2> at,
+                               std::array<int, 2> size, const canvas_rect& shown) {
   const int left = shown.position[0];
   const int right = shown.position[0] + shown.size[0];
-  std::array<int, 2> at = wanted;
   // Each step passes a box or goes a row down; below every box a row is
   // free, so this many steps always end.
   const std::size_t steps = (occupied.size() + 2) * (occupied.size() + 2);
@@ -40,6 +43,28 @@ std::array<int, 2> free_place_for_box(const std::vector<canvas_rect>& occupied, 
   int bottom = at[1];
   for (const canvas_rect& r : occupied) bottom = std::max(bottom, r.position[1] + r.size[1] + box_gap + 1);
   return {left, bottom};
+}
+
+// Whether the box lies in the shown part (a box wider than it at its left edge).
+bool ends_inside(std::array<int, 2> at, std::array<int, 2> size, const canvas_rect& shown) {
+  const bool across = at[0] >= shown.position[0] &&
+                      (at[0] + size[0] <= shown.position[0] + shown.size[0] || at[0] == shown.position[0]);
+  return across && at[1] >= shown.position[1] && at[1] + size[1] <= shown.position[1] + shown.size[1];
+}
+
+}  // namespace
+
+std::array<int, 2> free_place_for_box(const std::vector<canvas_rect>& occupied, std::array<int, 2> wanted,
+                                      std::array<int, 2> size, const canvas_rect& shown) {
+  const std::array<int, 2> found = search_from(occupied, wanted, size, shown);
+  if (ends_inside(found, size, shown)) return found;
+  // Past the bottom of what the view shows: the first free place of the
+  // shown part from its top, else its centre, where the box is seen even
+  // when it covers another.
+  const std::array<int, 2> top = search_from(occupied, shown.position, size, shown);
+  if (ends_inside(top, size, shown)) return top;
+  return {shown.position[0] + std::max(0, (shown.size[0] - size[0]) / 2),
+          shown.position[1] + std::max(0, (shown.size[1] - size[1]) / 2)};
 }
 
 }  // namespace oxel::graph

@@ -14,7 +14,9 @@ struct canvas_rect {
 // The first place for a box of `size` that overlaps none of `occupied`
 // (gaps included): from `wanted` rightwards past each box in the way; a box
 // that would cross the right edge of `shown` (the part of the canvas the
-// view shows) starts again at its left edge one row further down.
+// view shows) starts again at its left edge one row further down. A place
+// below the shown part is not taken: the first free place from the shown
+// part's top is, else its centre (covering what is there).
 std::array<int, 2> free_place_for_box(const std::vector<canvas_rect>& occupied, std::array<int, 2> wanted,
                                       std::array<int, 2> size, const canvas_rect& shown);
 

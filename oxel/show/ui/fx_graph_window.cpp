@@ -15,6 +15,7 @@
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/key_shortcut.h"
 #include "oxel/gl/ui/oglui/label.h"
+#include "oxel/gl/ui/oglui/layout_constants.h"
 #include "oxel/gl/ui/oglui/line.h"
 #include "oxel/gl/ui/oglui/list.h"
 #include "oxel/gl/ui/oglui/list_item.h"
@@ -87,6 +88,11 @@ void fx_graph_interface::build_oglui_interface(int id_base) {
   built->set_spacing(10);
   built->set_bar_height(18);
   built->set_scroll_bar_size(18);
+  // Resized from its corner or maximised: the graph editor takes the room
+  // the two panels beside it leave (fit_editor_to_window).
+  built->set_resizable(true);
+  built->set_resize_grip_size(18);
+  built->set_fit_button(true);
   build_graph_list_panel(built);
 
   // The graph editor's window, then its module panel. The editor opens
@@ -104,6 +110,11 @@ void fx_graph_interface::build_oglui_interface(int id_base) {
       editor->set_size(view_width, editor->get_height() + view_height - view->get_height());
     }
   }
+  // Never smaller than the panels beside an editor of its smallest size.
+  built->update_layout();
+  const int editor_room_x = built->get_width() - editor->get_width();
+  const int editor_room_y = built->get_height() - editor->get_height();
+  built->set_min_size(editor_room_x + editor->get_min_size().x(), editor_room_y + editor->get_min_size().y());
   graph_event_handlers[0] = [this](oglui::event& e) { return on_add_node_event(e); };
   graph_event_handlers[1] = [this](oglui::event& e) { return on_oglui_event(e); };
   graph_event_handlers[2] = [this](oglui::event& e) { return on_module_panel_event(e); };
@@ -114,10 +125,11 @@ void fx_graph_interface::build_oglui_interface(int id_base) {
   for (const int key : {187, 107})
     ui->add_key_shortcut(get_editor_window_id(),
                          oglui::key_shortcut("Add FX Graph", "FX Graph", key, true, false, false, create, mask, false));
+  // The list's keys are listed in the window's group with its others.
   const int list_id = ui_id_base + graph_list_offset;
   ui->add_key_shortcut(list_id,
-                       oglui::key_shortcut("Delete Fx Graph", "Fx Graph", 46, ui_id_base + delete_offset, mask, false));
-  ui->add_key_shortcut(list_id, oglui::key_shortcut("Duplicate Fx Graph", "Fx Graph", 68, true, false, false,
+                       oglui::key_shortcut("Delete Fx Graph", "FX Graph", 46, ui_id_base + delete_offset, mask, false));
+  ui->add_key_shortcut(list_id, oglui::key_shortcut("Duplicate Fx Graph", "FX Graph", 68, true, false, false,
                                                     ui_id_base + duplicate_offset, mask, false));
   update_graph_list();
   refresh_graph_editor();
@@ -230,6 +242,29 @@ void fx_graph_interface::fit_graph_list() {
   const oglui::item* panel = ui->get_item(ui_id_base + graphs_panel_offset, oglui::type_widget);
   if (editor == nullptr || panel == nullptr) return;
   rows->set_max_size(220, std::max(16, editor->get_height() + rows->get_height() - panel->get_height()));
+}
+
+void fx_graph_interface::fit_editor_to_window() {
+  oglui::oglui_interface* ui = toolkit_or_null();
+  if (ui == nullptr) return;
+  oglui::container* frame = ui->get_container(get_editor_window_id(), oglui::type_widget);
+  oglui::item* editor = ui->get_item(get_editor_widget_id(), oglui::type_widget);
+  if (frame == nullptr || editor == nullptr) return;
+  // The room across less the margins, the gaps and the panels other than the editor.
+  int others = 2 * frame->get_margin();
+  int shown = 0;
+  for (const oglui::item* it : frame->get_items()) {
+    if (!it->is_visible() || it->get_position_policy() != oglui::position_policy::flow) continue;
+    if (it != editor) others += it->get_width();
+    ++shown;
+  }
+  others += std::max(0, shown - 1) * frame->get_spacing();
+  const int height = frame->get_height() - frame->get_bar_size().y() - 2 * frame->get_margin();
+  editor->set_size(frame->get_width() - others, height);
+  fit_add_node_panel_height();
+  layout_editor_window();
+  fit_module_panel_height();
+  fit_graph_list();
 }
 
 void fx_graph_interface::export_graphs(const std::string& path) {
@@ -363,6 +398,9 @@ bool fx_graph_interface::oglui_callback(oglui::event& e) {
     refresh_graph_editor();
   };
   switch (e.id - ui_id_base) {
+    case window_offset:
+      if (e.event_type == oglui::event_type::resize) fit_editor_to_window();
+      return true;
     case create_offset:
       manager.create_graph();
       update_graph_list();

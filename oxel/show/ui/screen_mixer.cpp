@@ -10,6 +10,7 @@
 #include "oxel/gl/texture.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/item.h"
+#include "oxel/gl/ui/oglui/label.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/table_widget.h"
 #include "oxel/gl/ui/oglui/widget.h"
@@ -25,6 +26,7 @@ namespace {
 
 constexpr int mixer_window_offset = 1;
 constexpr int mixer_table_offset = 2;
+constexpr int mixer_note_offset = 3;
 constexpr int mixer_playing_style = 28;
 constexpr int mixer_paused_style = 25;
 // A cell event of this type (a rename) restarts a clock inside its region.
@@ -167,6 +169,33 @@ void screen_mixer::update_oglui() {
     }
   }
   table->set_string_id(std::to_string(current->id));
+  show_mixer_note(*window, *table, channels.empty(), regions.empty());
+}
+
+void screen_mixer::show_mixer_note(oglui::container& window, oglui::table_widget& table, bool no_channel,
+                                   bool no_region) const {
+  // With no row or no column the matrix has nothing to light: the window
+  // says why instead of showing its corner cell.
+  std::string note;
+  if (no_channel && no_region)
+    note = "No screen of this sequence runs a clock of its own, and the sequence has no regions.";
+  else if (no_channel)
+    note = "No screen of this sequence runs a clock of its own.";
+  else if (no_region)
+    note = "The sequence has no regions to send its screens to.";
+  auto* label = dynamic_cast<oglui::label*>(window.find_item(base_id + mixer_note_offset, oglui::type_label));
+  if (note.empty()) {
+    if (label != nullptr) label->set_visible(false);
+    table.set_visible(true);
+    return;
+  }
+  if (label == nullptr) {
+    label = new oglui::label(note, base_id + mixer_note_offset);
+    window.add_item(label);
+  }
+  label->set_label(note);
+  label->set_visible(true);
+  table.set_visible(false);
 }
 
 void screen_mixer::destroy_oglui() {

@@ -9,6 +9,7 @@ class texture_rectangle;
 namespace oxel::oglui {
 class container;
 struct event;
+class table_widget;
 }  // namespace oxel::oglui
 
 namespace oxel::show {
@@ -39,6 +40,9 @@ class screen_mixer {
 
   int base_id = -1;
   sequence_interface* sequences = nullptr;
+  // A matrix without a channel or without a region gives way to a line
+  // (base + 3) that tells which is missing; otherwise the line is hidden.
+  void show_mixer_note(oglui::container& window, oglui::table_widget& table, bool no_channel, bool no_region) const;
   // The skin's play and pause pictures (styles 28 and 25); null when the
   // skin has none.
   std::function<const gl::texture_rectangle*(int style)> find_icon;

@@ -918,6 +918,10 @@ class fx_graph_interface : public graph::graph_interface, public show_controller
   void update_graph_list();
   // The list as tall as the graph editor's widget.
   void fit_graph_list();
+  // After the operator sized the window (its corner, its maximise button):
+  // the graph editor takes the room beside the "Graphs" and module panels,
+  // its view what the rows under it leave.
+  void fit_editor_to_window();
   // ".fxt" appended unless the path holds it; the list's selected rows written.
   void export_graphs(const std::string& path);
   // The graph shown at the row, the selection kept on the same graph or

@@ -1,5 +1,6 @@
 // The "Time Code" window: the input list, the selected input's settings and
 // the display of its code.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -122,7 +123,9 @@ void time_code_interface::build_oglui(int id_base) {
                {midi_offset, "Midi", "Obtain time code from a capable MIDI device"},
                {os_clock_offset, "OS Clock", "Derive time code from the system clock"}};
   for (const auto& m : modes) {
-    auto* t = sized(new oglui::toggle(m.label, id_base + m.offset, m.offset == linear_offset), 53);
+    // 53 wide, or as wide as its name where the face draws it wider.
+    auto* t = new oglui::toggle(m.label, id_base + m.offset, m.offset == linear_offset);
+    sized(t, std::max(53, t->get_width()));
     t->set_tooltip(m.tooltip);
     parameters->add_item(t);
   }

@@ -118,7 +118,7 @@ TEST(font_manager, names_are_looked_up_in_the_fonts_folder) {
       << "the monospaced face from the folder was loaded";
 }
 
-TEST(font_manager, a_family_missing_here_falls_back_to_the_system_face_with_one_warning) {
+TEST(font_manager, a_family_missing_here_falls_back_to_the_system_face_with_one_information) {
   test::temp_folder folder;
   font_manager fonts;
   fonts.set_fonts_folder(folder.path());
@@ -130,11 +130,27 @@ TEST(font_manager, a_family_missing_here_falls_back_to_the_system_face_with_one_
   EXPECT_EQ(fonts.get_text_width("Hello", missing), reference.get_text_width("Hello", sans(13)));
   ASSERT_NE(fonts.get_face(gl::font_style("tahoma", 20)), nullptr);
   ASSERT_NE(fonts.get_face(gl::font_style("Tahoma", 9)), nullptr);
-  EXPECT_EQ(log.count(WARNING), 1) << "one warning for the family, whatever the size or case";
-  EXPECT_EQ(log.count(WARNING, folder.file("tahoma.ttf")), 1);
-  EXPECT_EQ(log.count(WARNING, test::system_sans), 1);
+  EXPECT_EQ(log.count(WARNING), 0) << "a stand-in face is no fault";
+  EXPECT_EQ(log.count(INFO, "no face of the family"), 1) << "one line for the family, whatever the size or case";
+  EXPECT_EQ(log.count(INFO, folder.file("tahoma.ttf")), 1);
+  EXPECT_EQ(log.count(INFO, test::system_sans), 1);
   ASSERT_NE(fonts.get_face(gl::font_style("Verdana", 13)), nullptr);
-  EXPECT_EQ(log.count(WARNING, "\"Verdana\""), 1) << "another family has its own warning";
+  EXPECT_EQ(log.count(INFO, "\"Verdana\""), 1) << "another family has its own line";
+}
+
+// A file named outright that the fonts folder lacks has no stand-in chosen
+// by the system's font configuration: the last-resort face draws it, and
+// that is a fault of the install, warned about once.
+TEST(font_manager, a_named_font_file_missing_from_the_folder_is_warned_about_once) {
+  test::temp_folder folder;
+  font_manager fonts;
+  fonts.set_fonts_folder(folder.path());
+  test::log_capture log;
+  EXPECT_EQ(fonts.resolve_path("gone.ttf"), test::system_sans);
+  ASSERT_NE(fonts.get_face(gl::font_style("gone.ttf", 12)), nullptr);
+  ASSERT_NE(fonts.get_face(gl::font_style("gone.ttf", 16)), nullptr);
+  EXPECT_EQ(log.count(WARNING, folder.file("gone.ttf")), 1);
+  EXPECT_EQ(log.count(INFO, "no face of the family"), 0);
 }
 
 // Names of families resolve as on any desktop: through the system's font

@@ -326,6 +326,30 @@ TEST_F(log_panel_test, the_list_and_its_lines_follow_the_window_size) {
   for (oglui::label* l : message_labels()) EXPECT_EQ(l->get_width(), inner);
 }
 
+// A line longer than the list is wide wraps: its label grows by whole lines
+// and no line of it runs past the edge, also after the window narrows.
+TEST_F(log_panel_test, a_long_line_wraps_so_that_it_is_read_whole) {
+  std::string words;
+  for (int i = 0; i < 40; ++i) words += "word" + std::to_string(i) + " ";
+  log->add_message(words, WARNING, "show");
+  log->add_message("short", INFO, "show");
+  log->update_oglui();
+  const auto check = [&](int width) {
+    SCOPED_TRACE(width);
+    panel->set_size(width, 300);
+    log->update_oglui();
+    const auto labels = message_labels();
+    ASSERT_GE(labels.size(), 2u);
+    const oglui::label* long_line = labels[labels.size() - 2];
+    EXPECT_GT(long_line->get_height(), 20) << "it takes more than one line";
+    EXPECT_GE(long_line->get_text_lines().size(), 2u);
+    EXPECT_EQ(long_line->get_cut_text_width(), 0) << "no line runs past its edge";
+    EXPECT_EQ(labels.back()->get_height(), 20) << "a short line keeps one line's height";
+  };
+  check(log_panel::widget_width);
+  check(400);
+}
+
 TEST_F(log_panel_test, a_hidden_window_is_not_refreshed_until_it_is_shown) {
   log->update_oglui();
   log->show_oglui(false);

@@ -545,7 +545,8 @@ TEST_F(editor_layout, the_view_fills_its_window_and_the_presets_take_their_share
     editor().set_view_size({800, height});
     EXPECT_EQ(view->get_width(), 800 - 4);
     EXPECT_EQ(view->get_height(), height - 4);
-    const int share = std::max(200, static_cast<int>((height - 10) * 0.3));
+    // The left column stands inside the view window's margins.
+    const int share = std::max(200, static_cast<int>((height - 10 - 2 * view_window->get_margin()) * 0.3));
     EXPECT_EQ(presets->get_width(), 300);
     EXPECT_EQ(presets->get_height(), share);
     EXPECT_EQ(preset_list->get_min_size().y(), share - 60);
@@ -561,8 +562,11 @@ TEST_F(editor_layout, a_resize_of_the_container_sizes_the_view_inside_its_frame)
   resize.b_data = 700;
   EXPECT_FALSE(send(resize));
   const int title = window->get_bar_size().y();
-  EXPECT_EQ(editor().view_size, (std::array<std::int32_t, 2>{1000, 700 - window->get_menu_bar_height() - title - 6}));
-  EXPECT_EQ(view->get_width(), 996);
+  EXPECT_EQ(editor().view_size,
+            (std::array<std::int32_t, 2>{1000 - 6, 700 - window->get_menu_bar_height() - title - 6}));
+  EXPECT_EQ(view->get_width(), 990);
+  EXPECT_LE(view_window->get_position().x() + view_window->get_width(), 1000 - window->get_margin())
+      << "the view window stands inside the container's margins";
 }
 
 TEST_F(editor_layout, dropped_files_become_primitives_and_a_media_link_keeps_only_models) {

@@ -220,6 +220,82 @@ TEST(scene_graph, removing_a_primitive_cleans_views_visibility_lists_and_presets
   scene.remove_primitive(12345);  // nothing
 }
 
+// The scene deselects only what it selected itself while nothing else
+// selected or brought in a primitive; each way in must still be deselected.
+TEST(scene_graph, an_add_at_the_root_leaves_only_the_new_primitive_selected_however_the_others_were_selected) {
+  struct row {
+    const char* what;
+    void (*between)(scene_graph&, std::shared_ptr<primitive>& held);
+  };
+  const row rows[] = {
+      {"only the scene's own adds", [](scene_graph&, std::shared_ptr<primitive>&) {}},
+      {"a child added under a parent", [](scene_graph& scene, std::shared_ptr<primitive>&) {
+         scene.add_primitive("Null", scene.get_root().get_children().front());
+       }},
+      {"a direct write", [](scene_graph& scene, std::shared_ptr<primitive>&) {
+         scene.get_root().get_children().front()->sel = true;
+       }},
+      {"a selected copy linked in by hand", [](scene_graph& scene, std::shared_ptr<primitive>&) {
+         std::shared_ptr<primitive> copy = scene.create_primitive(scene.get_root().get_children().back());
+         copy->set_id(900);
+         scene.get_root().get_children().front()->add_child(copy);
+       }},
+      {"a selected primitive taken out, then put back", [](scene_graph& scene, std::shared_ptr<primitive>& held) {
+         held = scene.get_root().take_child(scene.get_root().get_children().back());
+         scene.add_primitive("Null", nullptr);  // deselects the scene without it
+         scene.get_root().add_child(held);
+         held = nullptr;
+       }},
+      {"a selected primitive taken out and kept", [](scene_graph& scene, std::shared_ptr<primitive>& held) {
+         held = scene.get_root().take_child(scene.get_root().get_children().back());
+       }},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    scene_graph scene;
+    for (int i = 0; i < 3; ++i) scene.add_primitive("Null", nullptr);
+    std::shared_ptr<primitive> held;
+    r.between(scene, held);
+    const primitive* added = scene.add_primitive("Null", nullptr);
+    for (const primitive* p : scene.get_primitive_list()) EXPECT_EQ(static_cast<bool>(p->sel), p == added) << p->get_id();
+    if (held) EXPECT_TRUE(held->sel) << "a primitive outside the scene keeps its mark";
+  }
+}
+
+// The scene keeps its list of devices between its own removals; devices that
+// join or change otherwise must still have their lists cleaned.
+TEST(scene_graph, removals_clean_the_visibility_lists_of_every_device_however_it_joined_the_scene) {
+  scene_graph scene;
+  std::vector<std::int32_t> surfaces;
+  for (int i = 0; i < 6; ++i) surfaces.push_back(scene.add_primitive("surface", nullptr)->get_id());
+  std::vector<projector*> devices{static_cast<projector*>(scene.add_primitive("Projector", nullptr))};
+  const auto lists_all = [&](projector& device) {
+    for (const std::int32_t id : surfaces) device.get_current_projector_key()->add_visibility_id(id);
+  };
+  lists_all(*devices[0]);
+  const auto remove_and_check = [&](std::int32_t id) {
+    scene.remove_primitive(id);
+    std::erase(surfaces, id);
+    for (projector* device : devices)
+      EXPECT_EQ(device->get_current_projector_key()->get_visibility_ids(true), surfaces) << device->get_id();
+  };
+  remove_and_check(surfaces[0]);
+  // One linked in by hand below a surface, after the scene listed its devices.
+  auto by_hand = std::static_pointer_cast<projector>(scene.create_primitive(camera_type, "by hand"));
+  by_hand->set_id(800);
+  scene.get_primitive(surfaces.back())->add_child(by_hand);
+  devices.push_back(by_hand.get());
+  lists_all(*by_hand);
+  remove_and_check(surfaces[0]);
+  remove_and_check(surfaces[2]);
+  // A removed device is forgotten: the next removal does not reach it.
+  const std::int32_t first = devices[0]->get_id();
+  devices.erase(devices.begin());
+  remove_and_check(first);
+  remove_and_check(surfaces[0]);
+  EXPECT_EQ(surfaces.size(), 2u);
+}
+
 TEST(scene_graph, life_cycle_wires_the_members_and_the_calibration_service) {
   auto* slac = singleton<calibration::structured_light_auto_calibration>::get_instance();
   {

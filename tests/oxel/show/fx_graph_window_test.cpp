@@ -96,6 +96,40 @@ TEST_F(fx_graph_window, builds_a_hidden_window_with_the_graphs_panel_and_the_edi
   EXPECT_EQ(windows, 1) << "a second build replaces the window";
 }
 
+// Sized from its corner or maximised, the window gives its graph editor the
+// room beside the "Graphs" and module panels; it never gets smaller than
+// those panels beside an editor of the editor's least size.
+TEST_F(fx_graph_window, a_resized_window_gives_the_editor_the_room_beside_the_panels) {
+  oglui::oglui_interface& ui = *singleton<oglui::oglui_interface>::get_instance();
+  auto* window = ui.get_container(base + fx_graph_interface::window_offset, oglui::type_widget);
+  oglui::item* editor = ui.get_item(panel.get_editor_widget_id(), oglui::type_widget);
+  oglui::item* view = ui.get_item(panel.get_editor_view_id(), oglui::type_tree_graph);
+  ASSERT_TRUE(window != nullptr && editor != nullptr && view != nullptr);
+  EXPECT_TRUE(window->is_resizable());
+  EXPECT_TRUE(window->has_fit_button());
+  const oglui::vector2i opened = window->get_size();
+  const oglui::vector2i least = window->get_min_size();
+  EXPECT_LE(least.x(), opened.x());
+  for (const oglui::vector2i wanted : {oglui::vector2i(1600, 900), oglui::vector2i(100, 100), opened}) {
+    SCOPED_TRACE(std::to_string(wanted.x()) + " x " + std::to_string(wanted.y()));
+    window->set_size(wanted.x(), wanted.y());
+    oglui::event resized(oglui::type_widget, base + fx_graph_interface::window_offset, 0);
+    resized.event_type = oglui::event_type::resize;
+    EXPECT_TRUE(panel.oglui_callback(resized));
+    const oglui::vector2i shown(std::max(wanted.x(), least.x()), std::max(wanted.y(), least.y()));
+    EXPECT_EQ(window->get_size(), shown);
+    // The editor ends where the window's last panel leaves it room, and as
+    // low as the window's margin.
+    int right = window->get_margin();
+    for (const oglui::item* it : window->get_items())
+      if (it->is_visible()) right = std::max(right, it->get_position().x() + it->get_width());
+    EXPECT_EQ(right + window->get_margin(), shown.x()) << "the panels fill the window across";
+    EXPECT_EQ(editor->get_position().y() + editor->get_height() + window->get_margin(), shown.y());
+    EXPECT_EQ(view->get_width(), editor->get_width());
+    EXPECT_FALSE(window->is_horizontal_scroll_active() || window->is_vertical_scroll_active());
+  }
+}
+
 TEST_F(fx_graph_window, a_filter_of_two_words_lists_the_graphs_holding_both_in_any_case) {
   name_graphs({"Blue Wall", "red wall", "wall BLUE sky", "blue floor"});
   oglui::event typed(0, base + fx_graph_interface::filter_offset);

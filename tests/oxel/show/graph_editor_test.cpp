@@ -257,6 +257,66 @@ TEST_F(graph_editor, the_section_holds_the_window_size_and_is_optional) {
   EXPECT_EQ(out.str(), "<graph_interface>\n<graph_size>\n500 400\n</graph_size>\n\n</graph_interface>\n");
 }
 
+// The operator's close of the minimap holds: a graph that leaves the view
+// no longer brings it up, the section keeps the choice (written only then)
+// and a section without it opens the minimap again.
+TEST_F(graph_editor, a_closed_minimap_stays_closed_and_the_section_keeps_it) {
+  auto* view = item<oglui::tree_graph>(editor::graph_view_offset, oglui::type_tree_graph);
+  ASSERT_NE(view, nullptr);
+  add(sin_generator, 10, 10);
+  add(plus, 10, view->get_height() * 4);
+  const auto minimap_shown = [&] {
+    panel.update_graph_view();
+    return ui->get_item(b() + editor::minimap_window_offset, oglui::type_widget)->is_visible();
+  };
+  ASSERT_TRUE(minimap_shown()) << "a module below the view brings the minimap up";
+  oglui::event closed(oglui::type_widget, b() + editor::minimap_window_offset, 0);
+  closed.event_type = oglui::event_type::close;
+  EXPECT_TRUE(panel.on_oglui_event(closed));
+  EXPECT_FALSE(minimap_shown()) << "closed, it stays closed";
+  std::ostringstream out;
+  panel.write(out);
+  EXPECT_NE(out.str().find("<minimap_closed>\n1\n</minimap_closed>\n"), std::string::npos) << out.str();
+
+  std::istringstream plain("<graph_interface>\n<graph_size>\n400 400\n</graph_size>\n\n</graph_interface>\n");
+  panel.read(plain);
+  EXPECT_FALSE(panel.minimap_closed);
+  EXPECT_TRUE(minimap_shown()) << "a section without the choice shows it again";
+  std::istringstream kept(out.str());
+  panel.read(kept);
+  EXPECT_TRUE(panel.minimap_closed);
+  EXPECT_FALSE(minimap_shown());
+}
+
+// The minimap and the add-node pop-up float over the view, which takes what
+// the rows under it leave: every row lies inside the editor's window.
+TEST_F(graph_editor, the_view_takes_what_the_rows_leave_and_the_pop_ups_float_over_it) {
+  auto* window = item<oglui::container>(editor::editor_window_offset, oglui::type_widget);
+  auto* view = item<oglui::tree_graph>(editor::graph_view_offset, oglui::type_tree_graph);
+  auto* minimap = item<oglui::container>(editor::minimap_window_offset, oglui::type_widget);
+  auto* nodes = item<oglui::container>(editor::add_node_panel_offset, oglui::type_widget);
+  ASSERT_TRUE(window != nullptr && view != nullptr && minimap != nullptr && nodes != nullptr);
+  minimap->set_visible(true);
+  nodes->set_visible(true);
+  for (const auto& [w, h] : {std::pair{320, 320}, std::pair{900, 640}, std::pair{500, 420}}) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    window->set_size(w, h);
+    panel.layout_editor_window();
+    EXPECT_EQ(window->get_size(), oglui::vector2i(w, h)) << "the window keeps the size it was given";
+    EXPECT_FALSE(window->is_vertical_scroll_active()) << "its rows fit under the view";
+    const auto inside = [](const oglui::item& outer, const oglui::item& inner) {
+      const oglui::vector2i a = outer.get_absolute_position(), b = inner.get_absolute_position();
+      return b.x() >= a.x() && b.y() >= a.y() && b.x() + inner.get_width() <= a.x() + outer.get_width() &&
+             b.y() + inner.get_height() <= a.y() + outer.get_height();
+    };
+    for (const oglui::item* row : window->get_items())
+      if (row->is_visible()) EXPECT_TRUE(inside(*window, *row)) << row->get_label();
+    EXPECT_TRUE(inside(*view, *minimap)) << "the minimap at the view's corner";
+    EXPECT_TRUE(inside(*view, *nodes)) << "the pop-up over the view";
+    EXPECT_EQ(view->get_width(), w);
+  }
+}
+
 // --- edits and their undo ------------------------------------------------------
 
 TEST_F(graph_editor, an_added_module_is_one_undo_step_and_redo_brings_it_back_whole) {

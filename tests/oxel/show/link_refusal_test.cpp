@@ -25,21 +25,24 @@ tree_graph_slot slot(int box, int id, int kind, const std::string& type, const s
 
 // A "Numeric (float)" with one float output; an "Art-Net Output" with a
 // float "Value" input (linked when asked) and a hidden text input; a
-// "String" with a text output.
+// "String" with a text output. Unlabelled, the slots have no names and the
+// text input shows.
 struct three_boxes {
-  explicit three_boxes(bool value_linked = false) {
+  explicit three_boxes(bool value_linked = false, bool labelled = true) {
+    const auto name = [labelled](const char* label) { return labelled ? std::string(label) : std::string(); };
     number.id_ = 1;
     number.title_ = "Numeric (float)";
-    number.set_outputs({slot(1, 0, 1, "Numeric", "Value")});
+    number.set_outputs({slot(1, 0, 1, "Numeric", name("Value"))});
     dmx.id_ = 2;
     dmx.title_ = "Art-Net Output";
-    std::vector<tree_graph_slot> inputs = {slot(2, 3, 0, "Numeric", "Value"), slot(2, 4, 0, "String", "Label")};
+    std::vector<tree_graph_slot> inputs = {slot(2, 3, 0, "Numeric", name("Value")),
+                                           slot(2, 4, 0, "String", name("Label"))};
     inputs[0].connected_ = value_linked;
-    inputs[1].visible_ = false;
+    inputs[1].visible_ = !labelled;
     dmx.set_inputs(inputs);
     text.id_ = 3;
     text.title_ = "String";
-    text.set_outputs({slot(3, 0, 1, "String", "Text")});
+    text.set_outputs({slot(3, 0, 1, "String", name("Text"))});
   }
   tree_graph_box number, dmx, text;
 };
@@ -47,6 +50,7 @@ struct three_boxes {
 TEST(link_refusal, each_refused_drop_is_told_with_the_modules_and_slots_and_a_drop_that_links_is_not) {
   const three_boxes free;
   const three_boxes taken(true);
+  const three_boxes unnamed(false, false);
   struct drop_case {
     const char* what;
     const tree_graph_box& from;
@@ -76,6 +80,13 @@ TEST(link_refusal, each_refused_drop_is_told_with_the_modules_and_slots_and_a_dr
       {"on empty canvas: nothing was asked for", free.number, free.number.outputs_[0], nullptr, nullptr, ""},
       {"number on the free number input: it links", free.number, free.number.outputs_[0], &free.dmx,
        &free.dmx.inputs_[0], ""},
+      {"slots without labels are named by their place and type", unnamed.text, unnamed.text.outputs_[0],
+       &unnamed.dmx, &unnamed.dmx.inputs_[0],
+       "The types differ (String, Numeric): \"String\" output 1 (String) to \"Art-Net Output\" input 1 (Numeric)."},
+      {"the second unlabelled input", unnamed.number, unnamed.number.outputs_[0], &unnamed.dmx,
+       &unnamed.dmx.inputs_[1],
+       "The types differ (Numeric, String): \"Numeric (float)\" output 1 (Numeric) to \"Art-Net Output\" input 2 "
+       "(String)."},
   };
   for (const drop_case& c : cases)
     EXPECT_EQ(oxel::graph::refused_link_reason(c.from, c.dragged, c.on, c.over), c.reason) << c.what;

@@ -159,12 +159,30 @@ TEST_F(screen_mixer_test, the_hidden_window_waits_and_the_shown_one_lights_the_c
   mixer.update_oglui();
   EXPECT_FALSE(lit(3, 2));
 
-  // A sequence without regions or channels: only the corner cell.
+  const auto note = [&]() -> std::string {
+    const oglui::item* line = ui().get_item(7003, oglui::type_label);
+    return line != nullptr && line->is_visible() ? line->get_label() : std::string();
+  };
+  EXPECT_EQ(note(), "") << "a matrix with rows and columns needs no word";
+  EXPECT_TRUE(matrix->is_visible());
+  for (sub_sequence* channel : {left, right}) channel->ite = false;
+  mixer.update_oglui();
+  EXPECT_EQ(note(), "No screen of this sequence runs a clock of its own.");
+  EXPECT_FALSE(matrix->is_visible());
+  for (sub_sequence* channel : {left, right}) channel->ite = true;
+  mixer.update_oglui();
+  EXPECT_EQ(note(), "");
+  EXPECT_TRUE(matrix->is_visible());
+
+  // A sequence without regions or channels: only the corner cell, and a
+  // line in its place that says why.
   data->sequence_iface.add_sequence();
   mixer.update_oglui();
   EXPECT_EQ(table(), matrix) << "made once";
   EXPECT_EQ(matrix->get_row_count(), 1);
   EXPECT_EQ(matrix->get_column_count(), 1);
+  EXPECT_FALSE(matrix->is_visible());
+  EXPECT_EQ(note(), "No screen of this sequence runs a clock of its own, and the sequence has no regions.");
   mixer.destroy_oglui();
   EXPECT_EQ(window(), nullptr);
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,12 @@ class container : public item {
   void update_layout() override;
   // Elides the title against the room the title bar leaves; empty without a bar.
   void update_displayed_label() override;
+  // The title's cut; a container without a title bar shows no text.
+  int get_cut_text_width() const override;
+  // The title bar's width taken by its buttons and icon, and the width that
+  // shows the whole title beside them.
+  int title_bar_decorations_width() const;
+  int title_room_needed() const;
   // A hidden container stops fading at once; showing a top-level container raises it.
   void set_visible(bool visible) override;
   // Hides a container that should vanish when the focus leaves it, then tells the parent.
@@ -229,6 +236,17 @@ class container : public item {
   bool is_fixed() const { return fixed_; }
   bool has_fit_button() const { return fit_button_; }
   void set_fit_button(bool on) { fit_button_ = on; }
+  // Where the container was before the interface last fitted it to an
+  // output, and where that put it: fitting it again while it is still
+  // there puts it back (the fit button maximises and restores).
+  struct fit_record {
+    vector2i position_before;
+    vector2i size_before;
+    vector2i position_after;
+    vector2i size_after;
+  };
+  const std::optional<fit_record>& get_fit_record() const { return fit_record_; }
+  void set_fit_record(const std::optional<fit_record>& record) { fit_record_ = record; }
   void set_close_button(bool on) { close_button_ = on; }
   void set_minimize_button(bool on) { minimize_button_ = on; }
   void set_info_button(bool on) { info_button_ = on; }
@@ -356,6 +374,7 @@ class container : public item {
   bool minimized_ = false;
   bool minimize_button_;
   bool fit_button_ = false;
+  std::optional<fit_record> fit_record_;
   bool info_button_ = false;
   bool modal_flag_ = false;
   bool resizable_ = false;

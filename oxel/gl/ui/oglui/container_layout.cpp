@@ -173,6 +173,8 @@ void container::update_content_size() {
   }
 
   if (auto_size_) {
+    // A window that sizes itself shows its whole title beside its buttons.
+    if (bar_visible_) cw = std::max(cw, title_room_needed());
     size_.x() = clamp_to(cw, min_size_.x(), max_size_.x());
     size_.y() = clamp_to(ch, min_size_.y(), max_size_.y());
   }

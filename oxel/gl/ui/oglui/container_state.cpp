@@ -41,20 +41,31 @@ void container::set_bar_height(int height) { bar_size_.y() = height; }
 
 void container::set_bar_button_size(int size) { bar_button_size_ = vector2i(size, size); }
 
+int container::title_bar_decorations_width() const {
+  // Every button the bar draws (container_input.cpp lists them).
+  const int buttons = (close_button_ ? 1 : 0) + (fit_button_ ? 1 : 0) + (minimize_button_ ? 1 : 0) +
+                      (info_button_ ? 1 : 0) + (fold_button_ ? 1 : 0);
+  int width = buttons * bar_button_size_.x() + 10;
+  if (bar_icon_) width += line_height() + 5;
+  return width;
+}
+
+int container::title_room_needed() const { return measure_text(label_) + title_bar_decorations_width(); }
+
 void container::update_displayed_label() {
   if (!bar_visible_) {
     displayed_label_.clear();
     label_size_ = vector2i(0, line_height());
     return;
   }
-  const int buttons = (close_button_ ? 1 : 0) + (minimize_button_ ? 1 : 0) + (info_button_ ? 1 : 0);
-  int room = get_width() - buttons * bar_button_size_.x() - 10;
-  if (bar_icon_) room -= line_height() + 5;
+  const int room = get_width() - title_bar_decorations_width();
   int width = 0;
   displayed_label_ = detail::elide_text(label_, room, width,
                                         [this](const std::string& text) { return measure_text(text); });
   label_size_ = vector2i(width, line_height());
 }
+
+int container::get_cut_text_width() const { return bar_visible_ ? item::get_cut_text_width() : 0; }
 
 void container::on_focus_lost(item* new_focus_item) {
   if (hide_on_focus_loss_ && !detail::is_inside_for_focus(*this, new_focus_item)) {

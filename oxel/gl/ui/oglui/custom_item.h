@@ -19,6 +19,8 @@ class custom_item : public item {
   custom_item(const std::string& name, int id);
 
   int get_type() const override;
+  // Its name is not drawn.
+  int get_cut_text_width() const override { return 0; }
   // Runs the draw callback at the item's place; nothing without one.
   void draw(const vector2i& origin, float alpha) override;
   // The mouse callback's answer; without one the message goes on to the parent.

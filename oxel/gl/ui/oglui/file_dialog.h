@@ -276,6 +276,9 @@ class file_dialog : public message_box {
   list* overlay_list_ = nullptr;
   label* file_name_field_ = nullptr;
   combo* file_type_combo_ = nullptr;
+  // The width of the "File name: " and "File type: " captions (the wider
+  // text's, 65 at least), which the fields beside them leave free.
+  int caption_width_ = 65;
   bool has_file_types_ = false;
   // FILETIME of the last comparison of the shown folders with the disk.
   std::uint64_t last_check_time_ = 0;

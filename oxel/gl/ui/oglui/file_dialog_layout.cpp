@@ -28,8 +28,10 @@ void file_dialog::layout() {
   if (left_separator_) left_separator_->set_size(12, content_height - a - 60);
   layout_file_area();
   if (path_field_) path_field_->set_size(w - 138, 16);
-  if (file_name_field_) file_name_field_->set_size(w - 95, 16);
-  if (file_type_combo_) file_type_combo_->set_size(w - 95, 16);
+  // The fields take the row's width beside their caption (65 wide in the
+  // original face, 30 more for the margins).
+  if (file_name_field_) file_name_field_->set_size(w - 30 - caption_width_, 16);
+  if (file_type_combo_) file_type_combo_->set_size(w - 30 - caption_width_, 16);
   fit_overlay_width();
   if (view_settings.name_auto_fit && file_area_ && column_lists_[0] &&
       column_lists_[0]->get_row_count() > 0 && header_buttons_[0]) {

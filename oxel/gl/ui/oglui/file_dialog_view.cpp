@@ -1,4 +1,6 @@
 // Building the file dialog's view: toolbar, left panels, file area and name row.
+#include <algorithm>
+
 #include "oxel/gl/ui/oglui/button.h"
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/file_dialog.h"
@@ -278,7 +280,13 @@ void file_dialog::build_name_row(widget* content) {
   row->set_margin(0);
   view_widget* name_line = row_widget("");
   name_line->set_layout_alignment(1, 1);
-  name_line->add_item(static_text("File name: "));
+  label* name_caption = static_text("File name: ");
+  label* type_caption = static_text("File type: ");
+  // Both captions as wide as the wider, so that the fields line up.
+  caption_width_ = std::max(name_caption->get_width(), has_file_types_ ? type_caption->get_width() : 0);
+  name_caption->set_size(caption_width_, name_caption->get_height());
+  type_caption->set_size(caption_width_, type_caption->get_height());
+  name_line->add_item(name_caption);
   file_name_field_ = text_field("");
   file_name_field_->stretchable_flag() = true;
   item::set_event_callback(file_name_field_, [this](const event& e) { on_file_name_event(e); });
@@ -286,7 +294,7 @@ void file_dialog::build_name_row(widget* content) {
   row->add_item(name_line);
   if (has_file_types_) {
     view_widget* type_line = row_widget("");
-    type_line->add_item(static_text("File type: "));
+    type_line->add_item(type_caption);
     file_type_combo_ = new combo("File type", invalid_id);
     for (std::size_t i = 0; i < file_types_.size(); ++i)
       file_type_combo_->add_item(combo_item(file_types_[i].name, static_cast<int>(i)));
@@ -299,6 +307,8 @@ void file_dialog::build_name_row(widget* content) {
     });
     type_line->add_item(file_type_combo_);
     row->add_item(type_line);
+  } else {
+    delete type_caption;
   }
   content->add_item(row);
 }

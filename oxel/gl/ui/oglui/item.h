@@ -75,6 +75,9 @@ class item {
   virtual void resume_updates(bool update_now);
   // The label as drawn: elided with "..." to the width less 8 pixels.
   virtual void update_displayed_label();
+  // How many pixels of the text the item's drawing leaves out (what elision
+  // dropped, or how far a clipped line runs past the edge); 0 when it shows whole.
+  virtual int get_cut_text_width() const;
   virtual void set_position(int x, int y);
   virtual void set_position_pair(const vector2i& position);
   virtual void set_position_policy(int policy);

@@ -135,6 +135,12 @@ void item::update_displayed_label() {
   label_size_ = vector2i(width, line_height());
 }
 
+int item::get_cut_text_width() const {
+  // A picture style draws no text.
+  if (!stretchable_ || displayed_label_ == label_) return 0;
+  return std::max(1, measure_text(label_) - label_size_.x());
+}
+
 void item::set_position(int x, int y) {
   position_ = vector2i(x, y);
   position_policy_ = 0;

@@ -76,6 +76,15 @@ void label::update_layout() {
   updating_ = false;
 }
 
+int label::get_cut_text_width() const {
+  if (!stretchable_ || (editable_ && editing_)) return 0;
+  const int room = size_.x() - 4;
+  int cut = 0;
+  for (const label_info_item& line : label_text_lines_)
+    cut = std::max(cut, line_start_x(line, size_.x(), true) + line.line_width - room);
+  return cut;
+}
+
 void label::set_style(int style) {
   style_ = style;
   if (is_stretchable_style(style)) {

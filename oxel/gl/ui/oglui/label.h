@@ -54,6 +54,9 @@ class label : public item {
   // While editing, at least as large as the text.
   vector2i get_size() const override;
   void update_layout() override;
+  // A label is not elided but clipped 4 pixels inside its right edge: what
+  // its widest line runs past that.
+  int get_cut_text_width() const override;
   void set_style(int style) override;
   void init_geometry() override;
   void draw(const vector2i& origin, float alpha) override;

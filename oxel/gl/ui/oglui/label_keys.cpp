@@ -32,7 +32,10 @@ bool label::on_key(int key, int key_phase) {
                      key == vk::end || key == vk::home || is_move(key);
   if (!known) {
     blink_counter_ = saved_blink;
-    return true;
+    // A chord with Alt or Ctrl that edits nothing goes on to the key
+    // bindings: a window's key toggles it while a field is edited too.
+    const system::modifier_keys held = system::get_modifier_keys();
+    return !(held.alt || held.control);
   }
   if (selection_anchor_ == caret_)
     move_without_selection(key);

@@ -20,6 +20,8 @@ class line : public item {
   line(int width, int height, float line_width, bool vertical, int id);
 
   int get_type() const override;
+  // Its name is not drawn.
+  int get_cut_text_width() const override { return 0; }
   // The `<line>` record: the base record, direction, thickness and manipulability.
   void write(std::ostream& out) const override;
   // Reads a `<line>` record (the cursor is not updated); any other record is left in the stream.

@@ -490,6 +490,9 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
   bool ui_visible_ = true;
   bool initializing_ = false;
   bool dimming_ = false;
+  // The key just pressed moved the keyboard focus (a binding opened a field):
+  // its character message is not typed into the new focus.
+  bool drop_pressed_character_ = false;
   float dim_level_ = 0.0f;
   bool suspended_ = false;
   color_picker* color_picker_ = nullptr;

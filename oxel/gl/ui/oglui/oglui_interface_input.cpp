@@ -12,6 +12,10 @@ mouse_event oglui_interface::make_mouse_event(int x, int y, int button, int stat
 
 bool oglui_interface::on_char(unsigned char character) {
   detail::check_input_thread();
+  if (drop_pressed_character_) {
+    drop_pressed_character_ = false;
+    return true;
+  }
   bool taken = false;
   if (!dragging_)
     for (item* it = focus_item_; it && !taken; it = it->get_parent()) taken = it->on_char(character);

@@ -55,6 +55,8 @@ bool oglui_interface::fire_binding(const std::vector<key_shortcut>& list, const 
 
 bool oglui_interface::on_key(int virtual_key, int key_state) {
   detail::check_input_thread();
+  drop_pressed_character_ = false;
+  const item* focus_before = focus_item_;
   key_listeners_.call(virtual_key, key_state);
   if (virtual_key == vk::shift) mouse_.shift = key_state == key_phases::first_press;
   if (virtual_key == vk::alt) mouse_.alt = key_state == key_phases::first_press;
@@ -100,6 +102,7 @@ bool oglui_interface::on_key(int virtual_key, int key_state) {
     reset_menu_tracking();
   }
   deliver_events();
+  drop_pressed_character_ = handled && key_state == key_phases::first_press && focus_item_ != focus_before;
   return handled;
 }
 

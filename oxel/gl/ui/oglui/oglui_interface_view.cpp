@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
@@ -155,8 +156,20 @@ void oglui_interface::fit_container(container* c, int direction) {
   const int top_height = top_bar_ ? top_bar_->get_height() : 0;
   const int bottom_height = bottom_bar_ ? bottom_bar_->get_height() : 0;
   const bool auto_size = c->is_auto_size();
-  c->set_position(top_left.x(), top_left.y() + top_height);
-  c->set_size(output.width, output.height - bottom_height - top_height);
+  const std::optional<container::fit_record> fitted = c->get_fit_record();
+  if (direction == 0 && fitted && c->get_position() == fitted->position_after && c->get_size() == fitted->size_after) {
+    // Fitted and not moved or sized since: the fit button puts it back.
+    c->set_position(fitted->position_before.x(), fitted->position_before.y());
+    c->set_size(fitted->size_before.x(), fitted->size_before.y());
+    c->set_fit_record(std::nullopt);
+  } else {
+    container::fit_record record{c->get_position(), c->get_size(), {}, {}};
+    c->set_position(top_left.x(), top_left.y() + top_height);
+    c->set_size(output.width, output.height - bottom_height - top_height);
+    record.position_after = c->get_position();
+    record.size_after = c->get_size();
+    c->set_fit_record(record);
+  }
   report_fitted(*c);
   c->auto_size_ = auto_size;
 }

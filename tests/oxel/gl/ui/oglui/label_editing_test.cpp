@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "oxel/bit_field.h"
 #include "oxel/clipboard.h"
+#include "oxel/gl/ui/oglui/key_shortcut.h"
 #include "oxel/singleton.h"
 #include "oxel/timing/frame_rate.h"
 #include "tests/oxel/gl/ui/oglui/label_input_support.h"
@@ -119,6 +121,61 @@ TEST_F(label_input, ctrl_or_alt_alone_swallow_characters_and_control_characters_
   keyboard.hold(false, false, false);
   EXPECT_TRUE(ui().on_char('\t'));
   EXPECT_EQ(field->get_label(), "ad");
+}
+
+// A field being edited keeps its keys, but a chord with Alt or Ctrl that
+// edits nothing reaches the bindings (a window's key such as Alt+T).
+TEST_F(label_input, a_chord_that_edits_nothing_goes_on_to_the_bindings_while_editing) {
+  constexpr int target = 77;
+  ui().add_global_key_shortcut(key_shortcut("Timeline", "Global", 'T', false, true, false, target,
+                                            bit_field<std::uint32_t>(2u), false));
+  ui().add_global_key_shortcut(key_shortcut("Save", "Global", 'S', true, false, false, target + 1,
+                                            bit_field<std::uint32_t>(2u), false));
+  label* field = add_field("", label::single_line);
+  ui().set_focus_item(field);
+  field->set_edit_mode(true);
+  const auto fired = [&](int id) {
+    int n = 0;
+    for (const event& e : events) n += e.id == id && e.event_type == event_type::shortcut_key ? 1 : 0;
+    return n;
+  };
+  type("t");
+  EXPECT_EQ(fired(target), 0) << "a plain key is typed";
+  key('T', false, true);
+  EXPECT_EQ(fired(target), 1) << "Alt+T toggles its window";
+  key('S', true);
+  EXPECT_EQ(fired(target + 1), 1) << "Ctrl+S saves";
+  key('C', true);
+  EXPECT_TRUE(field->is_editing()) << "the field edits on";
+  EXPECT_EQ(field->get_label(), "t");
+}
+
+// A key whose binding opens a field for editing (the keypad plus opening a
+// search) is not typed into that field; the keys typed after it are.
+TEST_F(label_input, the_character_of_the_key_that_opened_a_field_is_not_typed_into_it) {
+  constexpr int open_search = 78;
+  ui().add_global_key_shortcut(key_shortcut("Add Node", "Global", vk::add, false, false, false, open_search,
+                                            bit_field<std::uint32_t>(2u), false));
+  label* field = add_field("", label::single_line);
+  ui().set_event_callback([&](event& e) {
+    events.push_back(e);
+    if (e.id == open_search && e.event_type == event_type::shortcut_key) {
+      ui().set_focus_item(field);
+      field->set_edit_mode(true);
+    }
+    return true;
+  });
+  const auto plus = [&] {
+    ui().on_key(vk::add, 1);
+    ui().on_char('+');
+    ui().on_key(vk::add, 3);
+  };
+  plus();
+  ASSERT_TRUE(field->is_editing());
+  EXPECT_EQ(field->get_label(), "") << "the opening key's character was typed";
+  type("s");
+  plus();
+  EXPECT_EQ(field->get_label(), "s+") << "within the field the same key types";
 }
 
 TEST_F(label_input, number_pair_opens_on_the_first_number_and_space_and_tab_move_between_them) {

@@ -542,6 +542,27 @@ TEST_F(interface_view, fitting_places_the_container_over_the_largest_output) {
   EXPECT_TRUE(c->is_auto_size()) << "the automatic-size setting is put back";
 }
 
+// The fit button maximises a window and, pressed again while the window is
+// still where it put it, puts it back; one moved meanwhile is fitted again.
+TEST_F(interface_view, fitting_again_puts_the_container_back_unless_it_moved) {
+  ui().set_surface_size(1000, 800);
+  ui().add_screen({0, 0, 1000, 800});
+  auto* c = registered("c", 1);
+  c->set_fit_button(true);
+  c->set_size(300, 200);
+  c->set_position(40, 50);
+  ui().fit_container(c, 0);
+  ASSERT_EQ(c->get_size(), vector2i(1000, 800));
+  ui().fit_container(c, 0);
+  EXPECT_EQ(c->get_position(), vector2i(40, 50));
+  EXPECT_EQ(c->get_size(), vector2i(300, 200));
+  ui().fit_container(c, 0);
+  c->set_position(10, 10);
+  ui().fit_container(c, 0);
+  EXPECT_EQ(c->get_size(), vector2i(1000, 800)) << "moved after the fit: fitted again";
+  EXPECT_EQ(c->get_position(), vector2i(0, 0));
+}
+
 TEST_F(interface_view, fitting_steps_between_outputs_and_stops_at_the_ends) {
   ui().set_surface_size(2000, 800);
   ui().add_screen({0, 0, 1000, 800});
