@@ -50,8 +50,24 @@ std::int32_t graph::take_id(std::int32_t& counter) {
 }
 
 void graph::append_module(std::unique_ptr<graph_module> module) {
+  // The first module keeps an id two hold.
+  if (module_index_known_) module_by_id_.emplace(module->get_module_id(), module.get());
   modules_.push_back(std::move(module));
   lists_changed();
+}
+
+void graph::module_id_changed(const graph_module& module, int old_id) {
+  if (!module_index_known_) return;
+  if (modules_.empty() || modules_.back().get() != &module) {
+    // Modules before others, or not (yet) in the list: found again on demand.
+    module_index_known_ = false;
+    return;
+  }
+  // The newest module is the first holder of its old id only when the index
+  // says so, and of its new one when no earlier module holds it.
+  const auto old_entry = module_by_id_.find(old_id);
+  if (old_entry != module_by_id_.end() && old_entry->second == &module) module_by_id_.erase(old_entry);
+  module_by_id_.emplace(module.get_module_id(), const_cast<graph_module*>(&module));
 }
 
 // ---- Evaluation ----
@@ -207,9 +223,13 @@ std::vector<graph_module*> graph::get_modules() const {
 }
 
 graph_module* graph::find_module_by_id(int module_id) const {
-  for (const auto& m : modules_)
-    if (m->get_module_id() == module_id) return m.get();
-  return nullptr;
+  if (!module_index_known_) {
+    module_by_id_.clear();
+    for (const auto& m : modules_) module_by_id_.emplace(m->get_module_id(), m.get());
+    module_index_known_ = true;
+  }
+  const auto found = module_by_id_.find(module_id);
+  return found == module_by_id_.end() ? nullptr : found->second;
 }
 
 std::vector<graph_module*> graph::get_modules_of_type(int type_id) const {
@@ -239,22 +259,54 @@ void graph::remove_module(graph_module* module) {
   const int id = module->get_module_id();
   std::erase_if(links_, [id](const link& l) { return l.src_module_id == id || l.dst_module_id == id; });
   std::erase_if(modules_, [module](const auto& m) { return m.get() == module; });
-  lists_changed();
+  module_index_known_ = false;
+  link_list_changed();
 }
 
 void graph::clear() {
   modules_.clear();
+  module_by_id_.clear();
+  module_index_known_ = false;
   links_.clear();
-  lists_changed();
+  link_list_changed();
 }
 
 // ---- Links ----
 
+namespace {
+
+std::uint64_t slot_key(int module_id, int slot_id) {
+  return (std::uint64_t{static_cast<std::uint32_t>(module_id)} << 32) | static_cast<std::uint32_t>(slot_id);
+}
+
+}  // namespace
+
+void graph::index_link(std::size_t position) const {
+  const link& l = links_[position];
+  const std::uint64_t source = slot_key(l.src_module_id, l.src_slot_idx);
+  const std::uint64_t destination = slot_key(l.dst_module_id, l.dst_slot_idx);
+  links_at_slot_[source].push_back(position);
+  if (destination != source) links_at_slot_[destination].push_back(position);
+}
+
+const std::vector<std::size_t>& graph::link_positions_at(int module_id, int slot_id) const {
+  if (!link_index_known_) {
+    links_at_slot_.clear();
+    for (std::size_t k = 0; k < links_.size(); ++k) index_link(k);
+    link_index_known_ = true;
+  }
+  static const std::vector<std::size_t> none;
+  const auto found = links_at_slot_.find(slot_key(module_id, slot_id));
+  return found == links_at_slot_.end() ? none : found->second;
+}
+
 const graph::link* graph::find_link(int src_module_id, int src_slot_idx, int dst_module_id, int dst_slot_idx) const {
-  for (const link& l : links_)
+  for (const std::size_t k : link_positions_at(src_module_id, src_slot_idx)) {
+    const link& l = links_[k];
     if (l.src_module_id == src_module_id && l.src_slot_idx == src_slot_idx && l.dst_module_id == dst_module_id &&
         l.dst_slot_idx == dst_slot_idx)
       return &l;
+  }
   return nullptr;
 }
 
@@ -273,10 +325,7 @@ std::vector<graph::link> graph::get_links_of_module(int module_id) const {
 
 std::vector<graph::link> graph::get_links_of_slot(int module_id, int slot_id) const {
   std::vector<link> out;
-  for (const link& l : links_)
-    if ((l.src_module_id == module_id && l.src_slot_idx == slot_id) ||
-        (l.dst_module_id == module_id && l.dst_slot_idx == slot_id))
-      out.push_back(l);
+  for (const std::size_t k : link_positions_at(module_id, slot_id)) out.push_back(links_[k]);
   return out;
 }
 
@@ -325,6 +374,7 @@ const graph::link* graph::connect(int src_module_id, int src_slot_idx, int dst_m
   if (to->data_type != from->data_type && to->data_type != graph_data_type::any) return nullptr;
   if (const link* existing = find_link(src_module_id, src_slot_idx, dst_module_id, dst_slot_idx)) return existing;
   links_.push_back({src_module_id, src_slot_idx, dst_module_id, dst_slot_idx, false, take_id(next_link_id_)});
+  if (link_index_known_) index_link(links_.size() - 1);
   lists_changed();
   if (is_reachable(destination, source)) {
     remove_link(src_module_id, src_slot_idx, dst_module_id, dst_slot_idx);
@@ -346,6 +396,7 @@ const graph::link* graph::auto_connect(int src_module_id, int dst_module_id) {
       if (!usable(dst_module_id, q) || q.data_type != p.data_type) continue;
       if (const link* existing = find_link(src_module_id, p.slot_id, dst_module_id, q.slot_id)) return existing;
       links_.push_back({src_module_id, p.slot_id, dst_module_id, q.slot_id, false, take_id(next_link_id_)});
+      if (link_index_known_) index_link(links_.size() - 1);
       lists_changed();
       if (is_reachable(destination, source)) {
         remove_link(src_module_id, p.slot_id, dst_module_id, q.slot_id);
@@ -378,20 +429,20 @@ void graph::remove_link(int src_module_id, int src_slot_idx, int dst_module_id, 
     return l.src_module_id == src_module_id && l.src_slot_idx == src_slot_idx && l.dst_module_id == dst_module_id &&
            l.dst_slot_idx == dst_slot_idx;
   });
-  lists_changed();
+  link_list_changed();
 }
 
 void graph::remove_link_by_id(int link_id) {
   const auto found = std::find_if(links_.begin(), links_.end(), [link_id](const link& l) { return l.link_id == link_id; });
   if (found != links_.end()) links_.erase(found);
-  lists_changed();
+  link_list_changed();
 }
 
 bool graph::set_link_source_slot(int link_id, std::int32_t src_slot_idx) {
   const auto found = std::find_if(links_.begin(), links_.end(), [link_id](const link& l) { return l.link_id == link_id; });
   if (found == links_.end()) return false;
   found->src_slot_idx = src_slot_idx;
-  lists_changed();
+  link_list_changed();
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "oxel/graph/graph_module.h"
@@ -70,7 +71,11 @@ class graph {
   graph_module* clone_module(const graph_module* source);
   const std::vector<std::unique_ptr<graph_module>>& get_module_list() const { return modules_; }
   std::vector<graph_module*> get_modules() const;
+  // The first module in list order with that id, or null (through an index).
   graph_module* find_module_by_id(int module_id) const;
+  // Told by a module of this graph whose id changed from `old_id` (a reader
+  // restoring a saved id): keeps the index of ids true.
+  void module_id_changed(const graph_module& module, int old_id);
   // In list order, the modules whose is_type accepts the id (0: all).
   std::vector<graph_module*> get_modules_of_type(int type_id) const;
   std::vector<graph_module*> get_selected_modules() const;
@@ -140,6 +145,10 @@ class graph {
   static std::int32_t take_id(std::int32_t& counter);
   // `saved`, raised above every module id (or link id) the graph holds.
   std::int32_t counter_above_read_ids(std::int32_t saved, bool modules) const;
+  // One above the highest module id (or link id) the graph holds; 0 when none.
+  std::int64_t least_free_id(bool modules) const;
+  // `saved`, raised to `least` (held to the largest 32-bit id).
+  static std::int32_t counter_at_least(std::int32_t saved, std::int64_t least);
   // A module just read whose id another module of the graph holds gets the
   // next id, with a WARNING.
   void give_new_id_when_taken(graph_module& module);
@@ -167,6 +176,25 @@ class graph {
   std::set<std::shared_ptr<graph_user_token>> users_;
   bool visible_ = true;
   std::uint64_t lists_version_ = 0;
+  // Per module id, the first module holding it; rebuilt after a removal or
+  // when an id changes on a module other than the newest.
+  mutable std::unordered_map<int, graph_module*> module_by_id_;
+  mutable bool module_index_known_ = false;
+  // Per module and slot id, the list positions of the links leaving or
+  // arriving there, in list order; a new link joins it, any other change of
+  // the link list has it rebuilt on demand.
+  struct slot_key_hash {
+    std::size_t operator()(std::uint64_t key) const { return std::hash<std::uint64_t>{}(key); }
+  };
+  mutable std::unordered_map<std::uint64_t, std::vector<std::size_t>, slot_key_hash> links_at_slot_;
+  mutable bool link_index_known_ = false;
+  // The positions of the links at one slot (empty when none).
+  const std::vector<std::size_t>& link_positions_at(int module_id, int slot_id) const;
+  void index_link(std::size_t position) const;
+  void link_list_changed() {
+    link_index_known_ = false;
+    lists_changed();
+  }
   std::unique_ptr<evaluation_plan> plan_;
 };
 

@@ -69,8 +69,8 @@ graph_module* graph_manager::create_graph_module(graph& target, int type, const 
     if (same >= 1) named += " #" + std::to_string(same + 1);
     module->set_module_name(std::move(named));
   }
-  module->set_owner(&target);
   module->set_module_id(graph::take_id(target.next_module_id_));
+  module->set_owner(&target);
   module->rebuild_auto_parameters();
   module->rebuild_slots();
   graph_module* placed = module.get();

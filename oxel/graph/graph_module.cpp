@@ -8,6 +8,7 @@
 #include "oxel/assert.h"
 #include "oxel/gl/engine_types.h"
 #include "oxel/gl/state_keeper.h"
+#include "oxel/graph/graph.h"
 #include "oxel/graph/graph_data.h"
 #include "oxel/graph/module_type_catalogue.h"
 
@@ -64,6 +65,12 @@ void set_scene_graph(sg::scene_graph* scene) { process_scene = scene; }
 sg::scene_graph* get_scene_graph() { return process_scene; }
 
 graph_module::graph_module(std::string name) : module_name_(std::move(name)) {}
+
+void graph_module::set_module_id(int id) {
+  const int before = module_id_;
+  module_id_ = id;
+  if (owner_ != nullptr && before != id) owner_->module_id_changed(*this, before);
+}
 
 graph_module::~graph_module() { clear_auto_parameters(); }
 

@@ -111,8 +111,9 @@ class graph_module {
 
   // ---- Identity and place ----
   int get_module_id() const { return module_id_; }
-  // The graph hands out the id; its reader restores saved ones.
-  void set_module_id(int id) { module_id_ = id; }
+  // The graph hands out the id; its reader restores saved ones. The owner
+  // hears of the change (it finds its modules by id).
+  void set_module_id(int id);
   graph* get_owner() const { return owner_; }
   void set_owner(graph* owner) { owner_ = owner; }
   const std::string& get_module_name() const { return module_name_; }

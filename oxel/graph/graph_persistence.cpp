@@ -122,6 +122,7 @@ void graph_module::write(std::ostream& out) const {
 void graph_module::read(std::istream& in) {
   std::string token;
   if (!open_element(in, {"<graph_module>"}, token)) return;
+  const int id_before = module_id_;
   while (token != "</graph_module>" && in >> token) {
     if (token == "<module_id>") {
       read_number(in, token, "</module_id>", module_id_, module_source, __LINE__);
@@ -178,6 +179,7 @@ void graph_module::read(std::istream& in) {
     }
   }
   check_token(token, "</graph_module>", module_source, __LINE__);
+  if (owner_ != nullptr && module_id_ != id_before) owner_->module_id_changed(*this, id_before);
 }
 
 void graph_module::write_base(std::ostream& out, const std::string& tag) const { write_base(out, tag, nullptr); }
@@ -266,9 +268,14 @@ void graph::write(std::ostream& out) const {
 
 void graph::give_new_id_when_taken(graph_module& module) {
   const int read_id = module.get_module_id();
-  const bool taken = std::any_of(modules_.begin(), modules_.end(), [&](const std::unique_ptr<graph_module>& other) {
-    return other.get() != &module && other->get_module_id() == read_id;
-  });
+  // The newest module: the first module holding its id is another one
+  // exactly when the id is taken.
+  const graph_module* first = find_module_by_id(read_id);
+  const bool taken = !modules_.empty() && modules_.back().get() == &module
+                         ? first != &module
+                         : std::any_of(modules_.begin(), modules_.end(), [&](const std::unique_ptr<graph_module>& other) {
+                             return other.get() != &module && other->get_module_id() == read_id;
+                           });
   if (!taken) return;
   // A hand-edited file: two modules of one graph cannot share an id (links
   // and selections name modules by it); the first keeps it.
@@ -278,16 +285,24 @@ void graph::give_new_id_when_taken(graph_module& module) {
                                      << module.get_module_id() << log_end;
 }
 
-std::int32_t graph::counter_above_read_ids(std::int32_t saved, bool modules) const {
-  // Ids stay unique: a saved counter at or below an id the file holds would
-  // hand that id out again.
+std::int64_t graph::least_free_id(bool modules) const {
   std::int64_t least = 0;
   if (modules)
     for (const auto& m : modules_) least = std::max<std::int64_t>(least, std::int64_t{m->get_module_id()} + 1);
   else
     for (const link& l : links_) least = std::max<std::int64_t>(least, std::int64_t{l.link_id} + 1);
+  return least;
+}
+
+std::int32_t graph::counter_at_least(std::int32_t saved, std::int64_t least) {
   if (least > std::numeric_limits<std::int32_t>::max()) least = std::numeric_limits<std::int32_t>::max();
   return std::max(saved, static_cast<std::int32_t>(least));
+}
+
+std::int32_t graph::counter_above_read_ids(std::int32_t saved, bool modules) const {
+  // Ids stay unique: a saved counter at or below an id the file holds would
+  // hand that id out again.
+  return counter_at_least(saved, least_free_id(modules));
 }
 
 void graph::read(std::istream& in) {
@@ -296,6 +311,13 @@ void graph::read(std::istream& in) {
   // "<graph_manager>" is an older name of the same element.
   const std::string close = token == "<graph>" ? "</graph>" : "</graph_manager>";
   clear();
+  // The least free module and link ids of what is read so far, kept as each
+  // module or link joins (it changes no other's id): the counters follow
+  // without a pass over the lists per element.
+  std::int64_t module_floor = 0;
+  std::size_t modules_counted = 0;
+  std::int64_t link_floor = 0;
+  std::size_t links_counted = 0;
   while (token != close && in >> token) {
     if (token == "<name>") {
       read_name(in, token, "</name>", name_, graph_source, __LINE__);
@@ -314,8 +336,13 @@ void graph::read(std::istream& in) {
         const auto before = position_of(in);
         module->read(in);
         module->update_all_parameters();
-        next_module_id_ = counter_above_read_ids(next_module_id_, true);
+        const bool only_this_joined = modules_.size() == modules_counted + 1 && modules_.back().get() == module;
+        if (!only_this_joined) module_floor = least_free_id(true);
+        next_module_id_ =
+            counter_at_least(next_module_id_, std::max(module_floor, std::int64_t{module->get_module_id()} + 1));
         give_new_id_when_taken(*module);
+        module_floor = std::max(module_floor, std::int64_t{module->get_module_id()} + 1);
+        modules_counted = modules_.size();
         lists_changed();
         if (position_of(in) == before) {
           skip_to(in, token, "</module_iter>");
@@ -343,7 +370,13 @@ void graph::read(std::istream& in) {
       // cycle) is dropped.
       if (const link* made = connect(read.src_module_id, read.src_slot_idx, read.dst_module_id, read.dst_slot_idx)) {
         if (read.link_id != -1) links_[static_cast<std::size_t>(made - links_.data())].link_id = read.link_id;
-        next_link_id_ = counter_above_read_ids(next_link_id_, false);
+        // An existing link returned took the read id: count them all again.
+        if (links_.size() == links_counted + 1 && made == &links_.back())
+          link_floor = std::max(link_floor, std::int64_t{made->link_id} + 1);
+        else
+          link_floor = least_free_id(false);
+        links_counted = links_.size();
+        next_link_id_ = counter_at_least(next_link_id_, link_floor);
       }
     } else if (token == "<next_module_id>") {
       std::int32_t saved = next_module_id_;

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "oxel/gl/ui/oglui/message_box.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
@@ -41,26 +42,49 @@ bool contains(const std::unordered_set<std::string>& names, const std::string& n
   return names.count(name) != 0;
 }
 
+// The n of a name `prefix` + n + ")" written as std::to_string writes it
+// (decimal, no sign, no leading zero); npos for any other name.
+std::size_t numbered_suffix(const std::string& name, const std::string& prefix) {
+  constexpr std::size_t none = std::string::npos;
+  if (name.size() < prefix.size() + 2 || name.compare(0, prefix.size(), prefix) != 0 || name.back() != ')') return none;
+  const std::size_t first = prefix.size();
+  const std::size_t end = name.size() - 1;
+  if (name[first] == '0' || end - first > 9) return none;
+  std::size_t n = 0;
+  for (std::size_t i = first; i < end; ++i) {
+    if (name[i] < '0' || name[i] > '9') return none;
+    n = n * 10 + static_cast<std::size_t>(name[i] - '0');
+  }
+  return n;
+}
+
 std::int64_t calendar_now() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
 }  // namespace
 
 cue& cue_interface::new_cue(cue& out) {
-  std::unordered_set<std::string> taken;
+  // One pass without copies: the highest id, whether any name holds "new
+  // cue" and which numbers n of the names "new cue (n)" are taken. Only n up
+  // to the count + 2 matter: the cues cannot take them all.
+  const std::string numbered_prefix = std::string(new_cue_name) + " (";
+  std::vector<bool> number_taken(cues.size() + 3, false);
+  bool name_taken = false;
   std::int32_t highest = -1;
   for (const cue& c : cues) {
-    if (c.name.find(new_cue_name) != std::string::npos) taken.insert(c.name);
     highest = std::max(highest, c.id);
+    if (c.name.find(new_cue_name) == std::string::npos) continue;
+    name_taken = true;
+    const std::size_t number = numbered_suffix(c.name, numbered_prefix);
+    if (number < number_taken.size()) number_taken[number] = true;
   }
   cue made;
   made.id = highest + 1;
   made.creation_time = calendar_now();
   made.name = new_cue_name;
-  if (!taken.empty()) {
-    for (int n = 2;; ++n) {
-      made.name = std::string(new_cue_name) + " (" + std::to_string(n) + ")";
-      if (!contains(taken, made.name)) break;
-    }
+  if (name_taken) {
+    std::size_t n = 2;
+    while (number_taken[n]) ++n;
+    made.name = numbered_prefix + std::to_string(n) + ")";
   }
   cues.push_back(made);
   selected_cue_id = made.id;
