@@ -742,7 +742,12 @@ TEST_F(demo_tour_program, the_tours_windows_hold_what_it_names_and_the_3d_view_f
       return false;
     };
   };
-  const int all = static_cast<int>(rows.size());
+  // The screen is hidden while the pyramids are measured: its playing
+  // clips change the pixels under them from frame to frame.
+  const int all = static_cast<int>(rows.size()) - 1;
+  click(window, switches[0].centre_x(), switches[0].centre_y());
+  ASSERT_TRUE(visible(all)(wait_for_tree(visible(all)))) << "the screen's visibility switch hides it";
+  settled_view(view);
   std::vector<changed_area> pyramids;
   for (const std::size_t k : devices) {
     SCOPED_TRACE(rows[k]);
@@ -760,6 +765,11 @@ TEST_F(demo_tour_program, the_tours_windows_hold_what_it_names_and_the_3d_view_f
     pyramids.push_back(pyramid_pixels(with, without, settled_view(view)));
     EXPECT_GT(pyramids.back().count, 40) << "its pyramid shows in the free part of the view";
   }
+  for (int attempt = 0; attempt < 3 && !visible(all + 1)(item_tree::read(tree_file())); ++attempt) {
+    click(window, switches[0].centre_x(), switches[0].centre_y());
+    wait_for_tree(visible(all + 1), 8);
+  }
+  ASSERT_TRUE(visible(all + 1)(item_tree::read(tree_file()))) << "the screen's visibility switch shows it again";
   for (std::size_t a = 0; a < pyramids.size(); ++a)
     for (std::size_t b = 0; b < pyramids.size(); ++b) {
       if (a == b) continue;
