@@ -258,7 +258,9 @@ TEST(scene_graph, an_add_at_the_root_leaves_only_the_new_primitive_selected_howe
     r.between(scene, held);
     const primitive* added = scene.add_primitive("Null", nullptr);
     for (const primitive* p : scene.get_primitive_list()) EXPECT_EQ(static_cast<bool>(p->sel), p == added) << p->get_id();
-    if (held) EXPECT_TRUE(held->sel) << "a primitive outside the scene keeps its mark";
+    if (held) {
+      EXPECT_TRUE(held->sel) << "a primitive outside the scene keeps its mark";
+    }
   }
 }
 

@@ -309,8 +309,11 @@ TEST_F(graph_editor, the_view_takes_what_the_rows_leave_and_the_pop_ups_float_ov
       return b.x() >= a.x() && b.y() >= a.y() && b.x() + inner.get_width() <= a.x() + outer.get_width() &&
              b.y() + inner.get_height() <= a.y() + outer.get_height();
     };
-    for (const oglui::item* row : window->get_items())
-      if (row->is_visible()) EXPECT_TRUE(inside(*window, *row)) << row->get_label();
+    for (const oglui::item* row : window->get_items()) {
+      if (row->is_visible()) {
+        EXPECT_TRUE(inside(*window, *row)) << row->get_label();
+      }
+    }
     EXPECT_TRUE(inside(*view, *minimap)) << "the minimap at the view's corner";
     EXPECT_TRUE(inside(*view, *nodes)) << "the pop-up over the view";
     EXPECT_EQ(view->get_width(), w);
