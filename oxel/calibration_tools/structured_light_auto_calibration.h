@@ -711,6 +711,10 @@ class structured_light_auto_calibration {
   // the capture that moved the run on.
   std::int32_t shown_frame_ = -1;
   std::int32_t shown_at_ms_ = 0;
+  // The tracking camera's newest frame number when the run first saw the
+  // output show `shown_frame_` (-1: no such camera), and for which frame.
+  std::int32_t camera_frame_at_show_ = -1;
+  std::int32_t camera_frame_for_ = -1;
 };
 
 }  // namespace oxel::calibration

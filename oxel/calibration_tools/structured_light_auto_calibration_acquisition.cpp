@@ -137,9 +137,22 @@ void structured_light_auto_calibration::acquire_frame() {
   slac_preset_data* view = get_current_view();
   if (preset == nullptr || view == nullptr) return;
   const std::int32_t delay = extra_delay_ms_ + preset->cam_delay;
+  // A tracking camera whose frames lag (a busy machine) may still hold the
+  // frame before: its picture is taken only once it has made three frames
+  // since the run first saw the output show this one.
+  std::shared_ptr<input_device::optitrack_input_device> camera =
+      input_device::get_optitrack_input_device(view->input_li);
+  const int camera_frame = camera ? camera->get_camera_frame_id() : -1;
+  if (shown_frame_ == frame_index_ && camera_frame_for_ != frame_index_) {
+    camera_frame_for_ = frame_index_;
+    camera_frame_at_show_ = camera_frame;
+  }
   if (now_ms() - step_time_ms_ <= delay) return;
   // The delay counts from the output's first showing of the frame as well.
   if (shown_frame_ == frame_index_ && now_ms() - shown_at_ms_ <= delay) return;
+  if (shown_frame_ == frame_index_ && camera_frame_at_show_ >= 0 && camera_frame >= 0 &&
+      camera_frame < camera_frame_at_show_ + 3)
+    return;
   if (!capture_) capture_ = std::make_shared<capture_objects>();
   if (!capture_view_picture(*view, exposure_count_, preset->frame_exposure, capture_->frame_holder)) return;
   exposure_count_ = 0;

@@ -124,6 +124,8 @@ class optitrack_input_device : public input_device {
   // A camera frame not uploaded yet, through the camera's own texture path
   // (undistorted, or the last buffered slot); false without a camera.
   bool upload(gl::texture_rectangle& texture) override;
+  // The number of the camera's newest frame; -1 without a camera.
+  int get_camera_frame_id() const;
   // The camera's newest complete picture, its red, green and blue bytes
   // (the devices' CPU copies are 3-byte pictures), under the device mutex;
   // false without a camera. Before the camera's first picture it is empty.

@@ -184,6 +184,8 @@ bool optitrack_input_device::upload(gl::texture_rectangle& texture) {
   return true;
 }
 
+int optitrack_input_device::get_camera_frame_id() const { return camera_ ? camera_->get_last_frame_id() : -1; }
+
 optitrack_input_device* as_optitrack_input_device(input_device* device) {
   if (device == nullptr || device->get_kind() != tracking_camera_kind) return nullptr;
   return dynamic_cast<optitrack_input_device*>(device);

@@ -132,13 +132,16 @@ class demo_tour_program : public oxel::test::item_tree_program_fixture {
     return seen;
   }
   // Waits (bounded: `looks` looks 250 ms apart) until every part counts at
-  // least `share` of the reference's text pixels; the counts seen last.
+  // least `share` of the reference's text pixels; each part's most seen.
+  // Parts whose texts change by themselves (the status bar's clock and
+  // figures) are judged by their fullest look, which an erased text never
+  // reaches.
   text_counts texts_as(const std::vector<std::string>& windows, const text_counts& reference, double share,
                        int looks = 20) {
     text_counts seen = count_texts(windows);
     for (int look = 0; look < looks && !holds(seen, reference, share); ++look) {
       process_->collect(250);
-      seen = count_texts(windows);
+      for (const auto& [name, count] : count_texts(windows).parts) seen.parts[name] = std::max(seen.parts[name], count);
     }
     return seen;
   }

@@ -114,7 +114,11 @@ TEST_F(editor_panels, a_second_build_refills_the_one_window_with_the_same_ids) {
   EXPECT_EQ(first->get_resize_grip_size(), oglui::vector2i(18, 18));
   EXPECT_TRUE(first->is_resizable()) << "its border resizes it";
   EXPECT_EQ(first->get_layer(), 0);
+  // The first build's root is marked: a new root may take the freed one's
+  // address, so the mark, not the address, tells them apart.
   oglui::item* old_root = item<oglui::item>(1102, oglui::type_widget);
+  ASSERT_NE(old_root, nullptr);
+  old_root->set_label("first build's root");
   editor().build_oglui(base, {7, 8});
   int windows = 0;
   for (oglui::container* c : ui().get_top_containers()) windows += c->get_id() == base + 1 ? 1 : 0;
@@ -123,7 +127,7 @@ TEST_F(editor_panels, a_second_build_refills_the_one_window_with_the_same_ids) {
   EXPECT_EQ(first->get_item_count(), 1) << "only the new root";
   oglui::item* root = item<oglui::item>(1102, oglui::type_widget);
   ASSERT_NE(root, nullptr);
-  EXPECT_NE(root, old_root);
+  EXPECT_NE(root->get_label(), "first build's root") << "the second build makes a new root";
   for (const auto& [offset, type] : {std::pair{32, oglui::type_widget_gl}, std::pair{2346, oglui::type_widget},
                                      std::pair{2322, oglui::type_widget}, std::pair{3, oglui::type_list},
                                      std::pair{85, oglui::type_widget}, std::pair{1141, oglui::type_widget},
