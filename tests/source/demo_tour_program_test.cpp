@@ -282,14 +282,7 @@ class demo_tour_program : public oxel::test::item_tree_program_fixture {
   // The area's picture once two looks 250 ms apart see the same (bounded:
   // 20 looks): the editor's view may still be gliding to its place.
   std::vector<std::uint8_t> settled_view(const rectangle& area) {
-    std::vector<std::uint8_t> last = x_.capture(area.x, area.y, area.width, area.height);
-    for (int look = 0; look < 20; ++look) {
-      process_->collect(250);
-      std::vector<std::uint8_t> now = x_.capture(area.x, area.y, area.width, area.height);
-      if (now == last) break;
-      last = std::move(now);
-    }
-    return last;
+    return oxel::test::wait_for_screen_settled(*process_, x_, area.x, area.y, area.width, area.height);
   }
   // Closes the main window: the program ends with exit code 0 and no error,
   // having saved the project on the way out.

@@ -1726,13 +1726,7 @@ TEST_F(program, loading_workspace_two_shows_the_windows_of_its_factory_layout) {
   // A window shown outside the screen is moved inside it a frame or more
   // later: the screen is let settle (bounded: 3 s, the stage's outputs may
   // never hold still) before the layout is saved.
-  std::vector<std::uint8_t> last = x.capture(0, 0, 1920, 1056);
-  for (int look = 0; look < 12; ++look) {
-    process->collect(250);
-    std::vector<std::uint8_t> now = x.capture(0, 0, 1920, 1056);
-    if (now == last) break;
-    last = std::move(now);
-  }
+  oxel::test::wait_for_screen_settled(*process, x, 0, 0, 1920, 1056, 12);
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;

@@ -57,6 +57,21 @@ inline std::vector<std::uint8_t> wait_for_screen_change(child_process& process, 
   return now;
 }
 
+// Waits (bounded: `looks` looks 250 ms apart) until the screen's rectangle
+// shows the same picture twice in a row; the last picture seen. A screen
+// that never holds still is given up on after the last look.
+inline std::vector<std::uint8_t> wait_for_screen_settled(child_process& process, x_window_client& x, int left,
+                                                         int top, int width, int height, int looks = 20) {
+  std::vector<std::uint8_t> last = x.capture(left, top, width, height);
+  for (int look = 0; look < looks; ++look) {
+    process.collect(250);
+    std::vector<std::uint8_t> now = x.capture(left, top, width, height);
+    if (now == last) break;
+    last = std::move(now);
+  }
+  return last;
+}
+
 // The file's identity and last write ({0, 0} when there is none): a file
 // written again, or written anew and renamed over it, stamps otherwise.
 inline std::pair<std::uint64_t, std::int64_t> file_stamp(const std::string& path) {
