@@ -53,7 +53,8 @@ double cue_interface::ease(double t, double ease_in, double ease_out) {
 }
 
 void cue_interface::start_cue(std::int32_t id, bool cue_triggered) {
-  cue* c = find_cue(id);
+  // Firing changes neither the cue's name nor its id.
+  cue* c = cues.find_keeping_name_and_id(id);
   if (c == nullptr || c->event_list.empty()) return;
   c->cue_triggered = cue_triggered;
   const std::int64_t now = timing::get_system_time_ms_64();
