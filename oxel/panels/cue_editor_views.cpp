@@ -238,7 +238,7 @@ void cue_interface::update_progress_view() {
     title->set_style(cue_editor::stretched_style);
     columns[i]->add_item(title);
   }
-  for (const cue_event_info& e : active_events) {
+  for (const cue_event_info& e : active_events.items()) {
     const std::int64_t begin = e.start_time + e.execution_delay.get_milliseconds();
     const std::int64_t end = begin + e.execution_time.get_milliseconds();
     std::string status = "In progress";

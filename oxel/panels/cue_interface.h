@@ -13,6 +13,7 @@
 #include "oxel/notifier.h"
 #include "oxel/panels/cue.h"
 #include "oxel/panels/cue_list.h"
+#include "oxel/panels/running_event_list.h"
 #include "oxel/playlist.h"
 #include "oxel/undoable_object.h"
 
@@ -288,7 +289,7 @@ class cue_interface : public undoable_object, public notifier {
   cue_list cues;
   cue_recording recording;
   // Copies of started events, waiting, running or recently completed.
-  std::vector<cue_event_info> active_events;
+  running_event_list active_events;
   media_playlist_interface playlists;
   // First toolkit id of the editor, set when the editor is built.
   std::int32_t base_id = 0;

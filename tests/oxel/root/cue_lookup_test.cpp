@@ -203,5 +203,65 @@ TEST_F(cue_lookup_test, a_list_listing_takes_the_first_cue_of_each_name_then_of_
   EXPECT_EQ(listed, expected);
 }
 
+// A running copy of item `id` (string id `name`) from `begin` for `length` ms.
+cue_event_info running(int id, const std::string& name, std::int64_t begin, std::int64_t length) {
+  cue_event_info r;
+  r.event.id = id;
+  r.event.string_id = name;
+  r.start_time = begin;
+  r.execution_time.from_milliseconds(static_cast<double>(length));
+  return r;
+}
+
+TEST(running_event_lookup, lookups_follow_every_edit_of_the_running_copies) {
+  running_event_list list;
+  const auto holds = [](std::int64_t at) {
+    return [at](const cue_event_info& r) {
+      return at >= r.start_time && at <= r.start_time + r.execution_time.get_milliseconds();
+    };
+  };
+  const auto expect_lookups_match_plain_pass = [&](const std::string& after) {
+    for (int id = 0; id <= 4; ++id)
+      for (const std::string name : {"", "b"})
+        for (std::int64_t at = 0; at <= 60; at += 5) {
+          oglui::event item;
+          item.id = id;
+          item.string_id = name;
+          const cue_event_info* plain = nullptr;
+          for (const cue_event_info& r : list.items())
+            if (plain == nullptr && r.event.id == id && r.event.string_id == name && holds(at)(r)) plain = &r;
+          EXPECT_EQ(list.find_first(item, holds(at)), plain)
+              << "item " << id << " '" << name << "' at " << at << " after " << after;
+        }
+  };
+  struct edit {
+    const char* what;
+    std::function<void()> run;
+  };
+  const std::vector<edit> edits = {
+      {"starts", [&] {
+         for (int i = 0; i < 12; ++i) list.push_back(running(i % 4, i % 3 == 0 ? "b" : "", i * 4, 10 + i));
+       }},
+      {"a new timing kept in place", [&] { list.keeping_item(2).start_time = 40; }},
+      {"completed copies dropped", [&] { EXPECT_EQ(list.erase_if(holds(20)), 3u); }},
+      {"a start after the drop", [&] { list.push_back(running(1, "", 0, 60)); }},
+      {"an item changed in place", [&] {
+         list[0].event.id = 3;
+         list.push_back(running(0, "b", 30, 5));
+       }},
+      {"a loop writing every copy", [&] {
+         for (cue_event_info& r : list) r.event.string_id = r.event.id % 2 == 0 ? "b" : "";
+       }},
+      {"an assigned list", [&] { list = {running(2, "", 0, 50), running(2, "", 10, 5), running(4, "b", 0, 60)}; }},
+      {"a start after the assignment", [&] { list.push_back(running(2, "", 5, 0)); }},
+      {"cleared", [&] { list.clear(); }},
+      {"a start after clearing", [&] { list.push_back(running(3, "", 0, 60)); }},
+  };
+  for (const edit& e : edits) {
+    e.run();
+    expect_lookups_match_plain_pass(e.what);
+  }
+}
+
 }  // namespace
 }  // namespace oxel
