@@ -46,15 +46,18 @@ cue_list& cue_list::operator=(std::vector<cue> items) {
 // --------------------------------------------------------------- lookups
 
 const cue* cue_list::find(std::int32_t id) const {
+  if (items_.size() <= plain_pass_limit) {
+    const auto found = std::find_if(items_.begin(), items_.end(), [id](const cue& c) { return c.id == id; });
+    return found == items_.end() ? nullptr : &*found;
+  }
   refresh();
   const auto found = first_of_id_.find(id);
   return found == first_of_id_.end() ? nullptr : &items_[found->second];
 }
 
 cue* cue_list::find(std::int32_t id) {
-  refresh();
-  const auto found = first_of_id_.find(id);
-  return found == first_of_id_.end() ? nullptr : &lend(found->second);
+  const cue* found = std::as_const(*this).find(id);
+  return found == nullptr ? nullptr : &lend(static_cast<std::size_t>(found - items_.data()));
 }
 
 std::int32_t cue_list::highest_id() const {

@@ -85,6 +85,8 @@ class cue_list {
   };
   // More cues handed out than this between two appends: every lookup passes over all cues.
   static constexpr std::size_t lent_limit = 16;
+  // Up to this many cues a pass over them costs less than the index.
+  static constexpr std::size_t plain_pass_limit = 16;
 
   cue& lend(std::size_t i);
   void mark_rebuild();

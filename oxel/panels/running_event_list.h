@@ -24,7 +24,7 @@ class running_event_list {
   using const_iterator = std::vector<cue_event_info>::const_iterator;
 
   running_event_list() = default;
-  running_event_list(const running_event_list& other) : items_(other.items_), needs_rebuild_(true) {}
+  running_event_list(const running_event_list& other) : items_(other.items_) {}
   running_event_list& operator=(const running_event_list& other) {
     if (this != &other) *this = other.items_;
     return *this;
@@ -32,7 +32,7 @@ class running_event_list {
   running_event_list& operator=(std::vector<cue_event_info> items) {
     items_ = std::move(items);
     scan_only_ = false;
-    needs_rebuild_ = true;
+    forget_index();
     return *this;
   }
   running_event_list& operator=(std::initializer_list<cue_event_info> items) {
@@ -56,14 +56,14 @@ class running_event_list {
     const auto same_item = [&item, &chosen](const cue_event_info& r) {
       return r.event.id == item.id && r.event.string_id == item.string_id && chosen(r);
     };
-    if (scan_only_) {
+    if (scan_only_ || items_.size() <= plain_pass_limit) {
       const auto found = std::find_if(items_.begin(), items_.end(), same_item);
       return found == items_.end() ? nullptr : &*found;
     }
-    if (needs_rebuild_) rebuild();
-    const auto of_item = by_item_.find(item.id);
-    if (of_item == by_item_.end()) return nullptr;
-    for (const std::size_t i : of_item->second)
+    catch_up();
+    const auto chain = chain_of_item_.find(item.id);
+    if (chain == chain_of_item_.end()) return nullptr;
+    for (std::size_t i = chain->second.first; i != none; i = next_of_item_[i])
       if (same_item(items_[i])) return &items_[i];
     return nullptr;
   }
@@ -77,33 +77,48 @@ class running_event_list {
   // The copy at `i` for a writer that changes neither its item's id nor its
   // string id (its timing, its value, its state).
   cue_event_info& keeping_item(std::size_t i) { return items_[i]; }
-  void push_back(cue_event_info e) {
-    items_.push_back(std::move(e));
-    if (!needs_rebuild_) by_item_[items_.back().event.id].push_back(items_.size() - 1);
-  }
+  void push_back(const cue_event_info& e) { items_.push_back(e); }
+  void push_back(cue_event_info&& e) { items_.push_back(std::move(e)); }
   template <typename Dropped>
   std::size_t erase_if(const Dropped& dropped) {
     const std::size_t count = std::erase_if(items_, dropped);
-    if (count != 0) needs_rebuild_ = true;
+    if (count != 0) forget_index();
     return count;
   }
-  void clear() { *this = std::vector<cue_event_info>(); }
+  void clear() {
+    items_.clear();
+    scan_only_ = false;
+    forget_index();
+  }
 
  private:
+  static constexpr std::size_t none = static_cast<std::size_t>(-1);
+  // Up to this many copies a pass over them costs less than the index.
+  static constexpr std::size_t plain_pass_limit = 16;
+
   std::vector<cue_event_info>& scan_only() {
     scan_only_ = true;
     return items_;
   }
-  void rebuild() {
-    by_item_.clear();
-    for (std::size_t i = 0; i < items_.size(); ++i) by_item_[items_[i].event.id].push_back(i);
-    needs_rebuild_ = false;
+  void forget_index() {
+    chain_of_item_.clear();
+    next_of_item_.clear();
+  }
+  // Links the copies appended since the last lookup to their items' chains.
+  void catch_up() {
+    for (std::size_t i = next_of_item_.size(); i < items_.size(); ++i) {
+      next_of_item_.push_back(none);
+      const auto [chain, fresh] = chain_of_item_.try_emplace(items_[i].event.id, i, i);
+      if (fresh) continue;
+      next_of_item_[chain->second.second] = i;
+      chain->second.second = i;
+    }
   }
 
   std::vector<cue_event_info> items_;
-  // The places of each item's copies, in list order.
-  std::unordered_map<int, std::vector<std::size_t>> by_item_;
-  bool needs_rebuild_ = false;
+  // Each item's first and last copy, and after each copy the next of its item, in list order.
+  std::unordered_map<int, std::pair<std::size_t, std::size_t>> chain_of_item_;
+  std::vector<std::size_t> next_of_item_;
   bool scan_only_ = false;
 };
 

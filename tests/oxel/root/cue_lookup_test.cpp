@@ -239,11 +239,19 @@ TEST(running_event_lookup, lookups_follow_every_edit_of_the_running_copies) {
     std::function<void()> run;
   };
   const std::vector<edit> edits = {
-      {"starts", [&] {
-         for (int i = 0; i < 12; ++i) list.push_back(running(i % 4, i % 3 == 0 ? "b" : "", i * 4, 10 + i));
+      {"a few starts (a plain pass)", [&] {
+         for (int i = 0; i < 6; ++i) list.push_back(running(i % 4, i % 3 == 0 ? "b" : "", i * 4, 10 + i));
+       }},
+      {"many starts", [&] {
+         for (int i = 6; i < 40; ++i) list.push_back(running(i % 4, i % 3 == 0 ? "b" : "", i % 15 * 4, 10 + i % 7));
        }},
       {"a new timing kept in place", [&] { list.keeping_item(2).start_time = 40; }},
-      {"completed copies dropped", [&] { EXPECT_EQ(list.erase_if(holds(20)), 3u); }},
+      {"completed copies dropped", [&] {
+         const auto dropped = std::count_if(list.items().begin(), list.items().end(), holds(20));
+         ASSERT_GT(dropped, 0);
+         EXPECT_EQ(list.erase_if(holds(20)), static_cast<std::size_t>(dropped));
+         EXPECT_EQ(list.erase_if(holds(1000)), 0u);
+       }},
       {"a start after the drop", [&] { list.push_back(running(1, "", 0, 60)); }},
       {"an item changed in place", [&] {
          list[0].event.id = 3;
@@ -253,9 +261,13 @@ TEST(running_event_lookup, lookups_follow_every_edit_of_the_running_copies) {
          for (cue_event_info& r : list) r.event.string_id = r.event.id % 2 == 0 ? "b" : "";
        }},
       {"an assigned list", [&] { list = {running(2, "", 0, 50), running(2, "", 10, 5), running(4, "b", 0, 60)}; }},
-      {"a start after the assignment", [&] { list.push_back(running(2, "", 5, 0)); }},
+      {"starts after the assignment", [&] {
+         for (int i = 0; i < 30; ++i) list.push_back(running(i % 5, i % 2 == 0 ? "b" : "", i * 2, 3));
+       }},
       {"cleared", [&] { list.clear(); }},
-      {"a start after clearing", [&] { list.push_back(running(3, "", 0, 60)); }},
+      {"starts after clearing", [&] {
+         for (int i = 0; i < 20; ++i) list.push_back(running(3, "", i * 3, 4));
+       }},
   };
   for (const edit& e : edits) {
     e.run();
