@@ -26,6 +26,7 @@
 #include "oxel/socket/socket_udp.h"
 #include "oxel/socket/tcp_client.h"
 #include "oxel/socket/tcp_server.h"
+#include "platform/os/heap.h"
 
 namespace {
 
@@ -355,3 +356,14 @@ void BM_udp_datagrams(benchmark::State& state) {
 BENCHMARK(BM_udp_datagrams)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// As the program does at its start: the link's receiver hands each message on
+// in memory of its own, which then comes from the blocks freed before it.
+int main(int argc, char** argv) {
+  platform::os::keep_freed_blocks_for_reuse();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
