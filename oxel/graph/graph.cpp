@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -72,10 +73,9 @@ void erase_order(Map& lists, typename Map::key_type key, std::uint64_t order) {
 
 void graph::append_module(std::unique_ptr<graph_module> module) {
   const std::uint64_t order = next_module_order_++;
-  holders_of_id_[module->get_module_id()].push_back({order, module.get()});
+  hold_id(module->get_module_id(), {order, module.get()});
   for (auto& [type_id, count] : modules_of_type_count_)
     if (module->is_type(type_id)) ++count;
-  module_order_.push_back(order);
   modules_.push_back(std::move(module));
   lists_changed();
 }
@@ -88,20 +88,45 @@ std::size_t graph::count_modules_of_type(int type_id) {
   return entry->second;
 }
 
+void graph::hold_id(int id, id_holder holder) {
+  const auto [first, none_before] = first_holder_of_id_.try_emplace(id, holder);
+  if (none_before) return;
+  if (holder.order < first->second.order) std::swap(holder, first->second);
+  std::vector<id_holder>& later = later_holders_of_id_[id];
+  later.insert(std::upper_bound(later.begin(), later.end(), holder.order,
+                                [](std::uint64_t order, const id_holder& h) { return order < h.order; }),
+               holder);
+}
+
+std::optional<std::uint64_t> graph::release_id(int id, const graph_module* module) {
+  const auto first = first_holder_of_id_.find(id);
+  if (first == first_holder_of_id_.end()) return std::nullopt;
+  const auto later = later_holders_of_id_.find(id);
+  std::optional<std::uint64_t> order;
+  if (first->second.module == module) {
+    order = first->second.order;
+    if (later == later_holders_of_id_.end()) {
+      first_holder_of_id_.erase(first);
+      return order;
+    }
+    first->second = later->second.front();
+    later->second.erase(later->second.begin());
+  } else {
+    if (later == later_holders_of_id_.end()) return std::nullopt;
+    const auto held = std::find_if(later->second.begin(), later->second.end(),
+                                   [module](const id_holder& h) { return h.module == module; });
+    if (held == later->second.end()) return std::nullopt;
+    order = held->order;
+    later->second.erase(held);
+  }
+  if (later->second.empty()) later_holders_of_id_.erase(later);
+  return order;
+}
+
 void graph::module_id_changed(const graph_module& module, int old_id) {
-  const auto old_holders = holders_of_id_.find(old_id);
-  if (old_holders == holders_of_id_.end()) return;  // not in the list
-  std::vector<id_holder>& holders = old_holders->second;
-  const auto held = std::find_if(holders.begin(), holders.end(), [&](const id_holder& h) { return h.module == &module; });
-  if (held == holders.end()) return;
-  const id_holder moved = *held;
-  holders.erase(held);
-  if (holders.empty()) holders_of_id_.erase(old_holders);
-  // Among the holders of the new id, in list order.
-  std::vector<id_holder>& now = holders_of_id_[module.get_module_id()];
-  now.insert(std::upper_bound(now.begin(), now.end(), moved.order,
-                              [](std::uint64_t order, const id_holder& h) { return order < h.order; }),
-             moved);
+  const std::optional<std::uint64_t> order = release_id(old_id, &module);
+  if (!order) return;  // not in the list
+  hold_id(module.get_module_id(), {*order, const_cast<graph_module*>(&module)});
 }
 
 // ---- Evaluation ----
@@ -257,8 +282,8 @@ std::vector<graph_module*> graph::get_modules() const {
 }
 
 graph_module* graph::find_module_by_id(int module_id) const {
-  const auto found = holders_of_id_.find(module_id);
-  return found == holders_of_id_.end() ? nullptr : found->second.front().module;
+  const auto found = first_holder_of_id_.find(module_id);
+  return found == first_holder_of_id_.end() ? nullptr : found->second.module;
 }
 
 std::vector<graph_module*> graph::get_modules_of_type(int type_id) const {
@@ -287,32 +312,31 @@ void graph::remove_module(graph_module* module) {
   if (module == nullptr) return;
   const int id = module->get_module_id();
   // Every link naming the id goes, whichever module holds it.
-  const std::vector<std::uint64_t>& touching = link_orders_of_module(id);
-  std::vector<std::size_t> positions;
-  positions.reserve(touching.size());
-  for (const std::uint64_t order : touching) positions.push_back(link_position(order));
+  std::vector<std::size_t>& positions = erased_positions_;
+  positions.clear();
+  for (const std::uint64_t order : link_orders_of_module(id)) positions.push_back(link_position(order));
   erase_links_at(positions);
   lists_changed();
-  const auto holders = holders_of_id_.find(id);
-  if (holders == holders_of_id_.end()) return;  // not a module of this graph
-  const auto held = std::find_if(holders->second.begin(), holders->second.end(),
-                                 [module](const id_holder& h) { return h.module == module; });
-  if (held == holders->second.end()) return;
-  const auto position = static_cast<std::ptrdiff_t>(
-      std::lower_bound(module_order_.begin(), module_order_.end(), held->order) - module_order_.begin());
-  holders->second.erase(held);
-  if (holders->second.empty()) holders_of_id_.erase(holders);
+  if (!release_id(id, module)) return;  // not a module of this graph
   for (auto& [type_id, count] : modules_of_type_count_)
     if (module->is_type(type_id)) --count;
-  // What is left is the shift of the later modules.
-  module_order_.erase(module_order_.begin() + position);
-  modules_.erase(modules_.begin() + position);
+  // Searched from both ends at once, the module is found in no more steps
+  // than the shift of the modules after it takes.
+  std::size_t front = 0;
+  std::size_t back = modules_.size();
+  while (front < back && modules_[front].get() != module && modules_[back - 1].get() != module) {
+    ++front;
+    --back;
+  }
+  if (front == back) return;
+  const std::size_t position = modules_[front].get() == module ? front : back - 1;
+  modules_.erase(modules_.begin() + static_cast<std::ptrdiff_t>(position));
 }
 
 void graph::clear() {
   modules_.clear();
-  module_order_.clear();
-  holders_of_id_.clear();
+  first_holder_of_id_.clear();
+  later_holders_of_id_.clear();
   modules_of_type_count_.clear();
   links_.clear();
   link_order_.clear();
@@ -536,7 +560,8 @@ bool graph::is_reachable(const graph_module* from, const graph_module* to) const
 }
 
 void graph::remove_link(int src_module_id, int src_slot_idx, int dst_module_id, int dst_slot_idx) {
-  std::vector<std::size_t> positions;
+  std::vector<std::size_t>& positions = erased_positions_;
+  positions.clear();
   for (const std::uint64_t order : link_orders_at(src_module_id, src_slot_idx)) {
     const std::size_t k = link_position(order);
     const link& l = links_[k];

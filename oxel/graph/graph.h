@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <istream>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -181,20 +182,25 @@ class graph {
   bool visible_ = true;
   std::uint64_t lists_version_ = 0;
   // Every module and link gets a list order as it joins, larger than any
-  // before it, kept beside the lists: the indexes hold orders, which stay
-  // true when entries before them leave, and a binary search of the orders
-  // finds an entry's list position.
-  std::vector<std::uint64_t> module_order_;
+  // before it: the indexes hold orders, which stay true when entries before
+  // them leave. The links' orders are kept beside their list, where a binary
+  // search finds a link's position.
   std::uint64_t next_module_order_ = 0;
   std::vector<std::uint64_t> link_order_;
   std::uint64_t next_link_order_ = 0;
-  // Per module id, the modules holding it in list order (the first answers
-  // find_module_by_id); kept by every add, removal and id change.
+  // Per module id, the first module holding it in list order (it answers
+  // find_module_by_id), and the later ones of an id two or more hold; kept by
+  // every add, removal and id change.
   struct id_holder {
     std::uint64_t order;
     graph_module* module;
   };
-  std::unordered_map<int, std::vector<id_holder>> holders_of_id_;
+  std::unordered_map<int, id_holder> first_holder_of_id_;
+  std::unordered_map<int, std::vector<id_holder>> later_holders_of_id_;
+  void hold_id(int id, id_holder holder);
+  // The list order of the module as a holder of the id, which it no longer
+  // is; none when it did not hold it.
+  std::optional<std::uint64_t> release_id(int id, const graph_module* module);
   std::unordered_map<int, std::size_t> modules_of_type_count_;
   // Per module and slot id, the links leaving or arriving there, and per
   // module id the links leaving or arriving at that module: their orders,
@@ -221,6 +227,7 @@ class graph {
   // Erases the links at those list positions (ascending), in one pass over
   // the links after the first.
   void erase_links_at(const std::vector<std::size_t>& positions);
+  std::vector<std::size_t> erased_positions_;
   std::unique_ptr<evaluation_plan> plan_;
 };
 

@@ -176,9 +176,10 @@ TEST(graph_lookup, lookups_by_id_follow_every_edit_of_the_lists_and_of_the_ids) 
          for (int i = 0; i < 4; ++i) {
            m.push_back(add_operator(g, true));
            m.push_back(add_unnamed(g, i % 2 == 0 ? other_type : family_type));
-           m.push_back(add_test_module(g, operator_type, "named " + std::to_string(i)));
-           static_cast<graph_test_module*>(m.back())
-               ->set_slots({test_slot(0, graph_data_type::numeric, true)}, {test_slot(1, graph_data_type::numeric, true)});
+           graph_test_module* named = add_test_module(g, operator_type, "named " + std::to_string(i));
+           named->set_slots({test_slot(0, graph_data_type::numeric, true)},
+                            {test_slot(1, graph_data_type::numeric, true)});
+           m.push_back(named);
          }
          for (std::size_t i = 4; i < m.size(); ++i) {
            g.connect(id(i), 1, id(3), 0);
@@ -213,6 +214,12 @@ TEST(graph_lookup, lookups_by_id_follow_every_edit_of_the_lists_and_of_the_ids) 
          m[6]->set_module_id(id(4));
          g.remove_module(m[4]);
          m.erase(m.begin() + 4);
+       }},
+      {"removing a later holder of an id two modules hold",
+       [&] {
+         m[1]->set_module_id(id(0));
+         g.remove_module(m[1]);
+         m.erase(m.begin() + 1);
        }},
       {"removing the first module, then adding unnamed modules", [&] {
          g.remove_module(m.front());
