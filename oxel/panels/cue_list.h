@@ -19,7 +19,9 @@ namespace oxel {
 // brings the index up to date first, so the answers are those of a plain
 // pass over the cues:
 // - a cue reached by a non-const index, front(), back() or find() is looked
-//   at again by every lookup until the next cue is appended;
+//   at again by every lookup until the next cue is appended (an append may
+//   move every cue: nothing reached before it may be written after it);
+//   past 16 such cues, every lookup is a pass over all cues until then;
 // - a non-const begin() or end() (a loop that may write any cue) makes every
 //   lookup a pass over all cues until the next cue is appended;
 // - erase(), clear(), edit() and assignment rebuild the index at the next lookup.
