@@ -87,7 +87,7 @@ class composite {
         std::find_if(children_.begin(), children_.end(), [child](const pointer& c) { return c.get() == child; });
     if (found == children_.end()) return nullptr;
     pointer taken = *found;
-    unlink(taken.get());
+    unlink_at(found);
     return taken;
   }
   // The position of a direct child, or -1.
@@ -280,19 +280,19 @@ class composite {
   void unlink(T* child) {
     const auto found =
         std::find_if(children_.begin(), children_.end(), [child](const pointer& c) { return c.get() == child; });
-    if (found == children_.end()) return;
-    changed_below(*found, false);
-    (*found)->parent_ = nullptr;
-    children_.erase(found);
+    if (found != children_.end()) unlink_at(found);
+  }
+  void unlink_at(typename std::vector<pointer>::iterator child) {
+    changed_below(*child, false);
+    (*child)->parent_ = nullptr;
+    children_.erase(child);
   }
   template <class Match>
   bool remove_if(const Match& match) {
     for (auto it = children_.begin(); it != children_.end(); ++it) {
       if (match(it->get())) {
         const pointer gone = *it;  // released once the caches are emptied
-        changed_below(gone, false);
-        gone->parent_ = nullptr;
-        children_.erase(it);
+        unlink_at(it);
         return true;
       }
       if ((*it)->remove_if(match)) return true;
