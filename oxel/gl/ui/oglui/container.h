@@ -326,6 +326,14 @@ class container : public item {
   // background and no scroll bars; the layout runs after each step, as the
   // setters run it.
   void set_up_as_bar();
+  // The child (or the item inside it) under a point of the content, the
+  // scroll already added: the children are asked from the last to the first
+  // and the first answer wins. Lists replace it with a search of their rows.
+  virtual item* get_child_at(const vector2i& content_point, const item_query& query);
+  // What one child answers there: null when it is hidden or does not take the point.
+  static item* child_at(item* child, const vector2i& content_point, const item_query& query);
+  // Whether a child container answers points outside its own box (it ignores its parent's clip).
+  static bool answers_outside_its_box(const item& child);
   // Deletes a child the container owns, first moving the focus to the
   // container when it was inside that child.
   void delete_child(item* child);

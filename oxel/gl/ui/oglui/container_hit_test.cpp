@@ -67,19 +67,28 @@ item* container::get_item_at(const vector2i& point, const item_query& query) {
       vertical_scroll_active_
           ? static_cast<int>((content_size_.y() - size_.y()) * vertical_scroll_bar_.get_value())
           : 0);
-  for (auto child = items_.rbegin(); child != items_.rend(); ++child) {
-    item* it = *child;
-    if (!it->is_visible()) continue;
-    const vector2i local = point + scroll - it->get_position();
-    if (container* sub = as_container(it); sub && query.descend) {
-      if (item* hit = sub->get_item_at(local, query)) return hit;
-      continue;
-    }
-    if (query.containers_only) continue;
-    if (query.pointer_targets_only && !it->pointer_target_) continue;
-    if (within(local, it->get_size()) && it->hit_test(local)) return it;
-  }
+  if (item* hit = get_child_at(point + scroll, query)) return hit;
   return hit_test(point) && self_allowed ? this : nullptr;
+}
+
+item* container::get_child_at(const vector2i& content_point, const item_query& query) {
+  for (auto child = items_.rbegin(); child != items_.rend(); ++child)
+    if (item* hit = child_at(*child, content_point, query)) return hit;
+  return nullptr;
+}
+
+item* container::child_at(item* child, const vector2i& content_point, const item_query& query) {
+  if (!child->is_visible()) return nullptr;
+  const vector2i local = content_point - child->get_position();
+  if (container* sub = as_container(child); sub && query.descend) return sub->get_item_at(local, query);
+  if (query.containers_only) return nullptr;
+  if (query.pointer_targets_only && !child->pointer_target_) return nullptr;
+  return within(local, child->get_size()) && child->hit_test(local) ? child : nullptr;
+}
+
+bool container::answers_outside_its_box(const item& child) {
+  const container* sub = as_container(&child);
+  return sub && sub->ignore_parent_clip_;
 }
 
 }  // namespace oxel::oglui

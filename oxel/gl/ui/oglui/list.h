@@ -185,6 +185,21 @@ class list : public container {
   bool drop_line_position(vector2i& position);
   // Drawn after the rows while an internal drag is over the list.
   void draw_drop_indicator(const vector2i& origin, float alpha);
+  // The point's height in the content: the vertical scroll added.
+  int content_y(const vector2i& point) const;
+  // Where an internal drop at that height goes, found by looking at every row
+  // from the top; the answer whenever the index of the shown rows cannot be used.
+  std::pair<int, bool> drop_position_by_scan(int y);
+  // The same, halving the shown rows (list_row_lookup.cpp).
+  std::pair<int, bool> drop_position_by_index(int y);
+  // Only the shown rows that span the point's height are asked (list_row_lookup.cpp).
+  item* get_child_at(const vector2i& content_point, const item_query& query) override;
+  // Records the shown rows after a layout and whether their places are in
+  // order for the searches by halving.
+  void index_shown_rows();
+  // Whether the rows are still as the last layout left them: no layout is
+  // suspended or running and no row came or went since.
+  bool shown_rows_current() const;
   int selected_index_ = -1;
   int anchor_index_ = -1;
   std::vector<int> selected_indices_;
@@ -203,6 +218,16 @@ class list : public container {
   bool arrow_keys_enabled_ = true;
   // The rows shown, top to bottom, as the last layout placed them.
   std::vector<int> shown_rows_;
+  // The number of rows of that layout.
+  std::size_t rows_indexed_ = 0;
+  // The shown rows' tops and bottoms never go up from one to the next, and
+  // none answers the pointer outside its box: the rows under a height are a run.
+  bool shown_rows_stacked_ = false;
+  // Every row holds a list item, the middles of the shown rows after the
+  // first never go up, and each lies at or below the bottom of the row the
+  // drop search compares it with: the first middle at or below a height is
+  // the only row where the drop search can stop.
+  bool drop_middles_stacked_ = false;
 };
 
 }  // namespace oxel::oglui

@@ -5,6 +5,7 @@
 #include "oxel/assert.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/list.h"
+#include "oxel/gl/ui/oglui/list_internal.h"
 #include "oxel/gl/ui/oglui/list_item.h"
 #include "oxel/system/keyboard.h"
 
@@ -12,8 +13,6 @@ namespace oxel::oglui {
 namespace {
 
 bool ctrl_held() { return system::get_modifier_keys().control; }
-
-int middle_of(const item& row) { return row.get_position().y() + row.get_height() / 2; }
 
 }  // namespace
 
@@ -44,13 +43,22 @@ int list::get_index_at(const vector2i& point) {
   return it->row_index_;
 }
 
-std::pair<int, bool> list::get_drop_position(const vector2i& point) {
-  std::pair<int, bool> result(-1, false);
-  if (items_.empty()) return result;
+int list::content_y(const vector2i& point) const {
   const int scroll = vertical_scroll_active_
                          ? static_cast<int>((content_size_.y() - size_.y()) * vertical_scroll_bar_.get_value())
                          : 0;
-  const int y = point.y() + scroll;
+  return point.y() + scroll;
+}
+
+std::pair<int, bool> list::get_drop_position(const vector2i& point) {
+  if (items_.empty()) return {-1, false};
+  const int y = content_y(point);
+  return shown_rows_current() && drop_middles_stacked_ ? drop_position_by_index(y) : drop_position_by_scan(y);
+}
+
+std::pair<int, bool> list::drop_position_by_scan(int y) {
+  std::pair<int, bool> result(-1, false);
+  if (items_.empty()) return result;
   const std::vector<list_item*> list_items = get_list_items();
   if (!OXEL_ASSERT(list_items.size() == items_.size())) return result;
   int last = -1;
@@ -60,17 +68,17 @@ std::pair<int, bool> list::get_drop_position(const vector2i& point) {
       break;
     }
   if (last == -1) return result;
-  if (y <= middle_of(*items_[0])) return {0, false};
-  if (y >= middle_of(*items_[static_cast<std::size_t>(last)])) return {last, true};
+  if (y <= detail::row_middle(*items_[0])) return {0, false};
+  if (y >= detail::row_middle(*items_[static_cast<std::size_t>(last)])) return {last, true};
   int previous = 0;
   for (int j = 1; j <= last; ++j) {
     const item* row = items_[static_cast<std::size_t>(j)];
     if (!row->is_visible()) continue;
     const item* above = items_[static_cast<std::size_t>(previous)];
     if (list_items[previous]->level_ > list_items[j]->level_ &&
-        y <= above->get_position().y() + above->get_height())
+        y <= detail::row_bottom(*above))
       return {previous, true};
-    if (y <= middle_of(*row)) return {j, false};
+    if (y <= detail::row_middle(*row)) return {j, false};
     previous = j;
   }
   return result;

@@ -23,6 +23,10 @@ struct list_pointer_flags {
 };
 list_pointer_flags& shared_list_pointer_flags();
 
+// The heights an internal drop is placed by: a row's middle and its bottom edge.
+inline int row_middle(const item& row) { return row.get_position().y() + row.get_height() / 2; }
+inline int row_bottom(const item& row) { return row.get_position().y() + row.get_height(); }
+
 }  // namespace oxel::oglui::detail
 
 namespace oxel::oglui::detail {

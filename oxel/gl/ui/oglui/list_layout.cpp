@@ -60,10 +60,7 @@ void list::update_content_size() {
     row->resume_updates(true);
   }
   container::update_content_size();
-
-  shown_rows_.clear();
-  for (std::size_t i = 0; i < items_.size(); ++i)
-    if (items_[i]->is_visible()) shown_rows_.push_back(static_cast<int>(i));
+  index_shown_rows();
 }
 
 void list::draw_items(const vector2i& origin, float alpha, const std::array<int, 4>& clip) {
