@@ -5,9 +5,10 @@
 // Goal: the graph's evaluation at least 0.25x the plain loop's speed for both
 // shapes (at most four times its time per frame).
 // Then how a graph's costs grow with its modules, at 10, 100 and 1,000
-// operators in a chain: building it (each module added, then linked to the
-// one before, from the end as a pasted chain arrives), evaluating it once
-// per frame, removing its modules one by one, and writing and reading it.
+// operators in a chain (removing and reading also at 10,000): building it
+// (each module added, then linked to the one before, from the end as a
+// pasted chain arrives), evaluating it once per frame, removing its modules
+// one by one, and writing and reading it.
 // "per_item" is the time per module: it should stay about flat across the
 // sizes.
 #include <benchmark/benchmark.h>
@@ -231,8 +232,8 @@ void graph_load(benchmark::State& state) {
 #define OXEL_GRAPH_SIZES ->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)
 BENCHMARK(graph_build) OXEL_GRAPH_SIZES;
 BENCHMARK(graph_chain_sized) OXEL_GRAPH_SIZES;
-BENCHMARK(graph_remove) OXEL_GRAPH_SIZES;
+BENCHMARK(graph_remove) OXEL_GRAPH_SIZES->Arg(10000);
 BENCHMARK(graph_save) OXEL_GRAPH_SIZES;
-BENCHMARK(graph_load) OXEL_GRAPH_SIZES;
+BENCHMARK(graph_load) OXEL_GRAPH_SIZES->Arg(10000);
 
 }  // namespace

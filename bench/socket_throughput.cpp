@@ -2,10 +2,12 @@
 // framework's marker-framed TCP peer link (256-byte packets, and messages of
 // 64 KiB and 1 MiB queued as shared texts, and copied) and its datagram
 // socket, each beside plain sockets moving the same bytes. The "ratio" counters are framework rate over plain rate
-// (goal: above 0.8); the large messages also show the rate over plain sockets
-// held to the call and buffer sizes the link once kept ("ratio_to_fixed_sizes")
-// and over plain sockets whose reader keeps every message in memory of its
-// own, as the link's receiver must ("ratio_to_kept").
+// (goal: above 0.8); the receiving side checks each large message as it takes
+// it and lets it go, as the cluster's delivery does. The large messages also
+// show the rate over plain sockets held to the call and buffer sizes the link
+// once kept ("ratio_to_fixed_sizes"), and, with a receiving side that keeps
+// every message until all are in, over plain sockets whose reader keeps every
+// message in memory of its own ("ratio_to_kept").
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -26,6 +28,7 @@
 #include "oxel/socket/socket_udp.h"
 #include "oxel/socket/tcp_client.h"
 #include "oxel/socket/tcp_server.h"
+#include "platform/os/heap.h"
 
 namespace {
 
@@ -140,6 +143,7 @@ constexpr std::size_t large_total_bytes = 64 << 20;
 struct large_rates {
   double framework = 0.0;
   double framework_copied = 0.0;
+  double framework_kept = 0.0;
   double plain = 0.0;
   double plain_framework_sizes = 0.0;
   double plain_kept = 0.0;
@@ -147,7 +151,10 @@ struct large_rates {
 
 // With `shared`, every message is queued as one shared text, as a cluster
 // queues one frame on every link; otherwise each is copied into the queue.
-double framework_tcp_large_rate(std::size_t size, bool shared = true) {
+// The receiving side either checks each message as it takes it and lets it
+// go, as the cluster's delivery does with each batch it takes, or
+// (`keep_all`) keeps every message until all are in and checks them then.
+double framework_tcp_large_rate(std::size_t size, bool shared = true, bool keep_all = false) {
   framework_link link;
   oxel::socket::tcp_server& server = link.server;
   oxel::socket::tcp_client& client = link.client;
@@ -155,29 +162,37 @@ double framework_tcp_large_rate(std::size_t size, bool shared = true) {
   for (std::size_t i = 0; i < size; ++i) message[i] = static_cast<char>(i * 13 + (i >> 10));
   const auto shared_message = std::make_shared<const std::string>(message);
   const int count = static_cast<int>(large_total_bytes / size);
-  std::vector<oxel::socket::peer_socket::shared_text> received;
+  std::vector<oxel::socket::peer_socket::shared_text> kept;
+  int arrived = 0;
+  bool intact = true;
   // The server's peer drops the oldest messages beyond its queue limit: as a
   // sender that must lose nothing would, at most that many are on their way
   // (queued and not yet taken) at once, and the rest are queued as room is made.
   constexpr int most_on_the_way = oxel::socket::tcp_server::default_peer_queue_limit;
   const auto take_arrived = [&] {
-    for (auto& text : server.take_received_texts()) received.push_back(std::move(text));
+    for (auto& text : server.take_received_texts()) {
+      ++arrived;
+      if (keep_all)
+        kept.push_back(std::move(text));
+      else
+        intact = intact && text && *text == message;
+    }
   };
   const auto start = clock_type::now();
   int queued = 0;
-  for (int spin = 0; spin < 2000000 && static_cast<int>(received.size()) < count; ++spin) {
-    for (; queued < count && queued - static_cast<int>(received.size()) < most_on_the_way; ++queued) {
+  for (int spin = 0; spin < 2000000 && arrived < count; ++spin) {
+    for (; queued < count && queued - arrived < most_on_the_way; ++queued) {
       if (shared)
         client.queue_line(shared_message);
       else
         client.queue_line(message);
     }
     take_arrived();
-    if (static_cast<int>(received.size()) < count) std::this_thread::sleep_for(std::chrono::microseconds(50));
+    if (arrived < count) std::this_thread::sleep_for(std::chrono::microseconds(50));
   }
   const double seconds = seconds_since(start);
-  const bool intact = static_cast<int>(received.size()) == count &&
-                      std::all_of(received.begin(), received.end(), [&](const auto& text) { return text && *text == message; });
+  intact = intact && arrived == count &&
+           std::all_of(kept.begin(), kept.end(), [&](const auto& text) { return text && *text == message; });
   return intact ? static_cast<double>(count) * static_cast<double>(size) / seconds : 0.0;
 }
 
@@ -243,11 +258,12 @@ void BM_peer_link_large_messages(benchmark::State& state) {
   for (auto _ : state) {
     rates.framework = framework_tcp_large_rate(size);
     rates.framework_copied = framework_tcp_large_rate(size, false);
+    rates.framework_kept = framework_tcp_large_rate(size, true, true);
     rates.plain = plain_tcp_large_rate(size);
     rates.plain_framework_sizes = plain_tcp_large_rate(size, true);
     rates.plain_kept = plain_tcp_large_rate(size, false, true);
   }
-  if (rates.framework == 0.0 || rates.framework_copied == 0.0)
+  if (rates.framework == 0.0 || rates.framework_copied == 0.0 || rates.framework_kept == 0.0)
     state.SkipWithError("messages were lost or changed on the way");
   state.counters["framework_MBps"] = rates.framework / 1e6;
   // The same messages, each copied into the client's queue by the caller.
@@ -258,9 +274,11 @@ void BM_peer_link_large_messages(benchmark::State& state) {
   state.counters["plain_fixed_sizes_MBps"] = rates.plain_framework_sizes / 1e6;
   state.counters["ratio_to_fixed_sizes"] =
       rates.plain_framework_sizes > 0 ? rates.framework / rates.plain_framework_sizes : 0;
-  // Plain sockets whose reader keeps every message, as the link's does.
+  // A receiving side that keeps every message until all are in, over plain
+  // sockets whose reader keeps every message as well.
+  state.counters["framework_kept_MBps"] = rates.framework_kept / 1e6;
   state.counters["plain_kept_MBps"] = rates.plain_kept / 1e6;
-  state.counters["ratio_to_kept"] = rates.plain_kept > 0 ? rates.framework / rates.plain_kept : 0;
+  state.counters["ratio_to_kept"] = rates.plain_kept > 0 ? rates.framework_kept / rates.plain_kept : 0;
 }
 BENCHMARK(BM_peer_link_large_messages)
     ->Arg(64 << 10)
@@ -355,3 +373,14 @@ void BM_udp_datagrams(benchmark::State& state) {
 BENCHMARK(BM_udp_datagrams)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// As the program does at its start: the link's receiver hands each message on
+// in memory of its own, which then comes from the blocks freed before it.
+int main(int argc, char** argv) {
+  platform::os::keep_freed_blocks_for_reuse();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -49,25 +50,83 @@ std::int32_t graph::take_id(std::int32_t& counter) {
   return id;
 }
 
+namespace {
+
+// Puts an order into an ascending list of orders.
+void insert_order(std::vector<std::uint64_t>& orders, std::uint64_t order) {
+  if (orders.empty() || orders.back() < order) orders.push_back(order);
+  else orders.insert(std::lower_bound(orders.begin(), orders.end(), order), order);
+}
+
+// Takes an order out of the list at `key`; an emptied list leaves the map.
+template <typename Map>
+void erase_order(Map& lists, typename Map::key_type key, std::uint64_t order) {
+  const auto found = lists.find(key);
+  if (found == lists.end()) return;
+  std::vector<std::uint64_t>& orders = found->second;
+  const auto at = std::lower_bound(orders.begin(), orders.end(), order);
+  if (at != orders.end() && *at == order) orders.erase(at);
+  if (orders.empty()) lists.erase(found);
+}
+
+}  // namespace
+
 void graph::append_module(std::unique_ptr<graph_module> module) {
-  // The first module keeps an id two hold.
-  if (module_index_known_) module_by_id_.emplace(module->get_module_id(), module.get());
+  const std::uint64_t order = next_module_order_++;
+  hold_id(module->get_module_id(), {order, module.get()});
+  for (auto& [type_id, count] : modules_of_type_count_)
+    if (module->is_type(type_id)) ++count;
   modules_.push_back(std::move(module));
   lists_changed();
 }
 
-void graph::module_id_changed(const graph_module& module, int old_id) {
-  if (!module_index_known_) return;
-  if (modules_.empty() || modules_.back().get() != &module) {
-    // Modules before others, or not (yet) in the list: found again on demand.
-    module_index_known_ = false;
-    return;
+std::size_t graph::count_modules_of_type(int type_id) {
+  const auto [entry, first_ask] = modules_of_type_count_.try_emplace(type_id, 0);
+  if (first_ask)
+    for (const auto& m : modules_)
+      if (m->is_type(type_id)) ++entry->second;
+  return entry->second;
+}
+
+void graph::hold_id(int id, id_holder holder) {
+  const auto [first, none_before] = first_holder_of_id_.try_emplace(id, holder);
+  if (none_before) return;
+  if (holder.order < first->second.order) std::swap(holder, first->second);
+  std::vector<id_holder>& later = later_holders_of_id_[id];
+  later.insert(std::upper_bound(later.begin(), later.end(), holder.order,
+                                [](std::uint64_t order, const id_holder& h) { return order < h.order; }),
+               holder);
+}
+
+std::optional<std::uint64_t> graph::release_id(int id, const graph_module* module) {
+  const auto first = first_holder_of_id_.find(id);
+  if (first == first_holder_of_id_.end()) return std::nullopt;
+  const auto later = later_holders_of_id_.find(id);
+  std::optional<std::uint64_t> order;
+  if (first->second.module == module) {
+    order = first->second.order;
+    if (later == later_holders_of_id_.end()) {
+      first_holder_of_id_.erase(first);
+      return order;
+    }
+    first->second = later->second.front();
+    later->second.erase(later->second.begin());
+  } else {
+    if (later == later_holders_of_id_.end()) return std::nullopt;
+    const auto held = std::find_if(later->second.begin(), later->second.end(),
+                                   [module](const id_holder& h) { return h.module == module; });
+    if (held == later->second.end()) return std::nullopt;
+    order = held->order;
+    later->second.erase(held);
   }
-  // The newest module is the first holder of its old id only when the index
-  // says so, and of its new one when no earlier module holds it.
-  const auto old_entry = module_by_id_.find(old_id);
-  if (old_entry != module_by_id_.end() && old_entry->second == &module) module_by_id_.erase(old_entry);
-  module_by_id_.emplace(module.get_module_id(), const_cast<graph_module*>(&module));
+  if (later->second.empty()) later_holders_of_id_.erase(later);
+  return order;
+}
+
+void graph::module_id_changed(const graph_module& module, int old_id) {
+  const std::optional<std::uint64_t> order = release_id(old_id, &module);
+  if (!order) return;  // not in the list
+  hold_id(module.get_module_id(), {*order, const_cast<graph_module*>(&module)});
 }
 
 // ---- Evaluation ----
@@ -223,13 +282,8 @@ std::vector<graph_module*> graph::get_modules() const {
 }
 
 graph_module* graph::find_module_by_id(int module_id) const {
-  if (!module_index_known_) {
-    module_by_id_.clear();
-    for (const auto& m : modules_) module_by_id_.emplace(m->get_module_id(), m.get());
-    module_index_known_ = true;
-  }
-  const auto found = module_by_id_.find(module_id);
-  return found == module_by_id_.end() ? nullptr : found->second;
+  const auto found = first_holder_of_id_.find(module_id);
+  return found == first_holder_of_id_.end() ? nullptr : found->second.module;
 }
 
 std::vector<graph_module*> graph::get_modules_of_type(int type_id) const {
@@ -257,18 +311,40 @@ void graph::deselect_all_modules() {
 void graph::remove_module(graph_module* module) {
   if (module == nullptr) return;
   const int id = module->get_module_id();
-  std::erase_if(links_, [id](const link& l) { return l.src_module_id == id || l.dst_module_id == id; });
-  std::erase_if(modules_, [module](const auto& m) { return m.get() == module; });
-  module_index_known_ = false;
-  link_list_changed();
+  // Every link naming the id goes, whichever module holds it.
+  std::vector<std::size_t>& positions = erased_positions_;
+  positions.clear();
+  for (const std::uint64_t order : link_orders_of_module(id)) positions.push_back(link_position(order));
+  erase_links_at(positions);
+  lists_changed();
+  if (!release_id(id, module)) return;  // not a module of this graph
+  for (auto& [type_id, count] : modules_of_type_count_)
+    if (module->is_type(type_id)) --count;
+  // Searched from both ends at once, the module is found in no more steps
+  // than the shift of the modules after it takes.
+  std::size_t front = 0;
+  std::size_t back = modules_.size();
+  while (front < back && modules_[front].get() != module && modules_[back - 1].get() != module) {
+    ++front;
+    --back;
+  }
+  if (front == back) return;
+  const std::size_t position = modules_[front].get() == module ? front : back - 1;
+  modules_.erase(modules_.begin() + static_cast<std::ptrdiff_t>(position));
 }
 
 void graph::clear() {
   modules_.clear();
-  module_by_id_.clear();
-  module_index_known_ = false;
+  first_holder_of_id_.clear();
+  later_holders_of_id_.clear();
+  modules_of_type_count_.clear();
   links_.clear();
-  link_list_changed();
+  link_order_.clear();
+  links_at_slot_.clear();
+  link_index_known_ = false;
+  links_of_module_.clear();
+  module_link_index_known_ = false;
+  lists_changed();
 }
 
 // ---- Links ----
@@ -279,30 +355,93 @@ std::uint64_t slot_key(int module_id, int slot_id) {
   return (std::uint64_t{static_cast<std::uint32_t>(module_id)} << 32) | static_cast<std::uint32_t>(slot_id);
 }
 
+// The keys a link is entered under: its two slots, or its two modules (the
+// second equal to the first when both ends share it).
+std::pair<std::uint64_t, std::uint64_t> keys_of(const graph::link& l, bool by_slot) {
+  if (by_slot) return {slot_key(l.src_module_id, l.src_slot_idx), slot_key(l.dst_module_id, l.dst_slot_idx)};
+  return {static_cast<std::uint32_t>(l.src_module_id), static_cast<std::uint32_t>(l.dst_module_id)};
+}
+
+template <typename Map>
+void enter(Map& index, const graph::link& l, bool by_slot, std::uint64_t order) {
+  const auto [first, second] = keys_of(l, by_slot);
+  insert_order(index[first], order);
+  if (second != first) insert_order(index[second], order);
+}
+
+template <typename Map>
+void take_out(Map& index, const graph::link& l, bool by_slot, std::uint64_t order) {
+  const auto [first, second] = keys_of(l, by_slot);
+  erase_order(index, first, order);
+  if (second != first) erase_order(index, second, order);
+}
+
+const std::vector<std::uint64_t> no_orders;
+
 }  // namespace
 
 void graph::index_link(std::size_t position) const {
-  const link& l = links_[position];
-  const std::uint64_t source = slot_key(l.src_module_id, l.src_slot_idx);
-  const std::uint64_t destination = slot_key(l.dst_module_id, l.dst_slot_idx);
-  links_at_slot_[source].push_back(position);
-  if (destination != source) links_at_slot_[destination].push_back(position);
+  if (link_index_known_) enter(links_at_slot_, links_[position], true, link_order_[position]);
+  if (module_link_index_known_) enter(links_of_module_, links_[position], false, link_order_[position]);
 }
 
-const std::vector<std::size_t>& graph::link_positions_at(int module_id, int slot_id) const {
-  if (!link_index_known_) {
-    links_at_slot_.clear();
-    for (std::size_t k = 0; k < links_.size(); ++k) index_link(k);
-    link_index_known_ = true;
+void graph::unindex_link(std::size_t position) {
+  if (link_index_known_) take_out(links_at_slot_, links_[position], true, link_order_[position]);
+  if (module_link_index_known_) take_out(links_of_module_, links_[position], false, link_order_[position]);
+}
+
+void graph::append_link(const link& l) {
+  links_.push_back(l);
+  link_order_.push_back(next_link_order_++);
+  index_link(links_.size() - 1);
+  lists_changed();
+}
+
+void graph::erase_links_at(const std::vector<std::size_t>& positions) {
+  if (positions.empty()) return;
+  for (const std::size_t p : positions) unindex_link(p);
+  std::size_t kept = positions.front();
+  std::size_t next_erased = 0;
+  for (std::size_t k = positions.front(); k < links_.size(); ++k) {
+    if (next_erased < positions.size() && positions[next_erased] == k) {
+      ++next_erased;
+      continue;
+    }
+    links_[kept] = links_[k];
+    link_order_[kept] = link_order_[k];
+    ++kept;
   }
-  static const std::vector<std::size_t> none;
+  links_.resize(kept);
+  link_order_.resize(kept);
+}
+
+std::size_t graph::link_position(std::uint64_t order) const {
+  return static_cast<std::size_t>(std::lower_bound(link_order_.begin(), link_order_.end(), order) -
+                                  link_order_.begin());
+}
+
+void graph::build_link_index(orders_by_key& index, bool by_slot) const {
+  index.clear();
+  for (std::size_t k = 0; k < links_.size(); ++k) enter(index, links_[k], by_slot, link_order_[k]);
+}
+
+const std::vector<std::uint64_t>& graph::link_orders_at(int module_id, int slot_id) const {
+  if (!link_index_known_) build_link_index(links_at_slot_, true);
+  link_index_known_ = true;
   const auto found = links_at_slot_.find(slot_key(module_id, slot_id));
-  return found == links_at_slot_.end() ? none : found->second;
+  return found == links_at_slot_.end() ? no_orders : found->second;
+}
+
+const std::vector<std::uint64_t>& graph::link_orders_of_module(int module_id) const {
+  if (!module_link_index_known_) build_link_index(links_of_module_, false);
+  module_link_index_known_ = true;
+  const auto found = links_of_module_.find(static_cast<std::uint32_t>(module_id));
+  return found == links_of_module_.end() ? no_orders : found->second;
 }
 
 const graph::link* graph::find_link(int src_module_id, int src_slot_idx, int dst_module_id, int dst_slot_idx) const {
-  for (const std::size_t k : link_positions_at(src_module_id, src_slot_idx)) {
-    const link& l = links_[k];
+  for (const std::uint64_t order : link_orders_at(src_module_id, src_slot_idx)) {
+    const link& l = links_[link_position(order)];
     if (l.src_module_id == src_module_id && l.src_slot_idx == src_slot_idx && l.dst_module_id == dst_module_id &&
         l.dst_slot_idx == dst_slot_idx)
       return &l;
@@ -325,7 +464,7 @@ std::vector<graph::link> graph::get_links_of_module(int module_id) const {
 
 std::vector<graph::link> graph::get_links_of_slot(int module_id, int slot_id) const {
   std::vector<link> out;
-  for (const std::size_t k : link_positions_at(module_id, slot_id)) out.push_back(links_[k]);
+  for (const std::uint64_t order : link_orders_at(module_id, slot_id)) out.push_back(links_[link_position(order)]);
   return out;
 }
 
@@ -373,9 +512,7 @@ const graph::link* graph::connect(int src_module_id, int src_slot_idx, int dst_m
   if (!to->multiple_links && !get_links_of_slot(dst_module_id, dst_slot_idx).empty()) return nullptr;
   if (to->data_type != from->data_type && to->data_type != graph_data_type::any) return nullptr;
   if (const link* existing = find_link(src_module_id, src_slot_idx, dst_module_id, dst_slot_idx)) return existing;
-  links_.push_back({src_module_id, src_slot_idx, dst_module_id, dst_slot_idx, false, take_id(next_link_id_)});
-  if (link_index_known_) index_link(links_.size() - 1);
-  lists_changed();
+  append_link({src_module_id, src_slot_idx, dst_module_id, dst_slot_idx, false, take_id(next_link_id_)});
   if (is_reachable(destination, source)) {
     remove_link(src_module_id, src_slot_idx, dst_module_id, dst_slot_idx);
     return nullptr;
@@ -395,9 +532,7 @@ const graph::link* graph::auto_connect(int src_module_id, int dst_module_id) {
     for (const graph_slot& q : destination->input_slots) {
       if (!usable(dst_module_id, q) || q.data_type != p.data_type) continue;
       if (const link* existing = find_link(src_module_id, p.slot_id, dst_module_id, q.slot_id)) return existing;
-      links_.push_back({src_module_id, p.slot_id, dst_module_id, q.slot_id, false, take_id(next_link_id_)});
-      if (link_index_known_) index_link(links_.size() - 1);
-      lists_changed();
+      append_link({src_module_id, p.slot_id, dst_module_id, q.slot_id, false, take_id(next_link_id_)});
       if (is_reachable(destination, source)) {
         remove_link(src_module_id, p.slot_id, dst_module_id, q.slot_id);
         return nullptr;
@@ -425,24 +560,33 @@ bool graph::is_reachable(const graph_module* from, const graph_module* to) const
 }
 
 void graph::remove_link(int src_module_id, int src_slot_idx, int dst_module_id, int dst_slot_idx) {
-  std::erase_if(links_, [&](const link& l) {
-    return l.src_module_id == src_module_id && l.src_slot_idx == src_slot_idx && l.dst_module_id == dst_module_id &&
-           l.dst_slot_idx == dst_slot_idx;
-  });
-  link_list_changed();
+  std::vector<std::size_t>& positions = erased_positions_;
+  positions.clear();
+  for (const std::uint64_t order : link_orders_at(src_module_id, src_slot_idx)) {
+    const std::size_t k = link_position(order);
+    const link& l = links_[k];
+    if (l.src_module_id == src_module_id && l.src_slot_idx == src_slot_idx && l.dst_module_id == dst_module_id &&
+        l.dst_slot_idx == dst_slot_idx)
+      positions.push_back(k);
+  }
+  erase_links_at(positions);
+  lists_changed();
 }
 
 void graph::remove_link_by_id(int link_id) {
   const auto found = std::find_if(links_.begin(), links_.end(), [link_id](const link& l) { return l.link_id == link_id; });
-  if (found != links_.end()) links_.erase(found);
-  link_list_changed();
+  if (found != links_.end()) erase_links_at({static_cast<std::size_t>(found - links_.begin())});
+  lists_changed();
 }
 
 bool graph::set_link_source_slot(int link_id, std::int32_t src_slot_idx) {
   const auto found = std::find_if(links_.begin(), links_.end(), [link_id](const link& l) { return l.link_id == link_id; });
   if (found == links_.end()) return false;
+  const auto position = static_cast<std::size_t>(found - links_.begin());
+  unindex_link(position);
   found->src_slot_idx = src_slot_idx;
-  link_list_changed();
+  index_link(position);
+  lists_changed();
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <istream>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -153,6 +154,10 @@ class graph {
   // next id, with a WARNING.
   void give_new_id_when_taken(graph_module& module);
   void append_module(std::unique_ptr<graph_module> module);
+  // How many modules of the graph is_type accepts `type_id` for (a new
+  // module's name counts them): counted at the first ask, then kept by every
+  // add and removal (a module's answers to is_type never change).
+  std::size_t count_modules_of_type(int type_id);
   void evaluate(float dt);
   // What an evaluation needs of the module and link lists, indexed; kept
   // while neither list changes.
@@ -176,25 +181,53 @@ class graph {
   std::set<std::shared_ptr<graph_user_token>> users_;
   bool visible_ = true;
   std::uint64_t lists_version_ = 0;
-  // Per module id, the first module holding it; rebuilt after a removal or
-  // when an id changes on a module other than the newest.
-  mutable std::unordered_map<int, graph_module*> module_by_id_;
-  mutable bool module_index_known_ = false;
-  // Per module and slot id, the list positions of the links leaving or
-  // arriving there, in list order; a new link joins it, any other change of
-  // the link list has it rebuilt on demand.
-  struct slot_key_hash {
+  // Every module and link gets a list order as it joins, larger than any
+  // before it: the indexes hold orders, which stay true when entries before
+  // them leave. The links' orders are kept beside their list, where a binary
+  // search finds a link's position.
+  std::uint64_t next_module_order_ = 0;
+  std::vector<std::uint64_t> link_order_;
+  std::uint64_t next_link_order_ = 0;
+  // Per module id, the first module holding it in list order (it answers
+  // find_module_by_id), and the later ones of an id two or more hold; kept by
+  // every add, removal and id change.
+  struct id_holder {
+    std::uint64_t order;
+    graph_module* module;
+  };
+  std::unordered_map<int, id_holder> first_holder_of_id_;
+  std::unordered_map<int, std::vector<id_holder>> later_holders_of_id_;
+  void hold_id(int id, id_holder holder);
+  // The list order of the module as a holder of the id, which it no longer
+  // is; none when it did not hold it.
+  std::optional<std::uint64_t> release_id(int id, const graph_module* module);
+  std::unordered_map<int, std::size_t> modules_of_type_count_;
+  // Per module and slot id, the links leaving or arriving there, and per
+  // module id the links leaving or arriving at that module: their orders,
+  // in list order. Each is built at its first use and then kept by every
+  // change of the link list.
+  struct key_hash {
     std::size_t operator()(std::uint64_t key) const { return std::hash<std::uint64_t>{}(key); }
   };
-  mutable std::unordered_map<std::uint64_t, std::vector<std::size_t>, slot_key_hash> links_at_slot_;
+  using orders_by_key = std::unordered_map<std::uint64_t, std::vector<std::uint64_t>, key_hash>;
+  mutable orders_by_key links_at_slot_;
   mutable bool link_index_known_ = false;
-  // The positions of the links at one slot (empty when none).
-  const std::vector<std::size_t>& link_positions_at(int module_id, int slot_id) const;
+  mutable orders_by_key links_of_module_;
+  mutable bool module_link_index_known_ = false;
+  // The orders of the links at one slot, or at one module (empty when none).
+  const std::vector<std::uint64_t>& link_orders_at(int module_id, int slot_id) const;
+  const std::vector<std::uint64_t>& link_orders_of_module(int module_id) const;
+  std::size_t link_position(std::uint64_t order) const;
+  void build_link_index(orders_by_key& index, bool by_slot) const;
+  // Enters (or takes out) the link at that list position in the indexes
+  // that are built.
   void index_link(std::size_t position) const;
-  void link_list_changed() {
-    link_index_known_ = false;
-    lists_changed();
-  }
+  void unindex_link(std::size_t position);
+  void append_link(const link& l);
+  // Erases the links at those list positions (ascending), in one pass over
+  // the links after the first.
+  void erase_links_at(const std::vector<std::size_t>& positions);
+  std::vector<std::size_t> erased_positions_;
   std::unique_ptr<evaluation_plan> plan_;
 };
 

@@ -64,7 +64,7 @@ graph_module* graph_manager::create_graph_module(graph& target, int type, const 
   if (module->get_module_name().empty()) {
     // Counted before the new module joins: the first of a type keeps the
     // bare display name, the n-th gets " #n".
-    const std::size_t same = target.get_modules_of_type(type).size();
+    const std::size_t same = target.count_modules_of_type(type);
     std::string named = get_module_type_display_name(type);
     if (same >= 1) named += " #" + std::to_string(same + 1);
     module->set_module_name(std::move(named));
