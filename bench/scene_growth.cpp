@@ -1,5 +1,6 @@
 // How the scene's editing costs grow with the scene: adding N primitives,
-// finding each by id, moving each (the primitive list's drag and drop),
+// finding each by id, moving each (the primitive list's drag and drop; also
+// with the primitives in groups of 100, so no parent's list passes 100),
 // removing each, and writing and reading a scene of N primitives, at 100,
 // 1,000 and 10,000 primitives. "per_item" is the time per primitive: it
 // should stay about flat across the sizes (linear or n log n work).
@@ -32,6 +33,16 @@ std::vector<std::int32_t> fill(oxel::sg::scene_graph& scene, std::int64_t count)
   return ids;
 }
 
+// `count` null primitives in groups of 100, each group under a null at the
+// root; the grouped primitives' ids in order.
+void primitive_groups(oxel::sg::scene_graph& scene, std::int64_t count, std::vector<std::int32_t>& ids) {
+  oxel::sg::primitive* group = nullptr;
+  for (std::int64_t i = 0; i < count; ++i) {
+    if (i % 100 == 0) group = scene.add_primitive("Null", nullptr);
+    ids.push_back(scene.add_primitive("Null", group)->get_id());
+  }
+}
+
 void scene_add(benchmark::State& state) {
   oxel::log_manager::set_discard_all(true);
   for (auto _ : state) {
@@ -52,7 +63,7 @@ void scene_find(benchmark::State& state) {
   const std::vector<std::int32_t> ids = fill(scene, state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
-    scene.get_root().invalidate();  // as after an edit: nothing cached yet
+    scene.get_root().invalidate();  // as after an edit, which the root's id index outlives
     state.ResumeTiming();
     for (auto it = ids.rbegin(); it != ids.rend(); ++it) benchmark::DoNotOptimize(scene.get_primitive(*it));
   }
@@ -61,16 +72,29 @@ void scene_find(benchmark::State& state) {
 
 // Each primitive in turn dropped as the first child of the one before it
 // (a chain one level deep per pair), then back after its old neighbour.
+void move_pairs(oxel::sg::scene_graph& scene, const std::vector<std::int32_t>& ids) {
+  for (std::size_t i = 1; i < ids.size(); i += 2)
+    oxel::sg::move_primitives(&scene.get_root(), {ids[i]}, ids[i - 1], false, true);
+  for (std::size_t i = 1; i < ids.size(); i += 2)
+    oxel::sg::move_primitives(&scene.get_root(), {ids[i]}, ids[i - 1], true, false);
+}
+
 void scene_move(benchmark::State& state) {
   oxel::log_manager::set_discard_all(true);
   oxel::sg::scene_graph scene;
   const std::vector<std::int32_t> ids = fill(scene, state.range(0));
-  for (auto _ : state) {
-    for (std::size_t i = 1; i < ids.size(); i += 2)
-      oxel::sg::move_primitives(&scene.get_root(), {ids[i]}, ids[i - 1], false, true);
-    for (std::size_t i = 1; i < ids.size(); i += 2)
-      oxel::sg::move_primitives(&scene.get_root(), {ids[i]}, ids[i - 1], true, false);
-  }
+  for (auto _ : state) move_pairs(scene, ids);
+  count_per_item(state);
+}
+
+// The same moves with the primitives in groups of 100 under nulls at the
+// root: what a move costs beside the length of one parent's list.
+void scene_move_grouped(benchmark::State& state) {
+  oxel::log_manager::set_discard_all(true);
+  oxel::sg::scene_graph scene;
+  std::vector<std::int32_t> ids;
+  primitive_groups(scene, state.range(0), ids);
+  for (auto _ : state) move_pairs(scene, ids);
   count_per_item(state);
 }
 
@@ -160,6 +184,7 @@ void scene_undo_move(benchmark::State& state) {
 BENCHMARK(scene_add) OXEL_SCENE_SIZES->Iterations(3);
 BENCHMARK(scene_find) OXEL_SCENE_SIZES;
 BENCHMARK(scene_move) OXEL_SCENE_SIZES->Iterations(3);
+BENCHMARK(scene_move_grouped) OXEL_SCENE_SIZES->Iterations(3);
 BENCHMARK(scene_remove) OXEL_SCENE_SIZES->Iterations(3);
 BENCHMARK(scene_save) OXEL_SCENE_SIZES->Iterations(3);
 BENCHMARK(scene_load) OXEL_SCENE_SIZES->Iterations(3);

@@ -309,12 +309,15 @@ TEST_F(demo_program, the_demo_loads_plays_onto_the_screen_through_both_projector
       const std::vector<double> times = show_seconds(readout_);
       return std::count_if(times.begin(), times.end(), [](double t) { return t > sound_clip_seconds + 0.1; });
     };
+    // A busy machine may hold the picture a while as the file starts
+    // again, so the later picture is waited for until it differs (bounded).
     const std::vector<std::uint8_t> held = wait_for_screen([&](const auto&) { return frames_past_end() >= 3; }, 160);
     const long long held_frame = last_show_frame(readout_);
     const std::size_t held_lines = show_seconds(readout_).size();
     const std::vector<std::uint8_t> later = wait_for_screen(
-        [&](const auto&) {
-          return last_show_frame(readout_) >= held_frame + 30 && show_seconds(readout_).size() >= held_lines + 3;
+        [&](const auto& s) {
+          return last_show_frame(readout_) >= held_frame + 30 && show_seconds(readout_).size() >= held_lines + 3 &&
+                 changed_pixels(held, s, sound) > sound.width * sound.height / 16 / 10;
         },
         160);
     EXPECT_GE(frames_past_end(), 3) << "the show plays past the end of the clip's file";

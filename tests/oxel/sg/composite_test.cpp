@@ -119,6 +119,69 @@ TEST(composite, find_by_id_caches_hits_finds_again_after_a_change_and_never_find
   t.a->clear();
 }
 
+// The first node with the id below `from`, in pre-order: what an index must answer.
+node* plain_find(node& from, int id) {
+  for (node* c : from.get_children()) {
+    if (c->get_id() == id) return c;
+    if (node* below = plain_find(*c, id)) return below;
+  }
+  return nullptr;
+}
+
+TEST(composite, the_id_index_answers_as_a_plain_walk_after_every_edit) {
+  // root(0) -> a(1) -> b(2) -> c(3); root -> d(4) -> e(5), f(6); root -> g(7)
+  tree t;
+  const ptr e = make(5), f = make(6), g = make(7);
+  t.d->add_child(e);
+  t.d->add_child(f);
+  t.root.add_child(g);
+  const auto walk_all = [&t](const std::string& after) {
+    for (node* from : {static_cast<node*>(&t.root), t.a.get(), t.d.get()})
+      for (int id = -1; id <= 9; ++id)
+        EXPECT_EQ(from->find_by_id(id), plain_find(*from, id)) << "id " << id << " below " << from->get_id()
+                                                                << " after " << after;
+  };
+  walk_all("building");
+  ASSERT_TRUE(t.root.has_id_index() && t.a->has_id_index() && t.d->has_id_index());
+  struct edit {
+    const char* what;
+    std::function<void()> run;
+    bool root_keeps_index = true;
+  };
+  const ptr r1 = make(3), r2 = make(3);
+  const std::vector<edit> edits = {
+      {"a leaf under another parent", [&] { t.a->add_child(e); }},
+      {"a node to the front of its list", [&] { t.a->insert_child(0, t.a->take_child(e.get())); }},
+      {"a node to the back of the root", [&] { t.root.add_child(t.a); }},
+      {"a subtree reparented", [&] { g->add_child(t.b); }},
+      {"a subtree to the front of the root", [&] { t.root.insert_child(0, t.b); }},
+      {"a repeated id, later in pre-order", [&] { t.d->add_child(r1); }},
+      {"a repeated id, earlier in pre-order", [&] { t.root.insert_child(0, r2); }},
+      {"the first of a repeated id removed", [&] { t.root.remove_child(r2.get()); }},
+      {"a subtree holding a repeated id moved before the other", [&] { t.root.insert_child(0, t.d); }},
+      {"a repeated id moved behind the other", [&] { t.a->add_child(r1); }},
+      {"a repeated id to the front of its list", [&] { t.a->insert_child(0, t.a->take_child(r1.get())); }},
+      {"an id changed in place to a held one", [&] { f->set_id(2); }},
+      {"an id changed in place to a fresh one", [&] { t.c->set_id(8); }},
+      {"an id changed back", [&] { t.c->set_id(3); }},
+      {"the first of a repeated id removed by id", [&] { t.root.remove_child_by_id(2); }},
+      {"a node added under a leaf", [&] { t.c->add_child(make(9)); }},
+      {"a subtree taken out", [&] { t.root.take_child(t.b.get()); }},
+      {"the subtree put back", [&] { g->add_child(t.b); }},
+      {"a subtree emptied", [&] { t.b->clear(); }, false},
+      {"the root's children taken and put back",
+       [&] {
+         for (const ptr& c : t.root.take_children()) t.root.add_child(c);
+       },
+       false},
+  };
+  for (const edit& row : edits) {
+    row.run();
+    if (row.root_keeps_index) EXPECT_TRUE(t.root.has_id_index()) << row.what;
+    walk_all(row.what);
+  }
+}
+
 TEST(composite, deleting_a_node_that_still_has_a_parent_is_reported) {
   test::log_capture log;
   node parent(1);
