@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "bench/growth_counters.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
@@ -57,7 +58,7 @@ void cue_fire(benchmark::State& state) {
   cue_interface cues;
   fill(cues, state.range(0));
   for (auto _ : state) {
-    for (const cue& c : cues.cues) cues.start_cue(c.id, false);
+    for (const cue& c : std::as_const(cues.cues)) cues.start_cue(c.id, false);
     cues.update();
     state.PauseTiming();
     cues.active_events.clear();

@@ -5,6 +5,7 @@
 #include <GL/glew.h>
 
 #include <memory>
+#include <utility>
 
 #include "header/program_folders.h"
 #include "header/varelo_model.h"
@@ -162,7 +163,7 @@ void varelo_model::unlink_process_wide() {
 void varelo_model::start_cue_at(int index, bool cue_triggered) {
   cue_interface* cues = singleton<cue_interface>::get_instance();
   const int id = index >= 0 && index < static_cast<int>(cues->cues.size())
-                     ? cues->cues[static_cast<std::size_t>(index)].id
+                     ? std::as_const(cues->cues)[static_cast<std::size_t>(index)].id
                      : -1;
   cues->start_cue(id, cue_triggered);
 }

@@ -162,7 +162,7 @@ void cue_interface::move_cue(const oglui::event& e) {
   const std::int32_t id = selected->id;
   const int row = drop_row(e);
   if (playlists.get_current_playlist() == media_playlist_interface::first_built_in_number) {
-    move_before(cues, row, [id](const cue& c) { return c.id == id; });
+    move_before(cues.edit(), row, [id](const cue& c) { return c.id == id; });
     update_system_playlists();
   } else if (media_playlist* list = current_playlist()) {
     move_before(list->items, row, [&name](const media_playlist_item_param& entry) { return entry.name == name; });

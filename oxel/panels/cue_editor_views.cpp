@@ -1,6 +1,7 @@
 // The refreshes of the "Cue Editor": playlists, cue list, edit area and Progress view.
 #include <cstdio>
 #include <sstream>
+#include <utility>
 
 #include "oxel/gl/ui/oglui/button.h"
 #include "oxel/gl/ui/oglui/contextual_menu_entries.h"
@@ -82,7 +83,7 @@ void cue_interface::update_cue_list_view() {
     for (std::string word; split >> word;) words.push_back(word);
     int selected_row = -1;
     for (const media_playlist_item_param& entry : list->items) {
-      const cue* c = find_cue(find_cue_id(entry.name));
+      const cue* c = std::as_const(cues).find(find_cue_id(entry.name));
       if (c == nullptr) continue;
       const std::string lower = string_utils::to_lower(c->name);
       bool matches = true;
@@ -128,7 +129,8 @@ void cue_interface::add_event_row(const cue& c, int row) {
 
   std::string name = step.name;
   if (is_execute_cue_button(step.event.id))
-    if (const cue* started = find_cue(step.event.id - base_id - offset::execute_cue)) name = "Exec " + started->name;
+    if (const cue* started = std::as_const(cues).find(step.event.id - base_id - offset::execute_cue))
+      name = "Exec " + started->name;
   auto* name_row = new oglui::list_item(name, c.id);
   // The toolkit's rows have one text: the event's kind shows as the row's tool tip.
   name_row->set_tooltip(mapping::get_event_type_name(step.event.event_type));
@@ -236,7 +238,7 @@ void cue_interface::update_progress_view() {
     title->set_style(cue_editor::stretched_style);
     columns[i]->add_item(title);
   }
-  for (const cue_event_info& e : active_events) {
+  for (const cue_event_info& e : active_events.items()) {
     const std::int64_t begin = e.start_time + e.execution_delay.get_milliseconds();
     const std::int64_t end = begin + e.execution_time.get_milliseconds();
     std::string status = "In progress";

@@ -1,6 +1,8 @@
 #include "oxel/panels/cue_interface.h"
 
 #include <sstream>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "oxel/assert.h"
@@ -78,15 +80,9 @@ void cue_interface::apply_action(const undo_action& action) {
 
 // --------------------------------------------------------------- queries
 
-cue* cue_interface::find_cue(std::int32_t id) {
-  for (cue& c : cues)
-    if (c.id == id) return &c;
-  return nullptr;
-}
+cue* cue_interface::find_cue(std::int32_t id) { return cues.find(id); }
 
-const cue* cue_interface::find_cue(std::int32_t id) const {
-  return const_cast<cue_interface*>(this)->find_cue(id);
-}
+const cue* cue_interface::find_cue(std::int32_t id) const { return cues.find(id); }
 
 std::int32_t cue_interface::find_cue_id(const std::string& name) const {
   for (const cue& c : cues)
@@ -119,7 +115,7 @@ void cue_interface::update_system_playlists() {
   media_playlist* recent = playlists.get_playlist(media_playlist_interface::first_built_in_number + 1);
   if (all != nullptr) all->items.clear();
   if (recent != nullptr) recent->items.clear();
-  for (const cue& c : cues) {
+  for (const cue& c : cues.items()) {
     if (all != nullptr) all->items.push_back({c.name, true});
     if (recent != nullptr && c.creation_time >= now - recent_seconds) recent->items.push_back({c.name, true});
   }
@@ -156,8 +152,14 @@ std::vector<cue_container> cue_interface::get_cue_list_cues(int cue_list_id) con
     for (const cue& c : cues) out.push_back({c.name, c.id});
     return out;
   }
-  for (const media_playlist_item_param& item : list->items)
-    if (const cue* c = find_cue(find_cue_id(item.name))) out.push_back({c->name, c->id});
+  // The first cue of each name and of each id, found once for the whole list.
+  std::unordered_map<std::string, std::int32_t> id_of_name;
+  for (const cue& c : cues) id_of_name.emplace(c.name, c.id);
+  for (const media_playlist_item_param& item : list->items) {
+    const auto named = id_of_name.find(item.name);
+    if (named == id_of_name.end()) continue;
+    if (const cue* c = find_cue(named->second)) out.push_back({c->name, c->id});
+  }
   return out;
 }
 

@@ -12,6 +12,8 @@
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/notifier.h"
 #include "oxel/panels/cue.h"
+#include "oxel/panels/cue_list.h"
+#include "oxel/panels/running_event_list.h"
 #include "oxel/playlist.h"
 #include "oxel/undoable_object.h"
 
@@ -284,10 +286,10 @@ class cue_interface : public undoable_object, public notifier {
 
   void set_value_request_callback(value_request callback) { value_request_callback = std::move(callback); }
 
-  std::vector<cue> cues;
+  cue_list cues;
   cue_recording recording;
   // Copies of started events, waiting, running or recently completed.
-  std::vector<cue_event_info> active_events;
+  running_event_list active_events;
   media_playlist_interface playlists;
   // First toolkit id of the editor, set when the editor is built.
   std::int32_t base_id = 0;

@@ -53,7 +53,8 @@ double cue_interface::ease(double t, double ease_in, double ease_out) {
 }
 
 void cue_interface::start_cue(std::int32_t id, bool cue_triggered) {
-  cue* c = find_cue(id);
+  // Firing changes neither the cue's name nor its id.
+  cue* c = cues.find_keeping_name_and_id(id);
   if (c == nullptr || c->event_list.empty()) return;
   c->cue_triggered = cue_triggered;
   const std::int64_t now = timing::get_system_time_ms_64();
@@ -72,16 +73,12 @@ void cue_interface::start_cue(std::int32_t id, bool cue_triggered) {
     e.event.cue_trigger = cue_triggered;
     const std::int64_t start = begin_ms(e);
     const std::int64_t end = end_ms(e);
-    cue_event_info* running = nullptr;
-    for (cue_event_info& r : active_events) {
-      if (r.event.id != e.event.id || r.event.string_id != e.event.string_id) continue;
+    // Taking the new timing and value keeps the running copy's item.
+    cue_event_info* running = active_events.find_first(e.event, [start, end](const cue_event_info& r) {
       const std::int64_t r_start = begin_ms(r);
       const std::int64_t r_end = end_ms(r);
-      if ((start >= r_start && start <= r_end) || (end >= r_start && end <= r_end)) {
-        running = &r;
-        break;
-      }
-    }
+      return (start >= r_start && start <= r_end) || (end >= r_start && end <= r_end);
+    });
     if (running != nullptr) {
       running->execution_time = e.execution_time;
       running->execution_delay = e.execution_delay;
@@ -128,21 +125,23 @@ void cue_interface::update() {
   undo_manager* undo = singleton<undo_manager>::get_instance();
   oglui::oglui_interface* ui = singleton<oglui::oglui_interface>::get_instance();
   // By index: a sent event may start a cue, which adds running events.
+  // Sending changes neither copy's item: read through `listed`, written through keeping_item().
+  const running_event_list& listed = active_events;
   for (std::size_t i = 0; i < active_events.size(); ++i) {
     const std::int64_t now = timing::get_system_time_ms_64();
-    active_events[i].current_time = now;
-    if (!active_events[i].active || now < begin_ms(active_events[i])) continue;
+    active_events.keeping_item(i).current_time = now;
+    if (!listed[i].active || now < begin_ms(listed[i])) continue;
     oglui::event sent;
-    if (running_value(active_events[i], now, sent)) {
+    if (running_value(active_events.keeping_item(i), now, sent)) {
       const bool undo_enabled = undo->is_enable_;
       undo->is_enable_ = false;
       ui->dispatch_event(std::move(sent));
       undo->is_enable_ = undo_enabled;
     }
-    if (i < active_events.size() && now >= end_ms(active_events[i])) active_events[i].active = false;
+    if (i < listed.size() && now >= end_ms(listed[i])) active_events.keeping_item(i).active = false;
   }
   const std::int64_t now = timing::get_system_time_ms_64();
-  std::erase_if(active_events, [now](const cue_event_info& e) { return now >= end_ms(e) + keep_completed_ms; });
+  active_events.erase_if([now](const cue_event_info& e) { return now >= end_ms(e) + keep_completed_ms; });
   update_progress_view();
 }
 

@@ -15,7 +15,6 @@ namespace oxel {
 
 namespace {
 
-constexpr const char* new_cue_name = "new cue";
 constexpr double usec_per_second = 1e6;
 
 // Event kinds the recorder takes: presses, value and selection changes, auto values.
@@ -42,50 +41,17 @@ bool contains(const std::unordered_set<std::string>& names, const std::string& n
   return names.count(name) != 0;
 }
 
-// The n of a name `prefix` + n + ")" written as std::to_string writes it
-// (decimal, no sign, no leading zero); npos for any other name.
-std::size_t numbered_suffix(const std::string& name, const std::string& prefix) {
-  constexpr std::size_t none = std::string::npos;
-  if (name.size() < prefix.size() + 2 || name.compare(0, prefix.size(), prefix) != 0 || name.back() != ')') return none;
-  const std::size_t first = prefix.size();
-  const std::size_t end = name.size() - 1;
-  if (name[first] == '0' || end - first > 9) return none;
-  std::size_t n = 0;
-  for (std::size_t i = first; i < end; ++i) {
-    if (name[i] < '0' || name[i] > '9') return none;
-    n = n * 10 + static_cast<std::size_t>(name[i] - '0');
-  }
-  return n;
-}
-
 std::int64_t calendar_now() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
 }  // namespace
 
 cue& cue_interface::new_cue(cue& out) {
-  // One pass without copies: the highest id, whether any name holds "new
-  // cue" and which numbers n of the names "new cue (n)" are taken. Only n up
-  // to the count + 2 matter: the cues cannot take them all.
-  const std::string numbered_prefix = std::string(new_cue_name) + " (";
-  std::vector<bool> number_taken(cues.size() + 3, false);
-  bool name_taken = false;
-  std::int32_t highest = -1;
-  for (const cue& c : cues) {
-    highest = std::max(highest, c.id);
-    if (c.name.find(new_cue_name) == std::string::npos) continue;
-    name_taken = true;
-    const std::size_t number = numbered_suffix(c.name, numbered_prefix);
-    if (number < number_taken.size()) number_taken[number] = true;
-  }
   cue made;
-  made.id = highest + 1;
+  made.id = cues.highest_id() + 1;
   made.creation_time = calendar_now();
-  made.name = new_cue_name;
-  if (name_taken) {
-    std::size_t n = 2;
-    while (number_taken[n]) ++n;
-    made.name = numbered_prefix + std::to_string(n) + ")";
-  }
+  made.name = cue_list::new_cue_name;
+  if (cues.any_name_holds_new_cue())
+    made.name = std::string(cue_list::new_cue_name) + " (" + std::to_string(cues.first_free_new_cue_number()) + ")";
   cues.push_back(made);
   selected_cue_id = made.id;
   if (media_playlist* current = current_playlist()) current->items.push_back({made.name, true});
@@ -99,14 +65,11 @@ void cue_interface::copy_cue() {
   const cue* source = find_cue(selected_cue_id);
   if (source == nullptr) return;
   std::unordered_set<std::string> taken;
-  std::int32_t highest = -1;
-  for (const cue& c : cues) {
+  for (const cue& c : cues.items())
     if (c.name.find("copy") != std::string::npos && c.name.find(source->name) != std::string::npos)
       taken.insert(c.name);
-    highest = std::max(highest, c.id);
-  }
   cue made = *source;
-  made.id = highest + 1;
+  made.id = cues.highest_id() + 1;
   made.creation_time = calendar_now();
   made.name = "copy of " + source->name;
   for (int n = 2; contains(taken, made.name); ++n) made.name = "copy (" + std::to_string(n) + ") of " + source->name;
@@ -117,8 +80,9 @@ void cue_interface::copy_cue() {
 }
 
 void cue_interface::delete_cue(std::int32_t id) {
-  const auto found = std::find_if(cues.begin(), cues.end(), [id](const cue& c) { return c.id == id; });
-  if (found == cues.end()) return;
+  const std::vector<cue>& all = cues.items();
+  const auto found = std::find_if(all.begin(), all.end(), [id](const cue& c) { return c.id == id; });
+  if (found == all.end()) return;
   const std::string name = found->name;
   const auto drop_entries = [&name](media_playlist& list) {
     std::erase_if(list.items, [&name](const media_playlist_item_param& entry) { return entry.name == name; });

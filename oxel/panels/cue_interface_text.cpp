@@ -244,7 +244,7 @@ void cue_interface::read(std::istream& in) {
   while (in.good() && token != "</cue_interface>") {
     token = next_token(in);
     if (token == "<cue_interface_container>") {
-      read_cues(in, cues);
+      read_cues(in, cues.edit());
       token = next_token(in);
       OXEL_CUE_CLOSES(token, "</cue_interface_container>");
     } else if (token == "<cue_interface_cuelist>") {
