@@ -177,7 +177,9 @@ TEST(composite, the_id_index_answers_as_a_plain_walk_after_every_edit) {
   };
   for (const edit& row : edits) {
     row.run();
-    if (row.root_keeps_index) EXPECT_TRUE(t.root.has_id_index()) << row.what;
+    if (row.root_keeps_index) {
+      EXPECT_TRUE(t.root.has_id_index()) << row.what;
+    }
     walk_all(row.what);
   }
 }

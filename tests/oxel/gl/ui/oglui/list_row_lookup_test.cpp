@@ -172,7 +172,9 @@ TEST_P(list_row_lookup, answers_as_the_plain_searches_at_every_point) {
     l->set_size(200, c.height);
   }
   l->set_vertical_scroll(c.scroll);
-  if (c.height > 0 && !c.levels.empty()) ASSERT_TRUE(l->is_vertical_scroll_active());
+  if (c.height > 0 && !c.levels.empty()) {
+    ASSERT_TRUE(l->is_vertical_scroll_active());
+  }
 
   EXPECT_TRUE(l->rows_indexed());
   EXPECT_EQ(l->drops_indexed(), c.drops_by_index);
@@ -203,7 +205,9 @@ TEST_F(list_row_lookup_edits, answers_as_the_plain_searches_after_each_edit) {
   probe_list* l = add_probe_list(tree_levels);
   l->set_selection_mode(2);
   const auto check = [&](const std::string& what) {
-    if (l->get_row_count() > 0) EXPECT_TRUE(l->rows_indexed()) << what;
+    if (l->get_row_count() > 0) {
+      EXPECT_TRUE(l->rows_indexed()) << what;
+    }
     expect_same_answers(*l, what);
   };
   check("built");
