@@ -266,6 +266,8 @@ TEST_F(demo_program, the_demo_loads_plays_onto_the_screen_through_both_projector
                                        460}};
   // The clip with sound has no dark pixel: once it shows, the first picture is in.
   const area sound = sound_clip_on_second_output();
+  // A tenth of the pixels looked at there (every fourth in each direction): the picture changed.
+  const int sound_changed = sound.width * sound.height / 16 / 10;
   const auto projected = [&](const std::vector<std::uint8_t>& s) {
     if (dark_share(s, sound) > 0.01) return false;
     for (int k = 0; k < 2; ++k)
@@ -293,7 +295,7 @@ TEST_F(demo_program, the_demo_loads_plays_onto_the_screen_through_both_projector
   std::cout << "demo_program: the outputs first showed at " << shown_at << " s of the show\n";
   bool moved = false;
   const auto playing = [&](const std::vector<std::uint8_t>& s) {
-    moved = changed_pixels(first, s, sound) > sound.width * sound.height / 16 / 10;
+    moved = changed_pixels(first, s, sound) > sound_changed;
     return (moved || !file_plays) && last_show_frame(readout_) >= started + 25;
   };
   wait_for_screen(playing, 160);
@@ -317,11 +319,11 @@ TEST_F(demo_program, the_demo_loads_plays_onto_the_screen_through_both_projector
     const std::vector<std::uint8_t> later = wait_for_screen(
         [&](const auto& s) {
           return last_show_frame(readout_) >= held_frame + 30 && show_seconds(readout_).size() >= held_lines + 3 &&
-                 changed_pixels(held, s, sound) > sound.width * sound.height / 16 / 10;
+                 changed_pixels(held, s, sound) > sound_changed;
         },
         160);
     EXPECT_GE(frames_past_end(), 3) << "the show plays past the end of the clip's file";
-    EXPECT_GT(changed_pixels(held, later, sound), sound.width * sound.height / 16 / 10)
+    EXPECT_GT(changed_pixels(held, later, sound), sound_changed)
         << "past the end of its file (shown at " << shown_at << " s) the clip plays it again";
   }
   expect_test_pattern_moves_past_its_files_end();
