@@ -158,6 +158,9 @@ void data::apply_loaded_show(oxel::show::show_interface& show) {
   }
   loaded_max_sync_frame_diff.reset();
   loaded_max_audio_seek_time_offset.reset();
+  // A project without a show section (a new one) holds the time-code input
+  // that reading its saved show would give it.
+  show.get_time_code_interface().keep_a_time_code_input();
   show.refresh_panel_filter();
   // A block of the show kept as text is written back while the show's values
   // stay as this load left them.
@@ -240,17 +243,20 @@ const std::vector<std::string>& section_tags() {
   return tags;
 }
 
-// Where a section without its closing tag ends: before the next section or
-// the end of the project data.
-const std::vector<std::string>& section_openings() {
-  static const std::vector<std::string> openings = [] {
-    std::vector<std::string> all;
-    for (const std::string& tag : section_tags()) all.push_back("<" + tag + ">");
-    all.emplace_back("<data>");
-    all.emplace_back("</data>");
+// Where a section ends: at its own closing tag, or before the first tag of
+// another section or the end of the project data. A section holds its own
+// element first; other sections hold version records of their own (the
+// configuration's, a projector's), so <version> never ends one.
+const oxel::text_section::end_rule& section_rule(const std::string& tag) {
+  static const std::map<std::string, oxel::text_section::end_rule> rules = [] {
+    std::vector<std::string> ending = section_tags();
+    ending.erase(std::find(ending.begin(), ending.end(), "version"));
+    std::map<std::string, oxel::text_section::end_rule> all;
+    for (const std::string& own : section_tags())
+      all.emplace(own, oxel::text_section::block_rule({own}, "<data>", ending));
     return all;
   }();
-  return openings;
+  return rules.at(tag);
 }
 
 // A section's text as a save writes it back: up to its closing tag and the
@@ -446,7 +452,7 @@ bool data::load(std::istream& source, const std::string& file_name) {
     const std::size_t body_at =
         after_token == std::streampos(-1) ? all.size() : static_cast<std::size_t>(static_cast<std::streamoff>(after_token));
     const std::size_t open_at = body_at - token.size();
-    const oxel::text_section::span span = oxel::text_section::find_end(all, body_at, tag, section_openings());
+    const oxel::text_section::span span = oxel::text_section::find_end(all, body_at, section_rule(tag));
     // A section met more than once is read each time; kept, it goes back
     // with every time it was met, in order.
     section_state::text_as_read& as_read = state.as_read[tag];

@@ -156,7 +156,13 @@ std::istream& read_sequence(std::istream& in, sequence& s) {
     } else if (token == "<ssd_map_iter>"sv) {
       // A screen that does not read is kept as text: it costs only itself.
       sub_sequence* part = nullptr;
-      if (text::read_list_item(in, token, "<ssd_map_iter>", "</ssd_map_iter>", "screen", place, s.kept_screens,
+      static const text_section::end_rule screen_item = [] {
+        text_section::end_rule rule = text_section::block_rule(
+            {"ssd_map_iter"}, "<ssd>", {"ssd_id", "current_screen_id", "ssd_name", "ssd_size", "res", "is_compo", "auto_loop"});
+        rule.may_hold_itself = false;
+        return rule;
+      }();
+      if (text::read_list_item(in, token, screen_item, "screen", place, s.kept_screens,
                                [&](std::istream& record) { read_screen_record(record, s, index, part); })) {
         ++index;
       } else if (part != nullptr) {
@@ -276,6 +282,31 @@ void settle_kept_fields(sequence_interface& owner) {
 
 namespace {
 
+// Where a counter or setting of the record ends: before the next one or a list.
+// The counters and settings of the record, then the other tags of its grammar.
+const std::vector<std::string>& field_grammar() {
+  static const std::vector<std::string> grammar = {
+      "next_generate_sequence_id", "current_sequence_id", "next_generate_sub_sequence_id", "next_generate_layer_id",
+      "next_generate_container_id", "cft", "cfe", "ssd_list", "sequence_list", "new_id_generation_v2"};
+  return grammar;
+}
+constexpr std::size_t field_count = 7;
+
+// Where a counter or setting of the record ends: before the next one or a
+// list; null for a tag that is none of them.
+const text_section::end_rule* field_rule(const std::string& opening) {
+  static const std::map<std::string, text_section::end_rule> rules = [] {
+    std::map<std::string, text_section::end_rule> all;
+    for (std::size_t i = 0; i < field_count; ++i) {
+      const std::string& name = field_grammar()[i];
+      all.emplace("<" + name + ">", text_section::block_rule({name}, "<sequence_interface>", field_grammar()));
+    }
+    return all;
+  }();
+  const auto found = rules.find(opening);
+  return found == rules.end() ? nullptr : &found->second;
+}
+
 void read_sequence_list(std::istream& in, std::string& token, sequence_interface& owner) {
   std::size_t index = 0;
   std::size_t place = 0;
@@ -285,8 +316,10 @@ void read_sequence_list(std::istream& in, std::string& token, sequence_interface
     if (token != "<ssd_list_iter>"sv) continue;
     sequence* target = index < owner.sequences.size() ? owner.sequences[index] : owner.add_sequence();
     // A sequence that does not read is kept as text: it costs only itself.
-    if (text::read_list_item(in, token, "<ssd_list_iter>", "</ssd_list_iter>", "sequence", place,
-                             owner.kept_sequences, [target](std::istream& record) {
+    static const text_section::end_rule sequence_item =
+        text_section::record_rule("ssd_list_iter", "<ssd_list>", {"</sequence_interface>"});
+    if (text::read_list_item(in, token, sequence_item, "sequence", place, owner.kept_sequences,
+                             [target](std::istream& record) {
                                if (target != nullptr) read_sequence(record, *target);
                              })) {
       ++index;
@@ -368,9 +401,9 @@ std::istream& read_sequence_interface(std::istream& in, sequence_interface& owne
       read_sequence_list(in, token, owner);
     } else if (token == "<sequence_list>"sv) {
       read_older_sequence_list(in, token, owner);
-    } else if (token.size() > 2 && token.front() == '<' && token[1] != '/') {
+    } else if (const text_section::end_rule* rule = field_rule(token)) {
       const std::string tag = token;
-      text::read_block(in, token, tag, "setting " + tag, owner.kept_fields, read_field);
+      text::read_block(in, token, tag, "setting " + tag, *rule, owner.kept_fields, read_field);
     }
   }
   text::check(token, "</sequence_interface>");
@@ -456,12 +489,15 @@ void regenerate_ids(sequence_interface& owner) {
       const auto found = new_layer_ids.find(layer_id);
       if (layer_id >= 0 && found != new_layer_ids.end()) layer_id = found->second;
     };
-    for (sub_sequence* part : s->sub_sequences)
+    for (sub_sequence* part : s->sub_sequences) {
+      // A screen's current layer is named by id too.
+      follow(part->current_layer_id);
       for (layer* row : part->layers)
         for (const auto& clip : row->containers) {
           for (layer_parameters& source : clip->composer_.source_ids) follow(source.id);
           follow(clip->state.cats.lsi);
         }
+    }
   }
   // The I/O mappings name sequences, screens and clips by id: they follow.
   apply_renumbering_to_mappings(renumbering);

@@ -88,6 +88,9 @@ void read_layers(std::istream& in, std::string& token, sub_sequence& part, std::
                  const char* close_tag) {
   std::size_t next = first;
   std::size_t place = first;
+  // A layer ends at its closing tag, or at the next layer or the end of its list or screen.
+  const text_section::end_rule rule = text_section::record_rule(
+      "sequence_layer_list_iter", "<" + std::string(close_tag).substr(2), {"</sequence>"});
   part.kept_layers.clear();
   for (layer* row : part.layers) row->stands_in_for_kept = false;
   while (in && token != close_tag) {
@@ -97,8 +100,8 @@ void read_layers(std::istream& in, std::string& token, sub_sequence& part, std::
     // A layer that does not read is kept as text: it costs only itself, and
     // the next record is read over a fresh layer.
     layer*& row = part.layers[next];
-    if (text::read_list_item(in, token, "<sequence_layer_list_iter>", "</sequence_layer_list_iter>", "layer", place,
-                             part.kept_layers, [row](std::istream& record) { read_layer(record, *row); })) {
+    if (text::read_list_item(in, token, rule, "layer", place, part.kept_layers,
+                             [row](std::istream& record) { read_layer(record, *row); })) {
       ++next;
     } else {
       delete row;

@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 #include <string_view>
+#include <vector>
 
 #include "oxel/config_singleton.h"
 #include "oxel/log_stream.h"
@@ -14,6 +15,7 @@
 #include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/sg/capture_origin.h"
 #include "oxel/singleton.h"
+#include "oxel/text_section.h"
 #include "oxel/xml_utils.h"
 
 namespace oxel::media::fx {
@@ -36,40 +38,40 @@ std::string read_name(std::istream& in, std::string& token, std::string_view clo
   return name;
 }
 
-// The text of a record whose opening tag was just read, from that tag to its
-// matching closing tag (records of the same name inside it are counted), as
-// it stands. False when the stream ends first.
-bool take_record(std::istream& in, std::string_view open_tag, std::string_view close_tag, std::string& text) {
-  text.assign(open_tag);
-  std::string word;
-  int depth = 1;
-  // Ends the word before a blank or the end of the stream; true once it closes the record.
-  auto closes = [&] {
-    if (word == open_tag) ++depth;
-    if (word == close_tag) --depth;
-    word.clear();
-    return depth == 0;
-  };
-  for (;;) {
-    const int c = in.peek();
-    if (c == std::char_traits<char>::eof()) return closes();
-    if (std::isspace(c) != 0 && !word.empty() && closes()) return true;
-    in.get();
-    text += static_cast<char>(c);
-    if (std::isspace(c) == 0) word += static_cast<char>(c);
-  }
+// The text of a record whose opening tag was just read, from that tag up to
+// its closing tag, or, without one, up to the next record or setting of the
+// stack or its closing tag (less its last line end), as it stands; the
+// stream is left after it. False when the stream ends first.
+bool take_record(std::istream& in, const std::string& open_tag, std::string& text) {
+  static const std::vector<std::string> grammar = {"stack_fx_iter", "stack_fx_iter_v2", "current_fx",
+                                                   "selected_index", "next_fx_base_id", "is_volumetric"};
+  const std::istream::pos_type body = in.tellg();
+  if (body == std::istream::pos_type(-1)) return false;
+  // An effect's text may hold records of the same name, and a stack held
+  // by an effect of the stack nests with what it holds.
+  const text_section::end_rule rule =
+      text_section::block_rule({open_tag.substr(1, open_tag.size() - 2)}, "<stack_fx>", grammar);
+
+  const text_section::stream_span extent = text_section::find_end(in, rule);
+  if (extent.end == std::istream::pos_type(-1)) return false;
+  text.assign(static_cast<std::size_t>(extent.end - body), '\0');
+  in.clear();
+  in.seekg(body);
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  in.seekg(extent.end);
+  if (!extent.closed) text_section::drop_last_line_end(text);
+  text.insert(0, open_tag);
+  return true;
 }
 
 // Puts `id` in place of the value of the base id field of a kept record of
-// the second form (its fields come before the effect's own text).
-void replace_base_id(std::string& kept, int id) {
-  static constexpr std::string_view open = "<fx_base_id>", close = "</fx_base_id>";
-  if (kept.rfind("<stack_fx_iter_v2>", 0) != 0) return;
-  const std::size_t from = kept.find(open);
-  if (from == std::string::npos) return;
-  const std::size_t to = kept.find(close, from + open.size());
+// the second form, the one its reader took (the value standing at `at`).
+void replace_base_id(std::string& kept, std::size_t at, int id) {
+  static constexpr std::string_view close = "</fx_base_id>";
+  if (at == std::string::npos) return;
+  const std::size_t to = kept.find(close, at);
   if (to == std::string::npos) return;
-  kept.replace(from + open.size(), to - from - open.size(), "\n" + std::to_string(id) + "\n");
+  kept.replace(at, to - at, "\n" + std::to_string(id) + "\n");
 }
 
 }  // namespace
@@ -101,7 +103,7 @@ void stack_fx::remove_fx(int index) {
 
 bool stack_fx::is_kept_parameter(std::int64_t parameter_id) const {
   return std::any_of(entries.begin(), entries.end(), [parameter_id](const entry& e) {
-    return !e.fx && parameter_id >= e.id && parameter_id < static_cast<std::int64_t>(e.id) + base_id_step;
+    return !e.fx && e.id >= 0 && parameter_id >= e.id && parameter_id < static_cast<std::int64_t>(e.id) + base_id_step;
   });
 }
 
@@ -121,12 +123,13 @@ void stack_fx::write(std::ostream& out) const {
       << "\n</next_fx_base_id>\n<is_volumetric>\n" << (volumetric ? 1 : 0) << "\n</is_volumetric>\n\n</stack_fx>\n";
 }
 
-void stack_fx::read_effect(const std::string& record, bool first_form) {
+std::size_t stack_fx::read_effect(const std::string& record, bool first_form) {
   std::istringstream in(record);
   std::string token;
   in >> token;
   std::string fx_name;
   int base_id = 0;
+  std::size_t base_id_at = std::string::npos;
   bool active = true;
   if (first_form) {
     in >> token;
@@ -136,7 +139,8 @@ void stack_fx::read_effect(const std::string& record, bool first_form) {
       if (token == "<fx_name>"sv) {
         fx_name = read_name(in, token, "</fx_name>");
       } else if (token == "<fx_base_id>"sv) {
-        in >> base_id;
+        const std::istream::pos_type at = in.tellg();
+        base_id_at = in >> base_id ? static_cast<std::size_t>(static_cast<std::streamoff>(at)) : std::string::npos;
         in >> token;
         check(token, "</fx_base_id>");
       } else if (token == "<fx_active>"sv) {
@@ -151,8 +155,10 @@ void stack_fx::read_effect(const std::string& record, bool first_form) {
     next_fx_base_id += base_id_step;
   }
   if (!fx) {
-    entries.push_back({nullptr, base_id, active, record});
-    return;
+    // Without a base id that can be read the kept record takes no block:
+    // one given at every read would move the next free block each time.
+    entries.push_back({nullptr, first_form || base_id_at != std::string::npos ? base_id : -1, active, record});
+    return base_id_at;
   }
   fx->set_ui_id_base(get_ui_id_base());
   entries.push_back({fx, base_id, active, {}});
@@ -161,6 +167,7 @@ void stack_fx::read_effect(const std::string& record, bool first_form) {
   read_fx(in, fx.get());
   in >> token;
   check(token, first_form ? "</stack_fx_iter>" : "</stack_fx_iter_v2>");
+  return base_id_at;
 }
 
 void stack_fx::read(std::istream& in) {
@@ -175,19 +182,20 @@ void stack_fx::read(std::istream& in) {
   }
   clear();
   next_fx_base_id = first_base_id;
+  // Where the base id read stands in each kept record, entry by entry.
+  std::vector<std::size_t> base_id_at;
   while (in >> token && token != "</stack_fx>"sv) {
     const bool first_form = token == "<stack_fx_iter>"sv;
     if (first_form || token == "<stack_fx_iter_v2>"sv) {
       const std::string open_tag = token;
-      const std::string close_tag = first_form ? "</stack_fx_iter>" : "</stack_fx_iter_v2>";
       std::string kept;
-      if (!take_record(in, open_tag, close_tag, kept)) {
-        log_error.begin_message("xml") << "stack_fx : an effect record ends before its " << close_tag
-                                       << "; the effect is dropped" << log_end;
+      if (!take_record(in, open_tag, kept)) {
+        log_error.begin_message("xml") << "stack_fx : an effect record ends before its </"
+                                       << open_tag.substr(1) << "; the effect is dropped" << log_end;
         token.clear();
         break;
       }
-      read_effect(kept, first_form);
+      base_id_at.push_back(read_effect(kept, first_form));
     } else if (token == "<current_fx>"sv) {
       read_name(in, token, "</current_fx>");
     } else if (token == "<selected_index>"sv) {
@@ -207,14 +215,16 @@ void stack_fx::read(std::istream& in) {
   // the next free block.
   int largest = -1;
   std::set<int> used;
-  for (entry& e : entries) {
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    entry& e = entries[i];
+    if (!e.fx && e.id == -1) continue;
     const bool valid = e.id >= first_base_id && e.id <= largest_base_id;
     if (valid) largest = std::max(largest, e.id);
     next_fx_base_id = std::max(next_fx_base_id, largest + base_id_step);
     if (!valid || used.count(e.id) != 0) {
       e.id = next_fx_base_id;
       next_fx_base_id += base_id_step;
-      if (!e.fx) replace_base_id(e.kept, e.id);
+      if (!e.fx) replace_base_id(e.kept, base_id_at[i], e.id);
     }
     used.insert(e.id);
   }

@@ -19,7 +19,8 @@ class stack_fx : public light_fx {
   struct entry {
     // Null for an effect this program cannot make yet: `kept` holds it then.
     std::shared_ptr<light_fx> fx;
-    // The first clip parameter id of the effect's block of 100.
+    // The first clip parameter id of the effect's block of 100; a kept
+    // record without a base id that can be read holds no block (-1).
     int id = 0;
     bool active = true;
     // The record of an effect that could not be made, from its opening tag to
@@ -139,8 +140,9 @@ class stack_fx : public light_fx {
   gl::framebuffer framebuffer_;
 
   // One effect record (its whole text): the effect made and read, or the
-  // text kept when the effect cannot be made.
-  void read_effect(const std::string& record, bool first_form);
+  // text kept when the effect cannot be made. Where in the record the value
+  // of the base id read stands, or npos when none could be read.
+  std::size_t read_effect(const std::string& record, bool first_form);
 };
 
 }  // namespace oxel::media::fx

@@ -112,7 +112,7 @@ bool read_time_line(std::istream& in, time_line& timeline) {
         timing::set_frame_rate_milli(rate);
       }
     } else {
-      text::keep_unknown(in, token, before, kept);
+      text::keep_unknown(in, token, before, kept, {"</time_line>"});
     }
   }
   text::check(token, "</time_line>");
@@ -231,9 +231,10 @@ bool read_keyframe_editor(std::istream& in, keyframe_editor& editor) {
       }
     } else if (inside_item) {
       // Kept with its view; a block beyond the views is dropped with it.
-      text::keep_unknown(in, token, before, current != nullptr ? item_kept : skipped);
+      text::keep_unknown(in, token, before, current != nullptr ? item_kept : skipped,
+                         {"</key_data_iter>", "</keyframe_editor>", "<key_data_iter>"});
     } else {
-      text::keep_unknown(in, token, before, kept);
+      text::keep_unknown(in, token, before, kept, {"</keyframe_editor>", "<key_data_iter>"});
     }
   }
   text::check(token, "</keyframe_editor>");
@@ -271,7 +272,7 @@ bool read_fx_graph_interface(std::istream& in, fx_graph_interface& holder) {
       // The editor's reader stops on its own closing tag.
       token = "</graph_interface>";
     } else {
-      text::keep_unknown(in, token, before, kept);
+      text::keep_unknown(in, token, before, kept, {close_token});
     }
   }
   holder.kept_record_text = std::move(kept);

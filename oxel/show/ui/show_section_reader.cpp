@@ -1,6 +1,8 @@
 // The reader of the `<show_interface>` section.
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "oxel/show/sequence_text.h"
 #include "oxel/show/show_ids.h"
@@ -142,8 +144,31 @@ std::string written_tag(const std::string& token) {
   return token;
 }
 
-bool is_opening_tag(const std::string& token) {
-  return token.size() > 2 && token.front() == '<' && token[1] != '/' && token.back() == '>';
+// Where a block or setting of the section ends: before the next one, or the
+// section's closing tag; null for a tag the section does not know.
+const text_section::end_rule* section_block_rule(const std::string& token) {
+  static const std::map<std::string, text_section::end_rule> rules = [] {
+    const std::vector<std::string> grammar = {
+        "framerate", "network_sync_max_frame_offset", "network_sync_max_avg_frame_offset",
+        "network_sync_max_system_time_frame_offset", "time_line", "time_code_interface", "show_pwm", "canvas",
+        "media_file_interface", "show_rendering_interface", "show_keyframe_editor", "show_fx_graph_interface",
+        "show_fx_tree_interface", "show_particle_system_interface", "show_sequence_interface", "si_super_widget_size",
+        "si_layer_height", "si_master_layer_height", "default_clips_color", "sequence_show_time",
+        "composition_show_time", "region_show_time", "clip_show_time", "global_free_run",
+        "time_code_sync_max_frame_offset", "audio_sync_max_frame_offset", "freerun_sync_max_frame_offset",
+        "is_current_sequence_selection_locked", "layer_interface"};
+    std::map<std::string, text_section::end_rule> all;
+    for (const std::string& name : grammar) {
+      // Either closing tag of the preview windows closes either opening tag.
+      std::vector<std::string> names = {name};
+      if (name == "show_pwm") names.emplace_back("canvas");
+      if (name == "canvas") names.emplace_back("show_pwm");
+      all.emplace("<" + name + ">", text_section::block_rule(names, "<show_interface>", grammar));
+    }
+    return all;
+  }();
+  const auto found = rules.find(token);
+  return found == rules.end() ? nullptr : &found->second;
 }
 
 bool read_setting(std::istream& in, std::string& token, show_interface& show) {
@@ -238,6 +263,16 @@ void repair_older_layers(std::istream& in, show_interface& show, pos_type at) {
   regenerate_ids(owner);
 }
 
+// Takes the last older region list out of a kept text of the timeline.
+void erase_older_region_list(std::string& kept) {
+  const std::size_t first = kept.rfind("<region_list>");
+  const std::size_t last = first == std::string::npos ? first : kept.find("</region_list>", first);
+  if (last == std::string::npos) return;
+  std::size_t end = last + std::string("</region_list>").size();
+  while (end < kept.size() && (kept[end] == '\n' || kept[end] == '\r' || kept[end] == ' ')) ++end;
+  kept.erase(first, end - first);
+}
+
 // The regions of an older show, added to the first screen of the current
 // sequence; they leave the kept timeline record so a later load does not add them again.
 void repair_older_regions(std::istream& in, show_interface& show, pos_type at) {
@@ -257,14 +292,10 @@ void repair_older_regions(std::istream& in, show_interface& show, pos_type at) {
     text::read_check(in, token, "</region_list_iter>");
   }
   text::check(token, "</region_list>");
-  std::string& kept = show.get_time_line().kept_record_text;
-  const std::size_t first = kept.rfind("<region_list>");
-  const std::size_t last = first == std::string::npos ? first : kept.find("</region_list>", first);
-  if (last != std::string::npos) {
-    std::size_t end = last + std::string("</region_list>").size();
-    while (end < kept.size() && (kept[end] == '\n' || kept[end] == '\r' || kept[end] == ' ')) ++end;
-    kept.erase(first, end - first);
-  }
+  erase_older_region_list(show.get_time_line().kept_record_text);
+  // A timeline block kept as text is written back without them too.
+  for (kept_block& block : show.kept_blocks)
+    if (block.tag == "<time_line>") erase_older_region_list(block.text);
 }
 
 }  // namespace
@@ -276,25 +307,29 @@ std::istream& read_show_section(std::istream& in, show_interface& show) {
   show.kept_blocks.clear();
   while (in && token != "</show_interface>"sv) {
     if (!(in >> token)) break;
-    if (!is_opening_tag(token)) continue;
+    const text_section::end_rule* rule = section_block_rule(token);
+    if (rule == nullptr) continue;
     // A block or setting that does not read is kept as text: it costs only itself.
     const std::string tag = written_tag(token);
-    text::read_block(in, token, tag, "block " + tag, show.kept_blocks,
+    text::read_block(in, token, tag, "block " + tag, *rule, show.kept_blocks,
                      [&](std::istream& block) { return read_setting(block, token, show) || read_block(block, token, show, older); });
   }
-  const bool closed = text::check(token, "</show_interface>");
+  text::check(token, "</show_interface>");
   // A show read has a time-code input, also when its section holds none (as
   // a time-code record read without one gets it): else the next reading of
   // what it writes would add one.
-  if (show.get_show_data().time_codes.time_codes.empty()) show.get_time_code_interface().add_time_code_parameters();
+  show.get_time_code_interface().keep_a_time_code_input();
 
-  if (closed) {
-    const pos_type end = in.tellg();
-    if (older.layer_list != no_position) repair_older_layers(in, show, older.layer_list);
-    if (older.region_list != no_position) repair_older_regions(in, show, older.region_list);
-    in.clear();
-    if (end != no_position) in.seekg(end);
-  }
+  // The older records are converted by the load that meets them, also in a
+  // section cut short: what it writes holds them in the current form only.
+  const bool failed = in.fail();
+  in.clear();
+  const pos_type end = in.tellg();
+  if (older.layer_list != no_position) repair_older_layers(in, show, older.layer_list);
+  if (older.region_list != no_position) repair_older_regions(in, show, older.region_list);
+  in.clear();
+  if (end != no_position) in.seekg(end);
+  if (failed) in.setstate(std::ios::failbit);
 
   // The timeline editor takes the height the show brings.
   show.fit_timeline_editor();
