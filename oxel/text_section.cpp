@@ -209,7 +209,7 @@ bounded_stream::view::pos_type bounded_stream::view::seekpos(pos_type at, std::i
 }
 
 bounded_stream::bounded_stream(std::istream& source, std::istream::pos_type end)
-    : std::istream(nullptr), view_(source.rdbuf(), static_cast<std::streamoff>(end)) {
+    : std::istream(nullptr), source_(source), view_(source.rdbuf(), static_cast<std::streamoff>(end)) {
   rdbuf(&view_);
 }
 
@@ -238,7 +238,9 @@ struct dropped_values {
   long long count = 0;
   // The first value dropped since the latest watch began: its stream and place.
   bool waiting_for_first = false;
-  const std::istream* first_stream = nullptr;
+  // The stream it was dropped from and, when that was a view, the streams
+  // it viewed: the place is the same in each.
+  std::vector<const std::istream*> first_streams;
   std::size_t first_offset = std::string::npos;
 };
 
@@ -255,7 +257,12 @@ void note_unreadable_value(std::istream& in) {
   if (!values.waiting_for_first) return;
   values.waiting_for_first = false;
   const std::istream::pos_type at = in.tellg();
-  values.first_stream = &in;
+  values.first_streams.clear();
+  for (const std::istream* stream = &in; stream != nullptr;) {
+    values.first_streams.push_back(stream);
+    const auto* view = dynamic_cast<const bounded_stream*>(stream);
+    stream = view != nullptr ? &view->source() : nullptr;
+  }
   values.first_offset = at == std::istream::pos_type(-1) ? std::string::npos
                                                           : static_cast<std::size_t>(static_cast<std::streamoff>(at));
 }
@@ -265,7 +272,7 @@ long long unreadable_value_count() { return dropped().count; }
 unreadable_value_watch::unreadable_value_watch() : start_(dropped().count) {
   dropped_values& values = dropped();
   values.waiting_for_first = true;
-  values.first_stream = nullptr;
+  values.first_streams.clear();
   values.first_offset = std::string::npos;
 }
 
@@ -273,7 +280,8 @@ bool unreadable_value_watch::any() const { return dropped().count != start_; }
 
 std::size_t unreadable_value_watch::first_offset_in(const std::istream& in) const {
   const dropped_values& values = dropped();
-  if (!any() || values.first_stream != &in) return std::string::npos;
+  const auto& streams = values.first_streams;
+  if (!any() || std::find(streams.begin(), streams.end(), &in) == streams.end()) return std::string::npos;
   return values.first_offset;
 }
 

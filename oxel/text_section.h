@@ -103,6 +103,7 @@ class bounded_stream : public std::istream {
   bounded_stream(std::istream& source, std::istream::pos_type end);
   bounded_stream(const bounded_stream&) = delete;
   bounded_stream& operator=(const bounded_stream&) = delete;
+  const std::istream& source() const { return source_; }
 
  private:
   class view : public std::streambuf {
@@ -122,6 +123,7 @@ class bounded_stream : public std::istream {
     std::streamoff base_ = 0;
     char chunk_[4096];
   };
+  std::istream& source_;
   view view_;
 };
 
@@ -152,7 +154,7 @@ class unreadable_value_watch {
   // A value was dropped since the watch began.
   bool any() const;
   // Where in `in` the first dropped value stood, when it was dropped from that
-  // stream; npos otherwise.
+  // stream or from a view of it; npos otherwise.
   std::size_t first_offset_in(const std::istream& in) const;
 
  private:

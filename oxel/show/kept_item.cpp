@@ -91,13 +91,15 @@ bool bounded(std::istream& in, pos_type body, const oxel::text_section::stream_s
 // (the writer puts one after each kept text); leaves `in` at the end.
 std::string keep_text(std::istream& in, pos_type body, std::size_t open_size,
                       const oxel::text_section::stream_span& extent, const std::string& what,
-                      std::size_t stopped, const record_watch& watch) {
+                      std::size_t stopped, bool ran_out, const record_watch& watch) {
   const auto start = static_cast<std::streamoff>(body) - static_cast<std::streamoff>(open_size);
   std::string item = text_between(in, start, extent.end);
   if (!extent.closed) oxel::text_section::drop_last_line_end(item);
   answered_drops = watch.answered_before + (oxel::text_section::unreadable_value_count() - watch.drops_before);
-  if (!extent.closed) stopped = static_cast<std::size_t>(static_cast<std::streamoff>(extent.end));
-  report_kept(in, what, static_cast<std::size_t>(start), item.size(), stopped, extent.closed);
+  // A record whose reader ran to the end of the item lacks a closing tag of its own.
+  const bool unclosed = !extent.closed || ran_out;
+  if (unclosed) stopped = static_cast<std::size_t>(static_cast<std::streamoff>(extent.end));
+  report_kept(in, what, static_cast<std::size_t>(start), item.size(), stopped, !unclosed);
   in.clear();
   in.seekg(extent.end);
   return item;
@@ -121,6 +123,7 @@ bool read_list_item(std::istream& in, std::string& token, const oxel::text_secti
   if (!bounded(in, body, extent)) return true;
   const record_watch watch;
   bool whole = false;
+  bool ran_out = false;
   std::size_t stopped = std::string::npos;
   {
     // The reader cannot read past the item, whatever its record holds.
@@ -133,7 +136,10 @@ bool read_list_item(std::istream& in, std::string& token, const oxel::text_secti
       record >> closing;
       whole = closing == close;
     }
-    if (!whole) stopped = stop_of(record, record_read, watch);
+    if (!whole) {
+      ran_out = !record_read && record.eof();
+      stopped = stop_of(record, record_read, watch);
+    }
   }
   token = close;
   if (whole) {
@@ -141,8 +147,30 @@ bool read_list_item(std::istream& in, std::string& token, const oxel::text_secti
     in.seekg(extent.end);
     return true;
   }
-  kept.push_back({place, keep_text(in, body, rule.opening.front().size(), extent, what, stopped, watch)});
+  kept.push_back({place, keep_text(in, body, rule.opening.front().size(), extent, what, stopped, ran_out, watch)});
   return false;
+}
+
+bool read_bounded_item(std::istream& in, std::string& token, const oxel::text_section::end_rule& rule,
+                       const std::function<void(std::istream&)>& read) {
+  const pos_type body = in.tellg();
+  if (body == pos_type(-1)) return false;
+  const oxel::text_section::stream_span extent = oxel::text_section::find_end(in, rule);
+  if (!bounded(in, body, extent)) return false;
+  bool whole = false;
+  {
+    oxel::text_section::bounded_stream item(in, extent.end);
+    read(item);
+    if (item) {
+      std::string closing;
+      item >> closing;
+      whole = check(closing, rule.closing.front().c_str());
+    }
+  }
+  token = rule.closing.front();
+  in.clear();
+  in.seekg(extent.end);
+  return whole;
 }
 
 bool read_block(std::istream& in, std::string& token, const std::string& tag, const std::string& what,
@@ -161,6 +189,7 @@ bool read_block(std::istream& in, std::string& token, const std::string& tag, co
   }
   const record_watch watch;
   bool whole = false;
+  bool ran_out = false;
   std::size_t stopped = std::string::npos;
   {
     oxel::text_section::bounded_stream block(in, extent.end);
@@ -173,7 +202,10 @@ bool read_block(std::istream& in, std::string& token, const std::string& tag, co
     const bool record_read = static_cast<bool>(block);
     const bool closes = std::find(rule.closing.begin(), rule.closing.end(), token) != rule.closing.end();
     whole = record_read && !watch.own_drops() && extent.closed && closes;
-    if (!whole) stopped = stop_of(block, record_read, watch);
+    if (!whole) {
+      ran_out = !record_read && block.eof();
+      stopped = stop_of(block, record_read, watch);
+    }
   }
   if (whole) {
     in.clear();
@@ -181,7 +213,7 @@ bool read_block(std::istream& in, std::string& token, const std::string& tag, co
     return true;
   }
   if (stopped == std::string::npos) stopped = static_cast<std::size_t>(static_cast<std::streamoff>(body) - open.size());
-  std::string text = keep_text(in, body, open.size(), extent, what, stopped, watch);
+  std::string text = keep_text(in, body, open.size(), extent, what, stopped, ran_out, watch);
   token = "</" + open.substr(1);
   kept.push_back({tag, std::move(text), {}});
   return false;

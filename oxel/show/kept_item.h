@@ -51,6 +51,15 @@ namespace text {
 bool read_list_item(std::istream& in, std::string& token, const oxel::text_section::end_rule& rule, const char* what,
                     std::size_t place, std::vector<kept_item>& kept, const std::function<void(std::istream&)>& read);
 
+// Reads one list item whose opening tag was just taken from `in` through a
+// view of `in` that ends where `rule` ends the item: what its record holds
+// is read, and never the next item. `in` is left after the item with
+// `token` its closing tag; the answer is whether the record read whole and
+// its closing tag followed. When the text ends inside the item, `in` fails
+// at its end.
+bool read_bounded_item(std::istream& in, std::string& token, const oxel::text_section::end_rule& rule,
+                       const std::function<void(std::istream&)>& read);
+
 // Reads one block whose opening tag was just taken from `in` into `token`:
 // `read` reads it, from a view of `in` that ends where `rule` ends the block,
 // through its closing tag (left in `token`) and answers false for a tag it

@@ -346,13 +346,17 @@ void read_older_sequence_list(std::istream& in, std::string& token, sequence_int
   while (in && token != "</sequence_list>"sv) {
     if (!(in >> token)) break;
     if (token != "<sequence_list_iter>"sv) continue;
-    if (sequence* added = owner.add_sequence())
+    static const text_section::end_rule older_sequence =
+        text_section::record_rule("sequence_list_iter", "<sequence_list>", {"</sequence_interface>"});
+    if (sequence* added = owner.add_sequence()) {
       if (sub_sequence* part = added->find_sub_sequence_by_screen(-1)) {
-        read_sub_sequence(in, *part);
+        text::read_bounded_item(in, token, older_sequence, [part](std::istream& item) { read_sub_sequence(item, *part); });
         part->screen_id = -1;
         added->name = part->name;
+        continue;
       }
-    text::read_check(in, token, "</sequence_list_iter>");
+    }
+    text::read_bounded_item(in, token, older_sequence, [](std::istream&) {});
   }
   text::check(token, "</sequence_list>");
 }

@@ -73,9 +73,13 @@ void read_regions(std::istream& in, std::string& token, sub_sequence& part, int 
   while (in && token != "</region_list>"sv) {
     if (!(in >> token)) break;
     if (token != "<region_list_iter>"sv) continue;
-    read_time_region(in, scratch);
+    // A region ends at its closing tag, or at the next region or the end of its list.
+    static const text_section::end_rule region_item =
+        text_section::record_rule("region_list_iter", "<region_list>", {"</sequence>"});
+    text::read_bounded_item(in, token, region_item, [&scratch](std::istream& item) { read_time_region(item, scratch); });
+    // The text ends inside it: the section is cut.
+    if (!in) break;
     part.regions.push_back(scratch);
-    text::read_check(in, token, "</region_list_iter>");
     ++items;
   }
   text::check_count(items, count, "iter == regions_list_size");

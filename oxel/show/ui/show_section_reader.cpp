@@ -244,7 +244,15 @@ void repair_older_layers(std::istream& in, show_interface& show, pos_type at) {
     if (!(in >> token)) break;
     if (token != "<layer_list_iter>"sv) continue;
     auto* row = new layer(&data);
-    read_layer(in, *row);
+    // A layer ends at its closing tag, or at the next layer or the end of its list.
+    static const text_section::end_rule older_layer =
+        text_section::record_rule("layer_list_iter", "<layer_list>", {"</layer_interface>"});
+    text::read_bounded_item(in, token, older_layer, [row](std::istream& item) { read_layer(item, *row); });
+    if (!in) {
+      // The text ends inside it.
+      delete row;
+      break;
+    }
     if (show_s != nullptr) {
       row->id = take_generated_id(next_generate_layer_id, "next_generate_layer_id",
                                   [&data] { return data.get_largest_layer_id(); });
@@ -257,7 +265,6 @@ void repair_older_layers(std::istream& in, show_interface& show, pos_type at) {
     } else {
       delete row;
     }
-    text::read_check(in, token, "</layer_list_iter>");
   }
   text::check(token, "</layer_list>");
   regenerate_ids(owner);
@@ -287,9 +294,11 @@ void repair_older_regions(std::istream& in, show_interface& show, pos_type at) {
     if (!(in >> token)) break;
     if (token != "<region_list_iter>"sv) continue;
     time_region region;
-    read_time_region(in, region);
+    static const text_section::end_rule older_region =
+        text_section::record_rule("region_list_iter", "<region_list>", {"</time_line>"});
+    text::read_bounded_item(in, token, older_region, [&region](std::istream& item) { read_time_region(item, region); });
+    if (!in) break;
     if (show_s != nullptr) show_s->add_time_region(region, true);
-    text::read_check(in, token, "</region_list_iter>");
   }
   text::check(token, "</region_list>");
   erase_older_region_list(show.get_time_line().kept_record_text);
