@@ -102,7 +102,8 @@ end_scan::step end_scan::take(const std::string& token) {
     }
     if (closes_with(closing, parent_close_)) return step::ends_before;
   }
-  if (own_depth_ != 0) return step::inside;
+  // Nor inside an element of its own name: a text kept without its closing
+  // tag then always ends before what is written after it.
   const bool stop = is_one_of(token, rule_.stops) || closes_with(closing, rule_.stops);
   return stop ? step::ends_before : step::inside;
 }

@@ -28,7 +28,7 @@ struct end_rule {
   // with all it holds, and its closing tag always ends it.
   std::string parent;
   // The other tags of the parent's grammar, opening and closing, that never
-  // stand inside it.
+  // stand inside it, however deep in elements of its own name.
   std::vector<std::string> stops;
   // Records of its own name nest in it (a section may hold an element of its
   // own name). When that ends it before a tag of the grammar around it, its

@@ -31,7 +31,7 @@ TEST(text_section, a_section_ends_at_its_own_closing_tag_or_before_a_tag_that_ca
       {"before the end of the data", section, "<a> 1\n</data>", 6, false},
       {"another section's stray closing tag ends it", section, "<a> 1\n</b>\n</a>", 6, false},
       {"a closing tag past the next section is not its own", section, "<a> 1\n<b> 2 </b> </a>\n", 6, false},
-      {"a next section inside its own element does not end it", section, "<a> <a> <b> </a> <b>", 17, false},
+      {"a next section inside its own element ends it too", section, "<a> <a> <b> </a> <b>", 8, false},
       {"the end of the data ends it inside its own element too", section, "<a>\n<a> 1\n</data>", 10, false},
       {"cut short", section, "<a> 1 2", 7, false},
       {"met again without closing tags", section, "<a> 1\n<a> 2\n<b>\n</data>", 6, false},
