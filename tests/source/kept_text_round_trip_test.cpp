@@ -72,6 +72,13 @@ const named_item items[] = {
     {"morvane_master", "morvane"},       {"io_master", "io station"},
 };
 
+// The project's sections, in the order a save writes them.
+const std::vector<std::string> sections = {
+    "version",       "data_config_singleton", "varelo_data_map_size", "varelo_data_map_list", "selected_varelo",
+    "media_system",  "data_cc_interface",     "show_interface",       "data_cue_interface",   "slac_v2",
+    "mappings",      "scene_graph",           "undo_manager",         "morvane_master",       "local_network_id",
+    "autocalib_master", "io_master",          "accurate_vsync",       "vsync_fps"};
+
 // The opening tags of the list items, each counted in the saved project.
 const char* const item_tags[] = {"<sequence_layer_list_iter>", "<container_list_iter>", "<region_list_iter>",
                                  "<stack_fx_iter_v2>",         "<child_iter>",          "<module_iter>",
@@ -153,7 +160,12 @@ class kept_text_round_trip : public ::testing::Test {
 
   // Loads the damaged text, saves, loads that save and saves again: the
   // two saves, and every item but those of `damaged_section` still in them.
+  // The project as it was is loaded again after.
   void expect_round_trip(const std::string& damaged, const std::string& damaged_section = "") {
+    struct reload {
+      kept_text_round_trip& test;
+      ~reload() { EXPECT_TRUE(test.model->load(test.folder.file("config/proj.vrx"))); }
+    } afterwards{*this};
     const std::string path = folder.file("config/damaged.vrx");
     write_file(path, damaged);
     oxel::test::cout_capture quiet;
@@ -215,16 +227,10 @@ TEST_F(kept_text_round_trip, a_damaged_closing_tag_of_an_item_costs_no_other_ite
     const std::size_t last_letter = at + std::string(c.closing).size() - 2;
     damaged.replace(last_letter, 1, "\f");
     expect_round_trip(damaged);
-    ASSERT_TRUE(model->load(folder.file("config/proj.vrx")));
   }
 }
 
 TEST_F(kept_text_round_trip, an_unknown_block_that_never_closes_ends_where_its_section_goes_on) {
-  const std::vector<std::string> sections = {
-      "version",       "data_config_singleton", "varelo_data_map_size", "varelo_data_map_list", "selected_varelo",
-      "media_system",  "data_cc_interface",     "show_interface",       "data_cue_interface",   "slac_v2",
-      "mappings",      "scene_graph",           "undo_manager",         "morvane_master",       "local_network_id",
-      "autocalib_master", "io_master",          "accurate_vsync",       "vsync_fps"};
   // Each project section, and inside the show's and the scene's own elements
   // and the show's layers, the unknown block right after the opening tag.
   std::vector<std::pair<std::string, std::string>> places;
@@ -240,20 +246,17 @@ TEST_F(kept_text_round_trip, an_unknown_block_that_never_closes_ends_where_its_s
     std::string damaged = saved;
     damaged.insert(at + opening.size(), "\n<unknown_block>\n1 2");
     expect_round_trip(damaged, section);
-    ASSERT_TRUE(model->load(folder.file("config/proj.vrx")));
   }
 }
 
 TEST_F(kept_text_round_trip, a_stray_closing_tag_in_a_kept_section_closes_no_other_section) {
   // Each section kept as read (its first number a word, or its closing tag
   // gone), with a stray closing tag of the station map, which the save
-  // writes first, just before its own closing tag.
-  const std::vector<std::string> sections = {
-      "version",      "data_config_singleton", "selected_varelo", "media_system",     "show_interface",
-      "data_cue_interface", "slac_v2",         "mappings",        "scene_graph",      "undo_manager",
-      "morvane_master", "local_network_id",    "autocalib_master", "io_master",       "accurate_vsync",
-      "vsync_fps"};
+  // writes first, just before its own closing tag. The station map and its
+  // size hold it themselves; the section of a service not built yet is held
+  // as text, never read.
   for (const std::string& tag : sections) {
+    if (tag == "varelo_data_map_size" || tag == "varelo_data_map_list" || tag == "data_cc_interface") continue;
     SCOPED_TRACE(tag);
     const oxel::test::section_damage::damage d = oxel::test::section_damage::damage_section(saved, tag);
     ASSERT_TRUE(d.ok);
@@ -264,6 +267,5 @@ TEST_F(kept_text_round_trip, a_stray_closing_tag_in_a_kept_section_closes_no_oth
     ASSERT_NE(close, std::string::npos);
     damaged.insert(close, "</varelo_data_map_list>\n");
     expect_round_trip(damaged, tag);
-    ASSERT_TRUE(model->load(folder.file("config/proj.vrx")));
   }
 }

@@ -272,6 +272,7 @@ class project_program : public ::testing::Test {
   std::string project() const { return folder_.file("show"); }
   // Runs the program on the project until its window is closed; its output.
   std::string run_once(oxel::test::x_window_client& x) {
+    // The media helpers' ports: ten free ones of its own.
     std::set<int> taken;
     const int helpers = oxel::test::free_port_run(10, taken);
     EXPECT_NE(helpers, 0);
@@ -314,21 +315,9 @@ TEST_F(project_program, the_project_it_saves_on_close_reloads_with_every_section
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run == 0 ? "first run" : "second run, on the saved project");
     fs::remove(saved + ".uuc");
-    // The media helpers' ports: ten free ones of its own.
-    std::set<int> taken;
-    const int helpers = oxel::test::free_port_run(10, taken);
-    ASSERT_NE(helpers, 0);
-    const std::vector<std::string> arguments = {VARELO_EXECUTABLE, "-no_splash", "-no_gui", "-helper_port",
-                                                std::to_string(helpers)};
-    oxel::test::child_process process(VARELO_EXECUTABLE, arguments, environment_, folder_.path());
-    ASSERT_TRUE(process.started());
-    const unsigned long window = wait_for_main_window(process, x);
-    ASSERT_NE(window, 0u) << process.output();
-    x.request_close(window);
-    const auto result = process.finish(60000);
-    ASSERT_FALSE(result.timed_out) << result.output;
-    EXPECT_EQ(result.exit_code, 0) << result.errors;
-    EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+    const std::string output = run_once(x);
+    if (HasFailure()) return;
+    EXPECT_EQ(output.find(" - ERROR - "), std::string::npos) << output;
     ASSERT_TRUE(fs::exists(saved + ".uuc")) << "the project was saved on close";
 
     const std::string text = file_text(saved + ".vrx");

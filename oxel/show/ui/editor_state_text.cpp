@@ -112,7 +112,10 @@ bool read_time_line(std::istream& in, time_line& timeline) {
         timing::set_frame_rate_milli(rate);
       }
     } else {
-      text::keep_unknown(in, token, before, kept, {"</time_line>"});
+      // An older region list is the show section's to convert: a copy kept
+      // here would be converted again by the next load.
+      std::string older_regions;
+      text::keep_unknown(in, token, before, token == "<region_list>"sv ? older_regions : kept, {"</time_line>"});
     }
   }
   text::check(token, "</time_line>");

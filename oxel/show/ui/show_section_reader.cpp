@@ -270,18 +270,9 @@ void repair_older_layers(std::istream& in, show_interface& show, pos_type at) {
   regenerate_ids(owner);
 }
 
-// Takes the last older region list out of a kept text of the timeline.
-void erase_older_region_list(std::string& kept) {
-  const std::size_t first = kept.rfind("<region_list>");
-  const std::size_t last = first == std::string::npos ? first : kept.find("</region_list>", first);
-  if (last == std::string::npos) return;
-  std::size_t end = last + std::string("</region_list>").size();
-  while (end < kept.size() && (kept[end] == '\n' || kept[end] == '\r' || kept[end] == ' ')) ++end;
-  kept.erase(first, end - first);
-}
-
 // The regions of an older show, added to the first screen of the current
-// sequence; they leave the kept timeline record so a later load does not add them again.
+// sequence. The timeline's record keeps no copy of them, so a later load does
+// not add them again.
 void repair_older_regions(std::istream& in, show_interface& show, pos_type at) {
   std::string token;
   in.clear();
@@ -301,10 +292,6 @@ void repair_older_regions(std::istream& in, show_interface& show, pos_type at) {
     if (show_s != nullptr) show_s->add_time_region(region, true);
   }
   text::check(token, "</region_list>");
-  erase_older_region_list(show.get_time_line().kept_record_text);
-  // A timeline block kept as text is written back without them too.
-  for (kept_block& block : show.kept_blocks)
-    if (block.tag == "<time_line>") erase_older_region_list(block.text);
 }
 
 }  // namespace
@@ -320,8 +307,14 @@ std::istream& read_show_section(std::istream& in, show_interface& show) {
     if (rule == nullptr) continue;
     // A block or setting that does not read is kept as text: it costs only itself.
     const std::string tag = written_tag(token);
-    text::read_block(in, token, tag, "block " + tag, *rule, show.kept_blocks,
-                     [&](std::istream& block) { return read_setting(block, token, show) || read_block(block, token, show, older); });
+    const older_records before = older;
+    if (!text::read_block(in, token, tag, "block " + tag, *rule, show.kept_blocks, [&](std::istream& block) {
+          return read_setting(block, token, show) || read_block(block, token, show, older);
+        })) {
+      // A timeline kept as text is written back with its older region list:
+      // that is never converted, or each load would convert it again.
+      if (tag == "<time_line>") older.region_list = before.region_list;
+    }
   }
   text::check(token, "</show_interface>");
   // A show read has a time-code input, also when its section holds none (as
