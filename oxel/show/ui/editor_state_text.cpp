@@ -275,7 +275,10 @@ bool read_fx_graph_interface(std::istream& in, fx_graph_interface& holder) {
       // The editor's reader stops on its own closing tag.
       token = "</graph_interface>";
     } else {
-      text::keep_unknown(in, token, before, kept, {close_token});
+      // Written back under the record's current name, a kept block ends at
+      // the closing tag of any of its names, whichever it was read under.
+      text::keep_unknown(in, token, before, kept,
+                         {"</fx_graph_interface>", "</fx_tree_interface>", "</particle_system_interface>"});
     }
   }
   holder.kept_record_text = std::move(kept);
