@@ -51,7 +51,7 @@ std::string closing_of(const std::string& opening) { return opening.empty() ? op
 
 end_rule record_rule(const std::string& tag, std::string parent, std::vector<std::string> stops,
                      bool may_hold_itself) {
-  return {{"<" + tag + ">"}, {"</" + tag + ">"}, std::move(parent), std::move(stops), may_hold_itself};
+  return {{"<" + tag + ">"}, {"</" + tag + ">"}, std::move(parent), std::move(stops), may_hold_itself, false};
 }
 
 end_rule block_rule(const std::vector<std::string>& names, std::string parent, const std::vector<std::string>& grammar) {
@@ -97,6 +97,7 @@ end_scan::step end_scan::take(const std::string& token) {
   }
   if (!rule_.parent.empty()) {
     if (token == rule_.parent) {
+      if (!rule_.parent_nests) return step::ends_before;
       ++parent_depth_;
       return step::inside;
     }

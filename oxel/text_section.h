@@ -24,8 +24,8 @@ struct end_rule {
   // other names read as it (a block opened by one may be closed by another).
   std::vector<std::string> opening;
   std::vector<std::string> closing;
-  // The opening tag of what holds it ("<data>"): a copy of it inside nests,
-  // with all it holds, and its closing tag always ends it.
+  // The opening tag of what holds it ("<data>"): its closing tag always ends
+  // it, and so does a copy of it, unless `parent_nests`.
   std::string parent;
   // The other tags of the parent's grammar, opening and closing, that never
   // stand inside it, however deep in elements of its own name.
@@ -37,6 +37,9 @@ struct end_rule {
   // opening tag at nesting 0 is the next record. A text that ends inside the
   // record cuts it, either way.
   bool may_hold_itself = false;
+  // A copy of the parent inside it nests, with all it holds (the records of a
+  // scene hold <data> blocks of their own, an effect a stack of its own).
+  bool parent_nests = false;
 };
 
 // The rule for the record `<tag>` ... `</tag>` held by `parent`.

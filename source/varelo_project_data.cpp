@@ -252,8 +252,12 @@ const oxel::text_section::end_rule& section_rule(const std::string& tag) {
     std::vector<std::string> ending = section_tags();
     ending.erase(std::find(ending.begin(), ending.end(), "version"));
     std::map<std::string, oxel::text_section::end_rule> all;
-    for (const std::string& own : section_tags())
-      all.emplace(own, oxel::text_section::block_rule({own}, "<data>", ending));
+    for (const std::string& own : section_tags()) {
+      oxel::text_section::end_rule rule = oxel::text_section::block_rule({own}, "<data>", ending);
+      // The scene's records hold <data> blocks of their own.
+      rule.parent_nests = true;
+      all.emplace(own, std::move(rule));
+    }
     return all;
   }();
   return rules.at(tag);

@@ -386,7 +386,11 @@ std::istream& primitive::restore(std::istream& in) {
 void primitive::read_children(std::istream& in, std::vector<std::shared_ptr<primitive>>* reusable) {
   // A child ends at its closing tag, or at the next child or the end of the
   // list; the children it holds nest in it.
-  static const text_section::end_rule child_rule = text_section::record_rule("child_iter", "<children>", {});
+  static const text_section::end_rule child_rule = [] {
+    text_section::end_rule rule = text_section::record_rule("child_iter", "<children>", {});
+    rule.parent_nests = true;
+    return rule;
+  }();
   std::string token;
   while (in >> token && token != "</children>") {
     if (token != "<child_iter>") continue;

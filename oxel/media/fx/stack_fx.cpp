@@ -49,8 +49,9 @@ bool take_record(std::istream& in, const std::string& open_tag, std::string& tex
   if (body == std::istream::pos_type(-1)) return false;
   // An effect's text may hold records of the same name, and a stack held
   // by an effect of the stack nests with what it holds.
-  const text_section::end_rule rule =
+  text_section::end_rule rule =
       text_section::block_rule({open_tag.substr(1, open_tag.size() - 2)}, "<stack_fx>", grammar);
+  rule.parent_nests = true;
 
   const text_section::stream_span extent = text_section::find_end(in, rule);
   if (extent.end == std::istream::pos_type(-1)) return false;

@@ -120,8 +120,10 @@ class stack_fx : public light_fx {
   void write(std::ostream& out) const override;
   // Reads that text when the next token is "<stack_fx>" (else the stream goes
   // back); an effect whose name is unknown is kept as its record's text at its
-  // place (a record cut before its closing tag is reported and dropped). Base
-  // ids below 520 or met twice are given new ones, kept records included.
+  // place. A record without its closing tag ends before the next record or
+  // setting of the stack; one the text ends inside is reported and dropped.
+  // Base ids below 520 or met twice are given new ones, kept records
+  // included; a kept record whose base id cannot be read takes none.
   void read(std::istream& in) override;
 
   std::vector<entry> entries;

@@ -15,7 +15,11 @@ namespace {
 TEST(text_section, a_section_ends_at_its_own_closing_tag_or_before_a_tag_that_cannot_belong_to_it) {
   // A section <a> of a <data> text beside sections <b>; it may hold
   // elements of its own name. An item <i> of a <list> holds none.
-  const end_rule section = record_rule("a", "<data>", {"<b>", "</b>"}, true);
+  const end_rule section = [] {
+    end_rule rule = record_rule("a", "<data>", {"<b>", "</b>"}, true);
+    rule.parent_nests = true;
+    return rule;
+  }();
   const end_rule item = record_rule("i", "<list>", {});
   const struct {
     const char* what;
@@ -42,6 +46,7 @@ TEST(text_section, a_section_ends_at_its_own_closing_tag_or_before_a_tag_that_ca
       {"an item ends at the next item", item, "<i> 1 <i> 2 </i>", 6, false},
       {"an item ends at the list's closing tag", item, "<i> 1 </list> </i>", 6, false},
       {"an item holding an item first ends before it", item, "<i> <i> 1 </i> </i>", 4, false},
+      {"a copy of the list ends an item", item, "<i> 1 <list> 2 </list> </i>", 6, false},
       {"an element of its own name nests anywhere", section, "<a> 1 <a> 2 </a> </a> <b>", 21, true},
   };
   for (const auto& c : cases) {
@@ -80,6 +85,44 @@ TEST(text_section, a_value_that_a_reader_drops_is_seen_with_its_place) {
   EXPECT_EQ(watch.first_offset_in(other), std::string::npos);
   const unreadable_value_watch later;
   EXPECT_FALSE(later.any());
+}
+
+TEST(text_section, a_view_ends_where_its_record_ends_and_keeps_the_places_of_its_stream) {
+  std::istringstream in("<list> <i> 1 <x>\n2 </i> <i> 3 </i> </list>");
+  in.seekg(11);
+  bounded_stream view(in, 23);
+  EXPECT_EQ(view.tellg(), std::istream::pos_type(11)) << "where the stream stood";
+  std::string token;
+  std::vector<std::string> tokens;
+  while (view >> token) tokens.push_back(token);
+  EXPECT_EQ(tokens, (std::vector<std::string>{"1", "<x>", "2", "</i>"})) << "nothing past its end";
+  view.clear();
+  view.seekg(0);
+  std::string line;
+  std::getline(view, line);
+  EXPECT_EQ(line, "<list> <i> 1 <x>") << "its places are the stream's, from its start";
+  view.seekg(0, std::ios::end);
+  EXPECT_EQ(view.tellg(), std::istream::pos_type(23));
+  view.seekg(24);
+  EXPECT_TRUE(view.fail()) << "no place past its end";
+  // A view of a view, and a value dropped in it is seen in both and in the stream.
+  view.clear();
+  view.seekg(13);
+  bounded_stream inner(view, 17);
+  const unreadable_value_watch watch;
+  int value = 0;
+  EXPECT_FALSE(xml_utils::read_close_tag(inner, "x", value));
+  EXPECT_EQ(watch.first_offset_in(inner), 13u);
+  EXPECT_EQ(watch.first_offset_in(view), 13u);
+  EXPECT_EQ(watch.first_offset_in(in), 13u);
+  // A view read in small steps across its buffer, whatever the record's size.
+  const std::string long_text(10000, 'a');
+  std::istringstream big(long_text + " end");
+  bounded_stream all(big, static_cast<std::streamoff>(long_text.size()));
+  std::string word;
+  all >> word;
+  EXPECT_EQ(word, long_text);
+  EXPECT_FALSE(all >> word) << "the word after its end is not its";
 }
 
 }  // namespace
