@@ -147,19 +147,18 @@ stream_span scan_stream(std::istream& in, const end_rule& rule, bool met_again) 
 
 }  // namespace
 
-// A record that may hold itself and ends before a tag that cannot belong to
-// it, without its own closing tag, is read again as one that holds itself
-// first only; a record the text ends inside is cut, either way.
+// A record that may hold itself and has no closing tag of its own, nesting
+// what it holds, is read again as one that holds itself first only.
 span find_end(const std::string& text, std::size_t body_at, const end_rule& rule) {
   const span nested = scan_text(text, body_at, rule, false);
-  if (nested.closed || !rule.may_hold_itself || nested.end == text.size()) return nested;
+  if (nested.closed || !rule.may_hold_itself) return nested;
   return scan_text(text, body_at, rule, true);
 }
 
 stream_span find_end(std::istream& in, const end_rule& rule) {
   const std::istream::pos_type body = in.tellg();
   const stream_span nested = scan_stream(in, rule, false);
-  if (nested.closed || !rule.may_hold_itself || nested.end == std::istream::pos_type(-1)) return nested;
+  if (nested.closed || !rule.may_hold_itself || body == std::istream::pos_type(-1)) return nested;
   in.clear();
   in.seekg(body);
   return scan_stream(in, rule, true);

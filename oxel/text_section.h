@@ -31,11 +31,9 @@ struct end_rule {
   // stand inside it, however deep in elements of its own name.
   std::vector<std::string> stops;
   // Records of its own name nest in it (a section may hold an element of its
-  // own name). When that ends it before a tag of the grammar around it, its
-  // own closing tag not found, an opening tag of its own name after its first
-  // word is the same section met again and ends it. Without this, its own
-  // opening tag at nesting 0 is the next record. A text that ends inside the
-  // record cuts it, either way.
+  // own name). When that finds no closing tag of its own, an opening tag of
+  // its own name after its first word is the same section met again and ends
+  // it. Without this, its own opening tag at nesting 0 is the next record.
   bool may_hold_itself = false;
   // A copy of the parent inside it nests, with all it holds (the records of a
   // scene hold <data> blocks of their own, an effect a stack of its own).

@@ -1,4 +1,5 @@
 // The reader of the `<show_interface>` section.
+#include <algorithm>
 #include <map>
 #include <string>
 #include <string_view>
@@ -158,11 +159,18 @@ const text_section::end_rule* section_block_rule(const std::string& token) {
         "time_code_sync_max_frame_offset", "audio_sync_max_frame_offset", "freerun_sync_max_frame_offset",
         "is_current_sequence_selection_locked", "layer_interface"};
     std::map<std::string, text_section::end_rule> all;
+    // The names a block is read under end it alike, whichever it was read
+    // under: a block kept as text is written back in its current name's
+    // place. Either closing tag of the preview windows closes either opening tag.
+    const std::vector<std::vector<std::string>> read_as_one = {
+        {"show_pwm", "canvas"},
+        {"show_fx_graph_interface", "show_fx_tree_interface", "show_particle_system_interface"}};
     for (const std::string& name : grammar) {
-      // Either closing tag of the preview windows closes either opening tag.
       std::vector<std::string> names = {name};
-      if (name == "show_pwm") names.emplace_back("canvas");
-      if (name == "canvas") names.emplace_back("show_pwm");
+      for (const std::vector<std::string>& group : read_as_one)
+        if (std::find(group.begin(), group.end(), name) != group.end()) names = group;
+      // Its own name first: a block kept as text is named by it.
+      std::iter_swap(names.begin(), std::find(names.begin(), names.end(), name));
       all.emplace("<" + name + ">", text_section::block_rule(names, "<show_interface>", grammar));
     }
     return all;

@@ -40,6 +40,7 @@ TEST(text_section, a_section_ends_at_its_own_closing_tag_or_before_a_tag_that_ca
       {"cut short", section, "<a> 1 2", 7, false},
       {"met again without closing tags", section, "<a> 1\n<a> 2\n<b>\n</data>", 6, false},
       {"met again with its closing tag", section, "<a> 1\n<a> 2 </a>\n<b>", 6, false},
+      {"met again in a text that ends inside it", section, "<a> 1\n<a> 2", 6, false},
       {"its own element first, closed, no closing tag of its own", section, "<a>\n<a> 1 </a>\n<b>", 15, false},
       {"a copy of the data inside holds what stands in it", section, "<a> <data> <b> </a> </data> </a>", 32,
        true},
