@@ -315,17 +315,22 @@ void read_sequence_list(std::istream& in, std::string& token, sequence_interface
     if (!(in >> token)) break;
     if (token != "<ssd_list_iter>"sv) continue;
     sequence* target = index < owner.sequences.size() ? owner.sequences[index] : owner.add_sequence();
-    // A sequence that does not read is kept as text: it costs only itself.
+    // A sequence that does not read is kept as text: it costs only itself,
+    // and the ids of its clips raise no counter.
     static const text_section::end_rule sequence_item =
         text_section::record_rule("ssd_list_iter", "<ssd_list>", {"</sequence_interface>"});
+    const int largest_clip_before = largest_clip_id_read;
     if (text::read_list_item(in, token, sequence_item, "sequence", place, owner.kept_sequences,
                              [target](std::istream& record) {
                                if (target != nullptr) read_sequence(record, *target);
                              })) {
       ++index;
-    } else if (target != nullptr) {
-      owner.sequences.erase(std::find(owner.sequences.begin(), owner.sequences.end(), target));
-      delete target;
+    } else {
+      largest_clip_id_read = largest_clip_before;
+      if (target != nullptr) {
+        owner.sequences.erase(std::find(owner.sequences.begin(), owner.sequences.end(), target));
+        delete target;
+      }
     }
     ++place;
   }
