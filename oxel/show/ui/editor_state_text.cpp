@@ -63,7 +63,7 @@ std::ostream& write_time_line(std::ostream& out, const time_line& timeline) {
   return out << record.str();
 }
 
-bool read_time_line(std::istream& in, time_line& timeline) {
+bool read_time_line(std::istream& in, time_line& timeline, std::istream::pos_type* older_region_list) {
   std::string token;
   if (!text::open_record(in, token, {"<time_line>"})) return false;
   std::string kept;
@@ -114,8 +114,10 @@ bool read_time_line(std::istream& in, time_line& timeline) {
     } else {
       // An older region list is the show section's to convert: a copy kept
       // here would be converted again by the next load.
-      std::string older_regions;
-      text::keep_unknown(in, token, before, token == "<region_list>"sv ? older_regions : kept, {"</time_line>"});
+      const bool older_regions = token == "<region_list>"sv;
+      if (older_regions && older_region_list != nullptr) *older_region_list = before;
+      std::string dropped;
+      text::keep_unknown(in, token, before, older_regions ? dropped : kept, {"</time_line>"});
     }
   }
   text::check(token, "</time_line>");

@@ -79,7 +79,8 @@ bool read_block(std::istream& in, std::string& token, show_interface& show, olde
   show_controller& panels = show.get_show_controller();
   if (token == "<time_line>"sv) {
     const pos_type inside = in.tellg();
-    const bool nested = read_time_line(in, panels.time_line);
+    pos_type record_regions = no_position;
+    const bool nested = read_time_line(in, panels.time_line, &record_regions);
     text::read_check(in, token, "</time_line>");
     // The scan for older records below starts the stream afresh: a record
     // that failed fails it again where it stopped.
@@ -87,7 +88,10 @@ bool read_block(std::istream& in, std::string& token, show_interface& show, olde
     const std::size_t stopped = record_read ? 0 : text_section::stop_offset(in, static_cast<std::size_t>(-1));
     const pos_type after = in.tellg();
     const pos_type found = find_last(in, token, inside, "<region_list>", "</time_line>");
-    if (found != no_position) older.region_list = found;
+    // The timeline's own record names its older region list: one inside a
+    // block it keeps as text stays there, never converted.
+    const pos_type regions = nested ? record_regions : found;
+    if (regions != no_position) older.region_list = regions;
     // With the timeline's own record the block ends after it; an older block
     // without one ended at its first closing tag, where the scan stopped.
     if (nested && after != no_position && in) {
