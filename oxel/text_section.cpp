@@ -84,6 +84,16 @@ end_scan::step end_scan::take(const std::string& token) {
     else if (closes_with(closing, parent_close_)) --parent_depth_;
     return step::inside;
   }
+  // The parent's tags first: a record named like what holds it never takes
+  // its parent's closing tag for its own.
+  if (!rule_.parent.empty()) {
+    if (token == rule_.parent) {
+      if (!rule_.parent_nests) return step::ends_before;
+      ++parent_depth_;
+      return step::inside;
+    }
+    if (closes_with(closing, parent_close_)) return step::ends_before;
+  }
   if (is_one_of(token, rule_.opening)) {
     const bool nests = rule_.may_hold_itself && (!met_again_ || first || own_depth_ > 0);
     if (!nests) return step::ends_before;
@@ -94,14 +104,6 @@ end_scan::step end_scan::take(const std::string& token) {
     if (own_depth_ == 0) return step::closes;
     --own_depth_;
     return step::inside;
-  }
-  if (!rule_.parent.empty()) {
-    if (token == rule_.parent) {
-      if (!rule_.parent_nests) return step::ends_before;
-      ++parent_depth_;
-      return step::inside;
-    }
-    if (closes_with(closing, parent_close_)) return step::ends_before;
   }
   // Nor inside an element of its own name: a text kept without its closing
   // tag then always ends before what is written after it.

@@ -436,7 +436,9 @@ std::istream& read_sequence_interface(std::istream& in, sequence_interface& owne
     raise(next_generate_sub_sequence_id, "next_generate_sub_sequence_id", owner.data->get_largest_sub_sequence_id());
     raise(next_generate_layer_id, "next_generate_layer_id", owner.data->get_largest_layer_id());
   }
-  raise(next_generate_container_id, "next_generate_container_id", marker ? std::max(largest_clip_id_read, 0) : 0);
+  // Without a clip the counter stands as read, as the renumbering of an
+  // older show's layers leaves it: no later load moves it.
+  raise(next_generate_container_id, "next_generate_container_id", marker ? largest_clip_id_read : -1);
   // The show plays a sequence: when every sequence record was kept, one stands in for them.
   if (owner.sequences.empty()) {
     sequence* stand_in = owner.add_sequence();
