@@ -45,7 +45,12 @@ bool closes_with(std::string_view closing, const std::vector<std::string>& tags)
 
 bool closes_with(std::string_view closing, const std::string& tag) { return !closing.empty() && closing == tag; }
 
-std::string closing_of(const std::string& opening) { return opening.empty() ? opening : "</" + opening.substr(1); }
+std::string closing_of(const std::string& opening) {
+  if (opening.empty()) return opening;
+  std::string closing = "</";
+  closing.append(opening, 1);
+  return closing;
+}
 
 }  // namespace
 

@@ -214,7 +214,8 @@ bool read_block(std::istream& in, std::string& token, const std::string& tag, co
   }
   if (stopped == std::string::npos) stopped = static_cast<std::size_t>(static_cast<std::streamoff>(body) - open.size());
   std::string text = keep_text(in, body, open.size(), extent, what, stopped, ran_out, watch);
-  token = "</" + open.substr(1);
+  token = "</";
+  token.append(open, 1);
   kept.push_back({tag, std::move(text), {}});
   return false;
 }

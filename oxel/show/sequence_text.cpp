@@ -425,19 +425,27 @@ std::istream& read_sequence_interface(std::istream& in, sequence_interface& owne
   // The counters written may lie below ids the file holds or the repairs gave
   // (a damaged file): they move above them. Clips count with the ids their
   // records held, so a clip given a new id by a repair does not move them.
-  int largest_sequence = 0;
-  for (const sequence* s : owner.sequences) largest_sequence = std::max(largest_sequence, s->id);
+  // Where nothing holds an id, a counter stands as read, as the renumbering
+  // of an older show's layers leaves it: no later load moves it.
+  int largest_sequence = -1;
+  int largest_part = -1;
+  int largest_row = -1;
+  for (const sequence* s : owner.sequences) {
+    largest_sequence = std::max(largest_sequence, s->id);
+    for (const sub_sequence* part : s->sub_sequences) {
+      largest_part = std::max(largest_part, part->id);
+      for (const layer* row : part->layers) largest_row = std::max(largest_row, row->id);
+    }
+  }
   const auto raise = [](int& counter, const char* name, int largest) {
-    text::repair_counter(counter, name, largest);
+    text::repair_counter(counter, name, std::max(largest, 0));
     if (largest < INT_MAX && counter < largest + 1) counter = largest + 1;
   };
   raise(owner.next_generate_sequence_id, "next_generate_sequence_id", largest_sequence);
   if (owner.data != nullptr) {
-    raise(next_generate_sub_sequence_id, "next_generate_sub_sequence_id", owner.data->get_largest_sub_sequence_id());
-    raise(next_generate_layer_id, "next_generate_layer_id", owner.data->get_largest_layer_id());
+    raise(next_generate_sub_sequence_id, "next_generate_sub_sequence_id", largest_part);
+    raise(next_generate_layer_id, "next_generate_layer_id", largest_row);
   }
-  // Without a clip the counter stands as read, as the renumbering of an
-  // older show's layers leaves it: no later load moves it.
   raise(next_generate_container_id, "next_generate_container_id", marker ? largest_clip_id_read : -1);
   // The show plays a sequence: when every sequence record was kept, one stands in for them.
   if (owner.sequences.empty()) {

@@ -136,10 +136,11 @@ void keep_unknown(std::istream& in, const std::string& token, std::istream::pos_
   }
   // The block ends at its closing tag, or before the closing tag of the
   // record or of what holds it (which it never takes), its last line end left out.
-  const std::string& record_close = record_closes.front();
-  const text_section::end_rule rule = text_section::record_rule(
-      token.substr(1, token.size() - 2), "<" + record_close.substr(2),
-      std::vector<std::string>(record_closes.begin() + 1, record_closes.end()), true);
+  std::string record_open = "<";
+  record_open.append(record_closes.front(), 2);
+  const text_section::end_rule rule =
+      text_section::record_rule(token.substr(1, token.size() - 2), std::move(record_open),
+                                std::vector<std::string>(record_closes.begin() + 1, record_closes.end()), true);
   const text_section::stream_span extent = text_section::find_end(in, rule);
   if (extent.end == std::istream::pos_type(-1)) return;
   std::string raw(static_cast<std::size_t>(extent.end - before), '\0');
