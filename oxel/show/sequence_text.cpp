@@ -26,8 +26,8 @@ namespace oxel::show {
 
 using namespace std::string_view_literals;
 namespace {
-// The largest clip id that the sequence records read since the sequence
-// owner's reader started held before their repair (-1 none).
+// The largest clip id that the clips of the sequence records read since the
+// sequence owner's reader started hold, once repaired (-1 none).
 int largest_clip_id_read = -1;
 }  // namespace
 
@@ -204,8 +204,9 @@ std::istream& read_sequence(std::istream& in, sequence& s) {
   for (sub_sequence* part : s.sub_sequences)
     for (layer* row : part->layers)
       for (const auto& clip : row->containers) {
-        largest_clip_id_read = std::max(largest_clip_id_read, clip->id);
         if (clip_ids.apply(clip->id)) clip->state.set_id(clip->id);
+        // After its repair: a repaired id is one the clip now holds.
+        largest_clip_id_read = std::max(largest_clip_id_read, clip->id);
       }
   clip_ids.finish();
 
@@ -423,8 +424,8 @@ std::istream& read_sequence_interface(std::istream& in, sequence_interface& owne
   next_generate_container_id = clip_counter;
   if (!marker) regenerate_ids(owner);
   // The counters written may lie below ids the file holds or the repairs gave
-  // (a damaged file): they move above them. Clips count with the ids their
-  // records held, so a clip given a new id by a repair does not move them.
+  // (a damaged file): they move above them, the clips' above the ids the
+  // clips hold once repaired.
   // Where nothing holds an id, a counter stands as read, as the renumbering
   // of an older show's layers leaves it: no later load moves it.
   int largest_sequence = -1;
