@@ -40,9 +40,10 @@ std::string read_name(std::istream& in, std::string& token, std::string_view clo
 
 // The text of a record whose opening tag was just read, from that tag up to
 // its closing tag, or, without one, up to the next record or setting of the
-// stack or its closing tag (less its last line end), as it stands; the
-// stream is left after it. False when the stream ends first.
-bool take_record(std::istream& in, const std::string& open_tag, std::string& text) {
+// stack or its closing tag (less the blanks after it), as it stands; the
+// stream is left after it. False when the stream ends first; `closed` says
+// whether its closing tag ended it.
+bool take_record(std::istream& in, const std::string& open_tag, std::string& text, bool& closed) {
   static const std::vector<std::string> grammar = {"stack_fx_iter", "stack_fx_iter_v2", "current_fx",
                                                    "selected_index", "next_fx_base_id", "is_volumetric"};
   const std::istream::pos_type body = in.tellg();
@@ -60,8 +61,12 @@ bool take_record(std::istream& in, const std::string& open_tag, std::string& tex
   in.seekg(body);
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
   in.seekg(extent.end);
-  if (!extent.closed) text_section::drop_last_line_end(text);
+  // The stack writes a line end before and after each record: without its
+  // closing tag, the record keeps none of the blanks after it.
+  if (!extent.closed)
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())) != 0) text.pop_back();
   text.insert(0, open_tag);
+  closed = extent.closed;
   return true;
 }
 
@@ -124,7 +129,7 @@ void stack_fx::write(std::ostream& out) const {
       << "\n</next_fx_base_id>\n<is_volumetric>\n" << (volumetric ? 1 : 0) << "\n</is_volumetric>\n\n</stack_fx>\n";
 }
 
-std::size_t stack_fx::read_effect(const std::string& record, bool first_form) {
+std::size_t stack_fx::read_effect(const std::string& record, bool first_form, bool closed) {
   std::istringstream in(record);
   std::string token;
   in >> token;
@@ -149,11 +154,18 @@ std::size_t stack_fx::read_effect(const std::string& record, bool first_form) {
       }
     }
   }
-  std::shared_ptr<light_fx> fx = singleton<light_fx_factory>::get_instance()->create_fx(fx_name);
+  // A record without its closing tag is kept as read: its effect's own text
+  // is not whole.
+  std::shared_ptr<light_fx> fx = closed ? singleton<light_fx_factory>::get_instance()->create_fx(fx_name) : nullptr;
   if (first_form) {
     // The first form has no base id: the effect takes the next one.
     base_id = next_fx_base_id;
     next_fx_base_id += base_id_step;
+  } else if (base_id >= first_base_id && base_id <= largest_base_id) {
+    // Past the blocks read so far, whatever their forms: a record of the first
+    // form after it takes the same block whether the one before it was saved
+    // in the first form or, once read, in the second.
+    next_fx_base_id = std::max(next_fx_base_id, base_id + base_id_step);
   }
   if (!fx) {
     // Without a base id that can be read the kept record takes no block:
@@ -190,13 +202,14 @@ void stack_fx::read(std::istream& in) {
     if (first_form || token == "<stack_fx_iter_v2>"sv) {
       const std::string open_tag = token;
       std::string kept;
-      if (!take_record(in, open_tag, kept)) {
+      bool closed = false;
+      if (!take_record(in, open_tag, kept, closed)) {
         log_error.begin_message("xml") << "stack_fx : an effect record ends before its </"
                                        << open_tag.substr(1) << "; the effect is dropped" << log_end;
         token.clear();
         break;
       }
-      base_id_at.push_back(read_effect(kept, first_form));
+      base_id_at.push_back(read_effect(kept, first_form, closed));
     } else if (token == "<current_fx>"sv) {
       read_name(in, token, "</current_fx>");
     } else if (token == "<selected_index>"sv) {

@@ -121,7 +121,8 @@ class stack_fx : public light_fx {
   // Reads that text when the next token is "<stack_fx>" (else the stream goes
   // back); an effect whose name is unknown is kept as its record's text at its
   // place. A record without its closing tag ends before the next record or
-  // setting of the stack; one the text ends inside is reported and dropped.
+  // setting of the stack and is kept as its text too; one the text ends
+  // inside is reported and dropped.
   // Base ids below 520 or met twice are given new ones, kept records
   // included; a kept record whose base id cannot be read takes none.
   void read(std::istream& in) override;
@@ -142,9 +143,10 @@ class stack_fx : public light_fx {
   gl::framebuffer framebuffer_;
 
   // One effect record (its whole text): the effect made and read, or the
-  // text kept when the effect cannot be made. Where in the record the value
-  // of the base id read stands, or npos when none could be read.
-  std::size_t read_effect(const std::string& record, bool first_form);
+  // text kept when the effect cannot be made or the record lacks its closing
+  // tag. Where in the record the value of the base id read stands, or npos
+  // when none could be read.
+  std::size_t read_effect(const std::string& record, bool first_form, bool closed);
 };
 
 }  // namespace oxel::media::fx

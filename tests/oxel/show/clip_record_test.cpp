@@ -792,7 +792,9 @@ TEST_F(clip_record_test, an_effect_record_cut_before_its_closing_tag_is_reported
   ASSERT_NE(stack, nullptr);
   ASSERT_EQ(stack->entries.size(), 2u);
   EXPECT_EQ(stack->entries[0].kept, unknown_glow);
-  const std::string chain_as_read = unknown_chain.substr(0, unknown_chain.find("<stack_fx_iter_v2>", 1));
+  // Without its closing tag, the record keeps none of the blanks after it.
+  std::string chain_as_read = unknown_chain.substr(0, unknown_chain.find("<stack_fx_iter_v2>", 1));
+  chain_as_read.erase(chain_as_read.find_last_not_of(" \t\n") + 1);
   EXPECT_EQ(stack->entries[1].kept, chain_as_read);
   // What was read is written back, and reads back the same.
   const std::string out = written(clip);
