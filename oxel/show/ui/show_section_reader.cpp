@@ -1,6 +1,7 @@
 // The reader of the `<show_interface>` section.
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,10 +34,13 @@ namespace {
 using pos_type = std::istream::pos_type;
 const pos_type no_position = pos_type(-1);
 
-// Where the older records of the layers and regions of the first screen start.
+// Where the older records of the layers and regions of the first screen
+// start, and the section's own frame rate, which wins over the one an older
+// timeline record holds wherever each stands (the save writes it first).
 struct older_records {
   pos_type layer_list = no_position;
   pos_type region_list = no_position;
+  std::optional<int> frame_rate;
 };
 
 // Scans from `from` up to the first `close_tag` for the last `list_tag`,
@@ -183,13 +187,14 @@ const text_section::end_rule* section_block_rule(const std::string& token) {
   return found == rules.end() ? nullptr : &found->second;
 }
 
-bool read_setting(std::istream& in, std::string& token, show_interface& show) {
+bool read_setting(std::istream& in, std::string& token, show_interface& show, older_records& older) {
   show_data& data = show.get_show_data();
   time_engine& clock = data.master_clock;
   if (token == "<framerate>"sv) {
     int rate = 29970;
     text::read_value_or(in, token, rate, 29970, "</framerate>");
     set_show_frame_rate(show, rate);
+    older.frame_rate = rate;
   } else if (token == "<network_sync_max_frame_offset>"sv) {
     double value = 0.5;
     text::read_value_or(in, token, value, 0.5, "</network_sync_max_frame_offset>");
@@ -321,7 +326,7 @@ std::istream& read_show_section(std::istream& in, show_interface& show) {
     const std::string tag = written_tag(token);
     const older_records before = older;
     if (!text::read_block(in, token, tag, "block " + tag, *rule, show.kept_blocks, [&](std::istream& block) {
-          return read_setting(block, token, show) || read_block(block, token, show, older);
+          return read_setting(block, token, show, older) || read_block(block, token, show, older);
         })) {
       // A timeline kept as text is written back with its older region list:
       // that is never converted, or each load would convert it again.
@@ -333,6 +338,7 @@ std::istream& read_show_section(std::istream& in, show_interface& show) {
   // a time-code record read without one gets it): else the next reading of
   // what it writes would add one.
   show.get_time_code_interface().keep_a_time_code_input();
+  if (older.frame_rate) set_show_frame_rate(show, *older.frame_rate);
 
   // The older records are converted by the load that meets them, also in a
   // section cut short: what it writes holds them in the current form only.
