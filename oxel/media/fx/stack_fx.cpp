@@ -70,14 +70,14 @@ bool take_record(std::istream& in, const std::string& open_tag, std::string& tex
   return true;
 }
 
-// Puts `id` in place of the value of the base id field of a kept record of
-// the second form, the one its reader took (the value standing at `at`).
+// Puts `id` in place of the base id of a kept record of the second form: the
+// number its reader took, which starts at `at`, whatever stands around it.
 void replace_base_id(std::string& kept, std::size_t at, int id) {
-  static constexpr std::string_view close = "</fx_base_id>";
-  if (at == std::string::npos) return;
-  const std::size_t to = kept.find(close, at);
-  if (to == std::string::npos) return;
-  kept.replace(at, to - at, "\n" + std::to_string(id) + "\n");
+  if (at == std::string::npos || at >= kept.size()) return;
+  std::size_t end = at;
+  if (kept[end] == '+' || kept[end] == '-') ++end;
+  while (end < kept.size() && std::isdigit(static_cast<unsigned char>(kept[end])) != 0) ++end;
+  kept.replace(at, end - at, std::to_string(id));
 }
 
 }  // namespace
@@ -145,8 +145,11 @@ std::size_t stack_fx::read_effect(const std::string& record, bool first_form, bo
       if (token == "<fx_name>"sv) {
         fx_name = read_name(in, token, "</fx_name>");
       } else if (token == "<fx_base_id>"sv) {
+        in >> std::ws;
         const std::istream::pos_type at = in.tellg();
-        base_id_at = in >> base_id ? static_cast<std::size_t>(static_cast<std::streamoff>(at)) : std::string::npos;
+        base_id_at = at != std::istream::pos_type(-1) && in >> base_id
+                         ? static_cast<std::size_t>(static_cast<std::streamoff>(at))
+                         : std::string::npos;
         in >> token;
         check(token, "</fx_base_id>");
       } else if (token == "<fx_active>"sv) {
