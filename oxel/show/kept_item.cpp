@@ -114,6 +114,42 @@ std::size_t stop_of(std::istream& record, bool record_read, const record_watch& 
 
 }  // namespace
 
+const oxel::text_section::end_rule& list_item_rule(show_list list) {
+  // The tags of each list's grammar, outermost first: the item's own, its
+  // list's and those of the lists that hold it, either form.
+  struct level {
+    const char* item;
+    const char* parent;
+    std::vector<const char*> grammar;
+  };
+  static const level levels[] = {
+      {"ssd_list_iter", "<ssd_list>", {"sequence_interface", "sequence_list", "sequence_list_iter"}},
+      {"ssd_map_iter", "<ssd>",
+       {"ssd_list_iter", "ssd_list", "ssd_id", "current_screen_id", "ssd_name", "ssd_size", "res", "is_compo",
+        "auto_loop"}},
+      {"sequence_layer_list_iter", "<sequence_layer_list_v2>",
+       {"sequence_layer_list", "sequence", "ssd_map_iter", "ssd"}},
+      {"container_list_iter", "<containers_list>",
+       {"layer", "sequence_layer_list_iter", "sequence_layer_list_v2", "keyframe_list", "keyframe_list_iter"}},
+  };
+  static const std::vector<oxel::text_section::end_rule> rules = [] {
+    std::vector<oxel::text_section::end_rule> all;
+    std::vector<std::string> stops;
+    for (const level& l : levels) {
+      // The parent's tags of the lists held by this one stop their items too.
+      for (const char* tag : l.grammar) {
+        stops.push_back(std::string("<") + tag + ">");
+        stops.push_back(std::string("</") + tag + ">");
+      }
+      all.push_back(oxel::text_section::record_rule(l.item, l.parent, stops));
+      stops.push_back(l.parent);
+      stops.push_back(std::string("</") + (l.parent + 1));
+    }
+    return all;
+  }();
+  return rules[static_cast<std::size_t>(list)];
+}
+
 bool read_list_item(std::istream& in, std::string& token, const oxel::text_section::end_rule& rule, const char* what,
                     std::size_t place, std::vector<kept_item>& kept, const std::function<void(std::istream&)>& read) {
   const std::string& close = rule.closing.front();

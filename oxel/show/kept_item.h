@@ -36,6 +36,15 @@ struct kept_block {
 
 namespace text {
 
+// The lists whose items may be kept as text, outermost first.
+enum class show_list { sequences, screens, layers, clips };
+
+// Where an item of one of those lists ends: at its closing tag, or before a
+// tag of its own list or of any list that holds it, in the current form or an
+// older one. An item kept from an older list thus ends where it did once the
+// current list holds it, and never takes a tag of the lists around it.
+const oxel::text_section::end_rule& list_item_rule(show_list list);
+
 // Reads one list item whose opening tag (the first of `rule`'s) was just
 // taken from `in`: `read` reads the item's record from a view of `in` that
 // ends where `rule` ends the item, so that it never reads into the next

@@ -58,10 +58,9 @@ void read_clip_list(std::istream& in, std::string& token, layer& row, int count,
       row.containers.push_back(std::make_shared<layer_container>(*scratch));
     } else {
       // A clip that does not read is kept as text: it costs only itself.
-      static const text_section::end_rule clip_item =
-          text_section::record_rule("container_list_iter", "<containers_list>", {"</layer>"});
       auto clip = std::make_shared<layer_container>();
-      if (text::read_list_item(in, token, clip_item, "clip", static_cast<std::size_t>(items), row.kept_clips,
+      if (text::read_list_item(in, token, text::list_item_rule(text::show_list::clips), "clip",
+                               static_cast<std::size_t>(items), row.kept_clips,
                                [&clip](std::istream& record) { read_container(record, *clip); }))
         row.containers.push_back(std::move(clip));
     }

@@ -156,13 +156,8 @@ std::istream& read_sequence(std::istream& in, sequence& s) {
     } else if (token == "<ssd_map_iter>"sv) {
       // A screen that does not read is kept as text: it costs only itself.
       sub_sequence* part = nullptr;
-      static const text_section::end_rule screen_item = [] {
-        text_section::end_rule rule = text_section::block_rule(
-            {"ssd_map_iter"}, "<ssd>", {"ssd_id", "current_screen_id", "ssd_name", "ssd_size", "res", "is_compo", "auto_loop"});
-        rule.may_hold_itself = false;
-        return rule;
-      }();
-      if (text::read_list_item(in, token, screen_item, "screen", place, s.kept_screens,
+      if (text::read_list_item(in, token, text::list_item_rule(text::show_list::screens), "screen", place,
+                               s.kept_screens,
                                [&](std::istream& record) { read_screen_record(record, s, index, part); })) {
         ++index;
       } else if (part != nullptr) {
@@ -318,10 +313,9 @@ void read_sequence_list(std::istream& in, std::string& token, sequence_interface
     sequence* target = index < owner.sequences.size() ? owner.sequences[index] : owner.add_sequence();
     // A sequence that does not read is kept as text: it costs only itself,
     // and the ids of its clips raise no counter.
-    static const text_section::end_rule sequence_item =
-        text_section::record_rule("ssd_list_iter", "<ssd_list>", {"</sequence_interface>"});
     const int largest_clip_before = largest_clip_id_read;
-    if (text::read_list_item(in, token, sequence_item, "sequence", place, owner.kept_sequences,
+    if (text::read_list_item(in, token, text::list_item_rule(text::show_list::sequences), "sequence", place,
+                             owner.kept_sequences,
                              [target](std::istream& record) {
                                if (target != nullptr) read_sequence(record, *target);
                              })) {

@@ -92,12 +92,7 @@ void read_layers(std::istream& in, std::string& token, sub_sequence& part, std::
                  const char* close_tag) {
   std::size_t next = first;
   std::size_t place = first;
-  // A layer ends at its closing tag, or at the next layer or the end of its
-  // list or screen; the same in either list, so that a layer kept from the
-  // older list ends where it did once the current one holds it.
-  static const text_section::end_rule rule = text_section::record_rule(
-      "sequence_layer_list_iter", "<sequence_layer_list_v2>",
-      {"<sequence_layer_list>", "</sequence_layer_list>", "</sequence>"});
+  const text_section::end_rule& rule = text::list_item_rule(text::show_list::layers);
   part.kept_layers.clear();
   for (layer* row : part.layers) row->stands_in_for_kept = false;
   while (in && token != close_tag) {
