@@ -160,16 +160,8 @@ std::size_t stack_fx::read_effect(const std::string& record, bool first_form, bo
   // A record without its closing tag is kept as read: its effect's own text
   // is not whole.
   std::shared_ptr<light_fx> fx = closed ? singleton<light_fx_factory>::get_instance()->create_fx(fx_name) : nullptr;
-  if (first_form) {
-    // The first form has no base id: the effect takes the next one.
-    base_id = next_fx_base_id;
-    next_fx_base_id += base_id_step;
-  } else if (base_id >= first_base_id && base_id <= largest_base_id) {
-    // Past the blocks read so far, whatever their forms: a record of the first
-    // form after it takes the same block whether the one before it was saved
-    // in the first form or, once read, in the second.
-    next_fx_base_id = std::max(next_fx_base_id, base_id + base_id_step);
-  }
+  // The first form has no base id: the repair after the reading gives it one.
+  if (first_form) base_id = 0;
   if (!fx) {
     // Without a base id that can be read the kept record takes no block:
     // one given at every read would move the next free block each time.
@@ -228,23 +220,44 @@ void stack_fx::read(std::istream& in) {
     }
   }
   check(token, "</stack_fx>");
-  // Base ids below the first block, above the largest one or met twice take
-  // the next free block.
-  int largest = -1;
+  give_free_blocks(base_id_at);
+}
+
+void stack_fx::give_free_blocks(const std::vector<std::size_t>& base_id_at) {
   std::set<int> used;
+  std::vector<std::size_t> repaired;
+  std::vector<std::size_t> without_id;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    entry& e = entries[i];
+    const entry& e = entries[i];
     if (!e.fx && e.id == -1) continue;
     const bool valid = e.id >= first_base_id && e.id <= largest_base_id;
-    if (valid) largest = std::max(largest, e.id);
-    next_fx_base_id = std::max(next_fx_base_id, largest + base_id_step);
-    if (!valid || used.count(e.id) != 0) {
-      e.id = next_fx_base_id;
-      next_fx_base_id += base_id_step;
-      if (!e.fx) replace_base_id(e.kept, base_id_at[i], e.id);
-    }
-    used.insert(e.id);
+    if (valid && used.insert(e.id).second) continue;
+    (e.id == 0 && !valid ? without_id : repaired).push_back(i);
   }
+  // A base id below the first block, above the largest one or met before
+  // takes the next block past those held; the save writes it.
+  if (!used.empty()) next_fx_base_id = std::max(next_fx_base_id, *used.rbegin() + base_id_step);
+  for (const std::size_t i : repaired) {
+    entry& e = entries[i];
+    e.id = next_fx_base_id;
+    next_fx_base_id += base_id_step;
+    used.insert(e.id);
+    if (!e.fx) replace_base_id(e.kept, base_id_at[i], e.id);
+  }
+  // A record of the first form holds none: it takes the lowest block no other
+  // holds, so that one kept as its text (whose block is never written) takes
+  // the same one at every read, whatever blocks its neighbours were given.
+  const auto overlaps = [&used](int block) {
+    const auto near = used.lower_bound(block - base_id_step + 1);
+    return near != used.end() && *near < block + base_id_step;
+  };
+  int block = first_base_id;
+  for (const std::size_t i : without_id) {
+    while (overlaps(block) && block <= largest_base_id - base_id_step) block += base_id_step;
+    entries[i].id = block;
+    used.insert(block);
+  }
+  if (!used.empty()) next_fx_base_id = std::max(next_fx_base_id, *used.rbegin() + base_id_step);
 }
 
 stack_fx::~stack_fx() { clear(); }

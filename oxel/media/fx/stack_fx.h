@@ -123,8 +123,9 @@ class stack_fx : public light_fx {
   // place. A record without its closing tag ends before the next record or
   // setting of the stack and is kept as its text too; one the text ends
   // inside is reported and dropped.
-  // Base ids below 520 or met twice are given new ones, kept records
-  // included; a kept record whose base id cannot be read takes none.
+  // Base ids below 520 or met twice are given the next blocks, kept records
+  // included, and records of the first form the lowest free ones; a kept
+  // record of the second form whose base id cannot be read takes none.
   void read(std::istream& in) override;
 
   std::vector<entry> entries;
@@ -147,6 +148,11 @@ class stack_fx : public light_fx {
   // tag. Where in the record the value of the base id read stands, or npos
   // when none could be read.
   std::size_t read_effect(const std::string& record, bool first_form, bool closed);
+  // After a read: a base id out of range or met before takes the next block,
+  // in a kept record's text too (`base_id_at`: where each record's base id
+  // stands); a record without one takes the lowest free block; the next block
+  // lies past them all.
+  void give_free_blocks(const std::vector<std::size_t>& base_id_at);
 };
 
 }  // namespace oxel::media::fx
