@@ -40,6 +40,9 @@ const pos_type no_position = pos_type(-1);
 struct older_records {
   pos_type layer_list = no_position;
   pos_type region_list = no_position;
+  // Where the blocks that hold them end: their conversion reads no further.
+  pos_type layer_list_end = no_position;
+  pos_type region_list_end = no_position;
   std::optional<int> frame_rate;
 };
 
@@ -59,6 +62,19 @@ pos_type find_last(std::istream& in, std::string& token, pos_type from, const ch
   }
   text::check(token, close_tag);
   return found;
+}
+
+// Where the stream (a block's view) ends; it is left where it stood.
+pos_type end_of(std::istream& in) {
+  const bool failed = in.fail();
+  in.clear();
+  const pos_type at = in.tellg();
+  in.seekg(0, std::ios::end);
+  const pos_type end = in.tellg();
+  in.clear();
+  if (at != no_position) in.seekg(at);
+  if (failed) in.setstate(std::ios::failbit);
+  return end;
 }
 
 void read_colors(std::istream& in, std::string& token, show_data& data) {
@@ -95,7 +111,10 @@ bool read_block(std::istream& in, std::string& token, show_interface& show, olde
     // The timeline's own record names its older region list: one inside a
     // block it keeps as text stays there, never converted.
     const pos_type regions = nested ? record_regions : found;
-    if (regions != no_position) older.region_list = regions;
+    if (regions != no_position) {
+      older.region_list = regions;
+      older.region_list_end = end_of(in);
+    }
     // With the timeline's own record the block ends after it; an older block
     // without one ended at its first closing tag, where the scan stopped.
     if (nested && after != no_position && in) {
@@ -138,7 +157,10 @@ bool read_block(std::istream& in, std::string& token, show_interface& show, olde
     text::read_check(in, token, "</show_sequence_interface>");
   } else if (token == "<layer_interface>"sv) {
     const pos_type found = find_last(in, token, in.tellg(), "<layer_list>", "</layer_interface>");
-    if (found != no_position) older.layer_list = found;
+    if (found != no_position) {
+      older.layer_list = found;
+      older.layer_list_end = end_of(in);
+    }
   } else {
     return false;
   }
@@ -243,9 +265,11 @@ bool read_setting(std::istream& in, std::string& token, show_interface& show, ol
 }
 
 // The layers of an older show, added to the first screen of the current sequence.
-void repair_older_layers(std::istream& in, show_interface& show, pos_type at) {
+void repair_older_layers(std::istream& section, show_interface& show, pos_type at, pos_type end) {
+  section.clear();
+  // Read through a view that ends where the block holding the list does.
+  text_section::bounded_stream in(section, end != no_position ? end : end_of(section));
   std::string token;
-  in.clear();
   in.seekg(at);
   if (!(in >> token) || token != "<layer_list>"sv) return;
   sequence_interface& owner = show.get_sequence_interface();
@@ -290,9 +314,10 @@ void repair_older_layers(std::istream& in, show_interface& show, pos_type at) {
 // The regions of an older show, added to the first screen of the current
 // sequence. The timeline's record keeps no copy of them, so a later load does
 // not add them again.
-void repair_older_regions(std::istream& in, show_interface& show, pos_type at) {
+void repair_older_regions(std::istream& section, show_interface& show, pos_type at, pos_type end) {
+  section.clear();
+  text_section::bounded_stream in(section, end != no_position ? end : end_of(section));
   std::string token;
-  in.clear();
   in.seekg(at);
   if (!(in >> token) || token != "<region_list>"sv) return;
   sequence* current = show.get_sequence_interface().get_current_sequence();
@@ -330,7 +355,10 @@ std::istream& read_show_section(std::istream& in, show_interface& show) {
         })) {
       // A timeline kept as text is written back with its older region list:
       // that is never converted, or each load would convert it again.
-      if (tag == "<time_line>") older.region_list = before.region_list;
+      if (tag == "<time_line>") {
+        older.region_list = before.region_list;
+        older.region_list_end = before.region_list_end;
+      }
     }
   }
   text::check(token, "</show_interface>");
@@ -345,8 +373,8 @@ std::istream& read_show_section(std::istream& in, show_interface& show) {
   const bool failed = in.fail();
   in.clear();
   const pos_type end = in.tellg();
-  if (older.layer_list != no_position) repair_older_layers(in, show, older.layer_list);
-  if (older.region_list != no_position) repair_older_regions(in, show, older.region_list);
+  if (older.layer_list != no_position) repair_older_layers(in, show, older.layer_list, older.layer_list_end);
+  if (older.region_list != no_position) repair_older_regions(in, show, older.region_list, older.region_list_end);
   in.clear();
   if (end != no_position) in.seekg(end);
   if (failed) in.setstate(std::ios::failbit);
