@@ -133,6 +133,13 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
   // surface (and one larger than it shrunk to it, scrolling), so that no
   // window opens, or comes back from a saved layout, partly off the screen.
   void keep_shown_containers_on_surface();
+  // Keeps, with a container that keep_shown_containers_on_surface moved or
+  // shrank, the place and size it had been asked for.
+  static void note_surface_fit(container& c, const vector2i& position_before, const vector2i& size_before);
+  // Whether the container is still where keeping it on the surface put it.
+  static bool is_where_surface_fit_left(const container& c);
+  // A workspace placed or sized the container.
+  void placed_by_layout(container& c);
   // Moves a registered container to the front, shows it and gives it the focus.
   void set_foreground_container(container* c);
   // Shows a registered container that the program brings up by itself, not

@@ -187,6 +187,22 @@ void oglui_interface::gather_containers() {
   }
 }
 
+bool oglui_interface::is_where_surface_fit_left(const container& c) {
+  const std::optional<container::fit_record>& record = c.get_surface_fit_record();
+  return record && c.get_position() == record->position_after &&
+         (c.is_auto_size() || c.get_size() == record->size_after);
+}
+
+void oglui_interface::note_surface_fit(container& c, const vector2i& position_before, const vector2i& size_before) {
+  const std::optional<container::fit_record>& last = c.get_surface_fit_record();
+  // Fitted again before anyone moved it: the place asked for stays the first one.
+  const bool untouched = last && position_before == last->position_after &&
+                         (c.is_auto_size() || size_before == last->size_after);
+  container::fit_record record{untouched ? last->position_before : position_before,
+                               untouched ? last->size_before : size_before, c.get_position(), c.get_size()};
+  c.set_surface_fit_record(record);
+}
+
 void oglui_interface::keep_shown_containers_on_surface() {
   if (surface_width_ <= 0 || surface_height_ <= 0) return;
   const vector2i surface(surface_width_, surface_height_);
@@ -206,6 +222,8 @@ void oglui_interface::keep_shown_containers_on_surface() {
     const bool grown =
         !newly_shown && !button_held && (c->get_width() > last->second.x() || c->get_height() > last->second.y());
     if (newly_shown || grown || resized) {
+      const vector2i position_before = c->get_position();
+      const vector2i size_before = c->get_size();
       // One larger than the room between the bars takes that room and
       // scrolls its content; its owner hears of the new size.
       if (c->get_width() > surface_width_ || c->get_height() > bottom - top) {
@@ -216,6 +234,8 @@ void oglui_interface::keep_shown_containers_on_surface() {
       position.x() = std::max(0, std::min(position.x(), surface_width_ - c->get_width()));
       position.y() = std::max(top, std::min(position.y(), bottom - c->get_height()));
       if (position != c->get_position()) c->set_position(position.x(), position.y());
+      if (c->get_position() != position_before || c->get_size() != size_before)
+        note_surface_fit(*c, position_before, size_before);
     }
     shown.emplace_back(c, c->get_size());
   }

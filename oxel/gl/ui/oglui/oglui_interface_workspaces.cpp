@@ -2,6 +2,7 @@
 // registered windows, stored in five slots and applied on demand.
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <sstream>
 
 #include "oxel/gl/ui/oglui/container.h"
@@ -38,11 +39,17 @@ bool oglui_interface::write_workspace(int slot) {
   for (const container* c : top_containers_) {
     if (c->get_id() == invalid_id) continue;
     const int id = c->get_id();
-    text << "<widget_pos> " << id << " " << c->get_position().x() << " " << c->get_position().y()
-         << " </widget_pos> ";
+    // A window the interface only kept on a smaller screen keeps the place
+    // and size it was asked for; one moved or sized since keeps the new ones.
+    vector2i position = c->get_position();
+    vector2i size = c->get_size();
+    if (is_where_surface_fit_left(*c)) {
+      position = c->get_surface_fit_record()->position_before;
+      size = c->get_surface_fit_record()->size_before;
+    }
+    text << "<widget_pos> " << id << " " << position.x() << " " << position.y() << " </widget_pos> ";
     if (!c->is_auto_size())
-      text << "<widget_size> " << id << " " << c->get_width() << " " << c->get_height()
-           << " </widget_size> ";
+      text << "<widget_size> " << id << " " << size.x() << " " << size.y() << " </widget_size> ";
     text << "<widget_visibility> " << id << " " << (c->is_visible() ? 1 : 0) << " </widget_visibility> ";
     text << " <widget_mini> " << id << " " << (c->is_minimized() ? 1 : 0) << "  </widget_mini> ";
   }
@@ -66,7 +73,10 @@ bool oglui_interface::read_workspace(int slot) {
     if (token == "<widget_pos>") {
       double x = 0.0, y = 0.0;
       if (read_value(in, "widget_pos", id, x, y))
-        if (container* c = get_container(id, 0)) c->set_position(to_pixels(x), to_pixels(y));
+        if (container* c = get_container(id, 0)) {
+          c->set_position(to_pixels(x), to_pixels(y));
+          placed_by_layout(*c);
+        }
     } else if (token == "<widget_size>") {
       double width = 0.0, height = 0.0;
       if (read_value(in, "widget_size", id, width, height)) {
@@ -74,6 +84,7 @@ bool oglui_interface::read_workspace(int slot) {
         if (c && !c->is_auto_size()) {
           c->set_size(to_pixels(width), to_pixels(height));
           c->post_simple_event(event_type::resize);
+          placed_by_layout(*c);
         }
       }
     } else if (token == "<widget_visibility>") {
@@ -93,6 +104,13 @@ bool oglui_interface::read_workspace(int slot) {
     }
   }
   return xml_utils::check_closing_tag(token, "</oglui_workspace>", workspace_source, __LINE__);
+}
+
+void oglui_interface::placed_by_layout(container& c) {
+  // The layout's place is the one asked for now; a shown window is kept on
+  // the surface at the next frame step as if it had just opened.
+  c.set_surface_fit_record(std::nullopt);
+  std::erase_if(shown_on_surface_, [&c](const auto& seen) { return seen.first == &c; });
 }
 
 void oglui_interface::reset_workspaces() {

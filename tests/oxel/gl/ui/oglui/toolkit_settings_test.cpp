@@ -210,6 +210,55 @@ TEST_F(workspaces, a_stored_layout_brings_back_every_window_with_an_id) {
   EXPECT_EQ(anonymous->get_position(), vector2i(7, 7)) << "windows a layout does not name keep their state";
 }
 
+// A layout made for a larger screen outlives a session on a smaller one: a
+// window the interface only moved or shrank to keep it on the screen is
+// stored where it was asked to be, one the user moved since where the user
+// put it.
+TEST_F(workspaces, a_window_kept_on_a_smaller_screen_is_stored_where_it_was_asked_to_be) {
+  ui().set_surface_size(1280, 720);
+  const auto add = [](const std::string& name, int id, vector2i position, vector2i size) {
+    auto* window = new probe_container(name, id);
+    ui().add_container(window);
+    window->set_size(size.x(), size.y());
+    window->set_position(position.x(), position.y());
+    return window;
+  };
+  probe_container* kept = add("kept", 61, {1500, 600}, {600, 400});
+  probe_container* moved = add("moved", 62, {1400, 100}, {300, 200});
+  probe_container* inside = add("inside", 63, {20, 30}, {100, 100});
+  ui().keep_shown_containers_on_surface();
+  EXPECT_EQ(kept->get_position(), vector2i(680, 320));
+  EXPECT_EQ(moved->get_position(), vector2i(980, 100));
+  moved->set_position(900, 50);  // the user's drag
+  // A smaller screen still: shrunk and moved again, asked for as before.
+  ui().set_surface_size(500, 300);
+  ui().keep_shown_containers_on_surface();
+  EXPECT_EQ(kept->get_size(), vector2i(500, 300));
+  EXPECT_EQ(moved->get_position(), vector2i(200, 50));
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "stored" : "read back and stored again");
+    ASSERT_TRUE(ui().write_workspace(0));
+    const std::string& layout = ui().get_workspace(0);
+    for (const char* field : {"<widget_pos> 61 1500 600 </widget_pos>", "<widget_size> 61 600 400 </widget_size>",
+                              "<widget_pos> 62 900 50 </widget_pos>", "<widget_size> 62 300 200 </widget_size>",
+                              "<widget_pos> 63 20 30 </widget_pos>", "<widget_size> 63 100 100 </widget_size>"})
+      EXPECT_NE(layout.find(field), std::string::npos) << field << " in " << layout;
+    // Applied, the layout places the shown windows where it says; the next
+    // frame step keeps them on the screen again.
+    ASSERT_TRUE(ui().read_workspace(0));
+    EXPECT_EQ(kept->get_position(), vector2i(1500, 600));
+    ui().keep_shown_containers_on_surface();
+    EXPECT_EQ(kept->get_position(), vector2i(0, 0));
+    EXPECT_EQ(kept->get_size(), vector2i(500, 300));
+    EXPECT_EQ(inside->get_position(), vector2i(20, 30));
+  }
+  // Moved by the user, it is stored where the user put it.
+  kept->set_position(10, 0);
+  ASSERT_TRUE(ui().write_workspace(0));
+  EXPECT_NE(ui().get_workspace(0).find("<widget_pos> 61 10 0 </widget_pos>"), std::string::npos);
+  EXPECT_NE(ui().get_workspace(0).find("<widget_size> 61 500 300 </widget_size>"), std::string::npos);
+}
+
 TEST_F(workspaces, an_empty_slot_applies_the_built_in_layout) {
   auto* window = new probe_container("w", 51);
   ui().add_container(window);
