@@ -208,6 +208,7 @@ void varelo_dialog::draw() {
       const oxel::monitoring::profiler_scope ui_section("oglui::draw()");
       ui->set_surface_origin(oxel::oglui::vector2i(0, 0));
       ui->set_surface_size(vw, h);
+      ui->set_layout_surface_size(view_->width, asked_height_ > 0 ? asked_height_ : h);
       keep_toolkit_screen(*ui, vw, h);
       ui->render_frame();
     }

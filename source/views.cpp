@@ -218,7 +218,7 @@ void views::place_main_window(int x, int y, int w, int h) {
   if (desktop_bottom > y && y + h > desktop_bottom) h = desktop_bottom - y;
   main.set_position(x, y, w, h, 0);
   const screen_part shown = part_on_display(displays, x, y, w, h);
-  main.set_screen_width(shown.width);
+  main.set_screen_fit(shown.width, asked_height);
   if (h == asked_height && view_.width <= shown.width && view_.height <= h) return;
   const std::array<int, 4> sizes{w, asked_height, view_.width, view_.height};
   if (sizes == reported_sizes_) return;

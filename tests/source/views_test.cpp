@@ -467,7 +467,7 @@ TEST_F(window_picture_test, the_view_and_the_overlay_keep_to_the_width_the_displ
   ui->set_ui_visible(false);
   ASSERT_NE(model.get_data().get_scene_graph().add_primitive("Cube", nullptr), nullptr);
   model.set_canvas_view_mode(3);
-  window->set_screen_width(width / 2);
+  window->set_screen_fit(width / 2, 0);
   const auto is_background = [](const std::array<int, 3>& c) {
     return std::abs(c[0] - 51) <= 2 && std::abs(c[1] - 51) <= 2 && std::abs(c[2] - 51) <= 2;
   };

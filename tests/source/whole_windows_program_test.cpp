@@ -534,8 +534,11 @@ void whole_windows_program::check_every_window(const screen_size& screen) {
   const auto result = process->finish(60000);
   EXPECT_FALSE(result.timed_out) << result.output;
   EXPECT_EQ(result.exit_code, 0) << result.errors;
-  // Saved on the way out, the layout keeps the sizes those windows asked for:
-  // on a larger screen they open as they would have without the small one.
+  if (!screen.asks_1920_by_1080) return;
+  // Saved on the way out, the layout keeps the sizes those windows asked for
+  // (the screen the station asks for holds them): on that screen they open
+  // as they would have without the small one.
+  EXPECT_FALSE(cut.empty()) << "a screen of 720 rows cuts the Timeline, which asks for more";
   const std::string layout = oxel::test::read_file(project() + "/config/default_save.uuc");
   for (const cut_window& w : cut) {
     const std::string tag = "<widget_size> " + std::to_string(w.id) + " ";
@@ -546,8 +549,6 @@ void whole_windows_program::check_every_window(const screen_size& screen) {
         << w.title << " is kept as " << width << " x " << height << ", the size the screen cut it to ("
         << w.area.width << " x " << w.area.height << "), not the one it asked for";
   }
-  if (!screen.asks_1920_by_1080) return;
-  EXPECT_FALSE(cut.empty()) << "a screen of 720 rows cuts the Timeline, which asks for more";
   int cut_logged = 0;
   for (std::size_t at = 0; (at = result.output.find("the display it opens on shows", at)) != std::string::npos; ++at)
     ++cut_logged;

@@ -2,7 +2,6 @@
 // registered windows, stored in five slots and applied on demand.
 #include <algorithm>
 #include <climits>
-#include <optional>
 #include <sstream>
 
 #include "oxel/gl/ui/oglui/container.h"
@@ -39,14 +38,10 @@ bool oglui_interface::write_workspace(int slot) {
   for (const container* c : top_containers_) {
     if (c->get_id() == invalid_id) continue;
     const int id = c->get_id();
-    // A window the interface only kept on a smaller screen keeps the place
-    // and size it was asked for; one moved or sized since keeps the new ones.
-    vector2i position = c->get_position();
-    vector2i size = c->get_size();
-    if (is_where_surface_fit_left(*c)) {
-      position = c->get_surface_fit_record()->position_before;
-      size = c->get_surface_fit_record()->size_before;
-    }
+    // A window the interface only kept on a smaller screen is stored as the
+    // screen the layouts are made for would hold it; one moved or sized
+    // since as it is.
+    const auto [position, size] = get_layout_placement(*c);
     text << "<widget_pos> " << id << " " << position.x() << " " << position.y() << " </widget_pos> ";
     if (!c->is_auto_size())
       text << "<widget_size> " << id << " " << size.x() << " " << size.y() << " </widget_size> ";
