@@ -247,6 +247,12 @@ class container : public item {
   };
   const std::optional<fit_record>& get_fit_record() const { return fit_record_; }
   void set_fit_record(const std::optional<fit_record>& record) { fit_record_ = record; }
+  // Where the container was asked to be before the interface moved or shrank
+  // it to keep it on a smaller surface, and where that put it: while it
+  // stays there, a workspace records the place asked for, so that a layout
+  // made for a larger screen outlives a session on a smaller one.
+  const std::optional<fit_record>& get_surface_fit_record() const { return surface_fit_record_; }
+  void set_surface_fit_record(const std::optional<fit_record>& record) { surface_fit_record_ = record; }
   void set_close_button(bool on) { close_button_ = on; }
   void set_minimize_button(bool on) { minimize_button_ = on; }
   void set_info_button(bool on) { info_button_ = on; }
@@ -383,6 +389,7 @@ class container : public item {
   bool minimize_button_;
   bool fit_button_ = false;
   std::optional<fit_record> fit_record_;
+  std::optional<fit_record> surface_fit_record_;
   bool info_button_ = false;
   bool modal_flag_ = false;
   bool resizable_ = false;

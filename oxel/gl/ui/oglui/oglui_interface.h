@@ -133,6 +133,21 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
   // surface (and one larger than it shrunk to it, scrolling), so that no
   // window opens, or comes back from a saved layout, partly off the screen.
   void keep_shown_containers_on_surface();
+  // Keeps, with a container that keep_shown_containers_on_surface moved or
+  // shrank, the place and size it had been asked for.
+  static void note_surface_fit(container& c, const vector2i& position_before, const vector2i& size_before);
+  // Whether the container is still where keeping it on the surface put it.
+  static bool is_where_surface_fit_left(const container& c);
+  // The size of the surface that the windows' layouts are made for (the
+  // screen the application asks for), when the surface is smaller; 0 x 0:
+  // the surface itself.
+  void set_layout_surface_size(int width, int height) { layout_surface_ = vector2i(width, height); }
+  // The place and size a layout stores for the container: where it is, or,
+  // when keeping it on a smaller surface alone moved or shrank it, where it
+  // asked to be kept on the layouts' surface.
+  std::pair<vector2i, vector2i> get_layout_placement(const container& c) const;
+  // A workspace placed or sized the container.
+  void placed_by_layout(container& c);
   // Moves a registered container to the front, shows it and gives it the focus.
   void set_foreground_container(container* c);
   // Shows a registered container that the program brings up by itself, not
@@ -477,6 +492,7 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
   // the surface with their sizes, and the surface size of that step.
   std::vector<std::pair<const container*, vector2i>> shown_on_surface_;
   vector2i surface_of_shown_;
+  vector2i layout_surface_;
   widget* tooltip_ = nullptr;
   container* top_bar_ = nullptr;
   item* background_menu_ = nullptr;

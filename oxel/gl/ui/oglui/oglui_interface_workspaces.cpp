@@ -38,11 +38,13 @@ bool oglui_interface::write_workspace(int slot) {
   for (const container* c : top_containers_) {
     if (c->get_id() == invalid_id) continue;
     const int id = c->get_id();
-    text << "<widget_pos> " << id << " " << c->get_position().x() << " " << c->get_position().y()
-         << " </widget_pos> ";
+    // A window the interface only kept on a smaller screen is stored as the
+    // screen the layouts are made for would hold it; one moved or sized
+    // since as it is.
+    const auto [position, size] = get_layout_placement(*c);
+    text << "<widget_pos> " << id << " " << position.x() << " " << position.y() << " </widget_pos> ";
     if (!c->is_auto_size())
-      text << "<widget_size> " << id << " " << c->get_width() << " " << c->get_height()
-           << " </widget_size> ";
+      text << "<widget_size> " << id << " " << size.x() << " " << size.y() << " </widget_size> ";
     text << "<widget_visibility> " << id << " " << (c->is_visible() ? 1 : 0) << " </widget_visibility> ";
     text << " <widget_mini> " << id << " " << (c->is_minimized() ? 1 : 0) << "  </widget_mini> ";
   }
@@ -66,7 +68,10 @@ bool oglui_interface::read_workspace(int slot) {
     if (token == "<widget_pos>") {
       double x = 0.0, y = 0.0;
       if (read_value(in, "widget_pos", id, x, y))
-        if (container* c = get_container(id, 0)) c->set_position(to_pixels(x), to_pixels(y));
+        if (container* c = get_container(id, 0)) {
+          c->set_position(to_pixels(x), to_pixels(y));
+          placed_by_layout(*c);
+        }
     } else if (token == "<widget_size>") {
       double width = 0.0, height = 0.0;
       if (read_value(in, "widget_size", id, width, height)) {
@@ -74,6 +79,7 @@ bool oglui_interface::read_workspace(int slot) {
         if (c && !c->is_auto_size()) {
           c->set_size(to_pixels(width), to_pixels(height));
           c->post_simple_event(event_type::resize);
+          placed_by_layout(*c);
         }
       }
     } else if (token == "<widget_visibility>") {
@@ -93,6 +99,13 @@ bool oglui_interface::read_workspace(int slot) {
     }
   }
   return xml_utils::check_closing_tag(token, "</oglui_workspace>", workspace_source, __LINE__);
+}
+
+void oglui_interface::placed_by_layout(container& c) {
+  // The layout's place is the one asked for now; a shown window is kept on
+  // the surface at the next frame step as if it had just opened.
+  c.set_surface_fit_record(std::nullopt);
+  std::erase_if(shown_on_surface_, [&c](const auto& seen) { return seen.first == &c; });
 }
 
 void oglui_interface::reset_workspaces() {

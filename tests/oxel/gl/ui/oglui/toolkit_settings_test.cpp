@@ -210,6 +210,66 @@ TEST_F(workspaces, a_stored_layout_brings_back_every_window_with_an_id) {
   EXPECT_EQ(anonymous->get_position(), vector2i(7, 7)) << "windows a layout does not name keep their state";
 }
 
+// A layout made for a larger screen outlives a session on a smaller one: a
+// window the interface only moved or shrank to keep it on the smaller screen
+// is stored as the larger one holds it, one the user moved since where the
+// user put it.
+TEST_F(workspaces, a_window_kept_on_a_smaller_screen_is_stored_as_the_larger_one_holds_it) {
+  ui().set_layout_surface_size(1920, 1080);
+  ui().set_surface_size(1280, 720);
+  const auto add = [](const std::string& name, int id, vector2i position, vector2i size) {
+    auto* window = new probe_container(name, id);
+    ui().add_container(window);
+    window->set_size(size.x(), size.y());
+    window->set_position(position.x(), position.y());
+    return window;
+  };
+  probe_container* kept = add("kept", 61, {1200, 600}, {600, 400});
+  probe_container* moved = add("moved", 62, {1400, 100}, {300, 200});
+  probe_container* low = add("low", 63, {100, 1000}, {200, 200});
+  probe_container* inside = add("inside", 64, {20, 30}, {100, 100});
+  ui().keep_shown_containers_on_surface();
+  EXPECT_EQ(kept->get_position(), vector2i(680, 320));
+  EXPECT_EQ(moved->get_position(), vector2i(980, 100));
+  EXPECT_EQ(low->get_position(), vector2i(100, 520));
+  moved->set_position(900, 50);  // the user's drag
+  // A smaller screen still: shrunk and moved again, asked for as before.
+  ui().set_surface_size(500, 300);
+  ui().keep_shown_containers_on_surface();
+  EXPECT_EQ(kept->get_size(), vector2i(500, 300));
+  EXPECT_EQ(moved->get_position(), vector2i(200, 50));
+  const std::vector<std::string> stored = {
+      "<widget_pos> 61 1200 600 </widget_pos>", "<widget_size> 61 600 400 </widget_size>",
+      "<widget_pos> 62 900 50 </widget_pos>",   "<widget_size> 62 300 200 </widget_size>",
+      // Past the larger screen's lower edge too: as that screen holds it.
+      "<widget_pos> 63 100 880 </widget_pos>",  "<widget_pos> 64 20 30 </widget_pos>"};
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "stored" : "read back and stored again");
+    ASSERT_TRUE(ui().write_workspace(0));
+    const std::string& layout = ui().get_workspace(0);
+    for (const std::string& field : stored)
+      EXPECT_NE(layout.find(field), std::string::npos) << field << " in " << layout;
+    // Applied, the layout places the shown windows where it says; the next
+    // frame step keeps them on the screen again.
+    ASSERT_TRUE(ui().read_workspace(0));
+    EXPECT_EQ(kept->get_position(), vector2i(1200, 600));
+    ui().keep_shown_containers_on_surface();
+    EXPECT_EQ(kept->get_position(), vector2i(0, 0));
+    EXPECT_EQ(kept->get_size(), vector2i(500, 300));
+    EXPECT_EQ(inside->get_position(), vector2i(20, 30));
+  }
+  // Moved by the user, it is stored where the user put it.
+  kept->set_position(10, 0);
+  ASSERT_TRUE(ui().write_workspace(0));
+  EXPECT_NE(ui().get_workspace(0).find("<widget_pos> 61 10 0 </widget_pos>"), std::string::npos);
+  EXPECT_NE(ui().get_workspace(0).find("<widget_size> 61 500 300 </widget_size>"), std::string::npos);
+  // Made for the screen itself, the layout stores the windows as it holds them.
+  ui().set_layout_surface_size(0, 0);
+  ASSERT_TRUE(ui().write_workspace(0));
+  EXPECT_NE(ui().get_workspace(0).find("<widget_pos> 63 100 100 </widget_pos>"), std::string::npos)
+      << ui().get_workspace(0);
+}
+
 TEST_F(workspaces, an_empty_slot_applies_the_built_in_layout) {
   auto* window = new probe_container("w", 51);
   ui().add_container(window);
