@@ -20,8 +20,9 @@ namespace {
 
 using namespace oxel::io::projector;
 
-// Types a device is made for: the first few the dialog lists, and one no
-// model has (a model without a type element lists the empty one).
+// Types a device is made for: the first few the models have (a model
+// without a type element is taken by a device without one), and one no
+// model has.
 constexpr std::size_t types_tried = 4;
 
 panasonic_types_file read_text(const std::string& text) {
@@ -62,13 +63,13 @@ extern "C" int OXEL_FUZZ_ENTRY(projector_types)(const std::uint8_t* data, std::s
   std::vector<std::string> types;
   std::set<std::string> seen;
   for (const panasonic_types_file::model& model : file.models)
-    if (types.size() < types_tried && seen.insert(model.type).second) types.push_back(model.type);
+    if (types.size() < types_tried && seen.insert(model.type.value_or("")).second) types.push_back(model.type.value_or(""));
   types.push_back("no such type " + std::to_string(file.models.size()));
   for (const std::string& type : types) {
     std::vector<projector_test_pattern> patterns;
     std::vector<projector_input> inputs;
     for (const panasonic_types_file::model& model : file.models) {
-      if (model.type != type) continue;
+      if (model.type.value_or("") != type) continue;
       patterns.insert(patterns.end(), model.test_patterns.begin(), model.test_patterns.end());
       inputs.insert(inputs.end(), model.inputs.begin(), model.inputs.end());
     }

@@ -152,7 +152,7 @@ void panasonic_projector_device::take_types(const panasonic_types_file& file) {
   current_status.test_patterns.clear();
   current_status.inputs.clear();
   for (const panasonic_types_file::model& model : file.models) {
-    if (model.type != specific_type) continue;
+    if (model.type.value_or("") != specific_type) continue;
     current_status.test_patterns.insert(current_status.test_patterns.end(), model.test_patterns.begin(),
                                         model.test_patterns.end());
     current_status.inputs.insert(current_status.inputs.end(), model.inputs.begin(), model.inputs.end());

@@ -22,7 +22,7 @@ std::string child_text(const xml_stream& element, const std::string& tag) {
 
 panasonic_types_file::model read_model(const xml_stream& element) {
   panasonic_types_file::model model;
-  model.type = child_text(element, "type");
+  if (const xml_stream_ptr type = element.find_child("type")) model.type = type->get_value_text();
   if (const xml_stream_ptr patterns = element.find_child("patterns")) {
     for (const xml_stream_ptr& pattern : patterns->get_children()) {
       // The first child names the pattern, the second holds its number.

@@ -16,7 +16,9 @@ namespace oxel::io::projector {
 struct panasonic_types_file {
   // One `projector` element of the file.
   struct model {
-    std::string type;
+    // None when the element has no `type`: the dialog does not list it, and
+    // only a device without a specific type takes it.
+    std::optional<std::string> type;
     // Only patterns with a name and a decimal number (of at most 9 digits).
     std::vector<projector_test_pattern> test_patterns;
     // Either text empty where its element is missing.

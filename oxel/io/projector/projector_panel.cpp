@@ -679,7 +679,8 @@ void projector_device_manager::open_add_dialog() {
   auto* specific = new oglui::combo("Projector Specific Types", b + add_specific_combo);
   specific->set_size(field_width, row_height);
   if (const std::optional<panasonic_types_file> file = panasonic_types_file::load()) {
-    for (const panasonic_types_file::model& model : file->models) specific->add_item(oglui::combo_item(model.type, -1));
+    for (const panasonic_types_file::model& model : file->models)
+      if (model.type) specific->add_item(oglui::combo_item(*model.type, -1));
     specific->select_by_name(add_specific_type);
   }
   login->add_item(row("Specific Type :", {specific}));
