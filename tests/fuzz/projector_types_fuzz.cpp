@@ -39,13 +39,6 @@ bool same_models(const panasonic_types_file& a, const panasonic_types_file& b) {
   return true;
 }
 
-oxel::io::io_device_info panasonic() {
-  oxel::io::io_device_info info;
-  info.type = 509;
-  info.model_name = "Panasonic";
-  return info;
-}
-
 }  // namespace
 
 extern "C" int OXEL_FUZZ_ENTRY(projector_types)(const std::uint8_t* data, std::size_t size) {
@@ -73,7 +66,7 @@ extern "C" int OXEL_FUZZ_ENTRY(projector_types)(const std::uint8_t* data, std::s
       patterns.insert(patterns.end(), model.test_patterns.begin(), model.test_patterns.end());
       inputs.insert(inputs.end(), model.inputs.begin(), model.inputs.end());
     }
-    panasonic_projector_device device(1, panasonic());
+    panasonic_projector_device device(1, {509, "", "Panasonic", ""});
     device.set_specific_type(type);
     std::istringstream in(text);
     device.read_types(in);
