@@ -475,4 +475,102 @@ TEST_F(demo_calibration_program, auto_calibrate_full_finds_where_projector_1_tru
   EXPECT_EQ(result.exit_code, 0) << result.errors;
 }
 
+// The id of the primitive labelled `label` in a saved project (its
+// `<child_iter>` key); -1 when there is none.
+int saved_primitive_id(const std::string& project_text, const std::string& label) {
+  const std::size_t at = project_text.find("<label>\n" + label + "\n</label>");
+  if (at == std::string::npos) return -1;
+  const std::size_t key = project_text.rfind("<key> ", at);
+  if (key == std::string::npos) return -1;
+  return std::atoi(project_text.c_str() + key + 6);
+}
+
+// The number after `tag` in a saved project; -2 when the tag is missing.
+int saved_number(const std::string& project_text, const std::string& tag) {
+  const std::size_t at = project_text.find(tag);
+  return at == std::string::npos ? -2 : std::atoi(project_text.c_str() + at + tag.size());
+}
+
+// How many pixels of projector k's output that no window of the tree
+// covers are lit, and how many were looked at.
+std::pair<int, int> lit_bare_pixels_of_output(const std::vector<std::uint8_t>& screen, const oxel::test::item_tree& shown,
+                                              int k) {
+  std::vector<oxel::test::rectangle> windows;
+  for (const oxel::test::shown_item& it : shown.items())
+    if (it.depth == 0) windows.push_back(it.area);
+  int lit = 0, looked = 0;
+  for (int y = 0; y < demo::output_height; ++y)
+    for (int x = k * demo::output_width; x < (k + 1) * demo::output_width; ++x) {
+      const bool covered = std::any_of(windows.begin(), windows.end(),
+                                       [&](const oxel::test::rectangle& w) { return w.holds({x, y, 1, 1}); });
+      if (covered) continue;
+      const std::size_t i = (static_cast<std::size_t>(y) * screen_width + x) * 3;
+      lit += screen[i] + screen[i + 1] + screen[i + 2] > 60 ? 1 : 0;
+      ++looked;
+    }
+  return {lit, looked};
+}
+
+// The Calibration task with its display enabled (Ctrl+4 over the 3D Scene
+// window) and no device clicked makes the demo's first device, the tracking
+// camera, the calibration display: no projector is the one calibrated, so
+// both projectors (their calibration view on) keep drawing their outputs.
+TEST_F(demo_calibration_program, the_tracking_camera_as_calibration_display_leaves_both_projectors_drawn) {
+  ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
+  make_demo();
+  if (HasFatalFailure()) return;
+  process_ = start({"-no_splash"});
+  const unsigned long window = oxel::test::focus_main_window(*process_, x_);
+  ASSERT_NE(window, 0u) << process_->output();
+  const auto scene_row = [&]() -> std::optional<oxel::test::shown_item> {
+    const oxel::test::item_tree t = tree();
+    const oxel::test::shown_item* list = t.find(editor_base + 3);
+    const oxel::test::shown_item* row = list != nullptr ? t.find_label("Projector 1", t.index_of(list)) : nullptr;
+    if (row == nullptr) return std::nullopt;
+    return *row;
+  };
+  for (int attempt = 0; attempt < 3 && !scene_row(); ++attempt) {
+    x_.send_chord(window, {"Alt_L"}, "c");
+    wait_for([&] { return scene_row().has_value(); }, 40);
+  }
+  const std::optional<oxel::test::shown_item> row = scene_row();
+  ASSERT_TRUE(row) << "the 3D Scene window lists projector 1";
+  x_.send_pointer(window, row->area.centre_x(), row->area.centre_y(), 1, 1);
+  x_.send_chord(window, {"Control_L"}, "4");
+  // The save tells the task and the display once Ctrl+4 was taken.
+  std::string saved;
+  for (int attempt = 0; attempt < 3 && saved_number(saved, "<task_mode>\n") != 1; ++attempt)
+    saved = saved_project(window);
+  ASSERT_EQ(saved_number(saved, "<task_mode>\n"), 1) << "Ctrl+4 chose the Calibration task";
+  const int camera = saved_primitive_id(saved, "Tracking Camera");
+  ASSERT_GE(camera, 0) << "the demo has its tracking camera";
+  EXPECT_EQ(saved_number(saved, "<selected_calibration_display_id> "), camera)
+      << "the tracking camera is the calibration display";
+  EXPECT_NE(saved_primitive_id(saved, "Projector 1"), camera);
+
+  // Where no window covers them, both outputs draw their stage.
+  std::vector<std::uint8_t> screen;
+  std::array<std::pair<int, int>, 2> lit{};
+  const auto both_drawn = [&] {
+    const oxel::test::item_tree shown = tree();
+    screen = x_.capture(0, 0, screen_width, screen_height);
+    for (int k = 0; k < 2; ++k) lit[static_cast<std::size_t>(k)] = lit_bare_pixels_of_output(screen, shown, k);
+    return std::all_of(lit.begin(), lit.end(), [](const std::pair<int, int>& p) { return p.first > 100; });
+  };
+  const bool drawn = wait_for(both_drawn, 40);
+  if (const char* folder = std::getenv("VARELO_TEST_SHOTS"))
+    x_.write_ppm(std::string(folder) + "/calibration_display_camera.ppm", screen, screen_width, screen_height);
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_GT(lit[static_cast<std::size_t>(k)].second, demo::output_width * 20) << "the windows leave rows bare";
+  }
+  EXPECT_TRUE(drawn) << "after 10 s projector 1's output lights " << lit[0].first << " of " << lit[0].second
+                     << " bare pixels and projector 2's " << lit[1].first << " of " << lit[1].second;
+
+  x_.request_close(window);
+  const auto result = process_->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+}
+
 }  // namespace demo_calibration_support
