@@ -181,15 +181,19 @@ double saved_left_edge_column(const saved_pose& pose, int row) {
   return (m[0] * point[0] + m[1] * point[1] + m[2] * point[2] + m[3]) / w * demo::output_width;
 }
 
-class demo_calibration_program : public oxel::test::program_fixture {
+class demo_calibration_program : public oxel::test::demo_program_fixture {
  protected:
-  // Makes the demo in the fixture's project folder with the script, takes
-  // its simulated devices' settings and gives the copy its private ports.
-  void make_demo() {
-    ASSERT_TRUE(oxel::test::make_demo_project(project(), folder_.file("make_demo.txt"), environment_));
-    environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file_);
-  }
+  // The program on the demo, writing its item tree; its main window, 0 when it failed.
+  unsigned long start_demo() { return start_on_demo({"VARELO_TEST_ITEM_TREE=" + tree_file_}); }
   oxel::test::item_tree tree() const { return oxel::test::item_tree::read(tree_file_); }
+  // The row labelled `label` of the list `list_id` in the item tree.
+  std::optional<oxel::test::shown_item> row_in(int list_id, const std::string& label = "Projector 1") const {
+    const oxel::test::item_tree t = tree();
+    const oxel::test::shown_item* list = t.find(list_id);
+    const oxel::test::shown_item* row = list != nullptr ? t.find_label(label, t.index_of(list)) : nullptr;
+    if (row == nullptr) return std::nullopt;
+    return *row;
+  }
   // Waits (bounded: `looks` looks of at most 250 ms) until `done` holds.
   bool wait_for(const std::function<bool()>& done, int looks) {
     for (int look = 0; look < looks && !done(); ++look) process_->collect(250);
@@ -217,8 +221,6 @@ class demo_calibration_program : public oxel::test::program_fixture {
     return oxel::test::read_file(saved);
   }
 
-  oxel::test::x_window_client x_;
-  std::unique_ptr<oxel::test::child_process> process_;
   const std::string tree_file_ = folder_.file("items.txt");
 };
 
@@ -235,11 +237,8 @@ class demo_calibration_program : public oxel::test::program_fixture {
 // Ctrl+F4 closes the front window (the run's report).
 TEST_F(demo_calibration_program, auto_calibrate_full_finds_where_projector_1_truly_stands) {
   ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
-  make_demo();
-  if (HasFatalFailure()) return;
-  process_ = start({"-no_splash"});
-  const unsigned long window = oxel::test::focus_main_window(*process_, x_);
-  ASSERT_NE(window, 0u) << process_->output();
+  const unsigned long window = start_demo();
+  if (window == 0) return;
 
   // The start: projector 1's output puts the screen's edge off where the
   // true projector lights it. The edge is read on a row of the output above
@@ -277,13 +276,6 @@ TEST_F(demo_calibration_program, auto_calibrate_full_finds_where_projector_1_tru
 
   // The 3D Scene window (Alt+C); projector 1 clicked in its list opens its
   // Projector View, whose device list holds projector 1's row.
-  const auto row_in = [&](int list_id) -> std::optional<oxel::test::shown_item> {
-    const oxel::test::item_tree t = tree();
-    const oxel::test::shown_item* list = t.find(list_id);
-    const oxel::test::shown_item* row = list != nullptr ? t.find_label("Projector 1", t.index_of(list)) : nullptr;
-    if (row == nullptr) return std::nullopt;
-    return *row;
-  };
   const auto scene_row = [&] { return row_in(editor_base + 3); };
   const auto device_row = [&] { return row_in(editor_base + 1113); };
   for (int attempt = 0; attempt < 3 && !scene_row(); ++attempt) {
@@ -517,18 +509,9 @@ std::pair<int, int> lit_bare_pixels_of_output(const std::vector<std::uint8_t>& s
 // both projectors (their calibration view on) keep drawing their outputs.
 TEST_F(demo_calibration_program, the_tracking_camera_as_calibration_display_leaves_both_projectors_drawn) {
   ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
-  make_demo();
-  if (HasFatalFailure()) return;
-  process_ = start({"-no_splash"});
-  const unsigned long window = oxel::test::focus_main_window(*process_, x_);
-  ASSERT_NE(window, 0u) << process_->output();
-  const auto scene_row = [&]() -> std::optional<oxel::test::shown_item> {
-    const oxel::test::item_tree t = tree();
-    const oxel::test::shown_item* list = t.find(editor_base + 3);
-    const oxel::test::shown_item* row = list != nullptr ? t.find_label("Projector 1", t.index_of(list)) : nullptr;
-    if (row == nullptr) return std::nullopt;
-    return *row;
-  };
+  const unsigned long window = start_demo();
+  if (window == 0) return;
+  const auto scene_row = [&] { return row_in(editor_base + 3); };
   for (int attempt = 0; attempt < 3 && !scene_row(); ++attempt) {
     x_.send_chord(window, {"Alt_L"}, "c");
     wait_for([&] { return scene_row().has_value(); }, 40);

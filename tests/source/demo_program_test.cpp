@@ -212,13 +212,12 @@ area inside(const area& a, int margin) {
   return {a.x + margin, a.y + margin, a.width - 2 * margin, a.height - 2 * margin};
 }
 
-class demo_program : public oxel::test::program_fixture {
+class demo_program : public oxel::test::demo_program_fixture {
  protected:
-  // Makes the demo in the fixture's project folder with the script, takes
-  // its simulated devices' settings and gives the copy its private ports.
-  void make_demo() {
-    ASSERT_TRUE(oxel::test::make_demo_project(project(), folder_.file("make_demo.txt"), environment_));
-    environment_.push_back("VARELO_TEST_TIME_READOUT=" + readout_);
+  // The program on the demo, writing its show's times; its main window, 0 when it failed.
+  unsigned long start_demo(std::vector<std::string> more_environment = {}) {
+    more_environment.push_back("VARELO_TEST_TIME_READOUT=" + readout_);
+    return start_on_demo(more_environment);
   }
   // Waits (bounded: `looks` looks of at most 250 ms) until the screen passes `done`.
   std::vector<std::uint8_t> wait_for_screen(const std::function<bool(const std::vector<std::uint8_t>&)>& done,
@@ -271,8 +270,6 @@ class demo_program : public oxel::test::program_fixture {
     EXPECT_GT(changed_pixels(first, later, bars), enough) << "the capture input's picture moves (10 s waited)";
   }
 
-  oxel::test::x_window_client x_;
-  std::unique_ptr<oxel::test::child_process> process_;
   const std::string readout_ = folder_.file("time.txt");
 };
 
@@ -285,11 +282,8 @@ class demo_program : public oxel::test::program_fixture {
 // move; closing the window ends the program with exit code 0.
 TEST_F(demo_program, the_demo_loads_plays_onto_the_screen_through_both_projectors_and_ends_cleanly) {
   ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
-  make_demo();
-  if (HasFatalFailure()) return;
-  process_ = start({"-no_splash"});
-  const unsigned long window = oxel::test::focus_main_window(*process_, x_);
-  ASSERT_NE(window, 0u) << process_->output();
+  const unsigned long window = start_demo();
+  if (window == 0) return;
   x_.send_chord(window, {}, "Tab");
 
   const std::array<area, 2> lit{inside(screen_on_output(0), 12), inside(screen_on_output(1), 12)};
@@ -378,13 +372,9 @@ TEST_F(demo_program, the_demo_loads_plays_onto_the_screen_through_both_projector
 // sound lie below it, and they move.
 TEST_F(demo_program, an_input_device_clip_over_the_whole_screen_on_a_new_top_layer_shows_the_capture_input) {
   ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
-  make_demo();
-  if (HasFatalFailure()) return;
   const std::string tree_file = folder_.file("items.txt");
-  environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file);
-  process_ = start({"-no_splash"});
-  const unsigned long window = oxel::test::focus_main_window(*process_, x_);
-  ASSERT_NE(window, 0u) << process_->output();
+  const unsigned long window = start_demo({"VARELO_TEST_ITEM_TREE=" + tree_file});
+  if (window == 0) return;
   using oxel::test::item_tree;
   const auto wait_for_tree = [&](const std::function<bool(const item_tree&)>& done) {
     item_tree t = item_tree::read(tree_file);
