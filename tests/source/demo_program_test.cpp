@@ -20,6 +20,7 @@
 
 #include "source/tools/demo_maker/demo_layout.h"
 #include "tests/source/demo_project_fixture.h"
+#include "tests/source/item_tree.h"
 #include "tests/source/program_run.h"
 #include "tests/source/wait_until.h"
 #include "tests/source/x_window_client.h"
@@ -142,6 +143,39 @@ int bars_shown(const std::vector<std::uint8_t>& screen, const area& a) {
   return shown;
 }
 
+// Where output k shows the point of the screen's picture at shares (u, v)
+// of its width and height (from its top left), as screen pixels; x is -1
+// where the output does not show that column.
+std::pair<int, int> picture_point_on_output(int k, double u, double v) {
+  const double half_height = demo::projector_distance * std::tan(demo::lens_degrees * std::numbers::pi / 360.0);
+  const double half_width = half_height * 16.0 / 9.0;
+  const double x = -demo::screen_width / 2.0 + u * demo::screen_width;
+  const double column =
+      (x - demo::projector_x[static_cast<std::size_t>(k)] + half_width) / (2.0 * half_width) * demo::output_width;
+  const area screen = screen_on_output(k);
+  const int y = screen.y + static_cast<int>(v * screen.height);
+  if (column < 0.0 || column >= demo::output_width) return {-1, y};
+  return {k * demo::output_width + static_cast<int>(column), y};
+}
+
+// Whether the capture input's bar `bar` (0 to 5) shows over the whole
+// screen's picture on output k, between the shares v0 and v1 of its height:
+// most of eight rows at the bar's middle have its colour (as bars_shown).
+bool whole_picture_bar_shown(const std::vector<std::uint8_t>& screen, int k, int bar, double v0, double v1) {
+  int matching = 0;
+  for (int row = 0; row < 8; ++row) {
+    const auto [x, y] = picture_point_on_output(k, (bar + 0.5) / 6.0, v0 + (v1 - v0) * row / 7.0);
+    if (x < 0) return false;
+    const std::size_t i = (static_cast<std::size_t>(y) * screen_width + x) * 3;
+    if (i + 2 >= screen.size()) continue;
+    bool fits = true;
+    for (std::size_t c = 0; c < 3; ++c)
+      fits = fits && (capture_bars[static_cast<std::size_t>(bar)][c] ? screen[i + c] > 128 : screen[i + c] < 100);
+    matching += fits ? 1 : 0;
+  }
+  return matching >= 5;
+}
+
 using oxel::test::last_show_frame;
 
 // The show's times in seconds at the readout's lines, at the rate its frames
@@ -178,13 +212,12 @@ area inside(const area& a, int margin) {
   return {a.x + margin, a.y + margin, a.width - 2 * margin, a.height - 2 * margin};
 }
 
-class demo_program : public oxel::test::program_fixture {
+class demo_program : public oxel::test::demo_program_fixture {
  protected:
-  // Makes the demo in the fixture's project folder with the script, takes
-  // its simulated devices' settings and gives the copy its private ports.
-  void make_demo() {
-    ASSERT_TRUE(oxel::test::make_demo_project(project(), folder_.file("make_demo.txt"), environment_));
-    environment_.push_back("VARELO_TEST_TIME_READOUT=" + readout_);
+  // The program on the demo, writing its show's times; its main window, 0 when it failed.
+  unsigned long start_demo(std::vector<std::string> more_environment = {}) {
+    more_environment.push_back("VARELO_TEST_TIME_READOUT=" + readout_);
+    return start_on_demo(more_environment);
   }
   // Waits (bounded: `looks` looks of at most 250 ms) until the screen passes `done`.
   std::vector<std::uint8_t> wait_for_screen(const std::function<bool(const std::vector<std::uint8_t>&)>& done,
@@ -237,8 +270,6 @@ class demo_program : public oxel::test::program_fixture {
     EXPECT_GT(changed_pixels(first, later, bars), enough) << "the capture input's picture moves (10 s waited)";
   }
 
-  oxel::test::x_window_client x_;
-  std::unique_ptr<oxel::test::child_process> process_;
   const std::string readout_ = folder_.file("time.txt");
 };
 
@@ -251,11 +282,8 @@ class demo_program : public oxel::test::program_fixture {
 // move; closing the window ends the program with exit code 0.
 TEST_F(demo_program, the_demo_loads_plays_onto_the_screen_through_both_projectors_and_ends_cleanly) {
   ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
-  make_demo();
-  if (HasFatalFailure()) return;
-  process_ = start({"-no_splash"});
-  const unsigned long window = oxel::test::focus_main_window(*process_, x_);
-  ASSERT_NE(window, 0u) << process_->output();
+  const unsigned long window = start_demo();
+  if (window == 0) return;
   x_.send_chord(window, {}, "Tab");
 
   const std::array<area, 2> lit{inside(screen_on_output(0), 12), inside(screen_on_output(1), 12)};
@@ -334,6 +362,103 @@ TEST_F(demo_program, the_demo_loads_plays_onto_the_screen_through_both_projector
   ASSERT_FALSE(result.timed_out) << result.output;
   EXPECT_EQ(result.exit_code, 0) << result.errors;
   EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+}
+
+// A new user's own live picture over the whole demo: "+" in the Timeline
+// appends a layer above the marked one (Live Bars, the screen's top layer),
+// Ctrl+I puts an Input Device clip on it, as large as the screen, and the
+// capture input chosen in the Clip Editor's device list shows over the
+// whole screen: its bars stand where the pixelized still and the clip with
+// sound lie below it, and they move.
+TEST_F(demo_program, an_input_device_clip_over_the_whole_screen_on_a_new_top_layer_shows_the_capture_input) {
+  ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
+  const std::string tree_file = folder_.file("items.txt");
+  const unsigned long window = start_demo({"VARELO_TEST_ITEM_TREE=" + tree_file});
+  if (window == 0) return;
+  using oxel::test::item_tree;
+  const auto wait_for_tree = [&](const std::function<bool(const item_tree&)>& done) {
+    item_tree t = item_tree::read(tree_file);
+    for (int look = 0; look < 40 && !done(t); ++look) {
+      process_->collect(250);
+      t = item_tree::read(tree_file);
+    }
+    return t;
+  };
+  // The names of the Timeline's layer rows, top to bottom.
+  constexpr int first_layer_row = 20002000;
+  const auto layer_rows = [](const item_tree& t) {
+    std::vector<std::string> names;
+    for (const oxel::test::shown_item& it : t.items())
+      if (it.id >= first_layer_row && it.id < first_layer_row + 100 && it.type == 0) names.push_back(it.label);
+    return names;
+  };
+  const auto has_row = [&](const item_tree& t, const std::string& name) {
+    const std::vector<std::string> names = layer_rows(t);
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  item_tree tree;
+  for (int attempt = 0; attempt < 3 && !has_row(tree, "Live Bars"); ++attempt) {
+    x_.send_chord(window, {"Alt_L"}, "t");
+    tree = wait_for_tree([&](const item_tree& t) { return has_row(t, "Live Bars"); });
+  }
+  ASSERT_TRUE(has_row(tree, "Live Bars")) << "the Timeline lists the demo's layers";
+  const std::size_t rows_before = layer_rows(tree).size();
+
+  // "+" appends a layer to the timeline of the marked layer: the screen's.
+  constexpr int append_layer = 20001058;
+  const oxel::test::shown_item* plus = tree.find(append_layer);
+  ASSERT_NE(plus, nullptr) << "the Timeline's \"+\"";
+  x_.send_pointer(window, plus->area.centre_x(), plus->area.centre_y(), 1, 0);
+  x_.send_pointer(window, plus->area.centre_x(), plus->area.centre_y(), 1, 2);
+  tree = wait_for_tree([&](const item_tree& t) { return layer_rows(t).size() > rows_before; });
+  const std::vector<std::string> rows = layer_rows(tree);
+  ASSERT_EQ(rows.size(), rows_before + 1) << "\"+\" added a layer";
+  const auto live_bars = std::find(rows.begin(), rows.end(), "Live Bars");
+  ASSERT_NE(live_bars, rows.end());
+  ASSERT_NE(live_bars + 1, rows.end());
+  const std::string added = *(live_bars + 1);
+  EXPECT_EQ(added.rfind("layer ", 0), 0u) << "the new layer lies right above Live Bars, in the screen's timeline; "
+                                          << "the rows: " << ::testing::PrintToString(rows);
+
+  // Ctrl+I: an Input Device clip on the new layer, at the show's time; the
+  // Clip Editor lists the devices, the capture input chosen.
+  const std::string device_row = "Device " + std::to_string(demo::capture_input_slot + 1) + " : " +
+                                 demo::capture_input_name;
+  for (int attempt = 0; attempt < 3 && tree.find_label(device_row) == nullptr; ++attempt) {
+    x_.send_chord(window, {"Control_L"}, "i");
+    tree = wait_for_tree([&](const item_tree& t) { return t.find_label(device_row) != nullptr; });
+  }
+  const oxel::test::shown_item* device = tree.find_label(device_row);
+  ASSERT_NE(device, nullptr) << "the Clip Editor lists the capture input";
+  x_.send_pointer(window, device->area.centre_x(), device->area.centre_y(), 1, 0);
+  x_.send_pointer(window, device->area.centre_x(), device->area.centre_y(), 1, 2);
+  ASSERT_TRUE(oxel::test::wait_for_input_taken(*process_));
+
+  // With the interface hidden, the capture input's bars cover the screen:
+  // where the pixelized still (left) and the clip with sound (right) lie,
+  // red and green on projector 1's output, magenta and cyan on projector 2's.
+  x_.send_chord(window, {}, "Tab");
+  const auto whole_bars = [](const std::vector<std::uint8_t>& s) {
+    return whole_picture_bar_shown(s, 0, 0, 0.35, 0.65) && whole_picture_bar_shown(s, 0, 1, 0.35, 0.65) &&
+           whole_picture_bar_shown(s, 1, 4, 0.35, 0.65) && whole_picture_bar_shown(s, 1, 5, 0.35, 0.65);
+  };
+  const std::vector<std::uint8_t> first = wait_for_screen(whole_bars, 120);
+  shoot("demo_whole_live_bars");
+  EXPECT_TRUE(whole_picture_bar_shown(first, 0, 0, 0.35, 0.65)) << "red over the pixelized still";
+  EXPECT_TRUE(whole_picture_bar_shown(first, 0, 1, 0.35, 0.65)) << "green over the pixelized still";
+  EXPECT_TRUE(whole_picture_bar_shown(first, 1, 4, 0.35, 0.65)) << "magenta over the clip with sound";
+  EXPECT_TRUE(whole_picture_bar_shown(first, 1, 5, 0.35, 0.65)) << "cyan over the clip with sound";
+  const area lit = inside(screen_on_output(1), 12);
+  const int enough = lit.width * lit.height / 16 / 200;
+  const std::vector<std::uint8_t> later =
+      wait_for_screen([&](const auto& s) { return whole_bars(s) && changed_pixels(first, s, lit) > enough; }, 40);
+  EXPECT_TRUE(whole_bars(later)) << "the bars still show 10 s on";
+  EXPECT_GT(changed_pixels(first, later, lit), enough) << "the capture input's picture moves (10 s waited)";
+
+  x_.request_close(window);
+  const auto result = process_->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
 }
 
 }  // namespace demo_program_support

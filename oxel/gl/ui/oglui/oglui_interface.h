@@ -113,6 +113,8 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
   void add_container(container* c);
   // Unregisters the container; deletes it when asked to.
   void remove_container(container* c, bool delete_it);
+  // The front window: the last registered top-level container that is
+  // shown; null when none is.
   container* get_top_container() const;
   const std::vector<container*>& get_top_containers() const { return top_containers_; }
   // The last registered top-level container with the id, checked against the type filter.
