@@ -3,12 +3,12 @@
 #include <stdlib.h>
 #include <time.h>
 
-#include <chrono>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "oxel/date_time.h"
+#include "oxel/timing/clock.h"
 #include "tests/support/fake_calendar.h"
 
 namespace oxel {
@@ -97,9 +97,10 @@ TEST(date_time, time_point_becomes_local_calendar_fields) {
 }
 
 TEST(date_time, local_time_is_now) {
-  // The same clock as the one read: time() reads a coarser one, which can
+  // The same clock as the one read (the calendar's, the system's unless a
+  // test run starts it elsewhere): time() reads a coarser one, which can
   // still show the previous second just after the real clock turned.
-  const auto seconds_now = [] { return std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()); };
+  const auto seconds_now = [] { return static_cast<time_t>(timing::get_calendar_time().seconds); };
   const time_t before = seconds_now();
   const date_time now = date_time::get_local_time();
   const time_t after = seconds_now();
