@@ -1169,8 +1169,8 @@ TEST_F(program, lock_holds_the_keys_then_ctrl_q_and_enter_quit_and_save) {
     clear = !centre_blue_tinted(x);
   }
   EXPECT_TRUE(clear);
-  // The quit question dims the screen above the status bar (whose clock
-  // changes every second).
+  // The quit question dims the screen above the status bar (whose local
+  // time, written by the main window every frame, changes every second).
   const std::vector<std::uint8_t> unasked = x.capture(0, 0, 1920, 1056);
   x.send_chord(window, {"Control_L"}, "q");
   oxel::test::wait_for_screen_change(*process, x, 0, 0, 1920, 1056, unasked);
@@ -1718,8 +1718,8 @@ TEST_F(program, loading_workspace_two_shows_the_windows_of_its_factory_layout) {
   const std::string layout_file = project() + "/config/default_save.uuc";
   fs::remove(layout_file);
   ASSERT_TRUE(oxel::test::focus_and_wait(x, *process, window)) << process->output();
-  // The screen above the status bar (whose clock changes every second) until
-  // the layout's windows show.
+  // The screen above the status bar (whose local time, written by the main
+  // window every frame, changes every second) until the layout's windows show.
   const std::vector<std::uint8_t> before = x.capture(0, 0, 1920, 1056);
   x.send_chord(window, {"Alt_L"}, "6");
   oxel::test::wait_for_screen_change(*process, x, 0, 0, 1920, 1056, before);
@@ -7349,7 +7349,8 @@ namespace {
 bool open_3d_scene_window(oxel::test::x_window_client& x, oxel::test::child_process& process, unsigned long window) {
   if (!oxel::test::focus_and_wait(x, process, window)) return false;
   x.raise(window);
-  // The screen above the status bar, whose clock changes every second.
+  // The screen above the status bar, whose local time (written by the main
+  // window every frame) changes every second.
   const auto capture = [&] { return x.capture(0, 0, 1920, 1056); };
   // A starved program may draw no frame for a quarter of a second: what
   // `look` gives (the screen, the listed windows) holds still when it stays

@@ -33,6 +33,7 @@
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/show/ui/show_section.h"
 #include "oxel/shadow/shadow_manager.h"
+#include "oxel/shadow/shadow_names.h"
 #include "oxel/singleton.h"
 #include "oxel/system/folder_registry.h"
 #include "oxel/timing/frame_rate.h"
@@ -40,6 +41,7 @@
 #include "tests/source/project_framing.h"
 #include "tests/support/cout_capture.h"
 #include "tests/support/expect_assertions.h"
+#include "tests/support/fake_calendar.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 
@@ -126,6 +128,9 @@ class project_sections_test : public ::testing::Test {
   }
   std::string base() const { return folder.file("config/proj"); }
 
+  // The dated folder names of the recorded input come from this clock, which
+  // stands 100 ms before a second turns until a test moves it.
+  oxel::test::fake_calendar calendar{1798865491, 900};
   oxel::test::temp_folder folder;
   std::unique_ptr<varelo_model> model;
   std::unique_ptr<show_interface> show;
@@ -455,6 +460,13 @@ TEST_F(project_sections_test, a_reset_project_saves_the_files_of_a_new_project) 
   EXPECT_NE(filled.io.find("core switch"), std::string::npos);
   EXPECT_NE(filled.shadows.find("rehearsal"), std::string::npos);
 
+  // The reset comes in the next second: its "Shadow 1" is named after the
+  // reset's moment, the fresh project's after the program's start.
+  const std::string started = oxel::shadow::make_dated_name("Shadow 1", calendar.local()) + "/";
+  calendar.advance_ms(200);
+  const std::string reset_at = oxel::shadow::make_dated_name("Shadow 1", calendar.local()) + "/";
+  ASSERT_NE(started, reset_at);
+  ASSERT_NE(fresh.shadows.find("<dn>\n" + started + "\n</dn>"), std::string::npos) << fresh.shadows;
   model->reset_project();
   const saved_project reset = saved_as("reset");
   // The counters, and the ids and the name taken from them.
@@ -464,7 +476,9 @@ TEST_F(project_sections_test, a_reset_project_saves_the_files_of_a_new_project) 
       "current_ad_id", "next_ad_id", "next_graph_id"};
   EXPECT_EQ(differences_but(fresh.text, reset.text, counted), std::vector<std::string>{});
   EXPECT_EQ(differences_but(fresh.io, reset.io, {"next_generate_fixture_id"}), std::vector<std::string>{});
-  EXPECT_EQ(reset.shadows, fresh.shadows);
+  std::string fresh_at_reset = fresh.shadows;
+  fresh_at_reset.replace(fresh_at_reset.find(started), started.size(), reset_at);
+  EXPECT_EQ(reset.shadows, fresh_at_reset);
   // The host goes before the modules it names; the next test has neither.
   model->attach_show(nullptr);
   model = std::make_unique<varelo_model>();
