@@ -20,10 +20,10 @@
 namespace oxel {
 
 void varelo_model::reset_project() {
-  // A new project holding the local station. It takes the old one's place
-  // as a loaded project does, so the windows built on the old scene and
-  // media system are built again on the new ones; its scene is empty and
-  // holds the one preset a new scene starts with.
+  // A new project holding the local station (and no master's name). It
+  // takes the old one's place as a loaded project does, so the windows
+  // built on the old scene and media system are built again on the new
+  // ones; its scene is empty and holds the one preset a new scene starts with.
   auto fresh = std::make_unique<Varelo::data>();
   fresh->set_local_station(data_->get_local_varelo());
   fresh->lock_state = data_->lock_state;
@@ -50,7 +50,8 @@ void varelo_model::reset_project() {
   if (show_ != nullptr) show_->set_time(timing::time(0), 0, false);
   io_module_interface_.reset_all();
   // The auto-calibration holds one default state, as at start-up.
-  singleton<calibration::structured_light_auto_calibration>::get_instance()->set_presets({calibration::slac_preset()}, 0);
+  auto* auto_calibration = singleton<calibration::structured_light_auto_calibration>::get_instance();
+  auto_calibration->set_presets({calibration::slac_preset()}, 0);
   // The sessions go from the catalogue; their recordings stay on disk.
   shadow_interface_.forget_custom_shadows();
   set_canvas_view_mode(1);
