@@ -172,7 +172,10 @@ void media_file_interface::build_oglui_interface(int id_base) {
   built_for_ = system;
   ui().add_container(built);
   window = built;
-  if (size.x() > 0 && size.y() > 0) built->set_size(size.x(), size.y());
+  if (before != nullptr) {
+    built->set_position(place.x(), place.y());
+    built->set_size(size.x(), size.y());
+  }
   if (shown) show_panel(true);
 }
 
