@@ -3,6 +3,7 @@
 // devices their calibration presets, reference objects, fixture presets,
 // visible objects, Art-Net beacon, blending parameters and LED quads. Built
 // once; the refresh and the event handling are in primitive_preset_panel.cpp.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -196,10 +197,14 @@ oglui::container* sg_animation_key_interface::create_primitive_presets_panel() {
 
   auto* fixtures = presets_window("Fixture Preset", P + 67);
   auto* fixture_row = presets_row();
-  auto* save = new oglui::button("Save", P + 70);
-  save->set_size(35, 25);
-  auto* load = new oglui::button("Load", P + 71);
-  load->set_size(35, 25);
+  // 35 x 25, or as wide as the text needs, which the skin's font may make wider.
+  const auto fixture_button = [](const std::string& label, int id) {
+    auto* b = new oglui::button(label, id);
+    b->set_size(std::max(35, b->get_width()), 25);
+    return b;
+  };
+  oglui::button* save = fixture_button("Save", P + 70);
+  oglui::button* load = fixture_button("Load", P + 71);
   fixture_row->add_item(save);
   fixture_row->add_item(styled_button("Add Fixture Preset", P + 68, add_button_style));
   fixture_row->add_item(load);
