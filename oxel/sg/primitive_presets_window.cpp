@@ -10,6 +10,7 @@
 #include "oxel/gl/ui/oglui/button.h"
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/font_settings.h"
 #include "oxel/gl/ui/oglui/contextual_menu.h"
 #include "oxel/gl/ui/oglui/contextual_menu_entries.h"
 #include "oxel/gl/ui/oglui/label.h"
@@ -197,10 +198,11 @@ oglui::container* sg_animation_key_interface::create_primitive_presets_panel() {
 
   auto* fixtures = presets_window("Fixture Preset", P + 67);
   auto* fixture_row = presets_row();
-  // 35 x 25, or as wide as the text needs, which the skin's font may make wider.
+  // 35 x 25, or as wide as the text needs in the skin's font (its 4-pixel
+  // insets included), which may be wider.
   const auto fixture_button = [](const std::string& label, int id) {
     auto* b = new oglui::button(label, id);
-    b->set_size(std::max(35, b->get_width()), 25);
+    b->set_size(std::max(35, oglui::get_text_width(label, b->get_font()) + 8), 25);
     return b;
   };
   oglui::button* save = fixture_button("Save", P + 70);

@@ -502,8 +502,11 @@ TEST_F(projector_view, the_primitive_presets_window_holds_a_projectors_columns_w
     EXPECT_EQ(hide_show->get_items()[0]->get_width(), oglui::default_item_height);
     EXPECT_FALSE(oglui::as_container(hide_show->get_parent())->is_horizontal_scroll_active())
         << "the visible object's name beside its square";
-    for (const int button : {570, 571})
-      EXPECT_EQ(item(button, oglui::type_button)->get_cut_text_width(), 0) << "the fixture preset's " << button;
+    for (const int button : {570, 571}) {
+      const oglui::item* b = item(button, oglui::type_button);
+      EXPECT_EQ(b->get_cut_text_width(), 0) << "the fixture preset's " << button;
+      EXPECT_LE(b->get_width(), 60) << "no wider than its text needs: " << button;
+    }
   }
 }
 
