@@ -608,6 +608,8 @@ void graph_interface::grow_editor_window_to_rows() {
 void graph_interface::show_whole_graph() {
   auto* view = dynamic_cast<oglui::tree_graph*>(find_item(graph_view_offset, oglui::type_tree_graph));
   if (view == nullptr || get_current_graph() == nullptr) return;
+  // From the canvas's corner, where the editor centres the graphs it reads.
+  view->set_view_offset(oglui::vector2i(0, 0));
   view->bring_boxes_into_view();
   update_minimap_visibility(*view);
 }

@@ -128,9 +128,10 @@ class graph_interface : public undoable_object {
   void update_exposed_parameters_menu();
   void layout_editor_window();
   void fit_minimap();
-  // When the graph's modules would all fit in what the view shows but some
-  // lie outside it (a window opened smaller than the graph was laid out
-  // for), the view moves to show them; then the minimap follows.
+  // The view at the canvas's corner (where the editor centres the graphs it
+  // reads), then, when the graph's modules would all fit in what it shows
+  // but some lie outside it (a window opened smaller than the graph was laid
+  // out for), moved to show them; the minimap follows.
   void show_whole_graph();
   void fit_module_panel_height();
   void fit_add_node_panel_height();
