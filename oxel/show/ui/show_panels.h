@@ -947,6 +947,9 @@ class fx_graph_interface : public graph::graph_interface, public show_controller
   // The graph the editor shows (by id; -1 none), the graph the panel is
   // registered with and the token it holds there.
   int shown_graph_id = -1;
+  // The graph the view was last brought onto since the window opened; -1
+  // while the window is hidden.
+  int framed_graph_id = -1;
   int registered_graph_id = -1;
   std::shared_ptr<graph::graph_user_token> viewer_token;
   // The editor lets go of a graph's modules as the manager removes the graph
