@@ -65,9 +65,16 @@ struct layer_payload {
   std::unique_ptr<layer> scratch;
 };
 
+// The payload's own value of the tag: its current layers name sub-sequences too.
+bool read_own_value(const xml_stream& payload, const char* tag, int& out) {
+  const xml_stream_ptr child = payload.find_child(tag);
+  return child != nullptr && child->parse_current_value(out);
+}
+
 bool read_layer_payload(show_data* data, const xml_stream& payload, layer_payload& read) {
   int sub_sequence_id = undo_absent_id;
-  if (!payload.get_value("sub_sequence_id", sub_sequence_id) || !payload.get_value("layer_index", read.layer_index))
+  if (!read_own_value(payload, "sub_sequence_id", sub_sequence_id) ||
+      !read_own_value(payload, "layer_index", read.layer_index))
     return false;
   const sequence_interface* sequences = get_sequences(data);
   read.part = sequences != nullptr ? find_sub_sequence_in_show(*sequences, sub_sequence_id) : nullptr;
