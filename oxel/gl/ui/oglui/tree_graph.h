@@ -72,6 +72,10 @@ class tree_graph : public container {
   // the corners are left alone when there are no boxes.
   void get_bounds(bool selected_only, vector2i& min_corner, vector2i& max_corner) const;
   bool has_boxes_outside_view() const;
+  // When every box, whole, would fit in what the view shows but some lie
+  // outside it, the view moves (its zoom kept) to show them in its middle;
+  // true when it moved.
+  bool bring_boxes_into_view();
   void clamp_view();
   bool link_can_splice(const tree_graph_box& box, const tree_graph_link& link);
   tree_graph_link* find_splice_link(const tree_graph_box& box);
