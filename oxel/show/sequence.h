@@ -130,9 +130,9 @@ class sequence {
   // changed its own current layer (a layer added, sliced or duplicated onto
   // one makes it current there, a removal moves it) or a file was saved
   // otherwise: the layer made current since `before` (the last such, in
-  // order), else the one the Timeline marks (`get_current_layer`), becomes
-  // the sequence's current layer, and its screen the current one. Without
-  // either nothing changes.
+  // order), else the current screen's current layer, else the one the
+  // Timeline marks (`get_current_layer`), becomes the sequence's current
+  // layer, and its screen the current one. Without any nothing changes.
   void settle_current_layer(const std::vector<std::pair<int, int>>& before = {});
 
   // Creates and appends the sub-sequence of a screen (other name:

@@ -162,8 +162,13 @@ void sequence::settle_current_layer(const std::vector<std::pair<int, int>>& befo
     const auto was = std::find_if(before.begin(), before.end(), [part](const auto& p) { return p.first == part->id; });
     if (was == before.end() ? !before.empty() : was->second != part->current_layer_id) made = part->current_layer_id;
   }
-  if (made == -1)
-    if (const layer* marked = get_current_layer()) made = marked->id;
+  if (made == -1) {
+    // The current screen keeps its current layer; else the one marked first.
+    const sub_sequence* current = get_current_sub_sequence();
+    const layer* kept = current != nullptr ? current->get_current_layer() : nullptr;
+    if (kept == nullptr) kept = get_current_layer();
+    if (kept != nullptr) made = kept->id;
+  }
   if (made != -1) set_current_layer(made);
 }
 

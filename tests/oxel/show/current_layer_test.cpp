@@ -223,20 +223,16 @@ INSTANTIATE_TEST_SUITE_P(
         current_layer_case{screen_b, command::append, "new", screen_of_test, "C"},
         current_layer_case{old_demo, command::append, "new", screen_of_test, "C"},
         current_layer_case{root_r1, command::append, "new", root_screen, "R2"},
-        current_layer_case{two_marks, command::append, "new", root_screen, "R2"},
         current_layer_case{no_current, command::append, "new", screen_of_test, "C"},
         current_layer_case{screen_b, command::insert, "new", screen_of_test, "B"},
         current_layer_case{old_demo, command::insert, "new", screen_of_test, "C"},
-        current_layer_case{two_marks, command::insert, "new", root_screen, "R1"},
         current_layer_case{no_current, command::insert, "new", screen_of_test, "C"},
         // Ctrl+I: the clip goes on the marked layer, whose screen becomes current.
         current_layer_case{screen_b, command::input_clip, "B", screen_of_test, "B"},
         current_layer_case{old_demo, command::input_clip, "C", screen_of_test, "C"},
-        current_layer_case{two_marks, command::input_clip, "R1", root_screen, "R1"},
         current_layer_case{no_current, command::input_clip, "", screen_of_test, ""},
         // Clicking the marked row makes its screen current too.
         current_layer_case{old_demo, command::click_marked, "C", screen_of_test, ""},
-        current_layer_case{two_marks, command::click_marked, "R1", root_screen, ""},
         current_layer_case{root_r1, command::click_a, "A", screen_of_test, ""},
         current_layer_case{two_marks, command::click_a, "A", screen_of_test, ""},
         // Deleting another layer keeps the current one; deleting the marked
@@ -246,7 +242,13 @@ INSTANTIATE_TEST_SUITE_P(
         current_layer_case{no_current, command::delete_a, "", screen_of_test, ""},
         current_layer_case{screen_b, command::delete_current, "C", screen_of_test, ""},
         current_layer_case{old_demo, command::delete_current, "B", screen_of_test, ""},
-        current_layer_case{root_r1, command::delete_current, "R2", root_screen, ""}),
+        current_layer_case{root_r1, command::delete_current, "R2", root_screen, ""},
+        // Two marks, which only a file leaves: the current screen's layer
+        // is the current one, as a load makes it, unless the other is clicked.
+        current_layer_case{two_marks, command::append, "new", screen_of_test, "C"},
+        current_layer_case{two_marks, command::insert, "new", screen_of_test, "B"},
+        current_layer_case{two_marks, command::input_clip, "B", screen_of_test, "B"},
+        current_layer_case{two_marks, command::click_marked, "R1", root_screen, ""}),
     case_name);
 
 class current_layer_edits : public test_support::time_line_replay_test {
@@ -354,15 +356,17 @@ class current_layer_files : public test_support::show_section_test {
 
 // A show saved with current layers that disagree (the old demo's: the
 // screen's top layer current, the root the current screen) loads with the
-// layer the Timeline marks current on its screen; the save differs from the
-// file only in those ids, and a second load and save changes nothing more.
+// layer the Timeline marks current on its screen, or the current screen's
+// own when it has one; the save differs from the file only in those ids, and
+// a second load and save changes nothing more.
 TEST_F(current_layer_files, a_show_saved_with_disagreeing_current_layers_loads_with_the_marked_one_current) {
   const struct {
     named_state saved;
     current_state loaded;
   } cases[] = {
       {old_demo, {"", "C", screen_of_test}},
-      {two_marks, {"R1", "", root_screen}},
+      {two_marks, {"", "B", screen_of_test}},
+      {named_state{"root_r1_on_the_screen", {"R1", "", screen_of_test}, false}, root_r1.state},
       {screen_b, screen_b.state},
       {no_current, no_current.state},
   };
