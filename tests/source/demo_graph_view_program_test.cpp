@@ -8,10 +8,8 @@
 #include <map>
 #include <string>
 
-#include "tests/source/demo_project_fixture.h"
+#include "tests/source/demo_item_tree_program.h"
 #include "tests/source/item_tree.h"
-#include "tests/source/item_tree_program.h"
-#include "tests/source/wait_until.h"
 
 // Named, not anonymous: the test sources are compiled in batches.
 namespace demo_graph_view_support {
@@ -24,7 +22,6 @@ using oxel::test::shown_item;
 constexpr int fx_graph_id = 70763200, graph_view_id = 71010001, minimap_map_id = 71010003;
 constexpr int module_name_id = 71021001;
 constexpr int graph_box_type = 1000;
-constexpr int x_left_button = 1, x_right_button = 3;
 
 // The demo graph's modules by title, with where the tree shows them.
 std::map<std::string, rectangle> modules_of(const item_tree& tree) {
@@ -65,41 +62,13 @@ bool same_places(const std::map<std::string, rectangle>& a, const std::map<std::
 
 using namespace demo_graph_view_support;
 
-class demo_graph_view_program : public oxel::test::item_tree_program_fixture {
+class demo_graph_view_program : public oxel::test::demo_item_tree_fixture {
  protected:
-  void start_on_demo() {
-    ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
-    ASSERT_TRUE(oxel::test::make_demo_project(project(), folder_.file("make_demo.txt"), environment_));
-    window_ = start_program();
-    ASSERT_NE(window_, 0u) << process_->output();
-    wait_for_tree([](const item_tree& t) { return !t.empty(); });
-  }
-  // The FX Graph (Alt+X, again within a bound when a busy program missed it)
-  // showing the demo graph's three modules.
+  // The FX Graph (Alt+X) showing the demo graph's three modules.
   item_tree open_fx_graph() {
-    const auto shown = [](const item_tree& t) {
-      return t.find(fx_graph_id) != nullptr && t.find(graph_view_id) != nullptr && modules_of(t).size() == 3;
-    };
-    item_tree tree = item_tree::read(tree_file());
-    for (int attempt = 0; attempt < 3 && !shown(tree); ++attempt) {
-      x_.send_chord(window_, {"Alt_L"}, "x");
-      tree = wait_for_tree(shown, 40);
-    }
-    return tree;
-  }
-  void click(int x, int y) {
-    x_.send_pointer(window_, x, y, x_left_button, 1);
-    x_.send_pointer(window_, x, y, x_left_button, 0);
-    x_.send_pointer(window_, x, y, x_left_button, 2);
-  }
-  // A drag with `button`, moved in steps as a hand drags.
-  void drag(int button, int x0, int y0, int x1, int y1) {
-    x_.send_pointer(window_, x0, y0, button, 1);
-    x_.send_pointer(window_, x0, y0, button, 0);
-    for (int step = 1; step <= 8; ++step)
-      x_.send_pointer(window_, x0 + (x1 - x0) * step / 8, y0 + (y1 - y0) * step / 8, button, 1);
-    oxel::test::wait_for_input_taken(*process_);
-    x_.send_pointer(window_, x1, y1, button, 2);
+    open(fx_graph_id, "x");
+    return wait_for_tree([](const item_tree& t) { return t.find(graph_view_id) != nullptr && modules_of(t).size() == 3; },
+                         40);
   }
   // The tree once the modules stand where `expected` says (bounded).
   item_tree wait_for_modules(const std::map<std::string, rectangle>& expected) {
@@ -118,21 +87,13 @@ class demo_graph_view_program : public oxel::test::item_tree_program_fixture {
     EXPECT_TRUE(same_places(modules_of(tree), expected))
         << where << ": the click moved the view: " << describe(modules_of(tree));
 
-    drag(x_left_button, box.centre_x(), box.centre_y(), box.centre_x() + dx, box.centre_y() + dy);
+    drag(box.centre_x(), box.centre_y(), box.centre_x() + dx, box.centre_y() + dy);
     expected[title] = moved(box, dx, dy);
     tree = wait_for_modules(expected);
     EXPECT_TRUE(same_places(modules_of(tree), expected))
         << where << ": after dragging \"" << title << "\" by " << dx << "," << dy << ", wanted " << describe(expected)
         << " got " << describe(modules_of(tree));
   }
-  void finish() {
-    x_.request_close(window_);
-    const auto result = process_->finish(60000);
-    EXPECT_FALSE(result.timed_out) << result.output;
-    EXPECT_EQ(result.exit_code, 0) << result.errors;
-  }
-
-  unsigned long window_ = 0;
 };
 
 TEST_F(demo_graph_view_program, a_module_is_clicked_and_dragged_where_it_shows_and_the_view_stays_put) {
@@ -149,7 +110,7 @@ TEST_F(demo_graph_view_program, a_module_is_clicked_and_dragged_where_it_shows_a
   // minimap comes up in the view's lower right corner, over the middle one.
   std::map<std::string, rectangle> expected = modules_of(item_tree::read(tree_file()));
   const rectangle view = tree.find(graph_view_id)->area;
-  drag(x_right_button, view.x + 40, view.y + 40, view.x + 110, view.y + 100);
+  drag(view.x + 40, view.y + 40, view.x + 110, view.y + 100, right_button);
   for (auto& [title, r] : expected) r = moved(r, 70, 60);
   tree = wait_for_tree(
       [&](const item_tree& t) { return same_places(modules_of(t), expected) && t.find(minimap_map_id) != nullptr; },
