@@ -520,7 +520,12 @@ TEST_F(project_reset_program, a_reset_shows_the_new_project_in_every_window_and_
   EXPECT_NE(item_in(after, files.title, "All Playback Media : Showing 0 of 0 media"), nullptr) << "the File Manager";
   EXPECT_NE(item_in(after, io_manager.title, "1- No Device"), nullptr) << "the MIDI slot is empty";
   EXPECT_EQ(labels_of(after, keyframes.title), labels_of(unpicked, keyframes.title)) << "the Keyframe Editor";
-  EXPECT_EQ(labels_of(after, preview.title), labels_of(unpicked, preview.title)) << "the Preview";
+  // The demo's Preview names its current layer on the Screen; a new project's
+  // names the root sequence and the output's size alone.
+  EXPECT_EQ(labels_of(after, preview.title),
+            (std::vector<std::string>{"Preview - Root - Preview 2D", "Widget GL", "Tools", "Screen : 1920x1080",
+                                      "Preview 2D", "2D Transform", "UV Preview", "Reset View"}))
+      << "the Preview";
 
   const std::vector<std::uint8_t> reset_outputs = outputs_without_interface(window);
   EXPECT_GT(dark_share(reset_outputs, screen_width, demo::output_height), 0.98) << "the outputs go dark";
