@@ -16,9 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/source/demo_project_fixture.h"
+#include "tests/source/demo_item_tree_program.h"
 #include "tests/source/item_tree.h"
-#include "tests/source/item_tree_program.h"
 #include "tests/source/wait_until.h"
 
 // Named, not anonymous: the test sources are compiled in batches.
@@ -79,44 +78,12 @@ std::vector<std::string> cut_texts(const item_tree& tree, int root) {
 
 using namespace demo_windows_support;
 
-class demo_windows_program : public oxel::test::item_tree_program_fixture {
+class demo_windows_program : public oxel::test::demo_item_tree_fixture {
  protected:
-  void start_on_demo() {
-    ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
-    ASSERT_TRUE(oxel::test::make_demo_project(project(), folder_.file("make_demo.txt"), environment_));
-    window_ = start_program();
-    ASSERT_NE(window_, 0u) << process_->output();
-    wait_for_tree([](const item_tree& t) { return !t.empty(); });
-  }
-  void click(int x, int y) {
-    x_.send_pointer(window_, x, y, 1, 1);
-    x_.send_pointer(window_, x, y, 1, 0);
-    x_.send_pointer(window_, x, y, 1, 2);
-  }
-  void click(const shown_item& it) { click(it.area.centre_x(), it.area.centre_y()); }
-  // A drag with the left button, moved in steps as a hand drags.
-  void drag(int x0, int y0, int x1, int y1) {
-    x_.send_pointer(window_, x0, y0, 1, 1);
-    x_.send_pointer(window_, x0, y0, 1, 0);
-    for (int step = 1; step <= 8; ++step)
-      x_.send_pointer(window_, x0 + (x1 - x0) * step / 8, y0 + (y1 - y0) * step / 8, 1, 1);
-    oxel::test::wait_for_input_taken(*process_);
-    x_.send_pointer(window_, x1, y1, 1, 2);
-  }
   void shoot(const std::string& name) {
     if (const char* folder = std::getenv("VARELO_TEST_SHOTS"))
       x_.write_ppm(std::string(folder) + "/windows_" + name + ".ppm", x_.capture(0, 0, screen_width, screen_height),
                    screen_width, screen_height);
-  }
-  // Opens the window of `id` with Alt and `key` (again, within a bound, when
-  // a busy program missed it); the tree that shows it.
-  item_tree open(int id, const std::string& key) {
-    item_tree tree = item_tree::read(tree_file());
-    for (int attempt = 0; attempt < 3 && tree.find(id) == nullptr; ++attempt) {
-      x_.send_chord(window_, {"Alt_L"}, key);
-      tree = wait_for_tree([&](const item_tree& t) { return t.find(id) != nullptr; }, 40);
-    }
-    return tree;
   }
   // Clicks the labelled item under `under` until `done` holds (bounded: three clicks).
   item_tree click_until(const std::string& label, int under, const std::function<bool(const item_tree&)>& done) {
@@ -129,14 +96,6 @@ class demo_windows_program : public oxel::test::item_tree_program_fixture {
     }
     return tree;
   }
-  void finish() {
-    x_.request_close(window_);
-    const auto result = process_->finish(60000);
-    EXPECT_FALSE(result.timed_out) << result.output;
-    EXPECT_EQ(result.exit_code, 0) << result.errors;
-  }
-
-  unsigned long window_ = 0;
 };
 
 // The Cue Editor opens in its list view, as narrow as its lists; made 300

@@ -81,6 +81,9 @@ class tree_graph : public container {
   tree_graph_link* find_splice_link(const tree_graph_box& box);
   // A widget-local point scaled around the widget centre by the zoom (no view offset).
   vector2i zoom_point(const vector2i& point) const;
+  // Whether a press at the widget-local point would take a box, a slot or a
+  // link (rather than the empty canvas).
+  bool shows_content_at(const vector2i& point);
   void clear_selection();
 
   // The link a drag from `drag_slot_` may end at, on the box; null when none.
@@ -122,6 +125,10 @@ class tree_graph : public container {
 
   bool on_left_button(const mouse_state& mouse, const vector2i& local, const vector2i& point);
   void on_left_press(const mouse_state& mouse, const vector2i& point);
+  // Ctrl on a box: that box alone; else as a press.
+  void on_left_double_click(const mouse_state& mouse, const vector2i& point);
+  // No drag armed; every box's move starts from where it stands.
+  void begin_left_gesture();
   void on_left_drag(const mouse_state& mouse, const vector2i& local, const vector2i& point);
   void on_left_release(const mouse_state& mouse, const vector2i& point);
   void on_link_drag_release(const mouse_state& mouse, const vector2i& point);
