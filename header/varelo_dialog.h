@@ -58,6 +58,16 @@ class varelo_dialog : public oxel::gl::gl_window {
   varelo_controller* get_controller() const { return controller_; }
   void set_draw_canvas(bool on) { draw_canvas_ = on; }
   bool get_draw_canvas() const { return draw_canvas_; }
+  // How wide a part of the window, from its left edge, the display it opens
+  // on shows (0: the whole window): the view and the interface keep to it.
+  // And the height the window was asked for before it was cut to the
+  // displays (0: its own), which with the view's width is the surface the
+  // saved window layouts are made for.
+  void set_screen_fit(int shown_width, int asked_height) {
+    screen_width_ = shown_width;
+    asked_height_ = asked_height;
+  }
+  int get_screen_width() const { return screen_width_; }
 
   // The overlay chosen for these states, first match wins; empty for none.
   struct overlay {
@@ -87,4 +97,6 @@ class varelo_dialog : public oxel::gl::gl_window {
   varelo_controller* controller_;
   bool draw_canvas_ = true;
   double fade_ = 0.0;
+  int screen_width_ = 0;
+  int asked_height_ = 0;
 };

@@ -61,6 +61,8 @@ class data {
   // project file at the path and nothing else; an empty path asks for a file.
   // A missing file is reported on standard error.
   void import_show_data(const std::string& path);
+  // The same from the file's text.
+  void import_show_data(std::istream& file);
   // The line of its file on which the show section the last import read
   // starts, for what the show's reader reports (0 before any).
   int imported_show_line() const { return imported_show_line_; }

@@ -41,8 +41,15 @@ class varelo_view {
   varelo_view& operator=(const varelo_view&) = delete;
 
   void set_model(oxel::varelo_model* model) { model_ = model; }
-  // One frame of the view into the current viewport.
+  // How much of the view its window shows, from the window's lower left corner.
+  struct drawn_area {
+    int width = 0;
+    int height = 0;
+  };
+  // One frame of the view over its own size, or over the part `area` of it
+  // that its window shows.
   void draw(bool draw_canvas);
+  void draw(bool draw_canvas, const drawn_area& area);
   // The show's frame, inside the section "show_interface::render".
   void render_show();
   // The show's first output texture over (x, y, w, h).
@@ -127,6 +134,17 @@ class views {
   void set_display_source(std::function<std::vector<display_layout::entry>()> source);
   std::vector<display_layout::entry> get_display_list() const;
 
+  // The size of the part of a window at (x, y), width x height, that lies on
+  // the display holding its top-left corner (the first display when none
+  // does); the whole window when no display is known.
+  struct screen_part {
+    int width = 0;
+    int height = 0;
+    bool operator==(const screen_part&) const = default;
+  };
+  static screen_part part_on_display(const std::vector<display_layout::entry>& displays, int x, int y, int width,
+                                     int height);
+
   // Clamps a width or height from the project to 1..max_window_size; logs
   // once per process when it had to.
   static int clamp_window_size(int value);
@@ -146,6 +164,12 @@ class views {
  private:
   varelo_data* local_station();
   void build_auto_layouts(const std::vector<display_layout::entry>& displays, bool draw_canvas_view);
+  // Places the main window with its interface on the displays: the window
+  // ends at the desktop's lower edge (no display shows what lies below it),
+  // and the view and the interface keep to the width that the display the
+  // window opens on shows of it. Logged once for each size asked; the
+  // station's settings stay as they are.
+  void place_main_window(int x, int y, int w, int h);
   void ensure_window_count(std::size_t count);
 
   std::vector<std::unique_ptr<varelo_dialog>> windows_;
@@ -159,6 +183,8 @@ class views {
   bool first_update_ = true;
   int menu_refreshes_ = 0;
   std::vector<std::array<int, 4>> screen_regions_;
+  // The window's and the view's sizes last logged as larger than shown.
+  std::array<int, 4> reported_sizes_{};
   varelo_controller* controller_ = nullptr;
   oxel::varelo_model* model_ = nullptr;
   std::function<std::vector<display_layout::entry>()> display_source_;

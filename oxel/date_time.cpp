@@ -6,6 +6,8 @@
 #include <ostream>
 #include <tuple>
 
+#include "oxel/timing/clock.h"
+
 namespace oxel {
 
 date_time::date_time(std::uint16_t year_, std::uint16_t month_, std::uint16_t day_,
@@ -53,9 +55,8 @@ date_time date_time::from_time_point(std::time_t seconds, long nanoseconds) {
 }
 
 date_time date_time::get_local_time() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  return from_time_point(now.tv_sec, now.tv_nsec);
+  const timing::calendar_time now = timing::get_calendar_time();
+  return from_time_point(static_cast<std::time_t>(now.seconds), static_cast<long>(now.nanoseconds));
 }
 
 void date_time::write(std::ostream& out) const {

@@ -28,7 +28,8 @@ struct date_time {
             std::uint16_t hour, std::uint16_t minute, std::uint16_t second,
             std::uint16_t milliseconds);
 
-  // The current local date and time.
+  // The current local date and time, of the calendar clock
+  // (timing::get_calendar_time).
   static date_time get_local_time();
   // A time stamp (seconds and nanoseconds since the epoch) as local date and time.
   static date_time from_time_point(std::time_t seconds, long nanoseconds);

@@ -3,7 +3,8 @@
 # state into a temporary folder (with ../shared beside it, as CI has), runs
 # scripts/test.sh there with the compiler cache off on two cores, then prints
 # the CPU minutes per phase and the wall time (as the test command prints
-# them), and the CPU minutes per thousand
+# them), the load average at the start and at the end (a busy machine
+# inflates the figures), and the CPU minutes per thousand
 # lines of product code (every C and C++ source and header outside tests/,
 # bench/ and build/).
 #
@@ -28,7 +29,11 @@ product_lines=$(cd "$work/clone" && git ls-files -- '*.cpp' '*.h' '*.c' '*.hpp' 
 
 log="$work/test.log"
 status=0
+# The 1, 5 and 15 minute load averages of the whole machine.
+load_average() { cut -d' ' -f1-3 /proc/loadavg; }
+load_at_start=$(load_average)
 (cd "$work/clone" && CCACHE_DISABLE=1 taskset -c "$cores" bash scripts/test.sh) > "$log" 2>&1 || status=$?
+load_at_end=$(load_average)
 
 [[ -n "${CI_COST_LOG:-}" ]] && cp "$log" "$CI_COST_LOG"
 echo "Fresh clone, compiler cache off, cores $cores:"
@@ -38,6 +43,7 @@ awk -v cpu="$whole" -v lines="$product_lines" 'BEGIN {
   printf "  product code                %.1f thousand lines\n", lines / 1000
   printf "  rate                        %.3f CPU-minutes per thousand lines\n", cpu / (lines / 1000)
 }'
+printf '  %-26s %s (1, 5, 15 min)\n' "load average at start" "$load_at_start" "load average at end" "$load_at_end"
 if ((status)); then
   echo "The test command failed (exit $status); its output's end:"
   tail -40 "$log"

@@ -21,14 +21,16 @@ ctest_names_regex() {
   printf '^(%s)$' "$(printf '%s\n' "$@" | sed 's/[][\.*^$+?(){}|/]/\\&/g' | paste -sd'|')"
 }
 
-# Runs a command under a virtual X server when there is no display. The
-# server never resets: a client connecting while it resets, after its last
-# client left, can go unanswered (see tests/support/private_display.sh).
+# Runs a command under a virtual X server of its own when there is no
+# display (tests/support/private_display.sh): the server picks a free display
+# number itself, so two runs started side by side never take the same one, as
+# they can when xvfb-run -a searches for one; and it never resets (a client
+# connecting while it resets, after its last client left, can go unanswered).
 with_display() {
   if [[ -n "${DISPLAY:-}" ]]; then
     "$@"
   else
-    xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "$@"
+    bash "$repo/tests/support/private_display.sh" "$@"
   fi
 }
 
@@ -51,20 +53,23 @@ offline() {
       echo "test.sh: no network namespace can be made here: the tests run with this machine's network" >&2
     fi
   fi
+  # The run's own folder of locks. The single-instance lock of a program
+  # copy started without a lock folder of its own goes there, so a copy of
+  # another run on the machine never holds it.
+  local locks status=0
+  locks=$(mktemp -d "${TMPDIR:-/tmp}/oxel_offline_locks.XXXXXX")
   if [[ $offline_namespace == none ]]; then
-    "$@"
+    OXEL_INSTANCE_LOCK_DIR=$locks "$@" || status=$?
   else
     # A fixed port inside is the namespace's own: the tests take turns on it
     # through lock files of this run alone (hold_port_locks.sh, free_ports.h),
     # and never wait for another run's test that holds the machine's port.
-    local locks status=0
-    locks=$(mktemp -d "${TMPDIR:-/tmp}/oxel_offline_ports.XXXXXX")
     # shellcheck disable=SC2086
-    OXEL_TEST_PORT_LOCK_DIR=$locks unshare $offline_namespace bash -c 'ip link set lo up && exec "$@"' offline "$@" ||
-      status=$?
-    rm -rf "$locks"
-    return $status
+    OXEL_INSTANCE_LOCK_DIR=$locks OXEL_TEST_PORT_LOCK_DIR=$locks \
+      unshare $offline_namespace bash -c 'ip link set lo up && exec "$@"' offline "$@" || status=$?
   fi
+  rm -rf "$locks"
+  return $status
 }
 
 # A command offline under a display (with_display inside the namespace).

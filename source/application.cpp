@@ -343,7 +343,9 @@ std::chrono::microseconds loop_pause() {
   const char* text = std::getenv("VARELO_TEST_LOOP_PAUSE_US");
   if (text == nullptr || *text == '\0') return std::chrono::microseconds(0);
   const long value = std::strtol(text, nullptr, 10);
-  return std::chrono::microseconds(std::clamp(value, 0L, 100000L));
+  // At most a second: a copy slowed to a frame or two a second, as a starved
+  // machine runs it, still answers within the tests' waits.
+  return std::chrono::microseconds(std::clamp(value, 0L, 1000000L));
 }
 
 }  // namespace

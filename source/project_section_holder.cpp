@@ -10,12 +10,16 @@ namespace {
 
 bool is_blank(int c) { return c == std::char_traits<char>::eof() || std::isspace(c) != 0; }
 
+// Every carriage return right before a line feed goes, however many there
+// are: with one taken from each run only, a kept "\r\r\n" would read back
+// as "\n" at the next load.
 std::string without_cr_before_lf(const std::string& text) {
   std::string kept;
   kept.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    kept += text[i];
+  for (const char c : text) {
+    if (c == '\n')
+      while (!kept.empty() && kept.back() == '\r') kept.pop_back();
+    kept += c;
   }
   return kept;
 }

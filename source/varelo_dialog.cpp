@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <ctime>
@@ -176,13 +177,15 @@ void varelo_dialog::draw() {
   const int w = get_client_width();
   const int h = get_client_height();
   if (w <= 0 || h <= 0) return;
+  // The view and the interface keep to the width the display shows of the window.
+  const int shown_w = screen_width_ > 0 ? std::min(w, screen_width_) : w;
   glViewport(0, 0, w, h);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glLineWidth(1.0f);
   if (view_ != nullptr) {
     const oxel::monitoring::profiler_scope section("varelo_view::draw()");
-    view_->draw(draw_canvas_);
+    view_->draw(draw_canvas_, {std::min(view_->width, shown_w), std::min(view_->height, h)});
   }
   { const oxel::monitoring::profiler_scope section("projector_view::draw()"); }
   // The scene's projector outputs of this window, drawn by the 3D editor's
@@ -197,7 +200,7 @@ void varelo_dialog::draw() {
   }
   if (view_ != nullptr) {
     const oxel::monitoring::profiler_scope section("varelo_dialog - UI rendering");
-    const int vw = view_->width;
+    const int vw = std::min(view_->width, shown_w);
     glViewport(0, 0, vw, h);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     auto* ui = toolkit();
@@ -205,6 +208,7 @@ void varelo_dialog::draw() {
       const oxel::monitoring::profiler_scope ui_section("oglui::draw()");
       ui->set_surface_origin(oxel::oglui::vector2i(0, 0));
       ui->set_surface_size(vw, h);
+      ui->set_layout_surface_size(view_->width, asked_height_ > 0 ? asked_height_ : h);
       keep_toolkit_screen(*ui, vw, h);
       ui->render_frame();
     }

@@ -91,7 +91,9 @@ void varelo_view::draw_scene(int x, int w, int h) {
   model_->get_data().get_scene_graph().sg_ui_.render_scene(w, h, false, -1);
 }
 
-void varelo_view::draw(bool draw_canvas) {
+void varelo_view::draw(bool draw_canvas) { draw(draw_canvas, {width, height}); }
+
+void varelo_view::draw(bool draw_canvas, const drawn_area& area) {
   OXEL_ASSERT(model_ != 0, "varelo_model_ != 0");
   if (model_ == nullptr) return;
   // The tracking cameras that watch a projector see what it projects (the
@@ -122,13 +124,15 @@ void varelo_view::draw(bool draw_canvas) {
   // the right (the controller hands the pointer over the canvas in modes 3
   // and 5 to the 3D view with the same split).
   const int mode = model_->get_canvas_view_mode();
+  const int w = area.width;
+  const int h = area.height;
   if (mode == 1) {
-    draw_show_output(0, 0, width, height);
+    draw_show_output(0, 0, w, h);
   } else if (mode == 5) {
-    draw_show_output(0, 0, width / 2, height);
-    draw_scene(width / 2, width / 2, height);
+    draw_show_output(0, 0, w / 2, h);
+    draw_scene(w / 2, w / 2, h);
   } else if (mode == 3) {
-    draw_scene(0, width, height);
+    draw_scene(0, w, h);
   }
   if (background_.width() > 0 && background_.height() > 0 && !background_texture_.is_valid()) {
     background_texture_.create(background_.width(), background_.height(), background_.data(),
@@ -136,7 +140,7 @@ void varelo_view::draw(bool draw_canvas) {
   }
   glClear(GL_DEPTH_BUFFER_BIT);
   if (background_texture_.is_valid()) {
-    glViewport(width - background_texture_.get_width(), 0, background_texture_.get_width(),
+    glViewport(w - background_texture_.get_width(), 0, background_texture_.get_width(),
                background_texture_.get_height());
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -176,6 +180,55 @@ std::vector<display_layout::entry> views::get_display_list() const {
   if (display_source_) return display_source_();
   std::vector<display_layout::entry> list = display_layout().list_displays();
   return list;
+}
+
+views::screen_part views::part_on_display(const std::vector<display_layout::entry>& displays, int x, int y,
+                                          int width, int height) {
+  // A display's whole rectangle: its parts lie side by side from its place.
+  struct bounds {
+    int x, y, width, height;
+  };
+  std::vector<bounds> screens;
+  for (const display_layout::entry& e : displays) {
+    if (e.screens.empty()) continue;
+    int whole = 0;
+    for (const display_layout::rectangle& part : e.screens) whole += part.width;
+    screens.push_back({e.screens.front().x, e.screens.front().y, whole, e.screens.front().height});
+  }
+  if (screens.empty()) return {width, height};
+  const auto holds = [x, y](const bounds& b) {
+    return x >= b.x && y >= b.y && x < b.x + b.width && y < b.y + b.height;
+  };
+  const auto found = std::find_if(screens.begin(), screens.end(), holds);
+  const bounds& on = found != screens.end() ? *found : screens.front();
+  return {std::clamp(on.x + on.width - x, 0, width), std::clamp(on.y + on.height - y, 0, height)};
+}
+
+void views::place_main_window(int x, int y, int w, int h) {
+  if (windows_.empty()) return;
+  const std::vector<display_layout::entry> displays = get_display_list();
+  varelo_dialog& main = *windows_.front();
+  const int asked_height = h;
+  // The toolkit draws from the window's lower edge up: a window reaching
+  // below every display would put the status bar where nothing shows it.
+  int desktop_bottom = y;
+  for (const display_layout::entry& e : displays)
+    for (const display_layout::rectangle& part : e.screens)
+      desktop_bottom = std::max(desktop_bottom, part.y + part.height);
+  if (desktop_bottom > y && y + h > desktop_bottom) h = desktop_bottom - y;
+  main.set_position(x, y, w, h, 0);
+  const screen_part shown = part_on_display(displays, x, y, w, h);
+  main.set_screen_fit(shown.width, asked_height);
+  if (h == asked_height && view_.width <= shown.width && view_.height <= h) return;
+  const std::array<int, 4> sizes{w, asked_height, view_.width, view_.height};
+  if (sizes == reported_sizes_) return;
+  reported_sizes_ = sizes;
+  oxel::log_info.begin_message("views")
+      << "The station's settings ask for a main window of " << w << " x " << asked_height
+      << " with an interface of " << view_.width << " x " << view_.height << ", but the display it opens on shows "
+      << shown.width << " x " << shown.height << " of it: the window is " << w << " x " << h
+      << " and the interface keeps to " << std::min(view_.width, shown.width) << " x " << std::min(view_.height, h)
+      << " at its top left; the settings are kept" << oxel::log_end;
 }
 
 int views::clamp_window_size(int value) {
@@ -361,7 +414,7 @@ void views::recreate_windows(bool auto_creation) {
   main.set_layout(layouts_.front().get());
   main.set_view(&view_);
   main.set_draw_canvas(ui.draw_canvas_view);
-  main.set_position(0, 0, window_w, window_h, 0);
+  place_main_window(0, 0, window_w, window_h);
   main.set_visible(show_windows_);
   // The screen regions panels snap to: the view's halves and the whole view.
   const int vw = view_.width;
@@ -436,7 +489,10 @@ void views::layout_windows(bool auto_creation) {
       window->set_draw_canvas(false);
       window->set_layout(record);
     }
-    window->set_position(last.x, last.y, clamp_window_size(width), clamp_window_size(last.height), 0);
+    if (e == 0)
+      place_main_window(last.x, last.y, clamp_window_size(width), clamp_window_size(last.height));
+    else
+      window->set_position(last.x, last.y, clamp_window_size(width), clamp_window_size(last.height), 0);
   }
   for (std::size_t k = windows_.size(); k-- > 0;) windows_[k]->set_visible(show_windows_);
 }
@@ -457,7 +513,7 @@ void views::set_default_dialog_layout() {
   main.set_layout(nullptr);
   main.set_view(&view_);
   main.set_draw_canvas(true);
-  main.set_position(0, 0, view_.width, view_.height, 0);
+  place_main_window(0, 0, view_.width, view_.height);
   main.set_visible(show_windows_);
   if (draw_canvas_view && windows_.size() > 1) {
     windows_[1]->set_layout(nullptr);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "oxel/assert.h"
@@ -393,8 +394,12 @@ void graph_manager::import_graphs(const std::string& path) {
     log_error.begin_message("graph_manager") << "Unable to import the graph : " << path << "." << log_end;
     return;
   }
-  std::stringstream in;
-  in << file.rdbuf();
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::istringstream in(text);
+  import_graphs(in);
+}
+
+void graph_manager::import_graphs(std::istream& in) {
   const auto start = in.tellg();
   std::string token;
   if (!(in >> token) || token != "<graph_save>") {
@@ -406,7 +411,12 @@ void graph_manager::import_graphs(const std::string& path) {
     made->set_id(id);
     return;
   }
-  while (token != "</graph_save>" && in >> token) {
+  // A damaged file is logged and read on. The token read where an item's
+  // closing tag belongs may open the next item: it is that item's, which
+  // the walk would otherwise pass over with everything it holds.
+  bool token_taken = true;
+  while (token != "</graph_save>" && (!token_taken || in >> token)) {
+    token_taken = true;
     if (token != "<graph_iter>") continue;
     graph* made = create_graph();
     const int id = made->get_id();
@@ -414,9 +424,10 @@ void graph_manager::import_graphs(const std::string& path) {
     made->set_id(id);
     token.clear();
     in >> token;
-    check_token(token, "</graph_iter>", __LINE__);
+    if (!xml_utils::closes_as_expected("graph_manager::import_graphs", token, "</graph_iter>"))
+      token_taken = token != "<graph_iter>";
   }
-  check_token(token, "</graph_save>", __LINE__);
+  if (token != "</graph_save>") xml_utils::report_missing_closing_tag("graph_manager::import_graphs", "</graph_save>");
 }
 
 }  // namespace oxel::graph

@@ -107,6 +107,9 @@ class graph_manager {
   // Appends every graph of a graph file (or of one bare graph element) as a
   // new graph with an id of its own; the last is selected.
   void import_graphs(const std::string& path);
+  // The same from the file's text, on a stream that can seek back to where
+  // it stands.
+  void import_graphs(std::istream& in);
 
  private:
   struct graph_entry {

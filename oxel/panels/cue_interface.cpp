@@ -12,6 +12,7 @@
 #include "oxel/notification_center.h"
 #include "oxel/panels/cue_editor_items.h"
 #include "oxel/singleton.h"
+#include "oxel/timing/clock.h"
 #include "oxel/undo_action.h"
 #include "oxel/undo_manager.h"
 #include "oxel/xml_stream.h"
@@ -110,7 +111,7 @@ const media_playlist* cue_interface::current_playlist() const {
 
 void cue_interface::update_system_playlists() {
   constexpr std::int64_t recent_seconds = 172800;
-  const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+  const std::int64_t now = timing::get_calendar_time().seconds;
   media_playlist* all = playlists.get_playlist(media_playlist_interface::first_built_in_number);
   media_playlist* recent = playlists.get_playlist(media_playlist_interface::first_built_in_number + 1);
   if (all != nullptr) all->items.clear();

@@ -1,6 +1,5 @@
 // Making, copying and deleting cues, and recording the operator's events into them.
 #include <algorithm>
-#include <ctime>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/panels/cue_interface.h"
 #include "oxel/singleton.h"
+#include "oxel/timing/clock.h"
 #include "platform/window/virtual_keys.h"
 
 namespace oxel {
@@ -41,7 +41,7 @@ bool contains(const std::unordered_set<std::string>& names, const std::string& n
   return names.count(name) != 0;
 }
 
-std::int64_t calendar_now() { return static_cast<std::int64_t>(std::time(nullptr)); }
+std::int64_t calendar_now() { return timing::get_calendar_time().seconds; }
 
 }  // namespace
 

@@ -72,6 +72,19 @@ gl::texture_rectangle copy_viewport_and_clear() {
 
 bool is_exact_virtual_camera(const primitive& p) { return p.type() == virtual_camera_type; }
 
+// While the calibration display is on, a projector's preview shows only the
+// projector being calibrated; when the display chosen is no projector (none,
+// a camera, an LED processor, an id the scene no longer holds), every
+// projector whose calibration view is on shows.
+bool is_left_out_of_calibration_display(const sg_ui& editor, const primitive& p) {
+  const auto* device = dynamic_cast<const projector*>(&p);
+  if (device == nullptr) return false;
+  const std::int32_t chosen = editor.selected_calibration_display_id;
+  const primitive* display = chosen != -1 && editor.sg_ != nullptr ? editor.sg_->get_primitive(chosen) : nullptr;
+  if (display != nullptr && display->type() == projector_type) return display != &p;
+  return !device->calib_view;
+}
+
 // The ids of the primitives a device's view draws: the key's fixture preset
 // list when it has one, else the view's; the scene's objects when empty.
 std::vector<primitive*> primitives_seen(scene_graph& scene, projector_animation_key& key, view_control& view,
@@ -510,12 +523,7 @@ void render_camera_view(sg_ui& editor, primitive* p, int width, int height, bool
   if (p == nullptr || editor.sg_ == nullptr) return;
   const calibration_display_options& cdo = editor.cdo;
   const bool calibration_task = editor.task_mode == sg_render_options::calibration;
-  if (preview && calibration_task && cdo.enable) {
-    const auto* device = dynamic_cast<const projector*>(p);
-    const std::int32_t chosen = editor.selected_calibration_display_id;
-    if (device != nullptr && ((chosen != -1 && chosen != p->get_id()) || (chosen == -1 && !device->calib_view)))
-      return;
-  }
+  if (preview && calibration_task && cdo.enable && is_left_out_of_calibration_display(editor, *p)) return;
   const gl::state_keeper colour(gl::graphic_state::current_color);
   if (!p->is_type_of(virtual_camera_type)) {
     glColor4d(1.0, 1.0, 1.0, alpha);

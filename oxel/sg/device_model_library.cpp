@@ -24,14 +24,15 @@ std::string trimmed(const std::string& text) {
 }
 
 // The value of the tag that ends at `from`: the rest of its line, or the
-// next line that is not blank, up to that line's first "<".
+// next line that is not blank, up to that line's first "<". Only the text up
+// to that "<" is looked at: with many tags on one long line, taking the
+// whole line for each would cost the line's length per tag.
 std::string line_value(const std::string& text, std::size_t from) {
   std::size_t start = from;
   while (start < text.size()) {
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    std::string line = text.substr(start, end - start);
-    line = line.substr(0, line.find('<'));
-    if (!trimmed(line).empty() || text.compare(start, end - start, line) != 0) return trimmed(line);
+    const std::size_t end = std::min(text.find_first_of("<\n", start), text.size());
+    std::string value = trimmed(text.substr(start, end - start));
+    if (!value.empty() || end == text.size() || text[end] == '<') return value;
     start = end + 1;
   }
   return {};

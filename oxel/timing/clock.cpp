@@ -41,7 +41,29 @@ std::uint64_t monotonic_ms() {
   const timespec ts = read_monotonic();
   return static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
 }
+std::atomic<bool> calendar_replaced{false};
+std::mutex calendar_mutex;
+std::function<calendar_time()>& replaced_calendar() {
+  static std::function<calendar_time()> source;
+  return source;
+}
 }  // namespace
+
+calendar_time get_calendar_time() {
+  if (calendar_replaced.load(std::memory_order_acquire)) {
+    std::lock_guard lock(calendar_mutex);
+    if (replaced_calendar()) return replaced_calendar()();
+  }
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return {static_cast<std::int64_t>(now.tv_sec), static_cast<std::int64_t>(now.tv_nsec)};
+}
+
+void set_calendar_source(std::function<calendar_time()> source) {
+  std::lock_guard lock(calendar_mutex);
+  replaced_calendar() = std::move(source);
+  calendar_replaced.store(static_cast<bool>(replaced_calendar()), std::memory_order_release);
+}
 
 void set_time_source(std::function<double()> source_us) {
   std::lock_guard lock(source_mutex);

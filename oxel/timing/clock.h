@@ -22,6 +22,19 @@ std::int64_t get_system_time_ms_64();
 // (tests drive clocks with it); an empty function restores the system's.
 void set_time_source(std::function<double()> source_us);
 
+// A moment of the calendar clock (the system's real-time clock): seconds and
+// nanoseconds since the epoch.
+struct calendar_time {
+  std::int64_t seconds = 0;
+  std::int64_t nanoseconds = 0;
+};
+// The calendar clock now: the dated names, creation times and local dates
+// the program writes read the wall clock here.
+calendar_time get_calendar_time();
+// Replaces the calendar source under get_calendar_time (tests step the wall
+// clock with it); an empty function restores the system's.
+void set_calendar_source(std::function<calendar_time()> source);
+
 // Raw ticks of the high-resolution counter, for measurements that keep the
 // counter value itself (stopwatches).
 std::int64_t get_precise_counter();

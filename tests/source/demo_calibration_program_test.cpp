@@ -181,15 +181,19 @@ double saved_left_edge_column(const saved_pose& pose, int row) {
   return (m[0] * point[0] + m[1] * point[1] + m[2] * point[2] + m[3]) / w * demo::output_width;
 }
 
-class demo_calibration_program : public oxel::test::program_fixture {
+class demo_calibration_program : public oxel::test::demo_program_fixture {
  protected:
-  // Makes the demo in the fixture's project folder with the script, takes
-  // its simulated devices' settings and gives the copy its private ports.
-  void make_demo() {
-    ASSERT_TRUE(oxel::test::make_demo_project(project(), folder_.file("make_demo.txt"), environment_));
-    environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file_);
-  }
+  // The program on the demo, writing its item tree; its main window, 0 when it failed.
+  unsigned long start_demo() { return start_on_demo({"VARELO_TEST_ITEM_TREE=" + tree_file_}); }
   oxel::test::item_tree tree() const { return oxel::test::item_tree::read(tree_file_); }
+  // The row labelled `label` of the list `list_id` in the item tree.
+  std::optional<oxel::test::shown_item> row_in(int list_id, const std::string& label = "Projector 1") const {
+    const oxel::test::item_tree t = tree();
+    const oxel::test::shown_item* list = t.find(list_id);
+    const oxel::test::shown_item* row = list != nullptr ? t.find_label(label, t.index_of(list)) : nullptr;
+    if (row == nullptr) return std::nullopt;
+    return *row;
+  }
   // Waits (bounded: `looks` looks of at most 250 ms) until `done` holds.
   bool wait_for(const std::function<bool()>& done, int looks) {
     for (int look = 0; look < looks && !done(); ++look) process_->collect(250);
@@ -217,8 +221,6 @@ class demo_calibration_program : public oxel::test::program_fixture {
     return oxel::test::read_file(saved);
   }
 
-  oxel::test::x_window_client x_;
-  std::unique_ptr<oxel::test::child_process> process_;
   const std::string tree_file_ = folder_.file("items.txt");
 };
 
@@ -235,11 +237,8 @@ class demo_calibration_program : public oxel::test::program_fixture {
 // Ctrl+F4 closes the front window (the run's report).
 TEST_F(demo_calibration_program, auto_calibrate_full_finds_where_projector_1_truly_stands) {
   ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
-  make_demo();
-  if (HasFatalFailure()) return;
-  process_ = start({"-no_splash"});
-  const unsigned long window = oxel::test::focus_main_window(*process_, x_);
-  ASSERT_NE(window, 0u) << process_->output();
+  const unsigned long window = start_demo();
+  if (window == 0) return;
 
   // The start: projector 1's output puts the screen's edge off where the
   // true projector lights it. The edge is read on a row of the output above
@@ -277,13 +276,6 @@ TEST_F(demo_calibration_program, auto_calibrate_full_finds_where_projector_1_tru
 
   // The 3D Scene window (Alt+C); projector 1 clicked in its list opens its
   // Projector View, whose device list holds projector 1's row.
-  const auto row_in = [&](int list_id) -> std::optional<oxel::test::shown_item> {
-    const oxel::test::item_tree t = tree();
-    const oxel::test::shown_item* list = t.find(list_id);
-    const oxel::test::shown_item* row = list != nullptr ? t.find_label("Projector 1", t.index_of(list)) : nullptr;
-    if (row == nullptr) return std::nullopt;
-    return *row;
-  };
   const auto scene_row = [&] { return row_in(editor_base + 3); };
   const auto device_row = [&] { return row_in(editor_base + 1113); };
   for (int attempt = 0; attempt < 3 && !scene_row(); ++attempt) {
@@ -468,6 +460,95 @@ TEST_F(demo_calibration_program, auto_calibrate_full_finds_where_projector_1_tru
   x_.send_chord(window, {"Control_L"}, "F4");
   EXPECT_TRUE(wait_for([&] { return tree().find(report_window) == nullptr && tree().find(editor_base + 3) != nullptr; }, 40))
       << "after 10 s Ctrl+F4 has not closed the report window (or closed the 3D Scene window too)";
+
+  x_.request_close(window);
+  const auto result = process_->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+}
+
+// The id of the primitive labelled `label` in a saved project (its
+// `<child_iter>` key); -1 when there is none.
+int saved_primitive_id(const std::string& project_text, const std::string& label) {
+  const std::size_t at = project_text.find("<label>\n" + label + "\n</label>");
+  if (at == std::string::npos) return -1;
+  const std::size_t key = project_text.rfind("<key> ", at);
+  if (key == std::string::npos) return -1;
+  return std::atoi(project_text.c_str() + key + 6);
+}
+
+// The number after `tag` in a saved project; -2 when the tag is missing.
+int saved_number(const std::string& project_text, const std::string& tag) {
+  const std::size_t at = project_text.find(tag);
+  return at == std::string::npos ? -2 : std::atoi(project_text.c_str() + at + tag.size());
+}
+
+// How many pixels of projector k's output that no window of the tree
+// covers are lit, and how many were looked at.
+std::pair<int, int> lit_bare_pixels_of_output(const std::vector<std::uint8_t>& screen, const oxel::test::item_tree& shown,
+                                              int k) {
+  std::vector<oxel::test::rectangle> windows;
+  for (const oxel::test::shown_item& it : shown.items())
+    if (it.depth == 0) windows.push_back(it.area);
+  int lit = 0, looked = 0;
+  for (int y = 0; y < demo::output_height; ++y)
+    for (int x = k * demo::output_width; x < (k + 1) * demo::output_width; ++x) {
+      const bool covered = std::any_of(windows.begin(), windows.end(),
+                                       [&](const oxel::test::rectangle& w) { return w.holds({x, y, 1, 1}); });
+      if (covered) continue;
+      const std::size_t i = (static_cast<std::size_t>(y) * screen_width + x) * 3;
+      lit += screen[i] + screen[i + 1] + screen[i + 2] > 60 ? 1 : 0;
+      ++looked;
+    }
+  return {lit, looked};
+}
+
+// The Calibration task with its display enabled (Ctrl+4 over the 3D Scene
+// window) and no device clicked makes the demo's first device, the tracking
+// camera, the calibration display: no projector is the one calibrated, so
+// both projectors (their calibration view on) keep drawing their outputs.
+TEST_F(demo_calibration_program, the_tracking_camera_as_calibration_display_leaves_both_projectors_drawn) {
+  ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
+  const unsigned long window = start_demo();
+  if (window == 0) return;
+  const auto scene_row = [&] { return row_in(editor_base + 3); };
+  for (int attempt = 0; attempt < 3 && !scene_row(); ++attempt) {
+    x_.send_chord(window, {"Alt_L"}, "c");
+    wait_for([&] { return scene_row().has_value(); }, 40);
+  }
+  const std::optional<oxel::test::shown_item> row = scene_row();
+  ASSERT_TRUE(row) << "the 3D Scene window lists projector 1";
+  x_.send_pointer(window, row->area.centre_x(), row->area.centre_y(), 1, 1);
+  x_.send_chord(window, {"Control_L"}, "4");
+  // The save tells the task and the display once Ctrl+4 was taken.
+  std::string saved;
+  for (int attempt = 0; attempt < 3 && saved_number(saved, "<task_mode>\n") != 1; ++attempt)
+    saved = saved_project(window);
+  ASSERT_EQ(saved_number(saved, "<task_mode>\n"), 1) << "Ctrl+4 chose the Calibration task";
+  const int camera = saved_primitive_id(saved, "Tracking Camera");
+  ASSERT_GE(camera, 0) << "the demo has its tracking camera";
+  EXPECT_EQ(saved_number(saved, "<selected_calibration_display_id> "), camera)
+      << "the tracking camera is the calibration display";
+  EXPECT_NE(saved_primitive_id(saved, "Projector 1"), camera);
+
+  // Where no window covers them, both outputs draw their stage.
+  std::vector<std::uint8_t> screen;
+  std::array<std::pair<int, int>, 2> lit{};
+  const auto both_drawn = [&] {
+    const oxel::test::item_tree shown = tree();
+    screen = x_.capture(0, 0, screen_width, screen_height);
+    for (int k = 0; k < 2; ++k) lit[static_cast<std::size_t>(k)] = lit_bare_pixels_of_output(screen, shown, k);
+    return std::all_of(lit.begin(), lit.end(), [](const std::pair<int, int>& p) { return p.first > 100; });
+  };
+  const bool drawn = wait_for(both_drawn, 40);
+  if (const char* folder = std::getenv("VARELO_TEST_SHOTS"))
+    x_.write_ppm(std::string(folder) + "/calibration_display_camera.ppm", screen, screen_width, screen_height);
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_GT(lit[static_cast<std::size_t>(k)].second, demo::output_width * 20) << "the windows leave rows bare";
+  }
+  EXPECT_TRUE(drawn) << "after 10 s projector 1's output lights " << lit[0].first << " of " << lit[0].second
+                     << " bare pixels and projector 2's " << lit[1].first << " of " << lit[1].second;
 
   x_.request_close(window);
   const auto result = process_->finish(60000);

@@ -41,6 +41,18 @@ unsigned long focus_main_window(child_process& process, x_window_client& x) {
   return window;
 }
 
+unsigned long demo_program_fixture::start_on_demo(const std::vector<std::string>& more_environment) {
+  const ::testing::AssertionResult made = make_demo_project(project(), folder_.file("make_demo.txt"), environment_);
+  EXPECT_TRUE(made);
+  if (!made) return 0;
+  if (before_start_) before_start_(project());
+  environment_.insert(environment_.end(), more_environment.begin(), more_environment.end());
+  process_ = start({"-no_splash"});
+  const unsigned long window = focus_main_window(*process_, x_);
+  EXPECT_NE(window, 0u) << process_->output();
+  return window;
+}
+
 long long last_show_frame(const std::string& readout) {
   std::ifstream in(readout);
   long long stamp = 0, frame = -1, last = -1;

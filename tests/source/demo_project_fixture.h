@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,20 @@ namespace oxel::test {
 // Waits (bounded) for the started program's main window to map, gives it
 // the keyboard and raises it; 0 when it never maps or takes the keys.
 unsigned long focus_main_window(child_process& process, x_window_client& x);
+
+// A test of the program on the demo, in the fixture's project folder.
+class demo_program_fixture : public program_fixture {
+ protected:
+  // Makes the demo, adds `more_environment` to the copy's settings and starts
+  // the program on it, its main window holding the keys; 0 when that failed
+  // (the failure says why).
+  unsigned long start_on_demo(const std::vector<std::string>& more_environment);
+
+  // Run, when set, on the made project's folder before the program starts.
+  std::function<void(const std::string& project)> before_start_;
+  x_window_client x_;
+  std::unique_ptr<child_process> process_;
+};
 
 // The last frame of the show in the time readout's lines ("STAMP FRAME",
 // VARELO_TEST_TIME_READOUT); -1 without one.

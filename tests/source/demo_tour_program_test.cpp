@@ -74,6 +74,13 @@ class demo_tour_program : public oxel::test::item_tree_program_fixture {
     ASSERT_TRUE(oxel::test::make_demo_project(project(), folder_.file("make_demo.txt"), environment_));
     environment_.push_back("VARELO_TEST_TIME_READOUT=" + readout_);
   }
+  // Starts the program on the demo; its main window once it has the
+  // keyboard, 0 when it never does. The demo's first frame waits for its
+  // blend masks and media: the demo's start takes the demo's bound.
+  unsigned long start_demo() {
+    process_ = start({"-no_splash"});
+    return oxel::test::focus_main_window(*process_, x_);
+  }
   const std::string readout_ = folder_.file("time.txt");
   void click(unsigned long window, int x, int y) {
     x_.send_pointer(window, x, y, 1, 0);
@@ -328,8 +335,8 @@ TEST_F(demo_tour_program, every_rendering_mode_keeps_the_texts_of_every_window_a
     return textured;
   };
 
-  unsigned long window = start_program();
-  ASSERT_NE(window, 0u) << process_->output();
+  unsigned long window = start_demo();
+  ASSERT_NE(window, 0u) << process_->output() << process_->errors();
   ASSERT_EQ(open_windows(window), "");
   const text_counts textured = measure(window, "first");
   if (HasFatalFailure()) return;
@@ -356,8 +363,8 @@ TEST_F(demo_tour_program, every_rendering_mode_keeps_the_texts_of_every_window_a
 
   // The projection mode was saved with the project: the next start shows
   // it, texts and all, with the windows and the Projector View again.
-  window = start_program();
-  ASSERT_NE(window, 0u) << process_->output();
+  window = start_demo();
+  ASSERT_NE(window, 0u) << process_->output() << process_->errors();
   ASSERT_EQ(open_windows(window), "") << "after the restart";
   ASSERT_NE(save(window).find("<rendering_mode> 1 </rendering_mode>"), std::string::npos) << "still projection";
   const text_counts restarted_projection = texts_as(windows, textured, 0.9);
@@ -482,8 +489,8 @@ TEST_F(demo_tour_program, the_tours_windows_hold_what_it_names_and_the_3d_view_f
   ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
   make_demo();
   if (HasFatalFailure()) return;
-  const unsigned long window = start_program();
-  ASSERT_NE(window, 0u) << process_->output();
+  const unsigned long window = start_demo();
+  ASSERT_NE(window, 0u) << process_->output() << process_->errors();
   item_tree tree = wait_for_tree([](const item_tree& t) { return t.find(menu_bar_id) != nullptr; });
   const shown_item* menu_bar = tree.find(menu_bar_id);
   ASSERT_NE(menu_bar, nullptr);

@@ -3,7 +3,7 @@
 // The copies of the program that these tests start draw through the software
 // rasteriser, on a machine that runs many tests side by side: they get
 // single-sampled windows (four samples per pixel double a frame's cost there)
-// and rest 100 ms (the longest pause the loop takes) between two loop turns
+// and rest 100 ms between two loop turns
 // instead of keeping a processor busy while the test looks at their windows:
 // an idle copy then uses under half a core instead of two thirds, and the
 // tests wait for what they check bounded in time, not in frames. Their media transfer lanes listen on

@@ -659,6 +659,31 @@ TEST(project_data, station_operations) {
 
 }  // namespace
 
+TEST(project_data, show_import_names_the_line_of_the_show_section_it_took) {
+  struct import_case {
+    const char* name;
+    std::string text;
+    std::string show;  // the show section's text afterwards
+    int line;
+  };
+  const import_case cases[] = {
+      {"the_last_of_two", "first\n<data_cc_interface> a </data_cc_interface>\n\n<show_interface>\n x \n</show_interface>\n"
+                          "<show_interface> y </show_interface>\n",
+       " y ", 7},
+      {"crlf_lines", "\r\n\r\n<show_interface>\r\n z\r\n</show_interface>\r\n", "\n z\n", 3},
+      {"none", "<data_cc_interface> b </data_cc_interface>\n", "\n\n", 0},
+  };
+  for (const import_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Varelo::data project;
+    project.set_local_station("SRV");
+    std::istringstream in(c.text);
+    project.import_show_data(in);
+    EXPECT_EQ(project.get_section("show_interface").get_text(), c.show);
+    EXPECT_EQ(project.imported_show_line(), c.line);
+  }
+}
+
 TEST(project_data, show_import_takes_only_the_show_cues_and_colour_corrections) {
   oxel::test::temp_folder folder;
   const auto texts = [](Varelo::data& p) {

@@ -56,6 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         holder_case{"other_sections_closing_tags", "\n</scene_graph> </data> <data>\n</mappings>",
                     "\n</scene_graph> </data> <data>\n"},
         holder_case{"crlf_line_ends_kept_as_lf", "\r\n<x>\r\n7\r\n</x>\r\n</mappings>", "\n<x>\n7\n</x>\n"},
+        holder_case{"carriage_returns_doubled_before_a_line_feed", "\n<x>\r\r\n7\r\r\r\n</x> 8\r 9\r\n</mappings>",
+                    "\n<x>\n7\n</x> 8\r 9\n"},
         holder_case{"empty", " </mappings>", " "}),
     [](const testing::TestParamInfo<holder_case>& info) { return std::string(info.param.name); });
 

@@ -39,6 +39,7 @@
 #include "oxel/picture/picture.h"
 #include "oxel/singleton.h"
 #include "oxel/system/folder_registry.h"
+#include "tests/support/fake_calendar.h"
 #include "tests/support/free_ports.h"
 #include "tests/support/temp_folder.h"
 
@@ -47,17 +48,22 @@ namespace {
 using oxel::media::media;
 using oxel::test::free_port;
 
+// The calendar the library's "Recently Added" reads: 30 s into a year (UTC), so a
+// recent item of a minute ago is of the day, the month and the year before.
+constexpr std::int64_t library_now = 1798761630;
+
 media item(const std::string& name, oxel::timing::time duration, bool recent) {
   media m = media::make_named(name);
   m.create_property(oxel::media::media_property_duration);
   m.set_property_value(oxel::media::media_property_duration, duration);
   m.create_property(oxel::media::media_property_modification_date);
-  const std::time_t when = std::time(nullptr) - (recent ? 60 : 3 * 24 * 60 * 60);
+  const std::time_t when = static_cast<std::time_t>(library_now - (recent ? 60 : 3 * 24 * 60 * 60));
   m.set_property_value(oxel::media::media_property_modification_date, oxel::date_time::from_time_point(when, 0));
   return m;
 }
 
 TEST(varelo_model_media, the_system_playlists_are_registered_and_file_each_item_by_its_test) {
+  const oxel::test::fake_calendar calendar(library_now);
   oxel::varelo_model model;
   model.set_media_use_check([](const std::string& name) { return name == "used.png"; });
   oxel::media::media_library& library = model.get_data().get_media_system().get_media_library();

@@ -187,6 +187,79 @@ TEST_F(views_test, window_layouts_follow_the_displays_and_outputs) {
   }
 }
 
+// On a display smaller than what the station asks for, the main window ends
+// at the desktop's lower edge (the toolkit draws from the window's lower edge
+// up) and its interface keeps to the width the display shows; the sizes the
+// station asks for stay, and the cut is logged once.
+TEST_F(views_test, the_main_window_ends_at_the_desktop_and_its_interface_keeps_to_the_display) {
+  const entry small = {0, {{1280, 720, 0, 0}}};
+  const entry hd = {0, {{1920, 1080, 0, 0}}};
+  struct row {
+    std::string name;
+    std::vector<entry> displays;
+    bool auto_creation;
+    int controller_x, controller_y;
+    // The demo's two outputs of 960 x 540 over the interface, or two of
+    // 1920 x 1080 beside it.
+    bool outputs_over_the_interface;
+    rect window;
+    int shown_width;
+    bool logged;
+  };
+  const std::vector<row> rows = {
+      {"a 1280 x 720 screen under a 1920 x 1080 mosaic", {small}, false, 1920, 1080, true, {1920, 720, 0, 0}, 1280,
+       true},
+      {"the same mosaic on a 1920 x 1080 screen", {hd}, false, 1920, 1080, true, {1920, 1080, 0, 0}, 1920, false},
+      {"outputs taller than the screen beside its interface", {small}, false, 1280, 720, false,
+       {1280 + 3840, 720, 0, 0}, 1280, true},
+      {"a 1280 x 720 controller screen beside a taller projector screen", {small, {0, {{1920, 1080, 1280, 0}}}},
+       false, 1280, 720, false, {1280 + 3840, 1080, 0, 0}, 1280, false},
+      {"automatic windows on a 1280 x 720 screen", {small}, true, 1920, 1080, false, {1280, 720, 0, 0}, 1280, false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    oxel::test::log_capture log;
+    varelo_data& station = model.get_local_station();
+    station.outputs.clear();
+    for (int k = 0; k < 2; ++k) {
+      varelo_output& output = station.add_output();
+      if (!r.outputs_over_the_interface) continue;
+      output.c_width = 960;
+      output.c_height = 540;
+      output.o_x = 960 * k;
+    }
+    ui_options ui = station.ui;
+    ui.controller_resolution_x = r.controller_x;
+    ui.controller_resolution_y = r.controller_y;
+    ui.draw_canvas_view = !r.outputs_over_the_interface;
+    ui.custom_projector_resolution = r.outputs_over_the_interface;
+    station.set_ui_options(ui);
+    const ui_options asked = station.ui;
+    auto v = make_views(r.displays);
+    v->init_windows(r.auto_creation);
+    v->recreate_windows(r.auto_creation);
+    v->recreate_windows(r.auto_creation);
+    EXPECT_EQ(position(v->get_window(0)), r.window);
+    EXPECT_EQ(v->get_window(0)->get_screen_width(), r.shown_width);
+    EXPECT_TRUE(model.get_local_station().ui == asked) << "the station's settings are kept";
+    if (!r.auto_creation) {
+      EXPECT_EQ(v->get_view().width, r.controller_x);
+      EXPECT_EQ(v->get_view().height, r.controller_y);
+    }
+    EXPECT_EQ(log.count(oxel::INFO, "the display it opens on shows"), r.logged ? 1 : 0) << "logged once, or not";
+  }
+  // The part of a window a display shows.
+  using part = views::screen_part;
+  EXPECT_EQ(views::part_on_display({small}, 0, 0, 1920, 1080), (part{1280, 720}));
+  EXPECT_EQ(views::part_on_display({small}, 100, 20, 800, 600), (part{800, 600})) << "all of it";
+  EXPECT_EQ(views::part_on_display({hd, small}, 3000, 0, 800, 600), (part{0, 600}))
+      << "off every display: measured against the first";
+  EXPECT_EQ(views::part_on_display({}, 0, 0, 800, 600), (part{800, 600})) << "no display known";
+  EXPECT_EQ(views::part_on_display(display_layout::list_for({{3840, 1080, 0, 0}}), 0, 0, 5000, 1200),
+            (part{3840, 1080}))
+      << "a display split into two screens counts whole";
+}
+
 TEST_F(views_test, projector_windows_show_only_with_outputs_and_sharing_failures_are_logged) {
   struct failing_share : views {
     bool share_context(int) override { return false; }
@@ -385,6 +458,34 @@ TEST_F(window_picture_test, fade_scales_the_picture_and_every_frame_shows_its_se
   for (const char* name : {"varelo_view::draw()", "projector_view::draw()", "varelo_dialog - UI rendering"})
     EXPECT_EQ(calls[name], 3) << name;
   profiler->set_enabled(false);
+}
+
+// A window wider than its display shows: the view, the interface and the
+// overlay keep to the shown part, and the rest of the window stays black.
+TEST_F(window_picture_test, the_view_and_the_overlay_keep_to_the_width_the_display_shows) {
+  auto* ui = oxel::singleton<oxel::oglui::oglui_interface>::get_instance();
+  ui->set_ui_visible(false);
+  ASSERT_NE(model.get_data().get_scene_graph().add_primitive("Cube", nullptr), nullptr);
+  model.set_canvas_view_mode(3);
+  window->set_screen_fit(width / 2, 0);
+  const auto is_background = [](const std::array<int, 3>& c) {
+    return std::abs(c[0] - 51) <= 2 && std::abs(c[1] - 51) <= 2 && std::abs(c[2] - 51) <= 2;
+  };
+  auto picture = frame();
+  EXPECT_EQ(ui->get_screen_size(), oxel::oglui::vector2i(width / 2, height));
+  for (const auto& [x, y] : {std::pair{2, 2}, std::pair{width / 2 - 3, height - 3}})
+    EXPECT_TRUE(is_background(at(picture, x, y))) << "the scene at " << x << ", " << y;
+  for (const auto& [x, y] : {std::pair{width / 2 + 2, 2}, std::pair{width - 3, height - 3}})
+    EXPECT_EQ(at(picture, x, y), (std::array<int, 3>{0, 0, 0})) << "nothing at " << x << ", " << y;
+
+  // Over the show's part (black without a show): the lock's tint and text.
+  model.set_canvas_view_mode(1);
+  model.set_input_lock_mode(2);
+  picture = frame();
+  EXPECT_NEAR(at(picture, 2, 2)[2], 128, 2) << "the lock's tint";
+  EXPECT_EQ(at(picture, width - 3, 2), (std::array<int, 3>{0, 0, 0})) << "no tint past the shown part";
+  EXPECT_GT(text_pixels(picture, 0, 0, width / 2, height), 100) << "\"SYSTEM LOCKED\" in the shown part";
+  EXPECT_EQ(text_pixels(picture, width / 2, 0, width, height), 0);
 }
 
 TEST_F(window_picture_test, only_the_left_double_click_is_taken) {

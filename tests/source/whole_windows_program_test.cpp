@@ -18,7 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include "header/varelo_data.h"
 #include "header/varelo_model.h"
+#include "header/varelo_output.h"
 #include "oxel/sg/projector.h"
 #include "oxel/sg/scene_graph.h"
 #include "tests/source/item_tree.h"
@@ -82,6 +84,9 @@ class own_display {
 struct screen_size {
   int width;
   int height;
+  // The station asks for a 1920 x 1080 mosaic of the interface over two
+  // outputs of 960 x 540 (as the demo's), whatever the screen.
+  bool asks_1920_by_1080 = false;
 };
 
 // One window the menus reach, the start of its title and the key that opens
@@ -159,6 +164,15 @@ void click(oxel::test::x_window_client& x, unsigned long window, int px, int py)
   x.send_pointer(window, px, py, 1, 2);
 }
 
+// The rows between the menu bar and the status bar.
+int room_between_bars(const item_tree& tree, const rectangle& screen) {
+  constexpr int menu_bar_id = 295, status_bar_id = 316;
+  int room = screen.height;
+  for (const int bar : {menu_bar_id, status_bar_id})
+    if (const shown_item* b = tree.find(bar)) room -= b->area.height;
+  return room;
+}
+
 // What is wrong with the shown window at `at`: not inside `screen`, an item
 // outside its parent (one that scrolls holds what it scrolls), siblings
 // over each other, text cut short.
@@ -167,11 +181,7 @@ std::vector<std::string> window_faults(const item_tree& tree, int at, const rect
   const shown_item& it = tree.items()[static_cast<std::size_t>(at)];
   // A window as wide as the screen or as tall as the room between the menu
   // bar and the status bar holds more than the screen: it scrolls the rest.
-  constexpr int menu_bar_id = 295, status_bar_id = 316;
-  int room = screen.height;
-  for (const int bar : {menu_bar_id, status_bar_id})
-    if (const shown_item* b = tree.find(bar)) room -= b->area.height;
-  scrolls = scrolls || it.area.width >= screen.width || it.area.height >= room;
+  scrolls = scrolls || it.area.width >= screen.width || it.area.height >= room_between_bars(tree, screen);
   if (!screen.holds(it.area))
     faults.push_back(oxel::test::describe_item(it, it.area) + " is not inside the screen");
   for (const std::vector<std::string>& more :
@@ -196,9 +206,25 @@ void expect_each_group_once(const item_tree& tree, int window) {
 }
 
 // A stage of a plane and a projector in front of it, so that the 3D Scene
-// window shows a device's panels.
-void write_stage_project(const std::string& project) {
-  oxel::test::write_paused_project(project, [](oxel::varelo_model& model, oxel::show::sequence&) {
+// window shows a device's panels; the station makes its windows from the
+// displays, or asks for a 1920 x 1080 mosaic.
+void write_stage_project(const std::string& project, bool asks_1920_by_1080 = false) {
+  oxel::test::write_paused_project(project, [asks_1920_by_1080](oxel::varelo_model& model, oxel::show::sequence&) {
+    if (asks_1920_by_1080) {
+      varelo_data& station = model.get_local_station();
+      station.auto_window_creation = false;
+      station.ui.custom_projector_resolution = true;
+      station.ui.controller_resolution_x = 1920;
+      station.ui.controller_resolution_y = 1080;
+      if (station.get_output_count() < 2) station.add_output();
+      for (int k = 0; k < 2; ++k) {
+        varelo_output* output = station.get_output(k);
+        ASSERT_NE(output, nullptr);
+        output->c_width = 960;
+        output->c_height = 540;
+        output->o_x = 960 * k;
+      }
+    }
     oxel::sg::scene_graph& scene = model.get_data().get_scene_graph();
     ASSERT_NE(scene.add_primitive("Plane", nullptr), nullptr);
     auto* device = dynamic_cast<oxel::sg::projector*>(scene.add_primitive("Projector", nullptr));
@@ -418,7 +444,7 @@ void whole_windows_program::check_sizing(oxel::test::child_process& process, oxe
 void whole_windows_program::check_every_window(const screen_size& screen) {
   // Written on the suite's own display: the window layer this process opens
   // for it stays open after the test, when the screen of the test is gone.
-  write_stage_project(project());
+  write_stage_project(project(), screen.asks_1920_by_1080);
   if (HasFatalFailure()) return;
   own_display display(folder_.path(), screen.width, screen.height);
   ASSERT_FALSE(display.name().empty()) << "no virtual X server of " << screen.width << " x " << screen.height;
@@ -435,6 +461,33 @@ void whole_windows_program::check_every_window(const screen_size& screen) {
   x.raise(window);
   wait_for_tree(*process, [](const item_tree& t) { return !t.empty(); });
   const rectangle whole{0, 0, screen.width, screen.height};
+  // The menu bar along the screen's top edge, the status bar along its bottom edge.
+  constexpr int menu_bar_id = 295, status_bar_id = 316;
+  const auto bars_in_place = [&](const item_tree& t) {
+    const shown_item* menu = t.find(menu_bar_id);
+    const shown_item* status = t.find(status_bar_id);
+    const auto along = [&](const shown_item* bar, int y) {
+      return bar != nullptr && bar->area.height > 0 && bar->area.x == 0 && bar->area.width == screen.width &&
+             bar->area.y == (y < 0 ? screen.height - bar->area.height : y);
+    };
+    return along(menu, 0) && along(status, -1);
+  };
+  {
+    const item_tree tree = wait_for_tree(*process, bars_in_place);
+    for (const int bar : {menu_bar_id, status_bar_id}) {
+      const shown_item* it = tree.find(bar);
+      ASSERT_NE(it, nullptr) << "no bar " << bar;
+      EXPECT_TRUE(bars_in_place(tree)) << oxel::test::describe_item(*it, it->area) << " on a screen of "
+                                       << screen.width << " x " << screen.height;
+    }
+  }
+  // The windows the screen cut to its size, as first shown.
+  struct cut_window {
+    std::string title;
+    int id;
+    rectangle area;
+  };
+  std::vector<cut_window> cut;
   for (const window_key& key : window_keys()) {
     SCOPED_TRACE(key.title);
     const auto open = [&] {
@@ -464,6 +517,8 @@ void whole_windows_program::check_every_window(const screen_size& screen) {
     ASSERT_GE(shown, 0) << "the window did not open";
     const shown_item& it = tree.items()[static_cast<std::size_t>(shown)];
     std::printf("[ window   ] %s %dx%d\n", key.title, it.area.width, it.area.height);
+    if (!key.sized && (it.area.width >= screen.width || it.area.height >= room_between_bars(tree, whole)))
+      cut.push_back({key.title, it.id, it.area});
     for (const std::string& fault : window_faults(tree, shown, whole, key.scrolls)) ADD_FAILURE() << fault;
     if (std::string(key.title) == "Shortcut Keys") expect_each_group_once(tree, shown);
     if (key.dialog_button != 0) check_dialog(*process, x, window, key, whole);
@@ -479,6 +534,31 @@ void whole_windows_program::check_every_window(const screen_size& screen) {
   const auto result = process->finish(60000);
   EXPECT_FALSE(result.timed_out) << result.output;
   EXPECT_EQ(result.exit_code, 0) << result.errors;
+  if (!screen.asks_1920_by_1080) return;
+  // Saved on the way out, the layout keeps the sizes those windows asked for
+  // (the screen the station asks for holds them): on that screen they open
+  // as they would have without the small one.
+  EXPECT_FALSE(cut.empty()) << "a screen of 720 rows cuts the Timeline, which asks for more";
+  const std::string layout = oxel::test::read_file(project() + "/config/default_save.uuc");
+  for (const cut_window& w : cut) {
+    const std::string tag = "<widget_size> " + std::to_string(w.id) + " ";
+    const std::size_t at = layout.find(tag);
+    int width = 0, height = 0;
+    if (at != std::string::npos) std::sscanf(layout.c_str() + at + tag.size(), "%d %d", &width, &height);
+    EXPECT_TRUE(width > w.area.width || height > w.area.height)
+        << w.title << " is kept as " << width << " x " << height << ", the size the screen cut it to ("
+        << w.area.width << " x " << w.area.height << "), not the one it asked for";
+  }
+  int cut_logged = 0;
+  for (std::size_t at = 0; (at = result.output.find("the display it opens on shows", at)) != std::string::npos; ++at)
+    ++cut_logged;
+  EXPECT_EQ(cut_logged, 1) << "the cut is logged once";
+  // The station still asks for what it asked for.
+  const std::string saved = oxel::test::read_file(project() + "/config/default_save.vrx");
+  for (const char* field : {"<auto_window_creation>\n0\n</auto_window_creation>",
+                            "<controller_resolution_x> 1920 </controller_resolution_x>",
+                            "<controller_resolution_y> 1080 </controller_resolution_y>"})
+    EXPECT_NE(saved.find(field), std::string::npos) << field;
 }
 
 // The I/O Manager's Art-Net page (Alt+I, then its tab), read through the
@@ -550,6 +630,10 @@ TEST_F(whole_windows_program, every_window_lies_inside_a_1920_by_1080_screen_and
 
 TEST_F(whole_windows_program, every_window_lies_inside_a_1280_by_720_screen_and_holds_its_items) {
   check_every_window({1280, 720});
+}
+
+TEST_F(whole_windows_program, every_window_lies_inside_a_1280_by_720_screen_under_a_1920_by_1080_mosaic) {
+  check_every_window({1280, 720, true});
 }
 
 }  // namespace whole_windows

@@ -3,6 +3,7 @@
 // test's working folder inside the build tree so that later test processes
 // reuse them, and ffmpeg's own decodes of them as reference pictures.
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -15,20 +16,34 @@
 
 namespace oxel::test {
 
+// True when the file's data is on the disk. A full disk takes a write into
+// memory and loses it when it comes to write it out: the writer saw no error,
+// and the file is left empty.
+inline bool reached_the_disk(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0;
+  ::close(fd);
+  std::error_code error;
+  return synced && std::filesystem::file_size(path, error) > 0 && !error;
+}
+
 // The path of `name` in the clip folder, made with the ffmpeg arguments
 // (input and encoding options; the output path is appended) unless already
-// there. Empty when ffmpeg failed.
+// there. Empty when ffmpeg failed or its file did not reach the disk: the
+// folder keeps only whole clips, which the later runs in the build tree take.
 inline std::string media_clip(const std::string& name, const std::string& arguments) {
   const std::filesystem::path folder = std::filesystem::current_path() / "media_clips";
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);
   const std::filesystem::path path = folder / name;
-  if (std::filesystem::exists(path)) return path.string();
+  // An empty clip was lost to a full disk before its file was checked: made again.
+  if (std::filesystem::exists(path) && std::filesystem::file_size(path, ignored) > 0) return path.string();
   // Parallel test processes: each writes its own file and renames it in place.
   const std::string temporary = (folder / (std::to_string(getpid()) + "_" + name)).string();
   const std::string command =
       "ffmpeg -nostdin -hide_banner -loglevel error -y " + arguments + " '" + temporary + "' > /dev/null 2>&1";
-  if (std::system(command.c_str()) != 0) {
+  if (std::system(command.c_str()) != 0 || !reached_the_disk(temporary)) {
     std::filesystem::remove(temporary, ignored);
     return {};
   }

@@ -2,8 +2,9 @@
 # Checks the test command's network namespace (offline in scripts/env.sh): a
 # command inside sees the loopback interface alone, up, and a datagram to an
 # address off the machine fails there as unreachable; a display server
-# started inside takes connections there; the command has a port lock folder
-# of its own, gone when it ends, and its status is offline's; where no
+# started inside takes connections there; the command has a lock folder of
+# its own (ports and single-instance locks), gone when it ends, and its status
+# is offline's; where no
 # namespace can be made the
 # command runs as it is and that is said once, however often it is used.
 set -u
@@ -51,6 +52,10 @@ print(r.recv(16).decode())
   ((status == 3)) || fail "the command's status 3 came back as $status"
   [[ $folder == "$work"/* ]] || fail "no lock folder of the run's own in TMPDIR: '$folder'"
   [[ -n $folder && ! -e $folder ]] || fail "the lock folder outlived the run: $folder"
+  # The single-instance locks of program copies without a lock folder of
+  # their own go into the same folder of the run.
+  same=$(TMPDIR=$work offline bash -c '[[ $OXEL_INSTANCE_LOCK_DIR == "$OXEL_TEST_PORT_LOCK_DIR" ]] && echo same')
+  [[ $same == same ]] || fail "the instance lock folder is not the run's own"
   # The display server lives in the namespace with the command.
   shown=$(DISPLAY= offline_with_display xdotool getdisplaygeometry 2>&1)
   [[ $shown == "1920 1080" ]] || fail "a display inside: $shown"
@@ -63,6 +68,9 @@ printf '#!/bin/sh\nexit 1\n' > "$work/bin/unshare"
 chmod +x "$work/bin/unshare"
 result=$(PATH="$work/bin:$PATH" bash -c 'source "$1"; offline echo first; offline echo second' check "$here/../../scripts/env.sh" 2> "$work/notes")
 [[ $result == $'first\nsecond' ]] || fail "without a namespace the commands gave: $result"
+# Even so the run has an instance lock folder of its own, gone when it ends.
+folder=$(PATH="$work/bin:$PATH" TMPDIR=$work bash -c 'source "$1"; offline bash -c "[[ -d \$OXEL_INSTANCE_LOCK_DIR ]] && echo \$OXEL_INSTANCE_LOCK_DIR"' check "$here/../../scripts/env.sh" 2> /dev/null)
+[[ $folder == "$work"/* && ! -e $folder ]] || fail "without a namespace, the instance lock folder: '$folder'"
 [[ $(grep -c "no network namespace can be made here" "$work/notes") == 1 ]] || fail "the note: $(cat "$work/notes")"
 
 ((failures == 0)) && echo "all checks passed"

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <time.h>
+
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -8,6 +12,7 @@
 #include "oxel/log_level.h"
 #include "oxel/log_manager.h"
 #include "oxel/singleton.h"
+#include "oxel/timing/clock.h"
 #include "tests/support/case_watchdog.h"
 #include "tests/support/expect_assertions.h"
 
@@ -66,6 +71,31 @@ class assertion_listener : public testing::EmptyTestEventListener {
   std::int64_t first_log_id_ = 0;
 };
 
+// With OXEL_TEST_CALENDAR_START (seconds since the epoch, a fraction
+// allowed), the wall clock the program's dates and dated names come from
+// starts there when the tests start and runs on: runs that start just before
+// a second, a minute or a day turns show the tests that depend on the wall
+// clock. The program copies the tests start keep the system's clock.
+void start_calendar_from_environment() {
+  const char* start = std::getenv("OXEL_TEST_CALENDAR_START");
+  if (start == nullptr || *start == '\0') return;
+  char* end = nullptr;
+  const double seconds = std::strtod(start, &end);
+  if (end == start || *end != '\0' || seconds < 0) {
+    std::fprintf(stderr, "OXEL_TEST_CALENDAR_START=%s is no number of seconds: the system's clock stays\n", start);
+    return;
+  }
+  const std::int64_t wanted_ns = static_cast<std::int64_t>(seconds * 1e9);
+  const oxel::timing::calendar_time now = oxel::timing::get_calendar_time();
+  const std::int64_t offset_ns = wanted_ns - (now.seconds * 1000000000 + now.nanoseconds);
+  oxel::timing::set_calendar_source([offset_ns] {
+    timespec real{};
+    clock_gettime(CLOCK_REALTIME, &real);
+    const std::int64_t ns = static_cast<std::int64_t>(real.tv_sec) * 1000000000 + real.tv_nsec + offset_ns;
+    return oxel::timing::calendar_time{ns / 1000000000, ns % 1000000000};
+  });
+}
+
 }  // namespace
 
 // Runs the tests, then ends the log as the application does at tear-down, so
@@ -88,6 +118,7 @@ int main(int argc, char** argv) {
   // default network adapter: in the tests and the program copies they start,
   // that is loopback, so that nothing of it leaves the machine.
   setenv("VARELO_TEST_DEFAULT_ADAPTER", "127.0.0.1", 0);
+  start_calendar_from_environment();
   testing::InitGoogleTest(&argc, argv);
   // Appended after the result printer, so its failure is printed with the test.
   testing::UnitTest::GetInstance()->listeners().Append(new assertion_listener);

@@ -5,6 +5,7 @@
 #include <istream>
 #include <string>
 
+#include "oxel/io/projector/panasonic_types_file.h"
 #include "oxel/io/projector/projector_device.h"
 
 namespace oxel::io::projector {
@@ -54,6 +55,8 @@ class panasonic_projector_device : public projector_device {
   // Takes the test patterns and inputs of this device's specific type from a
   // types file's text, in place of those it had.
   void read_types(std::istream& in);
+  // The same from the file already read.
+  void take_types(const panasonic_types_file& file);
 
   std::deque<queued_command> command_queue;
   std::int64_t last_greeting_time = 0;

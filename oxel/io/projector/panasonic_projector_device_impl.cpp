@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <mutex>
 
 #include "oxel/log_stream.h"
@@ -11,7 +10,6 @@
 #include "oxel/string_utils.h"
 #include "oxel/system/folder_registry.h"
 #include "oxel/timing/clock.h"
-#include "oxel/xml_stream.h"
 
 namespace oxel::io::projector {
 
@@ -31,11 +29,6 @@ constexpr const char* input_codes[] = {"RG1", "RG2", "VID", "SVD", "DVI", "HD1",
 
 bool all_digits(const std::string& text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-std::string child_text(const xml_stream& element, const std::string& tag) {
-  const xml_stream_ptr child = element.find_child(tag);
-  return child ? child->get_value_text() : std::string();
 }
 
 }  // namespace
@@ -148,35 +141,21 @@ bool panasonic_projector_device::is_command_supported(int kind) const {
 void panasonic_projector_device::set_login(const std::string& user_name, const std::string& password) {
   current_status.user_name = user_name;
   current_status.password = password;
-  std::ifstream file(get_types_file_path());
-  if (!file)
-    log_warning.begin_message("") << "Failed to open panasonic supported types file." << log_end;
-  else
-    read_types(file);
+  if (const std::optional<panasonic_types_file> file = panasonic_types_file::load()) take_types(*file);
   command_queue.clear();
   queue_status_poll();
 }
 
-void panasonic_projector_device::read_types(std::istream& in) {
-  const xml_stream_ptr root = xml_stream::make_shared(in, true);
+void panasonic_projector_device::read_types(std::istream& in) { take_types(panasonic_types_file::read(in)); }
+
+void panasonic_projector_device::take_types(const panasonic_types_file& file) {
   current_status.test_patterns.clear();
   current_status.inputs.clear();
-  if (!root) return;
-  for (const xml_stream_ptr& model : root->find_children("projector")) {
-    if (child_text(*model, "type") != specific_type) continue;
-    if (const xml_stream_ptr patterns = model->find_child("patterns")) {
-      for (const xml_stream_ptr& pattern : patterns->get_children()) {
-        const auto& parts = pattern->get_children();
-        // A pattern needs its name and a decimal number.
-        if (parts.size() < 2) continue;
-        const std::string& number = parts[1]->get_value_text();
-        if (number.empty() || number.size() > 9 || !all_digits(number)) continue;
-        current_status.test_patterns.push_back({std::stoi(number), parts[0]->get_value_text()});
-      }
-    }
-    if (const xml_stream_ptr inputs = model->find_child("inputs"))
-      for (const xml_stream_ptr& input : inputs->get_children())
-        current_status.inputs.push_back({child_text(*input, "user"), child_text(*input, "command")});
+  for (const panasonic_types_file::model& model : file.models) {
+    if (model.type.value_or("") != specific_type) continue;
+    current_status.test_patterns.insert(current_status.test_patterns.end(), model.test_patterns.begin(),
+                                        model.test_patterns.end());
+    current_status.inputs.insert(current_status.inputs.end(), model.inputs.begin(), model.inputs.end());
   }
 }
 

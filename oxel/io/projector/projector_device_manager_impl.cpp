@@ -1,7 +1,6 @@
 #include "oxel/io/projector/projector_device_manager.h"
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
 #include <iostream>
 
@@ -10,11 +9,11 @@
 #include "oxel/io/projector/barco_projector_device.h"
 #include "oxel/io/projector/christie_projector_device.h"
 #include "oxel/io/projector/panasonic_projector_device.h"
+#include "oxel/io/projector/panasonic_types_file.h"
 #include "oxel/io/projector/pjlink_projector_device.h"
 #include "oxel/io/projector/viewsonic_projector_device.h"
 #include "oxel/log_stream.h"
 #include "oxel/timing/clock.h"
-#include "oxel/xml_stream.h"
 #include "oxel/xml_utils.h"
 
 namespace oxel::io::projector {
@@ -84,19 +83,6 @@ int compare_addresses(const std::string& a, const std::string& b) {
   return 0;
 }
 
-// The types file's default login, empty when it has none.
-void read_global_login(std::string& user_name, std::string& password) {
-  std::ifstream file(panasonic_projector_device::get_types_file_path());
-  if (!file) {
-    log_warning.begin_message("") << "Failed to open panasonic supported types file." << log_end;
-    return;
-  }
-  const xml_stream_ptr root = xml_stream::make_shared(file, true);
-  if (!root) return;
-  if (const xml_stream_ptr user = root->find_child("global_username")) user_name = user->get_value_text();
-  if (const xml_stream_ptr pass = root->find_child("global_password")) password = pass->get_value_text();
-}
-
 }  // namespace
 
 projector_device_manager::projector_device_manager() {
@@ -105,7 +91,11 @@ projector_device_manager::projector_device_manager() {
     ask_in_box(item_id, string_id, question);
   };
   open_dialog = [this](oglui::item* content) { show_dialog(content); };
-  read_global_login(add_user_name, add_password);
+  // The types file's default login, empty when it has none.
+  if (const std::optional<panasonic_types_file> file = panasonic_types_file::load()) {
+    add_user_name = file->global_user_name;
+    add_password = file->global_password;
+  }
   last_poll_time = timing::get_system_time_ms_64();
   refresh_device_list();
 }

@@ -1,7 +1,6 @@
 // The projector manager's page of the I/O Manager: the status table, the
 // properties panel of the current projector and the "Add Projector" dialog.
 #include <algorithm>
-#include <fstream>
 #include <initializer_list>
 #include <string>
 
@@ -21,10 +20,10 @@
 #include "oxel/gl/ui/oglui/slider.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/io/projector/panasonic_projector_device.h"
+#include "oxel/io/projector/panasonic_types_file.h"
 #include "oxel/io/projector/projector_device_manager.h"
 #include "oxel/log_stream.h"
 #include "oxel/singleton.h"
-#include "oxel/xml_stream.h"
 #include "platform/os/desktop.h"
 #include "platform/window/virtual_keys.h"
 
@@ -679,12 +678,9 @@ void projector_device_manager::open_add_dialog() {
   auto* login = box("Login", b + add_login_box, false, 0);
   auto* specific = new oglui::combo("Projector Specific Types", b + add_specific_combo);
   specific->set_size(field_width, row_height);
-  std::ifstream file(panasonic_projector_device::get_types_file_path());
-  if (!file) {
-    log_warning.begin_message("") << "Failed to open panasonic supported types file." << log_end;
-  } else if (const xml_stream_ptr root = xml_stream::make_shared(file, true)) {
-    for (const xml_stream_ptr& model : root->find_children("projector"))
-      if (const xml_stream_ptr type = model->find_child("type")) specific->add_item(oglui::combo_item(type->get_value_text(), -1));
+  if (const std::optional<panasonic_types_file> file = panasonic_types_file::load()) {
+    for (const panasonic_types_file::model& model : file->models)
+      if (model.type) specific->add_item(oglui::combo_item(*model.type, -1));
     specific->select_by_name(add_specific_type);
   }
   login->add_item(row("Specific Type :", {specific}));

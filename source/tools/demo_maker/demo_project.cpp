@@ -330,11 +330,12 @@ void add_faster_pulse_cue(const oxel::graph::graph& g, int sine_id) {
 // the screen's upper right, 16:9 like the input; its slot and name as the
 // Clip Editor's device list gives them when the user picks the input (the
 // slots before it are all held, so its row is its slot's number plus one).
-void add_live_bars(oxel::show::sub_sequence& screen) {
-  const clip_pointer live = add_clip(screen, oxel::show::clip_kind_input_device, "Live Bars").clip;
-  live->state.ii = capture_input_slot;
-  live->state.mn2 = "Device " + std::to_string(capture_input_slot + 1) + " : " + capture_input_name;
-  place(*live, live_bars_x, live_bars_y, live_bars_size, live_bars_size);
+oxel::show::layer* add_live_bars(oxel::show::sub_sequence& screen) {
+  const layer_clip live = add_clip(screen, oxel::show::clip_kind_input_device, "Live Bars");
+  live.clip->state.ii = capture_input_slot;
+  live.clip->state.mn2 = "Device " + std::to_string(capture_input_slot + 1) + " : " + capture_input_name;
+  place(*live.clip, live_bars_x, live_bars_y, live_bars_size, live_bars_size);
+  return live.row;
 }
 
 // The screen's timeline, bottom layer first: the moving test pattern over
@@ -379,7 +380,10 @@ bool build_show(oxel::varelo_model& model, oxel::show::sequence& s, const oxel::
   const clip_pointer graph_clip = add_clip(*screen, oxel::show::clip_kind_fx_graph, "Pulse Graph").clip;
   graph_clip->state.fxts.fxtid = pulse.get_id();
   place(*graph_clip, 0.5, 0.15, 0.2, 0.15);
-  add_live_bars(*screen);
+  // The top layer is the current one, of the screen's timeline: the
+  // Timeline marks it, and a layer the user inserts goes above it, where
+  // the screen shows it (the root's layers are not shown on the screen).
+  s.set_current_layer(add_live_bars(*screen)->id);
   return true;
 }
 

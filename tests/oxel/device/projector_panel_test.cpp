@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,9 +21,14 @@
 #include "oxel/io/projector/panasonic_projector_device.h"
 #include "oxel/io/projector/pjlink_projector_device.h"
 #include "oxel/io/projector/projector_device_manager.h"
+#include "oxel/log_level.h"
+#include "oxel/singleton.h"
+#include "oxel/system/folder_registry.h"
 #include "tests/oxel/device/projector_peer.h"
 #include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
 #include "tests/support/eventually.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/temp_folder.h"
 #include "platform/os/desktop.h"
 #include "platform/window/virtual_keys.h"
 
@@ -524,6 +531,68 @@ TEST_F(projector_page, the_add_dialog_keeps_its_values_limits_the_count_and_foll
   });
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(manager->get_devices().size(), 2u);
+}
+
+// The installation's types file gives the dialog its login and its list of
+// specific types, read when the manager is made and when the dialog opens.
+class projector_add_dialog : public oglui::test::oglui_fixture {};
+
+TEST_F(projector_add_dialog, offers_the_types_files_login_and_lists_its_typed_models) {
+  constexpr int own_base = 10188000;
+  system::folder_registry* registry = singleton<system::folder_registry>::get_instance();
+  const std::string assets = registry->get_folder(13);
+  oxel::test::temp_folder folder;
+  registry->set_folder(13, folder.path() + "/");
+  std::filesystem::create_directories(folder.path() + "/xml");
+  const std::string path = folder.path() + "/xml/panasonic_projector_types.xml";
+  std::ofstream(path) << "<types>\n<global_username>\nadmin1\n</global_username>\n"
+                         "<global_password>\npw 2\n</global_password>\n"
+                         "<projector>\n<type>\nRZ670\n</type>\n</projector>\n"
+                         "<projector>\n<patterns>\n</patterns>\n</projector>\n"
+                         "<projector>\n<type>\nRZ370\n</type>\n</projector>\n</types>\n";
+  struct opened {
+    std::string user, password;
+    std::vector<std::string> types;
+    std::string chosen;
+    int warnings;
+  };
+  const auto open = [&] {
+    oxel::test::log_capture log;
+    pm manager;
+    auto* page = new oglui::widget("Projector Devices", own_base, true, false, true);
+    oglui::test::ui().add_container(page);
+    manager.build_ui(page);
+    oglui::widget* dialog = nullptr;
+    manager.open_dialog = [&](oglui::item* content) {
+      dialog = new oglui::widget("Add Projector", oglui::invalid_id, true, false, true);
+      dialog->add_item(content);
+      oglui::test::ui().add_container(dialog);
+    };
+    manager.open_add_dialog();
+    opened got{manager.add_user_name, manager.add_password, {}, "", 0};
+    auto* combo = dynamic_cast<oglui::combo*>(
+        oglui::test::ui().get_item(own_base + pm::add_specific_combo, oglui::type_any));
+    if (combo != nullptr) {
+      for (int i = 0; i < combo->get_item_count(); ++i) got.types.push_back(combo->get_item(i)->name);
+      got.chosen = combo->get_selected_name();
+    }
+    got.warnings = log.count(WARNING, "Failed to open panasonic supported types file.");
+    if (dialog != nullptr) oglui::test::ui().remove_container(dialog, true);
+    oglui::test::ui().remove_container(page, true);
+    return got;
+  };
+  const opened with_file = open();
+  EXPECT_EQ(with_file.user, "admin1");
+  EXPECT_EQ(with_file.password, "pw 2");
+  EXPECT_EQ(with_file.types, (std::vector<std::string>{"RZ670", "RZ370"})) << "a model without a type is not listed";
+  EXPECT_EQ(with_file.chosen, "RZ370");
+  EXPECT_EQ(with_file.warnings, 0);
+  std::filesystem::remove(path);
+  const opened without = open();
+  EXPECT_EQ(without.user, "");
+  EXPECT_TRUE(without.types.empty());
+  EXPECT_EQ(without.warnings, 2) << "the manager and the dialog each say so";
+  registry->set_folder(13, assets);
 }
 
 TEST_F(projector_page, ctrl_with_either_plus_key_presses_add_projector) {

@@ -295,6 +295,39 @@ TEST(graph_manager, importing_odd_files) {
   EXPECT_EQ(log.count(ERROR, "Unable to export the selected graphs."), 1);
 }
 
+TEST(graph_manager, a_damaged_graph_file_is_logged_and_loses_none_of_its_graphs) {
+  const auto graph_text = [](const std::string& name) {
+    return "<graph>\n<name>\n" + name + "\n</name>\n<id> 4 </id>\n</graph>\n";
+  };
+  struct damaged_file {
+    const char* name;
+    std::string text;
+    std::vector<std::string> graphs;
+    int errors;
+  };
+  const damaged_file cases[] = {
+      {"item_without_its_closing_tag",
+       "<graph_save>\n<graph_iter>\n" + graph_text("a") + "<graph_iter>\n" + graph_text("b") + "</graph_iter>\n</graph_save>\n",
+       {"a", "b"}, 1},
+      {"file_cut_after_an_item", "<graph_save>\n<graph_iter>\n" + graph_text("a"), {"a"}, 2},
+      {"last_item_closed_by_the_file", "<graph_save>\n<graph_iter>\n" + graph_text("a") + "</graph_save>\n", {"a"}, 1},
+      {"words_between_items",
+       "<graph_save>\nnoise\n<graph_iter>\n" + graph_text("a") + "</graph_iter>\nmore\n<graph_iter>\n" + graph_text("b") +
+           "</graph_iter>\n</graph_save>\n",
+       {"a", "b"}, 0},
+  };
+  for (const damaged_file& c : cases) {
+    SCOPED_TRACE(c.name);
+    graph_manager m;
+    test::log_capture log;
+    std::istringstream in(c.text);
+    m.import_graphs(in);
+    EXPECT_EQ(names(m), c.graphs);
+    EXPECT_EQ(log.count(ERROR), c.errors);
+    EXPECT_EQ(m.get_selected_graph_index(), m.get_graph_count() - 1);
+  }
+}
+
 TEST(graph_manager, a_failed_export_keeps_the_old_file) {
   test::temp_folder folder;
   graph_manager m;

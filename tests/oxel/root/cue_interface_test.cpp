@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "oxel/undo_manager.h"
 #include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
 #include "tests/support/expect_assertions.h"
+#include "tests/support/fake_calendar.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/log_capture.h"
 
@@ -105,6 +105,7 @@ TEST_F(cue_test, interface_is_an_undoable_object_and_a_named_sender) {
 // ---------------------------------------------------------------- names
 
 TEST_F(cue_test, new_cues_take_the_first_free_number_and_join_the_current_playlist) {
+  test::fake_calendar calendar(1798865491);
   const char* const expected[] = {"new cue", "new cue (2)", "new cue (3)"};
   for (int i = 0; i < 3; ++i) {
     cue made;
@@ -112,7 +113,8 @@ TEST_F(cue_test, new_cues_take_the_first_free_number_and_join_the_current_playli
     EXPECT_EQ(made.name, expected[i]);
     EXPECT_EQ(made.id, i);
     EXPECT_EQ(cues.selected_cue_id, i);
-    EXPECT_GE(made.creation_time, static_cast<std::int64_t>(std::time(nullptr)) - 5);
+    EXPECT_EQ(made.creation_time, 1798865491 + i) << "the calendar's second at its making";
+    calendar.advance_ms(1000);
   }
   EXPECT_EQ(entry_names(all()), (std::vector<std::string>{"new cue", "new cue (2)", "new cue (3)"}));
 
@@ -416,12 +418,15 @@ TEST_F(cue_test, playlists_are_chosen_by_their_row_or_toggle_and_renamed_by_id) 
 }
 
 TEST_F(cue_test, system_playlists_list_every_cue_and_the_recent_ones) {
-  add_cue("old").creation_time = static_cast<std::int64_t>(std::time(nullptr)) - 172801;
+  // "Recent" holds the cues of the last two days, the first second included.
+  test::fake_calendar calendar(1798865491);
+  add_cue("old").creation_time = 1798865491 - 172801;
+  add_cue("two days").creation_time = 1798865491 - 172800;
   add_cue("fresh");
   cues.playlists.get_playlist(500)->items.clear();
   cues.update_system_playlists();
-  EXPECT_EQ(entry_names(all()), (std::vector<std::string>{"old", "fresh"}));
-  EXPECT_EQ(entry_names(cues.playlists.get_playlist(501)), (std::vector<std::string>{"fresh"}));
+  EXPECT_EQ(entry_names(all()), (std::vector<std::string>{"old", "two days", "fresh"}));
+  EXPECT_EQ(entry_names(cues.playlists.get_playlist(501)), (std::vector<std::string>{"two days", "fresh"}));
 }
 
 TEST_F(cue_test, a_cue_lists_cues_are_read_in_its_order_without_unknown_names) {
@@ -624,7 +629,7 @@ TEST_F(firing_test, a_second_start_while_a_copy_runs_retimes_it_and_one_after_it
 }
 
 TEST_F(firing_test, an_unknown_or_empty_cue_starts_nothing_and_random_mode_starts_one_step) {
-  const unsigned seed = static_cast<unsigned>(std::time(nullptr));
+  const unsigned seed = 20270102;
   std::srand(seed);
   SCOPED_TRACE("rand() seed " + std::to_string(seed));
   cue& c = add_cue("fire");

@@ -3,12 +3,13 @@
 #include <stdlib.h>
 #include <time.h>
 
-#include <chrono>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "oxel/date_time.h"
+#include "oxel/timing/clock.h"
+#include "tests/support/fake_calendar.h"
 
 namespace oxel {
 namespace {
@@ -96,15 +97,27 @@ TEST(date_time, time_point_becomes_local_calendar_fields) {
 }
 
 TEST(date_time, local_time_is_now) {
-  // The same clock as the one read: time() reads a coarser one, which can
+  // The same clock as the one read (the calendar's, the system's unless a
+  // test run starts it elsewhere): time() reads a coarser one, which can
   // still show the previous second just after the real clock turned.
-  const auto seconds_now = [] { return std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()); };
+  const auto seconds_now = [] { return static_cast<time_t>(timing::get_calendar_time().seconds); };
   const time_t before = seconds_now();
   const date_time now = date_time::get_local_time();
   const time_t after = seconds_now();
   EXPECT_FALSE(is_earlier(now, date_time::from_time_point(before, 0)));
   EXPECT_TRUE(is_earlier(now, date_time::from_time_point(after + 1, 0)));
   EXPECT_EQ(now.date_separator, "/");
+}
+
+TEST(date_time, local_time_follows_a_replaced_calendar_and_the_system_clock_comes_back) {
+  const utc_zone utc;
+  {
+    test::fake_calendar calendar(1830297599, 999);  // 2027-12-31 23:59:59.999 UTC
+    EXPECT_EQ(date_time::get_local_time(), date_time(2027, 12, 31, 5, 23, 59, 59, 999));
+    calendar.advance_ms(1);
+    EXPECT_EQ(date_time::get_local_time(), date_time(2028, 1, 1, 6, 0, 0, 0, 0));
+  }
+  EXPECT_GT(date_time::get_local_time().year, 2000) << "the system's clock again";
 }
 
 TEST(date_time, earlier_compares_calendar_fields_only) {

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -9,6 +10,7 @@
 
 #include "oxel/log_manager.h"
 #include "oxel/product.h"
+#include "tests/support/fake_calendar.h"
 #include "tests/support/temp_folder.h"
 
 namespace oxel {
@@ -138,27 +140,29 @@ TEST_F(log_manager_test, message_before_stop_is_filed_and_after_is_not) {
 }
 
 TEST_F(log_manager_test, dated_file_is_named_after_its_opening_time) {
+  // Half a second before a minute turns.
+  test::fake_calendar calendar(1709802299, 500);
+  const date_time t = calendar.local();
   log_manager log("log.txt", 500, 10);
-  const std::string name = std::filesystem::path(log.get_dated_file_path()).filename();
-  // log_YYYY-MM-DD_HHhMMmSSs.txt
-  ASSERT_EQ(name.size(), std::string("log_2024-03-07_09h05m00s.txt").size()) << name;
-  EXPECT_EQ(name.substr(0, 4), "log_");
-  EXPECT_EQ(name[14], '_');
-  EXPECT_EQ(name.substr(17, 1), "h");
-  EXPECT_EQ(name.substr(20, 1), "m");
-  EXPECT_EQ(name.substr(23), "s.txt");
+  calendar.advance_ms(700);
+  log.add_message("after the minute turned", INFO, "");
+  char name[64];
+  std::snprintf(name, sizeof name, "log_%d-%02d-%02d_%02dh%02dm%02ds.txt", t.year, t.month, t.day, t.hour,
+                t.minute, t.second);
+  EXPECT_EQ(log.get_dated_file_path(), folder.file(name));
   EXPECT_EQ(log.get_working_file_path(), folder.file("__tmp_log.txt"));
 }
 
 TEST_F(log_manager_test, big_file_is_rotated_and_old_one_keeps_its_content) {
+  test::fake_calendar calendar(1709802299);
   log_manager log("log.txt", 500, 10);
   log_manager::file_policy policy;
   policy.rotation_size = 1000;
   policy.rotation_check_interval_ms = 0;
   log.set_file_policy(policy);
   const std::string first = log.get_dated_file_path();
-  // The dated name has a one-second resolution.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  // The dated name has a one-second resolution: the next file opens a second later.
+  calendar.advance_ms(1000);
   log.add_message(std::string(2000, 'x'), INFO, "");
   for (int i = 0; i < 1000 && log.get_dated_file_path() == first; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

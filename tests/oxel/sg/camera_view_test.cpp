@@ -528,13 +528,25 @@ TEST_F(camera_view, in_calibration_a_projector_shows_what_it_looks_at_over_the_c
   EXPECT_GT(count(pixels, red), view_w * view_h / 2);
 }
 
+// With the calibration display on, a chosen projector's preview alone
+// draws; when the display chosen is no projector (none, a camera, an LED
+// processor, a primitive since removed) the previews of the projectors whose
+// calibration view is on draw.
 TEST_F(camera_view, calibration_previews_show_only_the_chosen_projector) {
   virtual_camera* first = add("Projector");
   virtual_camera* second = add("Projector");
+  virtual_camera* camera = add("Camera");
+  primitive* processor = scene->add_primitive("LED Processor", nullptr);
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
+  ASSERT_NE(camera, nullptr);
+  ASSERT_NE(processor, nullptr);
+  ASSERT_EQ(camera->type(), camera_type);
+  ASSERT_EQ(processor->type(), led_processor_type);
   editor->task_mode = sg_render_options::calibration;
   editor->cdo.enable = true;
+  const std::int32_t removed = 987654;
+  ASSERT_EQ(scene->get_primitive(removed), nullptr);
   struct row {
     const char* what;
     std::int32_t chosen;
@@ -545,6 +557,11 @@ TEST_F(camera_view, calibration_previews_show_only_the_chosen_projector) {
       {"none chosen, both shown for calibration", -1, true, true, true},
       {"none chosen, neither shown for calibration", -1, false, false, false},
       {"the first chosen", first->get_id(), false, true, false},
+      {"the first chosen, both shown for calibration", first->get_id(), true, true, false},
+      {"a camera chosen, both shown for calibration", camera->get_id(), true, true, true},
+      {"a camera chosen, neither shown for calibration", camera->get_id(), false, false, false},
+      {"an LED processor chosen", processor->get_id(), true, true, true},
+      {"a removed primitive chosen", removed, true, true, true},
   };
   const auto drawn = [this](primitive* p) {
     const std::vector<rgba> pixels = view_of(p, true, true);

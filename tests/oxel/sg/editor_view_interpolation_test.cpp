@@ -199,8 +199,11 @@ TEST_F(editor_window, the_view_widget_is_the_largest_centred_rectangle_of_the_ra
   editor.width = 300;
   editor.fit_view_widget_to_aspect(0.0);
   EXPECT_EQ(view->get_size().x(), 16) << "a ratio of 0 changes nothing";
+  // Another window registered after it covers it once shown, not while hidden.
   auto* other = new oglui::widget("Other", 120000002, false, true, false);
   oglui::test::ui().add_container(other);
+  EXPECT_TRUE(editor.is_window_on_top());
+  other->show();
   EXPECT_FALSE(editor.is_window_on_top());
 }
 

@@ -29,6 +29,7 @@
 #include "tests/oxel/sg/editor_test_helpers.h"
 #include "tests/support/dmx_fixture.h"
 #include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
+#include "tests/support/temp_folder.h"
 
 namespace oxel::sg {
 namespace {
@@ -173,16 +174,15 @@ TEST_F(property_panels, the_camera_panel_lists_modes_models_and_channels_with_th
   EXPECT_EQ(entries(*light).back(), (std::tuple<std::string, int>{" Light Channel #16", 15}));
 
   // The catalogue: two projector models, no camera model.
-  const std::filesystem::path empty = std::filesystem::temp_directory_path() / "property_panels_no_models";
-  std::filesystem::create_directories(empty);
+  // A folder of this test's own: another run's test beside it removes its own.
+  const ::oxel::test::temp_folder empty;
   device_model_library& library = *singleton<device_model_library>::get_instance();
-  library.set_folder(empty.string());
+  library.set_folder(empty.path());
   library.add({projector_type, "Alpha", "alpha.obj"});
   library.add({projector_type, "Beta", "beta.obj"});
   library.add({moving_light_type, "Spot", "spot.obj"});
   std::unique_ptr<oglui::container> panel(editor().create_virtual_camera_properties());
   singleton<device_model_library>::destroy_instance();
-  std::filesystem::remove_all(empty);
   const auto models = [&](int offset) {
     return entries(*dynamic_cast<oglui::combo*>(panel->find_item(base + offset, oglui::type_combo)));
   };

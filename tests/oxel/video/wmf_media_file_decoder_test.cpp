@@ -298,8 +298,14 @@ TEST(wmf_media_file_decoder, narrow_prores_frames_fit_their_padded_rows) {
   std::filesystem::create_directories(folder);
   const auto clip = [&](int w) { return (folder / ("prores_narrow_" + std::to_string(w) + ".mov")).string(); };
   const auto planes = [&](int w) { return (folder / ("prores_narrow_" + std::to_string(w) + ".yuv")).string(); };
+  // Kept for the later runs in the build tree once every file reached the disk.
+  const auto whole = [&] {
+    for (int w : widths)
+      if (!oxel::test::reached_the_disk(clip(w)) || !oxel::test::reached_the_disk(planes(w))) return false;
+    return true;
+  };
   // One ffmpeg run makes every clip, a second decodes them all.
-  if (!std::filesystem::exists(planes(widths[std::size(widths) - 1]))) {
+  if (!whole()) {
     std::string graph = "[0]format=yuv444p10le,split=" + std::to_string(std::size(widths));
     for (int w : widths) graph += "[s" + std::to_string(w) + "]";
     for (int w : widths) {
@@ -319,6 +325,7 @@ TEST(wmf_media_file_decoder, narrow_prores_frames_fit_their_padded_rows) {
       decode += " -map " + std::to_string(i) + ":v -f rawvideo -pix_fmt yuv422p10le '" + planes(widths[i]) + "'";
     }
     ASSERT_EQ(std::system((decode + " >/dev/null 2>&1").c_str()), 0);
+    ASSERT_TRUE(whole()) << "a clip or its decode did not reach the disk (is it full?)";
   }
   for (int w : widths) {
     SCOPED_TRACE(w);

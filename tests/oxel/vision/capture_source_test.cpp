@@ -14,6 +14,7 @@
 
 #include "tests/support/eventually.h"
 #include "tests/support/scoped_environment.h"
+#include "tests/support/temp_folder.h"
 
 namespace platform::media {
 namespace {
@@ -150,12 +151,12 @@ TEST(capture_frame_sizes, a_cameras_listing_gives_each_size_once_in_the_order_fi
 }
 
 TEST(capture_frame_sizes, inputs_that_are_no_camera_offer_no_sizes) {
-  const std::filesystem::path not_a_device = std::filesystem::temp_directory_path() / "oxel_not_a_camera";
+  const ::oxel::test::temp_folder folder;
+  const std::filesystem::path not_a_device = folder.file("not_a_camera");
   std::ofstream(not_a_device) << "plain file";
   const std::vector<capture_input> inputs = {
       bars, {"Gone", "video4linux2", "/dev/oxel-no-such-camera"}, {"File", "video4linux2", not_a_device.string()}};
   for (const capture_input& input : inputs) EXPECT_TRUE(list_frame_sizes(input).empty()) << input.url;
-  std::filesystem::remove(not_a_device);
 }
 
 }  // namespace

@@ -247,6 +247,12 @@ class container : public item {
   };
   const std::optional<fit_record>& get_fit_record() const { return fit_record_; }
   void set_fit_record(const std::optional<fit_record>& record) { fit_record_ = record; }
+  // Where the container was asked to be before the interface moved or shrank
+  // it to keep it on a smaller surface, and where that put it: while it
+  // stays there, a workspace records the place asked for, so that a layout
+  // made for a larger screen outlives a session on a smaller one.
+  const std::optional<fit_record>& get_surface_fit_record() const { return surface_fit_record_; }
+  void set_surface_fit_record(const std::optional<fit_record>& record) { surface_fit_record_ = record; }
   void set_close_button(bool on) { close_button_ = on; }
   void set_minimize_button(bool on) { minimize_button_ = on; }
   void set_info_button(bool on) { info_button_ = on; }
@@ -334,6 +340,8 @@ class container : public item {
   static item* child_at(item* child, const vector2i& content_point, const item_query& query);
   // Whether a child container answers points outside its own box (it ignores its parent's clip).
   static bool answers_outside_its_box(const item& child);
+  // Whether a shown child holding the point of the content lets it through.
+  bool child_lets_pointer_through(const vector2i& content_point) const;
   // Deletes a child the container owns, first moving the focus to the
   // container when it was inside that child.
   void delete_child(item* child);
@@ -383,6 +391,7 @@ class container : public item {
   bool minimize_button_;
   bool fit_button_ = false;
   std::optional<fit_record> fit_record_;
+  std::optional<fit_record> surface_fit_record_;
   bool info_button_ = false;
   bool modal_flag_ = false;
   bool resizable_ = false;

@@ -94,7 +94,11 @@ void oglui_interface::remove_container(container* c, bool delete_it) {
 }
 
 container* oglui_interface::get_top_container() const {
-  return top_containers_.empty() ? nullptr : top_containers_.back();
+  // A hidden window keeps its place in the order, but lies in front of none:
+  // the front one is the last registered of those shown.
+  for (auto it = top_containers_.rbegin(); it != top_containers_.rend(); ++it)
+    if ((*it)->is_visible()) return *it;
+  return nullptr;
 }
 
 void oglui_interface::hide_all_containers() {

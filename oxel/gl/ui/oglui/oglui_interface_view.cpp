@@ -19,6 +19,17 @@ bool is_two_screen_ratio(double ratio) {
   return false;
 }
 
+// A window's size taken down to the room of a surface `width` wide between the rows `top` and `bottom`.
+vector2i shrunk_into(const vector2i& size, int width, int top, int bottom) {
+  return vector2i(std::min(size.x(), width), std::min(size.y(), bottom - top));
+}
+
+// The place of a window of `size` at `position` moved into that room.
+vector2i moved_into(const vector2i& position, const vector2i& size, int width, int top, int bottom) {
+  return vector2i(std::max(0, std::min(position.x(), width - size.x())),
+                  std::max(top, std::min(position.y(), bottom - size.y())));
+}
+
 }  // namespace
 
 // The conversions scale about the surface's centre, taken in whole pixels;
@@ -187,6 +198,34 @@ void oglui_interface::gather_containers() {
   }
 }
 
+bool oglui_interface::is_where_surface_fit_left(const container& c) {
+  const std::optional<container::fit_record>& record = c.get_surface_fit_record();
+  return record && c.get_position() == record->position_after &&
+         (c.is_auto_size() || c.get_size() == record->size_after);
+}
+
+void oglui_interface::note_surface_fit(container& c, const vector2i& position_before, const vector2i& size_before) {
+  const std::optional<container::fit_record>& last = c.get_surface_fit_record();
+  // Fitted again before anyone moved it: the place asked for stays the first one.
+  const bool untouched = last && position_before == last->position_after &&
+                         (c.is_auto_size() || size_before == last->size_after);
+  container::fit_record record{untouched ? last->position_before : position_before,
+                               untouched ? last->size_before : size_before, c.get_position(), c.get_size()};
+  c.set_surface_fit_record(record);
+}
+
+std::pair<vector2i, vector2i> oglui_interface::get_layout_placement(const container& c) const {
+  if (!is_where_surface_fit_left(c)) return {c.get_position(), c.get_size()};
+  // Where the window asked to be, kept on the surface the layouts are made for.
+  const container::fit_record& asked = *c.get_surface_fit_record();
+  const int width = layout_surface_.x() > 0 ? layout_surface_.x() : surface_width_;
+  const int height = layout_surface_.y() > 0 ? layout_surface_.y() : surface_height_;
+  const int top = top_bar_ && top_bar_->is_visible() ? top_bar_->get_height() : 0;
+  const int bottom = height - (bottom_bar_ && bottom_bar_->is_visible() ? bottom_bar_->get_height() : 0);
+  const vector2i size = c.is_auto_size() ? c.get_size() : shrunk_into(asked.size_before, width, top, bottom);
+  return {moved_into(asked.position_before, size, width, top, bottom), c.is_auto_size() ? c.get_size() : size};
+}
+
 void oglui_interface::keep_shown_containers_on_surface() {
   if (surface_width_ <= 0 || surface_height_ <= 0) return;
   const vector2i surface(surface_width_, surface_height_);
@@ -206,16 +245,19 @@ void oglui_interface::keep_shown_containers_on_surface() {
     const bool grown =
         !newly_shown && !button_held && (c->get_width() > last->second.x() || c->get_height() > last->second.y());
     if (newly_shown || grown || resized) {
+      const vector2i position_before = c->get_position();
+      const vector2i size_before = c->get_size();
       // One larger than the room between the bars takes that room and
       // scrolls its content; its owner hears of the new size.
-      if (c->get_width() > surface_width_ || c->get_height() > bottom - top) {
-        c->set_size(std::min(c->get_width(), surface_width_), std::min(c->get_height(), bottom - top));
+      const vector2i size = shrunk_into(c->get_size(), surface_width_, top, bottom);
+      if (size != c->get_size()) {
+        c->set_size(size.x(), size.y());
         report_fitted(*c);
       }
-      vector2i position = c->get_position();
-      position.x() = std::max(0, std::min(position.x(), surface_width_ - c->get_width()));
-      position.y() = std::max(top, std::min(position.y(), bottom - c->get_height()));
+      const vector2i position = moved_into(c->get_position(), c->get_size(), surface_width_, top, bottom);
       if (position != c->get_position()) c->set_position(position.x(), position.y());
+      if (c->get_position() != position_before || c->get_size() != size_before)
+        note_surface_fit(*c, position_before, size_before);
     }
     shown.emplace_back(c, c->get_size());
   }

@@ -49,9 +49,17 @@ TEST_F(interface_registry, registering_twice_keeps_one_entry_and_the_position) {
 
 TEST_F(interface_registry, the_last_registered_is_in_front) {
   EXPECT_EQ(ui().get_top_container(), nullptr);
-  registered("a", 1);
+  auto* a = registered("a", 1);
   auto* b = registered("b", 2);
   EXPECT_EQ(ui().get_top_container(), b);
+  // A hidden window keeps its place but covers none: the one shown under it is in front.
+  b->hide();
+  EXPECT_EQ(ui().get_top_container(), a);
+  a->hide();
+  EXPECT_EQ(ui().get_top_container(), nullptr);
+  b->show();
+  EXPECT_EQ(ui().get_top_container(), b);
+  EXPECT_EQ(ui().get_top_containers(), (std::vector<container*>{a, b}));
 }
 
 TEST_F(interface_registry, the_interface_deletes_what_it_holds_once_each) {
