@@ -463,7 +463,10 @@ bool data::load(std::istream& source, const std::string& file_name) {
     as_read.text += section_as_read(all, open_at, span);
     as_read.closed = span.closed;
     if (as_read.line == 0) as_read.line = oxel::text_section::line_at(all, open_at);
-    if (tag == "varelo_data_map_list") state.station_map_position = static_cast<std::streamoff>(open_at);
+    if (tag == "varelo_data_map_list") {
+      state.station_map_position = static_cast<std::streamoff>(open_at);
+      state.station_map_end = static_cast<std::streamoff>(span.end);
+    }
     // A section without its closing tag is read as far as it goes.
     const std::string body = all.substr(body_at, span.end - body_at) + "\n";
     std::istringstream section(body);
@@ -502,7 +505,7 @@ bool data::load(std::istream& source, const std::string& file_name) {
     kept.closed = state.as_read[tag].closed;
   }
 
-  finish_older_calibration(*this, in, state.station_map_position, state.announced_stations);
+  finish_older_calibration(*this, in, state.station_map_position, state.station_map_end, state.announced_stations);
   keep_one_form_of_older_calibration(state);
 
   // The show takes the local station's canvas size in apply_loaded_show.
