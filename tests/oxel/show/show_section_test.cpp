@@ -527,6 +527,9 @@ TEST_F(show_section_test, an_older_show_loads_its_layers_and_regions_into_the_fi
       "<region_list_iter>\n<time_region>\n<name>\nearly\n</name>\n<id>\n9\n</id>\n<start>\n<time>\n<usec> 1000000 "
       "</usec>\n</time>\n</start>\n</time_region>\n</region_list_iter>\n</region_list>\n</time_line>\n</time_line>\n";
   show_interface show;
+  // The older layers are first given ids from the counter, the last one made
+  // the screen's current layer, then renumbered.
+  next_generate_layer_id = 5;
   std::istringstream in(section(older_regions + older_layers) + "<next_section>\n");
   read_show_section(in, show);
   std::string token;
@@ -538,8 +541,10 @@ TEST_F(show_section_test, an_older_show_loads_its_layers_and_regions_into_the_fi
   ASSERT_EQ(root.layers.size(), 3u);
   EXPECT_EQ(root.layers[1]->name, "old one");
   EXPECT_EQ(root.layers[2]->name, "old two");
-  // Renumbered in list order from 0.
+  // Renumbered in list order from 0; the current layer follows its layer.
   EXPECT_EQ(layer_ids(s), (std::vector<int>{0, 1, 2}));
+  ASSERT_NE(root.get_current_layer(), nullptr);
+  EXPECT_EQ(root.get_current_layer()->name, "old two");
   EXPECT_EQ(s.id, 0);
   ASSERT_EQ(root.regions.size(), 2u);
   EXPECT_EQ(root.regions[0].name, "early");
