@@ -56,7 +56,13 @@ std::string closing_of(const std::string& opening) {
 
 end_rule record_rule(const std::string& tag, std::string parent, std::vector<std::string> stops,
                      bool may_hold_itself) {
-  return {{"<" + tag + ">"}, {"</" + tag + ">"}, std::move(parent), std::move(stops), may_hold_itself, false};
+  end_rule rule;
+  rule.opening = {"<" + tag + ">"};
+  rule.closing = {"</" + tag + ">"};
+  rule.parent = std::move(parent);
+  rule.stops = std::move(stops);
+  rule.may_hold_itself = may_hold_itself;
+  return rule;
 }
 
 end_rule block_rule(const std::vector<std::string>& names, std::string parent, const std::vector<std::string>& grammar) {
@@ -100,7 +106,8 @@ end_scan::step end_scan::take(const std::string& token) {
     if (closes_with(closing, parent_close_)) return step::ends_before;
   }
   if (is_one_of(token, rule_.opening)) {
-    const bool nests = rule_.may_hold_itself && (!met_again_ || first || own_depth_ > 0);
+    const bool nests =
+        rule_.may_hold_itself && (!met_again_ || (first && rule_.holds_itself_first) || own_depth_ > 0);
     if (!nests) return step::ends_before;
     ++own_depth_;
     return step::inside;

@@ -35,6 +35,13 @@ struct end_rule {
   // its own name after its first word is the same section met again and ends
   // it. Without this, its own opening tag at nesting 0 is the next record.
   bool may_hold_itself = false;
+  // With `may_hold_itself`, its first word may be an element of its own
+  // name that it holds (a section around its service's element of the same
+  // name). Without this, an opening tag of its own name as its first word is
+  // the next record, as anywhere else, when no closing tag of its own ends
+  // it: a record kept as its opening tag alone then never takes the records
+  // written after it.
+  bool holds_itself_first = true;
   // A copy of the parent inside it nests, with all it holds (the records of a
   // scene hold <data> blocks of their own, an effect a stack of its own).
   bool parent_nests = false;

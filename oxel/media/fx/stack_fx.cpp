@@ -49,10 +49,12 @@ bool take_record(std::istream& in, const std::string& open_tag, std::string& tex
   const std::istream::pos_type body = in.tellg();
   if (body == std::istream::pos_type(-1)) return false;
   // An effect's text may hold records of the same name, and a stack held
-  // by an effect of the stack nests with what it holds.
+  // by an effect of the stack nests with what it holds; a record starts with
+  // its own fields, never with a record of its name.
   text_section::end_rule rule =
       text_section::block_rule({open_tag.substr(1, open_tag.size() - 2)}, "<stack_fx>", grammar);
   rule.parent_nests = true;
+  rule.holds_itself_first = false;
 
   const text_section::stream_span extent = text_section::find_end(in, rule);
   if (extent.end == std::istream::pos_type(-1)) return false;

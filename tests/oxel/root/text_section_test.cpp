@@ -21,10 +21,16 @@ TEST(text_section, a_section_ends_at_its_own_closing_tag_or_before_a_tag_that_ca
     return rule;
   }();
   const end_rule item = record_rule("i", "<list>", {});
+  // A record <e> that may hold records of its name, but never first.
+  const end_rule record = [] {
+    end_rule rule = record_rule("e", "<list>", {}, true);
+    rule.holds_itself_first = false;
+    return rule;
+  }();
   const struct {
     const char* what;
     const end_rule& rule;
-    std::string text;  // the opening tag "<a>" or "<i>" ends at offset 3
+    std::string text;  // the opening tag ("<a>", "<i>", "<e>") ends at offset 3
     std::size_t end;
     bool closed;
   } cases[] = {
@@ -49,6 +55,8 @@ TEST(text_section, a_section_ends_at_its_own_closing_tag_or_before_a_tag_that_ca
       {"an item holding an item first ends before it", item, "<i> <i> 1 </i> </i>", 4, false},
       {"a copy of the list ends an item", item, "<i> 1 <list> 2 </list> </i>", 6, false},
       {"an element of its own name nests anywhere", section, "<a> 1 <a> 2 </a> </a> <b>", 21, true},
+      {"a record of its name first is the next one", record, "<e>\n<e> 1 </e>\n</list>", 4, false},
+      {"a record of its name inside nests", record, "<e> 1 <e> 2 </e> </e>", 21, true},
   };
   for (const auto& c : cases) {
     const span found = find_end(c.text, 3, c.rule);
