@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -51,6 +52,11 @@ namespace {
 std::string file_text(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The line (from 1) on which two texts first differ.
+std::ptrdiff_t first_difference_line(const std::string& text, const std::string& other) {
+  return 1 + std::count(text.begin(), std::mismatch(text.begin(), text.end(), other.begin(), other.end()).first, '\n');
 }
 
 // The sections of services not built yet, as the project holds them.
@@ -477,10 +483,7 @@ TEST_F(project_program, a_damaged_show_block_and_sequence_cost_only_themselves_t
   // Saved on close: both as they were, every other record as the program wrote it before.
   const std::string resaved = without_undo_list(file_text(saved + ".vrx"));
   const std::string expected = without_undo_list(damaged);
-  EXPECT_TRUE(resaved == expected)
-      << "first difference on line "
-      << 1 + std::count(resaved.begin(),
-                        std::mismatch(resaved.begin(), resaved.end(), expected.begin(), expected.end()).first, '\n');
+  EXPECT_TRUE(resaved == expected) << "first difference on line " << first_difference_line(resaved, expected);
 }
 
 // A new project, as a first start makes it: what the program saves on close
@@ -500,8 +503,5 @@ TEST_F(project_program, a_new_project_saves_the_same_file_before_and_after_its_f
   if (HasFailure()) return;
   const std::string second = without_undo_list(file_text(saved + ".vrx"));
   const std::string expected = without_undo_list(first);
-  EXPECT_TRUE(second == expected)
-      << "first difference on line "
-      << 1 + std::count(second.begin(),
-                        std::mismatch(second.begin(), second.end(), expected.begin(), expected.end()).first, '\n');
+  EXPECT_TRUE(second == expected) << "first difference on line " << first_difference_line(second, expected);
 }
