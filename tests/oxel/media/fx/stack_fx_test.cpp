@@ -158,7 +158,9 @@ TEST_F(stack_fx_test, a_record_kept_as_its_opening_tag_alone_takes_no_record_wri
     EXPECT_EQ(stack.next_fx_base_id, 620);
     std::ostringstream out;
     stack.write(out);
-    if (round == 1) EXPECT_EQ(out.str(), written) << "the second write is the first";
+    if (round == 1) {
+      EXPECT_EQ(out.str(), written) << "the second write is the first";
+    }
     written = out.str();
   }
 }
