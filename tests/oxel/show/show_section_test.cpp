@@ -553,6 +553,31 @@ TEST_F(show_section_test, an_older_show_loads_its_layers_and_regions_into_the_fi
   EXPECT_EQ(show.get_time_line().kept_record_text.find("<region_list>"), std::string::npos);
 }
 
+// A section cut short after an older region list: the load that meets the
+// list converts it, and what it writes holds the region in the current form
+// only, so that the next load converts nothing again.
+TEST_F(show_section_test, an_older_region_list_in_a_cut_section_is_converted_by_the_load_that_meets_it) {
+  const std::string cut =
+      "<show_interface>\n<time_line>\n<time_line>\n<region_list>\n<region_list_iter>\n<time_region>\n<name>\nlate\n"
+      "</name>\n<id>\n9\n</id>\n</time_region>\n</region_list_iter>\n</region_list>\n";
+  show_interface show;
+  std::istringstream in(cut);
+  read_show_section(in, show);
+  const sub_sequence& root = *show.get_sequence_interface().get_current_sequence()->find_sub_sequence_by_screen(-1);
+  ASSERT_EQ(root.regions.size(), 1u);
+  EXPECT_EQ(root.regions[0].name, "late");
+  const std::string first = write(show);
+  EXPECT_EQ(show.get_time_line().kept_record_text.find("<region_list>"), std::string::npos) << "no older list is kept";
+  const std::size_t region = first.find("<name>\nlate\n</name>");
+  ASSERT_NE(region, std::string::npos);
+  EXPECT_EQ(first.find("<name>\nlate\n</name>", region + 1), std::string::npos) << "the region is written once";
+  show_interface again;
+  std::istringstream back(first);
+  read_show_section(back, again);
+  EXPECT_EQ(again.get_sequence_interface().get_current_sequence()->find_sub_sequence_by_screen(-1)->regions.size(), 1u);
+  EXPECT_TRUE(write(again) == first) << "the second save is the first";
+}
+
 TEST_F(show_section_test, values_no_reader_could_take_back_are_written_so_that_the_text_still_reads) {
   show_interface show;
   sub_sequence* root = show.get_sequence_interface().sequences[0]->sub_sequences[0];
