@@ -401,6 +401,12 @@ class varelo_model : public undoable_object {
   void rebuild_windows();
   // Parses a project text into a fresh project; null when it is not whole.
   std::unique_ptr<Varelo::data> parse_project(std::istream& in, const std::string& path);
+  // Puts `next` in place of the project data: the 3D Scene window is built
+  // again by the new scene's editor, and the media system, the show (and so
+  // its File Manager), the effects and the graph modules are linked to the
+  // new project, so that nothing keeps a part of the one that goes.
+  // `project_loaded`: the new data was read from a file.
+  void replace_data(std::unique_ptr<Varelo::data> next, bool project_loaded);
   // Takes over a parsed project: the data, the show and the mappings.
   void adopt_project(std::unique_ptr<Varelo::data> parsed);
   // Writes the live show into the project's show section.

@@ -33,7 +33,6 @@
 #include "oxel/media/media.h"
 #include "oxel/media/media_32_bits_task_manager.h"
 #include "oxel/mapping/mapping_manager.h"
-#include "oxel/panels/color_correction_interface.h"
 #include "oxel/panels/cue_interface.h"
 #include "header/varelo_media_setup.h"
 #include "oxel/media/media_categories.h"
@@ -693,8 +692,8 @@ std::unique_ptr<Varelo::data> varelo_model::parse_project(std::istream& in, cons
   return nullptr;
 }
 
-void varelo_model::adopt_project(std::unique_ptr<Varelo::data> parsed) {
-  // A project loaded while the program runs keeps its media tasks running.
+void varelo_model::replace_data(std::unique_ptr<Varelo::data> next, bool project_loaded) {
+  // A project taken over while the program runs keeps its media tasks running.
   const bool media_running = data_ != nullptr && data_->get_media_system().is_started();
   // The 3D Scene window was built by the editor that goes: the new editor
   // fills it again, with the same ids.
@@ -702,14 +701,20 @@ void varelo_model::adopt_project(std::unique_ptr<Varelo::data> parsed) {
   const std::int32_t editor_base = editor_built ? data_->get_scene_graph().sg_ui_.ui_id_base : 0;
   const std::vector<std::int32_t> editor_drop_sources =
       editor_built ? data_->get_scene_graph().sg_ui_.drop_source_ids : std::vector<std::int32_t>{};
-  data_ = std::move(parsed);
+  data_ = std::move(next);
   if (editor_built) data_->get_scene_graph().sg_ui_.build_oglui(editor_base, editor_drop_sources);
   register_system_playlists();
-  varelo_media::configure_media_system(data_->get_media_system(), true);
+  if (project_loaded) varelo_media::configure_media_system(data_->get_media_system(), true);
   wire_media_network();
   if (media_running) data_->get_media_system().start();
   show::layer::set_media_library(&data_->get_media_system().get_media_library());
+  // The show (with its File Manager window), the effects and the graph
+  // modules reach the new scene and media system.
   link_show();
+}
+
+void varelo_model::adopt_project(std::unique_ptr<Varelo::data> parsed) {
+  replace_data(std::move(parsed), true);
   if (show_ != nullptr) data_->apply_loaded_show(*show_);
   // Older projects kept the input slots in the project: they fill the slots
   // (the I/O file, read after, has the last word) and go from the project.
@@ -869,38 +874,6 @@ std::string varelo_model::incremental_save_name(int year, int month, int day, in
   text << "config/" << name << "_" << year << std::setfill('0') << std::setw(2) << month << std::setw(2) << day
        << "_" << std::setw(2) << hour << std::setw(2) << minute << std::setw(2) << second;
   return text.str();
-}
-
-void varelo_model::reset_project() {
-  auto fresh = std::make_unique<Varelo::data>();
-  fresh->set_local_station(data_->get_local_varelo());
-  fresh->lock_state = data_->lock_state;
-  const bool media_running = data_->get_media_system().is_started();
-  data_ = std::move(fresh);
-  register_system_playlists();
-  wire_media_network();
-  if (media_running) data_->get_media_system().start();
-  link_show();
-  if (show_ != nullptr) {
-    show_->get_sequence_interface().remove_all_sequences();
-    show_->get_sequence_interface().add_sequence();
-    show_->kept_blocks.clear();
-    show_->get_time_line().time_current = timing::time(0);
-  }
-  show::layer::set_media_library(&data_->get_media_system().get_media_library());
-  singleton<graph::graph_manager>::get_instance()->clear();
-  singleton<color_correction_interface>::get_instance()->clear();
-  // The auto-calibration holds one default state, as at start-up.
-  singleton<calibration::structured_light_auto_calibration>::get_instance()->set_presets({calibration::slac_preset()}, 0);
-  singleton<undo_manager>::get_instance()->clear();
-  singleton<mapping::mapping_manager>::get_instance()->reset();
-  singleton<cue_interface>::get_instance()->remove_all_cues();
-  io_module_interface_.reset_all();
-  // The sessions go from the catalogue; their recordings stay on disk.
-  shadow_interface_.forget_custom_shadows();
-  set_canvas_view_mode(1);
-  if (views_ != nullptr) views_->refresh_menus();
-  rebuild_windows();
 }
 
 bool varelo_model::save_default_and_restart() {

@@ -3,9 +3,9 @@
 # writer, notifications, threads and timers, timing, sockets, the texture
 # manager, the background blob extraction, the cloth workers, the smoke solver,
 # the particle cloud's worker, the stage automation's receiver, the mask
-# blending's worker, the MIDI input module's latch, the Art-Net node's
-# worker with the mapping manager's queues and the simulated audio device's
-# clock - linked
+# blending's worker, the MIDI input module's latch, the simulated MIDI ports'
+# replay, the Art-Net node's worker with the mapping manager's queues and the
+# simulated audio device's clock - linked
 # with only the areas they reach, so the folder compiles a part of the
 # framework instead of all of it. The 3D editor's notification queue is tested
 # in the sanitizer build only: reaching it would compile the scene graph and the
@@ -26,6 +26,7 @@ set(OXEL_THREADED_TEST_SOURCES
   oxel/sg/automation_receiver_test.cpp
   oxel/sg/mask_blending_worker_test.cpp
   oxel/graph/graph_midi_input_latch_test.cpp
+  oxel/device/midi_replay_test.cpp
   oxel/device/artnet_node_test.cpp
   oxel/device/artnet_controller_test.cpp
   oxel/device/panasonic_camera_test.cpp

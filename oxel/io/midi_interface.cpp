@@ -104,9 +104,16 @@ midi_interface::~midi_interface() {
     std::lock_guard<std::mutex> state(state_mutex_);
     closing_ = true;
   }
-  // The ports close before the system they belong to.
-  devices_.clear();
-  outputs_.clear();
+  // The ports close before the system they belong to, the inputs without
+  // the device mutex (as in open_devices): a delivery that holds it, going
+  // through the devices, ends first.
+  std::vector<std::unique_ptr<midi_input_device>> closing;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closing.swap(devices_);
+    outputs_.clear();
+  }
+  closing.clear();
 }
 
 void midi_interface::set_system(std::unique_ptr<platform::midi::midi_system> system) {

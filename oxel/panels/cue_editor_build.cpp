@@ -25,10 +25,21 @@ using cue_editor::row_height;
 using cue_editor::stretched_style;
 constexpr int add_button_style = 60;
 constexpr const char* shortcut_group = "Cue Editor";
+// The inside of the lists' column at its least: the cue box's width, with
+// the playlist list 5 pixels narrower and its rows 25, the cue rows 45 (the
+// "Execute Cue" buttons, the spacing and the scroll bar beside them).
+constexpr int least_column_inside = 165;
+constexpr int playlist_list_room = 5;
+constexpr int playlist_row_room = 25;
+constexpr int beside_cue_rows = 45;
+// The editor's margin, its titled areas', and both around the column's inside.
+constexpr int editor_margin = 4;
+constexpr int area_margin = 6;
+constexpr int list_view_room = 2 * editor_margin + 2 * area_margin;
 
 oglui::widget* box(const std::string& title, int id = anonymous, int layout = oglui::layout_mode::stacked) {
   auto* b = new oglui::widget(title, id, true, !title.empty(), true);
-  b->set_margin(title.empty() ? 0 : 6);
+  b->set_margin(title.empty() ? 0 : area_margin);
   b->set_spacing(2);
   b->set_layout_mode(layout);
   return b;
@@ -89,7 +100,7 @@ void cue_interface::build_ui(int id_base) {
   oglui::oglui_interface* ui = singleton<oglui::oglui_interface>::get_instance();
   auto* w = new oglui::widget("Cue Editor", base_id + offset::widget, true, true, false);
   w->set_layout_mode(oglui::layout_mode::row);
-  w->set_margin(4);
+  w->set_margin(editor_margin);
   w->set_spacing(4);
   w->set_close_button(true);
   w->set_resizable(true);
@@ -294,10 +305,21 @@ void cue_interface::layout_ui() {
   // The height above the smallest editor goes two thirds to the cue list and
   // the event rows, a third to the playlists and the Progress view.
   const int extra = std::max(w->get_height() - minimum_height, 0);
-  if (auto* lists = find_editor_item<oglui::list>(offset::playlist_list, oglui::type_list))
-    lists->set_size(160, 80 + extra / 3);
+  // The lists' column keeps its width beside the edit area; alone (the list
+  // view) it takes the editor's width, and its lists, their rows and the
+  // search field with it.
+  const int column_inside = view_mode == 1 ? std::max(w->get_width() - list_view_room, least_column_inside)
+                                           : least_column_inside;
+  if (auto* lists = find_editor_item<oglui::list>(offset::playlist_list, oglui::type_list)) {
+    lists->set_items_size(column_inside - playlist_row_room, row_height);
+    lists->set_size(column_inside - playlist_list_room, 80 + extra / 3);
+  }
   if (auto* cue_box = find_editor_item<oglui::widget>(offset::cue_box, oglui::type_widget))
-    cue_box->set_size(165, 100 + extra * 2 / 3);
+    cue_box->set_size(column_inside, 100 + extra * 2 / 3);
+  if (auto* rows = find_editor_item<oglui::list>(offset::cue_list, oglui::type_list))
+    rows->set_items_size(column_inside - beside_cue_rows, row_height);
+  if (auto* search = find_editor_item<oglui::label>(offset::search_field, oglui::type_label))
+    search->set_size(column_inside - beside_cue_rows, row_height);
   const int body_width = std::max(w->get_width() - 200, 600);
   if (auto* edit_body = find_editor_item<oglui::widget>(offset::edit_body, oglui::type_widget))
     edit_body->set_size(body_width, 120 + extra * 2 / 3);

@@ -330,8 +330,13 @@ void sg_animation_key_interface::update_hide_show_toggles(const std::vector<visi
   std::vector<oglui::item*> toggles = box->get_items();
   if (toggles.size() != shown.size()) {
     box->remove_items(toggles, true);
-    for (std::size_t i = 0; i < shown.size(); ++i)
-      box->add_item(new oglui::toggle("b", ui_id_base + hide_show_toggle, false));
+    // One square per row of the visibility list beside them, so that the
+    // column keeps to its least width and the list's names show whole.
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      auto* toggle = new oglui::toggle("b", ui_id_base + hide_show_toggle, false);
+      toggle->set_size(oglui::default_item_height, oglui::default_item_height);
+      box->add_item(toggle);
+    }
     toggles = box->get_items();
   }
   // Each toggle names the selection and, as user data, its primitive.

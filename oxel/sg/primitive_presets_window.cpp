@@ -3,6 +3,7 @@
 // devices their calibration presets, reference objects, fixture presets,
 // visible objects, Art-Net beacon, blending parameters and LED quads. Built
 // once; the refresh and the event handling are in primitive_preset_panel.cpp.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/contextual_menu.h"
 #include "oxel/gl/ui/oglui/contextual_menu_entries.h"
+#include "oxel/gl/ui/oglui/font_settings.h"
 #include "oxel/gl/ui/oglui/label.h"
 #include "oxel/gl/ui/oglui/layout_constants.h"
 #include "oxel/gl/ui/oglui/line.h"
@@ -196,10 +198,15 @@ oglui::container* sg_animation_key_interface::create_primitive_presets_panel() {
 
   auto* fixtures = presets_window("Fixture Preset", P + 67);
   auto* fixture_row = presets_row();
-  auto* save = new oglui::button("Save", P + 70);
-  save->set_size(35, 25);
-  auto* load = new oglui::button("Load", P + 71);
-  load->set_size(35, 25);
+  // 35 x 25, or as wide as the text needs in the skin's font (its 4-pixel
+  // insets included), which may be wider.
+  const auto fixture_button = [](const std::string& label, int id) {
+    auto* b = new oglui::button(label, id);
+    b->set_size(std::max(35, oglui::get_text_width(label, b->get_font()) + 8), 25);
+    return b;
+  };
+  oglui::button* save = fixture_button("Save", P + 70);
+  oglui::button* load = fixture_button("Load", P + 71);
   fixture_row->add_item(save);
   fixture_row->add_item(styled_button("Add Fixture Preset", P + 68, add_button_style));
   fixture_row->add_item(load);

@@ -33,6 +33,7 @@ class artnet_fixture;
 
 namespace oxel::oglui {
 class container;
+class item;
 class contextual_menu;
 class list;
 class list_item;
@@ -234,6 +235,10 @@ class sg_ui : public undoable_object, public notification_listener {
   // wide from now on, laid out again.
   void grow_view_window(int width);
   void layout_floating_view_panels();
+  // The width the "Primitive Presets" window (item 542) takes in the task
+  // mode: its share beside the floating view, `view_width` wide, and never
+  // less than its panel's columns take; 0 in a task mode that does not size it.
+  int primitive_presets_width(const oglui::item& presets, int view_width) const;
   // Sizes the Projector View's picture and overlay to the shown device's
   // proportions inside the view's area (the whole area for other primitives).
   void fit_projector_view();

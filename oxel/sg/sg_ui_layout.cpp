@@ -109,6 +109,12 @@ void sg_ui::keep_view_window_whole() {
   // window's smallest size.
   const oglui::vector2i least_frame = window->get_min_size() + frame->get_size() - window->get_size();
   if (frame->get_min_size() != least_frame) frame->set_min_size(least_frame.x(), least_frame.y());
+  // The presets' columns change with the selected device.
+  if (const oglui::item* side = find(542); side != nullptr && side->is_displayed())
+    if (const oglui::item* floating = find(floating_view_item)) {
+      const int width = primitive_presets_width(*side, floating->get_width());
+      if (width > 0 && std::min(width, side->get_max_size().x()) != side->get_width()) layout_floating_view_panels();
+    }
   const oglui::item* tools = find(projector_view_window_item);
   if (tools == nullptr || !tools->is_displayed()) return;
   const oglui::item* options = find(2347);
@@ -142,16 +148,28 @@ void sg_ui::layout_floating_view_panels() {
   const int w = floating->get_width();
   const int h = floating->get_height();
   const auto find = [&](int offset) { return ui->get_item_in_container(ui_container_id, ui_id_base + offset, 0); };
-  if (oglui::item* side = find(542); side != nullptr && side->is_displayed()) {
-    if (task_mode == 1) side->set_size(w + 294, side->get_height());
-    else if (task_mode == 3) side->set_size(w + 140, side->get_height());
-  }
+  if (oglui::item* side = find(542); side != nullptr && side->is_displayed())
+    if (const int width = primitive_presets_width(*side, w); width > 0) side->set_size(width, side->get_height());
   if (oglui::item* list = find(11103); list != nullptr && list->is_displayed()) {
     const oglui::item* header = find(11140);
     set_height_range(*list, h - (40 + (header != nullptr ? header->get_height() : 0)));
   }
   if (oglui::item* list = find(11063); list != nullptr && list->is_displayed()) set_height_range(*list, h - 5);
   fit_projector_view();
+}
+
+int sg_ui::primitive_presets_width(const oglui::item& presets, int view_width) const {
+  const int share = task_mode == 1 ? view_width + 294 : task_mode == 3 ? view_width + 140 : 0;
+  if (share == 0) return 0;
+  // Its panel sizes itself to the columns the selected device shows; the
+  // devices' columns take more than the share, which would cut the last of
+  // them (the blending parameters) behind a scroll bar.
+  const auto* window = dynamic_cast<const oglui::container*>(&presets);
+  int columns = 0;
+  if (window != nullptr)
+    for (const oglui::item* panel : window->get_items())
+      if (panel->is_visible()) columns = std::max(columns, panel->get_width() + 2 * window->get_margin());
+  return std::max(share, columns);
 }
 
 namespace {

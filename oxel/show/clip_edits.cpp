@@ -245,7 +245,9 @@ void sequence::set_selected_fade_out_point(const time& t) {
 }
 
 void sequence::duplicate_selected_containers() {
+  const std::vector<std::pair<int, int>> current_before = get_current_layer_ids();
   for (sub_sequence* part : sub_sequences) part->duplicate_selected_containers();
+  settle_current_layer(current_before);
 }
 
 void sequence::remove_selected_containers() {
@@ -306,6 +308,8 @@ void sequence::move_selected_containers(double frames, int grabbed_layer_id, int
   const auto index_in_source = [&](const std::shared_ptr<layer_container>& clip) {
     return index_of_layer(*source, holders.find(*clip));
   };
+  // Rows added for the clips become current as they come (the last one stays).
+  const std::vector<std::pair<int, int>> current_before = get_current_layer_ids();
   // Room for every clip's row below the drop row.
   int k = base;
   for (const auto& clip : clips) {
@@ -353,6 +357,7 @@ void sequence::move_selected_containers(double frames, int grabbed_layer_id, int
       to->add_container(moved);
     }
   }
+  settle_current_layer(current_before);
   if (!adjust_sources) return;
   for (const auto& [user_id, mapped_id] : users)
     if (const auto user = find_container(mapped_id)) user->remap_source_layers(layer_map);

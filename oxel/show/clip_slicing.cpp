@@ -197,7 +197,9 @@ void sub_sequence::trim_selected_containers_out(const timing::time& t) {
 }
 
 void sequence::slice_selected_containers(const timing::time& t, bool on_new_layers) {
+  const std::vector<std::pair<int, int>> current_before = get_current_layer_ids();
   for (sub_sequence* part : sub_sequences) part->slice_selected_containers(t, on_new_layers);
+  settle_current_layer(current_before);
 }
 
 void sequence::trim_selected_containers_in(const timing::time& t) {

@@ -124,6 +124,16 @@ class sequence {
   // Makes the layer current: its sub-sequence's current layer and screen,
   // every other sub-sequence without a current layer.
   void set_current_layer(int layer_id);
+  // Each sub-sequence's current layer, as (sub-sequence id, layer id), in order.
+  std::vector<std::pair<int, int>> get_current_layer_ids() const;
+  // Brings back the state set_current_layer leaves after a sub-sequence
+  // changed its own current layer (a layer added, sliced or duplicated onto
+  // one makes it current there, a removal moves it) or a file was saved
+  // otherwise: the layer made current since `before` (the last such, in
+  // order), else the current screen's current layer, else the one the
+  // Timeline marks (`get_current_layer`), becomes the sequence's current
+  // layer, and its screen the current one. Without any nothing changes.
+  void settle_current_layer(const std::vector<std::pair<int, int>>& before = {});
 
   // Creates and appends the sub-sequence of a screen (other name:
   // `create_sub_sequence`): "Root" ("Composition" for a composition) or the

@@ -149,6 +149,29 @@ void sequence::set_current_layer_by_index(int index) {
   set_current_layer(rows[static_cast<std::size_t>(index)]->id);
 }
 
+std::vector<std::pair<int, int>> sequence::get_current_layer_ids() const {
+  std::vector<std::pair<int, int>> ids;
+  for (const sub_sequence* part : sub_sequences) ids.emplace_back(part->id, part->current_layer_id);
+  return ids;
+}
+
+void sequence::settle_current_layer(const std::vector<std::pair<int, int>>& before) {
+  int made = -1;
+  for (const sub_sequence* part : sub_sequences) {
+    if (part->get_current_layer() == nullptr) continue;
+    const auto was = std::find_if(before.begin(), before.end(), [part](const auto& p) { return p.first == part->id; });
+    if (was == before.end() ? !before.empty() : was->second != part->current_layer_id) made = part->current_layer_id;
+  }
+  if (made == -1) {
+    // The current screen keeps its current layer; else the one marked first.
+    const sub_sequence* current = get_current_sub_sequence();
+    const layer* kept = current != nullptr ? current->get_current_layer() : nullptr;
+    if (kept == nullptr) kept = get_current_layer();
+    if (kept != nullptr) made = kept->id;
+  }
+  if (made != -1) set_current_layer(made);
+}
+
 void sub_sequence::set_name(const std::string& text) {
   name = text;
   if (!layers.empty() && layers.front() != nullptr) layers.front()->name = text;

@@ -203,6 +203,11 @@ std::istream& read_sequence(std::istream& in, sequence& s) {
       }
   clip_ids.finish();
 
+  // Older files could hold a screen's current layer beside the root as the
+  // current screen: the layer the Timeline marks becomes the current one
+  // (the current screen's own, when it has one).
+  s.settle_current_layer();
+
   s.duration = duration.to_frames() != 0 ? duration : (s.data ? s.data->max_show_time : timing::time());
   s.creation_ms = timing::get_system_time_ms_64();
   return in;

@@ -84,7 +84,12 @@ bool delete_layer(sequence& seq, int layer_id) {
     for (std::size_t i = 0; i < part->layers.size(); ++i)
       if (part->layers[i]->id == layer_id) {
         if (i == 0) return false;
+        const layer* current = seq.get_current_layer();
+        const int kept = current != nullptr && current->id != layer_id ? current->id : -1;
         part->remove_layer(static_cast<int>(i));
+        // The sub-sequence moved its own current layer to a neighbour: that
+        // holds only when the removed layer was the current one.
+        seq.set_current_layer(current != nullptr && kept == -1 ? part->current_layer_id : kept);
         return true;
       }
   return false;

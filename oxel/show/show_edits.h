@@ -41,7 +41,9 @@ void clear_container_selection(sequence& seq);
 // Every layer of the sequence, sub-sequence after sub-sequence.
 std::vector<layer*> get_layers(const sequence& seq);
 // The first sub-sequence holding the layer removes it, unless it is that
-// sub-sequence's first layer. False when nothing was removed.
+// sub-sequence's first layer. False when nothing was removed. A removed
+// current layer hands its place to the layer now at its index (else the one
+// before); any other current layer of the sequence stays current.
 bool delete_layer(sequence& seq, int layer_id);
 // Inserts a copy of `source` before the layer at `index` (appended when the
 // index is -1 or not below the number of layers; never before the first

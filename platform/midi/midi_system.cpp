@@ -161,10 +161,7 @@ class simulated_input : public input_port {
  public:
   simulated_input(std::shared_ptr<simulated_system::state> owner, std::shared_ptr<message_handler> handler)
       : owner_(std::move(owner)), handler_(std::move(handler)) {}
-  ~simulated_input() override {
-    std::lock_guard lock(owner_->mutex);
-    std::erase_if(owner_->inputs, [&](const auto& input) { return input.second == handler_; });
-  }
+  ~simulated_input() override { owner_->close_input(handler_); }
 
  private:
   std::shared_ptr<simulated_system::state> owner_;
@@ -255,6 +252,25 @@ std::unique_ptr<output_port> simulated_system::open_output(int index, std::strin
   return std::make_unique<simulated_output>(state_, index);
 }
 
+namespace {
+
+// Ends one delivery of `send`, also when its handler throws.
+struct delivery_end {
+  simulated_system::state& state;
+  const message_handler* handler;
+  std::thread::id thread;
+  ~delivery_end() {
+    {
+      std::lock_guard lock(state.mutex);
+      state.deliveries.erase(
+          std::find(state.deliveries.begin(), state.deliveries.end(), std::make_pair(handler, thread)));
+    }
+    state.delivered.notify_all();
+  }
+};
+
+}  // namespace
+
 bool simulated_system::state::send(int port, const std::vector<unsigned char>& message) {
   std::vector<std::shared_ptr<message_handler>> targets;
   {
@@ -262,8 +278,30 @@ bool simulated_system::state::send(int port, const std::vector<unsigned char>& m
     for (const auto& [index, handler] : inputs)
       if (index == port) targets.push_back(handler);
   }
-  for (const auto& handler : targets) (*handler)(message);
+  const std::thread::id self = std::this_thread::get_id();
+  for (const auto& handler : targets) {
+    {
+      // An input closed since the list was taken gets nothing; one still
+      // open is not closed until its handler has returned.
+      std::lock_guard lock(mutex);
+      if (std::none_of(inputs.begin(), inputs.end(), [&](const auto& input) { return input.second == handler; }))
+        continue;
+      deliveries.emplace_back(handler.get(), self);
+    }
+    const delivery_end end{*this, handler.get(), self};
+    (*handler)(message);
+  }
   return !targets.empty();
+}
+
+void simulated_system::state::close_input(const std::shared_ptr<message_handler>& handler) {
+  const std::thread::id self = std::this_thread::get_id();
+  std::unique_lock lock(mutex);
+  std::erase_if(inputs, [&](const auto& input) { return input.second == handler; });
+  delivered.wait(lock, [&] {
+    return std::none_of(deliveries.begin(), deliveries.end(),
+                        [&](const auto& d) { return d.first == handler.get() && d.second != self; });
+  });
 }
 
 int simulated_system::state::open_input_count() const {

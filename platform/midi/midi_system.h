@@ -1,9 +1,11 @@
 #pragma once
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -94,8 +96,13 @@ class simulated_system : public midi_system {
 
 // What a simulated system holds; shared with the test that drives it.
 struct simulated_system::state {
-  // False when no input of that port is open.
+  // Hands the message to every input of the port open when its turn comes,
+  // on the caller's thread; false when no input of that port is open.
   bool send(int port, const std::vector<unsigned char>& message);
+  // Closes an input: once this returns its handler runs no more, as when a
+  // port of the sequencer closes (a call on the delivering thread itself
+  // cannot wait for its own delivery).
+  void close_input(const std::shared_ptr<message_handler>& handler);
   int open_input_count() const;
   // The output ports open now, by index.
   std::vector<int> open_output_ports() const;
@@ -110,6 +117,9 @@ struct simulated_system::state {
   bool absent = false;
   bool opened = false;
   std::vector<std::pair<int, std::shared_ptr<message_handler>>> inputs;
+  // The handlers being called now, each with the thread calling it.
+  std::vector<std::pair<const message_handler*, std::thread::id>> deliveries;
+  std::condition_variable delivered;
   std::vector<std::string> output_names;
   std::vector<int> outputs;
   // Every message sent to an output, with its port.

@@ -270,6 +270,130 @@ class demo_program : public oxel::test::demo_program_fixture {
     EXPECT_GT(changed_pixels(first, later, bars), enough) << "the capture input's picture moves (10 s waited)";
   }
 
+  // A new user's own live picture over the whole demo, through the Timeline
+  // and the Clip Editor as the item tree shows them.
+  using item_tree = oxel::test::item_tree;
+
+  // The program on the demo, `edit` first changing the made project's file
+  // (config/default_save.vrx); its main window, 0 when it failed.
+  unsigned long start_with_tree(const std::function<void(std::string&)>& edit = {}) {
+    if (edit) {
+      before_start_ = [edit](const std::string& project) {
+        const std::string file = project + "/config/default_save.vrx";
+        std::string text = oxel::test::read_file(file);
+        edit(text);
+        std::ofstream(file, std::ios::binary) << text;
+      };
+    }
+    return start_demo({"VARELO_TEST_ITEM_TREE=" + tree_file_});
+  }
+  // Waits (bounded: 40 looks of at most 250 ms) until the tree passes `done`.
+  item_tree wait_for_tree(const std::function<bool(const item_tree&)>& done) {
+    item_tree t = item_tree::read(tree_file_);
+    for (int look = 0; look < 40 && !done(t); ++look) {
+      process_->collect(250);
+      t = item_tree::read(tree_file_);
+    }
+    return t;
+  }
+  // The Timeline's layer rows, top to bottom.
+  static std::vector<const oxel::test::shown_item*> layer_rows(const item_tree& t) {
+    constexpr int first_layer_row = 20002000;
+    std::vector<const oxel::test::shown_item*> rows;
+    for (const oxel::test::shown_item& it : t.items())
+      if (it.id >= first_layer_row && it.id < first_layer_row + 100 && it.type == 0) rows.push_back(&it);
+    return rows;
+  }
+  static std::vector<std::string> row_names(const item_tree& t) {
+    std::vector<std::string> names;
+    for (const oxel::test::shown_item* row : layer_rows(t)) names.push_back(row->label);
+    return names;
+  }
+  static bool has_row(const item_tree& t, const std::string& name) {
+    const std::vector<std::string> names = row_names(t);
+    return std::find(names.begin(), names.end(), name) != names.end();
+  }
+  void click(unsigned long window, int x, int y) {
+    x_.send_pointer(window, x, y, 1, 0);
+    x_.send_pointer(window, x, y, 1, 2);
+  }
+  // Alt+T until the Timeline lists the demo's layers.
+  item_tree open_timeline(unsigned long window) {
+    item_tree tree;
+    for (int attempt = 0; attempt < 3 && !has_row(tree, "Live Bars"); ++attempt) {
+      x_.send_chord(window, {"Alt_L"}, "t");
+      tree = wait_for_tree([&](const item_tree& t) { return has_row(t, "Live Bars"); });
+    }
+    EXPECT_TRUE(has_row(tree, "Live Bars")) << "the Timeline lists the demo's layers";
+    return tree;
+  }
+  // "+" appends a layer to the timeline of the marked layer, Live Bars: the
+  // screen's, where the new row lies right above Live Bars. Its name.
+  std::string append_above_live_bars(unsigned long window, item_tree& tree) {
+    const std::size_t rows_before = layer_rows(tree).size();
+    constexpr int append_layer = 20001058;
+    const oxel::test::shown_item* plus = tree.find(append_layer);
+    EXPECT_NE(plus, nullptr) << "the Timeline's \"+\"";
+    if (plus == nullptr) return {};
+    click(window, plus->area.centre_x(), plus->area.centre_y());
+    tree = wait_for_tree([&](const item_tree& t) { return layer_rows(t).size() > rows_before; });
+    const std::vector<std::string> rows = row_names(tree);
+    EXPECT_EQ(rows.size(), rows_before + 1) << "\"+\" added a layer";
+    const auto live_bars = std::find(rows.begin(), rows.end(), "Live Bars");
+    if (live_bars == rows.end() || live_bars + 1 == rows.end()) {
+      ADD_FAILURE() << "no row above Live Bars: " << ::testing::PrintToString(rows);
+      return {};
+    }
+    const std::string added = *(live_bars + 1);
+    EXPECT_EQ(added.rfind("layer ", 0), 0u) << "the new layer lies right above Live Bars, in the screen's timeline; "
+                                            << "the rows: " << ::testing::PrintToString(rows);
+    return added;
+  }
+  // Ctrl+I puts an Input Device clip on the current layer, at the show's
+  // time, as large as the screen; the Clip Editor lists the devices, and
+  // the capture input chosen there shows over the whole screen: its bars
+  // stand where the pixelized still and the clip with sound lie below it
+  // (with the interface hidden), and they move.
+  void expect_a_whole_screen_input_clip_shows(unsigned long window, item_tree& tree) {
+    const std::string device_row = "Device " + std::to_string(demo::capture_input_slot + 1) + " : " +
+                                   demo::capture_input_name;
+    for (int attempt = 0; attempt < 3 && tree.find_label(device_row) == nullptr; ++attempt) {
+      x_.send_chord(window, {"Control_L"}, "i");
+      tree = wait_for_tree([&](const item_tree& t) { return t.find_label(device_row) != nullptr; });
+    }
+    const oxel::test::shown_item* device = tree.find_label(device_row);
+    ASSERT_NE(device, nullptr) << "the Clip Editor lists the capture input";
+    click(window, device->area.centre_x(), device->area.centre_y());
+    ASSERT_TRUE(oxel::test::wait_for_input_taken(*process_));
+
+    // Red and green on projector 1's output, magenta and cyan on projector 2's.
+    x_.send_chord(window, {}, "Tab");
+    const auto whole_bars = [](const std::vector<std::uint8_t>& s) {
+      return whole_picture_bar_shown(s, 0, 0, 0.35, 0.65) && whole_picture_bar_shown(s, 0, 1, 0.35, 0.65) &&
+             whole_picture_bar_shown(s, 1, 4, 0.35, 0.65) && whole_picture_bar_shown(s, 1, 5, 0.35, 0.65);
+    };
+    const std::vector<std::uint8_t> first = wait_for_screen(whole_bars, 120);
+    shoot("demo_whole_live_bars");
+    EXPECT_TRUE(whole_picture_bar_shown(first, 0, 0, 0.35, 0.65)) << "red over the pixelized still";
+    EXPECT_TRUE(whole_picture_bar_shown(first, 0, 1, 0.35, 0.65)) << "green over the pixelized still";
+    EXPECT_TRUE(whole_picture_bar_shown(first, 1, 4, 0.35, 0.65)) << "magenta over the clip with sound";
+    EXPECT_TRUE(whole_picture_bar_shown(first, 1, 5, 0.35, 0.65)) << "cyan over the clip with sound";
+    const area lit = inside(screen_on_output(1), 12);
+    const int enough = lit.width * lit.height / 16 / 200;
+    const std::vector<std::uint8_t> later =
+        wait_for_screen([&](const auto& s) { return whole_bars(s) && changed_pixels(first, s, lit) > enough; }, 40);
+    EXPECT_TRUE(whole_bars(later)) << "the bars still show 10 s on";
+    EXPECT_GT(changed_pixels(first, later, lit), enough) << "the capture input's picture moves (10 s waited)";
+  }
+  void close_and_expect_a_clean_end(unsigned long window) {
+    x_.request_close(window);
+    const auto result = process_->finish(60000);
+    ASSERT_FALSE(result.timed_out) << result.output;
+    EXPECT_EQ(result.exit_code, 0) << result.errors;
+  }
+
+  const std::string tree_file_ = folder_.file("items.txt");
+
   const std::string readout_ = folder_.file("time.txt");
 };
 
@@ -364,101 +488,59 @@ TEST_F(demo_program, the_demo_loads_plays_onto_the_screen_through_both_projector
   EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
 }
 
-// A new user's own live picture over the whole demo: "+" in the Timeline
-// appends a layer above the marked one (Live Bars, the screen's top layer),
-// Ctrl+I puts an Input Device clip on it, as large as the screen, and the
-// capture input chosen in the Clip Editor's device list shows over the
-// whole screen: its bars stand where the pixelized still and the clip with
-// sound lie below it, and they move.
+// On the demo as made: "+" appends a layer above the marked one (Live Bars,
+// the screen's top layer), and a whole-screen Input Device clip on it shows
+// the capture input.
 TEST_F(demo_program, an_input_device_clip_over_the_whole_screen_on_a_new_top_layer_shows_the_capture_input) {
   ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
-  const std::string tree_file = folder_.file("items.txt");
-  const unsigned long window = start_demo({"VARELO_TEST_ITEM_TREE=" + tree_file});
+  const unsigned long window = start_with_tree();
   if (window == 0) return;
-  using oxel::test::item_tree;
-  const auto wait_for_tree = [&](const std::function<bool(const item_tree&)>& done) {
-    item_tree t = item_tree::read(tree_file);
-    for (int look = 0; look < 40 && !done(t); ++look) {
-      process_->collect(250);
-      t = item_tree::read(tree_file);
-    }
-    return t;
-  };
-  // The names of the Timeline's layer rows, top to bottom.
-  constexpr int first_layer_row = 20002000;
-  const auto layer_rows = [](const item_tree& t) {
-    std::vector<std::string> names;
-    for (const oxel::test::shown_item& it : t.items())
-      if (it.id >= first_layer_row && it.id < first_layer_row + 100 && it.type == 0) names.push_back(it.label);
-    return names;
-  };
-  const auto has_row = [&](const item_tree& t, const std::string& name) {
-    const std::vector<std::string> names = layer_rows(t);
-    return std::find(names.begin(), names.end(), name) != names.end();
-  };
-  item_tree tree;
-  for (int attempt = 0; attempt < 3 && !has_row(tree, "Live Bars"); ++attempt) {
-    x_.send_chord(window, {"Alt_L"}, "t");
-    tree = wait_for_tree([&](const item_tree& t) { return has_row(t, "Live Bars"); });
-  }
-  ASSERT_TRUE(has_row(tree, "Live Bars")) << "the Timeline lists the demo's layers";
-  const std::size_t rows_before = layer_rows(tree).size();
+  item_tree tree = open_timeline(window);
+  if (HasFailure()) return;
+  ASSERT_FALSE(append_above_live_bars(window, tree).empty());
+  expect_a_whole_screen_input_clip_shows(window, tree);
+  close_and_expect_a_clean_end(window);
+}
 
-  // "+" appends a layer to the timeline of the marked layer: the screen's.
-  constexpr int append_layer = 20001058;
-  const oxel::test::shown_item* plus = tree.find(append_layer);
-  ASSERT_NE(plus, nullptr) << "the Timeline's \"+\"";
-  x_.send_pointer(window, plus->area.centre_x(), plus->area.centre_y(), 1, 0);
-  x_.send_pointer(window, plus->area.centre_x(), plus->area.centre_y(), 1, 2);
-  tree = wait_for_tree([&](const item_tree& t) { return layer_rows(t).size() > rows_before; });
-  const std::vector<std::string> rows = layer_rows(tree);
-  ASSERT_EQ(rows.size(), rows_before + 1) << "\"+\" added a layer";
-  const auto live_bars = std::find(rows.begin(), rows.end(), "Live Bars");
-  ASSERT_NE(live_bars, rows.end());
-  ASSERT_NE(live_bars + 1, rows.end());
-  const std::string added = *(live_bars + 1);
-  EXPECT_EQ(added.rfind("layer ", 0), 0u) << "the new layer lies right above Live Bars, in the screen's timeline; "
-                                          << "the rows: " << ::testing::PrintToString(rows);
+// A demo saved as the demo maker once left it: the screen's top layer (Live
+// Bars) current while the sequence's current screen is the root, whose
+// layers no screen shows. The Timeline marks Live Bars, and "+" goes next
+// to it all the same; clicking the marked row (now the new layer) keeps it
+// and its screen current, Ctrl+I puts the clip there and it shows on the
+// outputs; the project saved on the way out has the screen current.
+TEST_F(demo_program, on_a_project_saved_with_the_root_as_current_screen_the_new_layer_and_its_clip_go_to_the_screen) {
+  ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
+  const std::string current_screen = "<current_screen_id> ";
+  std::string screen_as_made;
+  const unsigned long window = start_with_tree([&](std::string& text) {
+    const std::size_t at = text.find(current_screen);
+    const std::size_t end = at == std::string::npos ? at : text.find(' ', at + current_screen.size());
+    if (end == std::string::npos) return;
+    screen_as_made = text.substr(at + current_screen.size(), end - at - current_screen.size());
+    text.replace(at + current_screen.size(), end - at - current_screen.size(), "-1");
+  });
+  if (window == 0) return;
+  ASSERT_NE(screen_as_made, "") << "the demo's file names its current screen";
+  ASSERT_NE(screen_as_made, "-1") << "the demo as made has the screen current";
+  item_tree tree = open_timeline(window);
+  if (HasFailure()) return;
+  const std::string added = append_above_live_bars(window, tree);
+  ASSERT_FALSE(added.empty());
 
-  // Ctrl+I: an Input Device clip on the new layer, at the show's time; the
-  // Clip Editor lists the devices, the capture input chosen.
-  const std::string device_row = "Device " + std::to_string(demo::capture_input_slot + 1) + " : " +
-                                 demo::capture_input_name;
-  for (int attempt = 0; attempt < 3 && tree.find_label(device_row) == nullptr; ++attempt) {
-    x_.send_chord(window, {"Control_L"}, "i");
-    tree = wait_for_tree([&](const item_tree& t) { return t.find_label(device_row) != nullptr; });
-  }
-  const oxel::test::shown_item* device = tree.find_label(device_row);
-  ASSERT_NE(device, nullptr) << "the Clip Editor lists the capture input";
-  x_.send_pointer(window, device->area.centre_x(), device->area.centre_y(), 1, 0);
-  x_.send_pointer(window, device->area.centre_x(), device->area.centre_y(), 1, 2);
-  ASSERT_TRUE(oxel::test::wait_for_input_taken(*process_));
+  const std::vector<const oxel::test::shown_item*> rows = layer_rows(tree);
+  const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto* r) { return r->label == added; });
+  ASSERT_NE(row, rows.end());
+  // Left of the row's delete icon.
+  click(window, (*row)->area.x + (*row)->area.width / 4, (*row)->area.centre_y());
+  tree = wait_for_tree([&](const item_tree& t) { return has_row(t, added); });
+  expect_a_whole_screen_input_clip_shows(window, tree);
+  close_and_expect_a_clean_end(window);
 
-  // With the interface hidden, the capture input's bars cover the screen:
-  // where the pixelized still (left) and the clip with sound (right) lie,
-  // red and green on projector 1's output, magenta and cyan on projector 2's.
-  x_.send_chord(window, {}, "Tab");
-  const auto whole_bars = [](const std::vector<std::uint8_t>& s) {
-    return whole_picture_bar_shown(s, 0, 0, 0.35, 0.65) && whole_picture_bar_shown(s, 0, 1, 0.35, 0.65) &&
-           whole_picture_bar_shown(s, 1, 4, 0.35, 0.65) && whole_picture_bar_shown(s, 1, 5, 0.35, 0.65);
-  };
-  const std::vector<std::uint8_t> first = wait_for_screen(whole_bars, 120);
-  shoot("demo_whole_live_bars");
-  EXPECT_TRUE(whole_picture_bar_shown(first, 0, 0, 0.35, 0.65)) << "red over the pixelized still";
-  EXPECT_TRUE(whole_picture_bar_shown(first, 0, 1, 0.35, 0.65)) << "green over the pixelized still";
-  EXPECT_TRUE(whole_picture_bar_shown(first, 1, 4, 0.35, 0.65)) << "magenta over the clip with sound";
-  EXPECT_TRUE(whole_picture_bar_shown(first, 1, 5, 0.35, 0.65)) << "cyan over the clip with sound";
-  const area lit = inside(screen_on_output(1), 12);
-  const int enough = lit.width * lit.height / 16 / 200;
-  const std::vector<std::uint8_t> later =
-      wait_for_screen([&](const auto& s) { return whole_bars(s) && changed_pixels(first, s, lit) > enough; }, 40);
-  EXPECT_TRUE(whole_bars(later)) << "the bars still show 10 s on";
-  EXPECT_GT(changed_pixels(first, later, lit), enough) << "the capture input's picture moves (10 s waited)";
-
-  x_.request_close(window);
-  const auto result = process_->finish(60000);
-  ASSERT_FALSE(result.timed_out) << result.output;
-  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  const std::string saved = oxel::test::read_file(project() + "/config/default_save.vrx");
+  const std::size_t at = saved.find(current_screen);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(saved.substr(at + current_screen.size(), screen_as_made.size() + 1), screen_as_made + " ")
+      << "the project saved on the way out has the screen current again";
 }
 
 }  // namespace demo_program_support

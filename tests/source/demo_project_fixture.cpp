@@ -45,6 +45,7 @@ unsigned long demo_program_fixture::start_on_demo(const std::vector<std::string>
   const ::testing::AssertionResult made = make_demo_project(project(), folder_.file("make_demo.txt"), environment_);
   EXPECT_TRUE(made);
   if (!made) return 0;
+  if (before_start_) before_start_(project());
   environment_.insert(environment_.end(), more_environment.begin(), more_environment.end());
   process_ = start({"-no_splash"});
   const unsigned long window = focus_main_window(*process_, x_);

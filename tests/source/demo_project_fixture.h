@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,8 @@ class demo_program_fixture : public program_fixture {
   // (the failure says why).
   unsigned long start_on_demo(const std::vector<std::string>& more_environment);
 
+  // Run, when set, on the made project's folder before the program starts.
+  std::function<void(const std::string& project)> before_start_;
   x_window_client x_;
   std::unique_ptr<child_process> process_;
 };

@@ -96,8 +96,10 @@ TEST_F(model_cluster, the_stations_become_the_media_servers_once_their_address_i
   EXPECT_EQ(network.get_remote_names(), (std::vector<std::string>{"beta", "localhost"}));
   EXPECT_EQ(network.get_remote_addresses(), (std::vector<std::string>{"127.0.0.1:7002", "127.0.0.1"}));
 
-  // A new project talks through the same service; its servers are its own stations.
+  // A new project talks through the same service, whose hosts are this
+  // station alone; its servers are its own stations.
   model.reset_project();
+  EXPECT_EQ(service->get_hosts(), std::vector<std::string>{model.get_local_station_key()});
   oxel::media::media_network_manager& fresh = model.get_data().get_media_system().get_network_manager();
   EXPECT_EQ(fresh.get_network_communication(), service);
   model.get_data().update_station_keys();

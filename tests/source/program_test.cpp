@@ -2937,6 +2937,25 @@ bool show_graph_editor(oxel::test::x_window_client& x, oxel::test::child_process
   return drawn;
 }
 
+// How far the editor's view shows the three-module graph from where the
+// points below were taken (its "Numeric (float)" box at 612, 194, the view
+// at the canvas's corner): opened, the view comes onto the graph when it
+// fits there. Waits (bounded: 10 s) for the box in the item tree; 0, 0
+// without it.
+std::array<int, 2> graph_view_shift(oxel::test::child_process& process, const std::string& tree_file) {
+  constexpr int box_type = 1000;
+  const auto numeric_box = [](const oxel::test::item_tree& t) -> const oxel::test::shown_item* {
+    for (const oxel::test::shown_item& it : t.items())
+      if (it.type == box_type && it.label == "Numeric (float)") return &it;
+    return nullptr;
+  };
+  const oxel::test::item_tree tree = oxel::test::wait_for_tree_file(
+      process, tree_file, 10000, [&](const oxel::test::item_tree& t) { return numeric_box(t) != nullptr; });
+  const oxel::test::shown_item* box = numeric_box(tree);
+  if (box == nullptr) return {0, 0};
+  return {box->area.x - 612, box->area.y - 194};
+}
+
 // A project whose graph chains three modules, a value into two "+".
 void write_linked_graph_project(const std::string& project) {
   write_three_module_graph_project(project, "Chain", {5, 30, 30}, {{0, 0, 1, 0}, {1, 2, 2, 1}});
@@ -2953,6 +2972,8 @@ TEST_F(program, the_graph_editor_draws_the_loaded_graph_at_the_saved_window_size
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
   write_linked_graph_project(project());
   if (HasFatalFailure()) return;
+  const std::string tree_file = folder_.file("items.txt");
+  environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file);
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
@@ -2963,6 +2984,8 @@ TEST_F(program, the_graph_editor_draws_the_loaded_graph_at_the_saved_window_size
   const bool drawn = show_graph_editor(x, *process, window);
   if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 1024), 1280, 1024);
   EXPECT_TRUE(drawn) << "yellow " << count(true) << " (before " << yellow_before << "), light " << count(false);
+  // The points below follow the view.
+  const auto [dx, dy] = graph_view_shift(*process, tree_file);
 
   // The view's events reach the editor through the show's handlers: the
   // context menu shows a parameter's slot, a click on the box of "+" selects it, an arrow key moves it on the ten grid,
@@ -3001,13 +3024,13 @@ TEST_F(program, the_graph_editor_draws_the_loaded_graph_at_the_saved_window_size
   bool exposed = float_slot_shown(saved_text());
   EXPECT_FALSE(exposed) << "a parameter's slot starts hidden";
   for (int attempt = 0; attempt < 3 && !exposed; ++attempt) {
-    x.send_pointer(window, 658, 209, 3, 0);
-    x.send_pointer(window, 658, 209, 3, 2);
+    x.send_pointer(window, 658 + dx, 209 + dy, 3, 0);
+    x.send_pointer(window, 658 + dx, 209 + dy, 3, 2);
     oxel::test::wait_for_input_taken(*process);
-    x.send_pointer(window, 720, 245, 0, 1);  // "Exposed Parameters"
+    x.send_pointer(window, 720 + dx, 245 + dy, 0, 1);  // "Exposed Parameters"
     oxel::test::wait_for_input_taken(*process);
-    x.send_pointer(window, 848, 245, 1, 0);  // "Float"
-    x.send_pointer(window, 848, 245, 1, 2);
+    x.send_pointer(window, 848 + dx, 245 + dy, 1, 0);  // "Float"
+    x.send_pointer(window, 848 + dx, 245 + dy, 1, 2);
     oxel::test::wait_for_input_taken(*process);
     exposed = float_slot_shown(saved_text());
   }
@@ -3016,8 +3039,8 @@ TEST_F(program, the_graph_editor_draws_the_loaded_graph_at_the_saved_window_size
   const std::string moved = "+";
   std::vector<std::array<int, 4>> seen;
   for (int attempt = 0; attempt < 3; ++attempt) {
-    x.send_pointer(window, 630, 289, 1, 0);
-    x.send_pointer(window, 630, 289, 1, 2);
+    x.send_pointer(window, 630 + dx, 289 + dy, 1, 0);
+    x.send_pointer(window, 630 + dx, 289 + dy, 1, 2);
     oxel::test::wait_for_input_taken(*process);
     seen = records(saved_text(), moved);
     if (seen.size() == 1 && seen[0][3] == 1) break;
@@ -3054,14 +3077,15 @@ TEST_F(program, the_graph_editor_draws_the_loaded_graph_at_the_saved_window_size
       ++n;
     return n;
   };
-  const int to_x = 598 + seen[0][1] - clicked[1];
-  const int to_y = 277 + seen[0][2] - clicked[2];
+  const int to_x = 598 + dx + seen[0][1] - clicked[1];
+  const int to_y = 277 + dy + seen[0][2] - clicked[2];
   int links = link_count(saved_text());
   ASSERT_EQ(links, 2);
   for (int attempt = 0; attempt < 3 && links == 2; ++attempt) {
-    x.send_pointer(window, 618, 221, 1, 0);
+    const int from_x = 618 + dx, from_y = 221 + dy;
+    x.send_pointer(window, from_x, from_y, 1, 0);
     for (int step = 1; step <= 4; ++step)
-      x.send_pointer(window, 618 + (to_x - 618) * step / 5, 221 + (to_y - 221) * step / 5, 1, 1);
+      x.send_pointer(window, from_x + (to_x - from_x) * step / 5, from_y + (to_y - from_y) * step / 5, 1, 1);
     x.send_pointer(window, to_x, to_y, 1, 2);
     oxel::test::wait_for_input_taken(*process);
     links = link_count(saved_text());
@@ -3117,6 +3141,8 @@ TEST_F(program, a_drag_links_a_number_to_the_value_input_of_an_art_net_output) {
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
   write_unlinked_dmx_graph_project(project());
   if (HasFatalFailure()) return;
+  const std::string tree_file = folder_.file("items.txt");
+  environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file);
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
@@ -3142,7 +3168,8 @@ TEST_F(program, a_drag_links_a_number_to_the_value_input_of_an_art_net_output) {
   // The output slot of "Numeric (float)" at the middle of its box's bottom
   // edge's first slot; the first (and only shown) input of "Art-Net Output"
   // on its box's top edge.
-  const int from_x = 618, from_y = 221, to_x = 578, to_y = 275;
+  const auto [dx, dy] = graph_view_shift(*process, tree_file);
+  const int from_x = 618 + dx, from_y = 221 + dy, to_x = 578 + dx, to_y = 275 + dy;
   for (int attempt = 0; attempt < 3 && text.find(into_value) == std::string::npos; ++attempt) {
     x.send_pointer(window, from_x, from_y, 1, 0);
     for (int step = 1; step <= 4; ++step)

@@ -39,6 +39,7 @@
 #include "oxel/timing/frame_rate.h"
 #include "oxel/undo_manager.h"
 #include "tests/source/project_framing.h"
+#include "tests/source/saved_text_differences.h"
 #include "tests/support/cout_capture.h"
 #include "tests/support/expect_assertions.h"
 #include "tests/support/fake_calendar.h"
@@ -51,19 +52,12 @@ namespace {
 
 using oxel::varelo_model;
 using oxel::show::show_interface;
+using oxel::test::differences_but;
+using oxel::test::without_undo_section;
 
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The text without its undo section: that lists the undoable objects alive
-// in the process, in the order they were made, not project data.
-std::string without_undo_section(const std::string& text) {
-  const auto from = text.find("<undo_manager>\n");
-  const auto to = text.find("\n</undo_manager>\n");
-  if (from == std::string::npos || to == std::string::npos) return text;
-  return text.substr(0, from) + text.substr(to);
 }
 
 oxel::mapping::mapping_manager& mappings() { return *oxel::singleton<oxel::mapping::mapping_manager>::get_instance(); }
@@ -364,42 +358,6 @@ struct saved_project {
   std::string shadows;
 };
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-// The tag a line's value belongs to: the line's own ("<tag> value </tag>"),
-// or the last opening tag before it.
-std::string tag_of(const std::vector<std::string>& lines, std::size_t at) {
-  for (std::size_t i = at + 1; i-- > 0;) {
-    const std::string& line = lines[i];
-    const std::size_t open = line.find('<');
-    if (open == std::string::npos || line.compare(open, 2, "</") == 0) continue;
-    return line.substr(open + 1, line.find('>', open) - open - 1);
-  }
-  return {};
-}
-
-// Where two texts of the same form differ, but for the values of `kept`
-// tags: "line N: <tag> 'a' / 'b'" for each other difference.
-std::vector<std::string> differences_but(const std::string& expected, const std::string& actual,
-                                         const std::set<std::string>& kept) {
-  const std::vector<std::string> a = lines_of(expected);
-  const std::vector<std::string> b = lines_of(actual);
-  if (a.size() != b.size())
-    return {"the texts have " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + " lines"};
-  std::vector<std::string> found;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i] == b[i]) continue;
-    const std::string tag = tag_of(a, i);
-    if (kept.count(tag) == 0) found.push_back("line " + std::to_string(i + 1) + ": <" + tag + "> '" + a[i] + "' / '" + b[i] + "'");
-  }
-  return found;
-}
-
 // Reset Project leaves every service as a new project has it: saved after
 // a reset, a project that held one of everything writes the files a new
 // project writes. A reset keeps the local station (its key names the
@@ -409,9 +367,14 @@ std::vector<std::string> differences_but(const std::string& expected, const std:
 // sub-sequence, layer and clip counters and its sequence counter (so the
 // new project's sequence, "Sequence <id>", and its screen, layer and clips
 // take the next ids), the scene's automation record counter, the graph
-// counter and the fixture counter. The router slots stay, emptied.
+// counter and the fixture counter. The router slots stay, emptied. The
+// show's time goes to 0 and runs on from there (the show's clock runs here).
+// The new project is the one a start without a project file has: its show
+// read no section, and holds no time-code input.
 TEST_F(project_sections_test, a_reset_project_saves_the_files_of_a_new_project) {
   oxel::test::cout_capture quiet;
+  show->get_show_data().time_codes.clear();
+  show->get_time_code_interface().clear_decoders();
   oxel::io::io_module_interface& host = model->get_io_module_interface();
   auto* artnet = oxel::singleton<oxel::io::artnet>::get_instance();
   auto* switches = oxel::singleton<oxel::io::network_switch_interface>::get_instance();
@@ -434,6 +397,7 @@ TEST_F(project_sections_test, a_reset_project_saves_the_files_of_a_new_project) 
   // a switch and a router.
   show->get_sequence_interface().get_current_sequence()->name = "intro";
   show->get_sequence_interface().get_current_sequence()->sub_sequences.front()->add_layer(false)->name = "stage";
+  show->get_time_code_interface().add_time_code_parameters()->name = "backstage";
   oxel::singleton<oxel::graph::graph_manager>::get_instance()->create_graph()->set_name("pulse");
   cues().add_new_cue();
   mappings().add_mapping(opacity_mapping("MIDI", 7));
@@ -453,8 +417,8 @@ TEST_F(project_sections_test, a_reset_project_saves_the_files_of_a_new_project) 
   artnet->get_fixture_manager().create_fixture("barco_dml_1200", "spot");
   switches->add_switch()->name = "core switch";
   const saved_project filled = saved_as("filled");
-  for (const char* made : {"intro", "stage", "pulse", "warm", "Multi-view State", "left projector", "finale",
-                           "clip.vci", "io station"})
+  for (const char* made : {"intro", "stage", "backstage", "pulse", "warm", "Multi-view State", "left projector",
+                           "finale", "clip.vci", "io station"})
     EXPECT_NE(filled.text.find(made), std::string::npos) << made;
   EXPECT_NE(filled.io.find("spot"), std::string::npos);
   EXPECT_NE(filled.io.find("core switch"), std::string::npos);
@@ -469,11 +433,11 @@ TEST_F(project_sections_test, a_reset_project_saves_the_files_of_a_new_project) 
   ASSERT_NE(fresh.shadows.find("<dn>\n" + started + "\n</dn>"), std::string::npos) << fresh.shadows;
   model->reset_project();
   const saved_project reset = saved_as("reset");
-  // The counters, and the ids and the name taken from them.
+  // The counters, and the ids and the name taken from them; the show's time.
   const std::set<std::string> counted = {
       "next_generate_sequence_id", "next_generate_sub_sequence_id", "next_generate_layer_id",
       "next_generate_container_id", "current_sequence_id", "ssd_id", "ssd_name", "sequence_id", "id", "ad_id",
-      "current_ad_id", "next_ad_id", "next_graph_id"};
+      "current_ad_id", "next_ad_id", "next_graph_id", "usec"};
   EXPECT_EQ(differences_but(fresh.text, reset.text, counted), std::vector<std::string>{});
   EXPECT_EQ(differences_but(fresh.io, reset.io, {"next_generate_fixture_id"}), std::vector<std::string>{});
   std::string fresh_at_reset = fresh.shadows;

@@ -16,6 +16,7 @@
 #include <tuple>
 #include <vector>
 
+#include "header/program_folders.h"
 #include "header/varelo_data.h"
 #include "header/varelo_model.h"
 #include "header/varelo_output.h"

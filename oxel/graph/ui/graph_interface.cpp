@@ -40,6 +40,8 @@ constexpr int anonymous = oglui::invalid_id;
 constexpr int item_height = 16;
 constexpr int panel_width = 200;
 constexpr int min_window_size = 320;
+// The minimap window's side where the view leaves room for it.
+constexpr int minimap_side = 160;
 
 oglui::oglui_interface* toolkit_or_null() {
   return singleton<oglui::oglui_interface>::exists() ? singleton<oglui::oglui_interface>::get_instance() : nullptr;
@@ -128,7 +130,7 @@ oglui::widget* graph_interface::create_oglui() {
   window->add_item(view);
 
   auto* minimap_window = new oglui::widget("Minimap", base + minimap_window_offset, false, true, false);
-  minimap_window->set_min_size(160, 160);
+  minimap_window->set_min_size(minimap_side, minimap_side);
   minimap_window->set_max_size(320, 320);
   auto* minimap = new oglui::minimap_widget("", base + minimap_offset, view);
   minimap->set_size(minimap_window->get_width(), minimap_window->get_height());
@@ -578,7 +580,17 @@ void graph_interface::update_minimap_visibility(const oglui::tree_graph& view) {
 void graph_interface::place_over_view(const oglui::item& view) {
   constexpr int inset = 4;
   const oglui::vector2i at = view.get_position();
-  if (oglui::item* minimap = find_item(minimap_window_offset, oglui::type_widget))
+  auto* minimap = oglui::as_container(find_item(minimap_window_offset, oglui::type_widget));
+  oglui::item* map = find_item(minimap_offset, oglui::type_minimap);
+  if (minimap != nullptr && map != nullptr) {
+    // What the window takes around the map: its title bar and margins.
+    const oglui::vector2i frame = minimap->get_size() - map->get_size();
+    const int w = std::max(item_height, std::min(minimap_size[0], view.get_width() / 3 - frame.x()));
+    const int h = std::max(item_height, std::min(minimap_size[1], view.get_height() / 2 - frame.y()));
+    minimap->set_min_size(std::min(minimap_side, w + frame.x()), std::min(minimap_side, h + frame.y()));
+    if (map->get_width() != w || map->get_height() != h) map->set_size(w, h);
+  }
+  if (minimap != nullptr)
     minimap->set_position(at.x() + std::max(0, view.get_width() - minimap->get_width() - inset),
                           at.y() + std::max(0, view.get_height() - minimap->get_height() - inset));
   if (oglui::item* nodes = find_item(add_node_panel_offset, oglui::type_widget)) nodes->set_position(at.x(), at.y());
@@ -593,10 +605,21 @@ void graph_interface::grow_editor_window_to_rows() {
   layout_editor_window();
 }
 
+void graph_interface::show_whole_graph() {
+  auto* view = dynamic_cast<oglui::tree_graph*>(find_item(graph_view_offset, oglui::type_tree_graph));
+  if (view == nullptr || get_current_graph() == nullptr) return;
+  // From the canvas's corner, where the editor centres the graphs it reads.
+  view->set_view_offset(oglui::vector2i(0, 0));
+  view->bring_boxes_into_view();
+  update_minimap_visibility(*view);
+}
+
 void graph_interface::fit_minimap() {
   oglui::item* window = find_item(minimap_window_offset, oglui::type_widget);
   oglui::item* minimap = find_item(minimap_offset, oglui::type_minimap);
-  if (window != nullptr && minimap != nullptr) minimap->set_size(window->get_width(), window->get_height());
+  if (window == nullptr || minimap == nullptr) return;
+  minimap->set_size(window->get_width(), window->get_height());
+  minimap_size = {minimap->get_width(), minimap->get_height()};
 }
 
 namespace {

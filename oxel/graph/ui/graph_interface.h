@@ -128,6 +128,11 @@ class graph_interface : public undoable_object {
   void update_exposed_parameters_menu();
   void layout_editor_window();
   void fit_minimap();
+  // The view at the canvas's corner (where the editor centres the graphs it
+  // reads), then, when the graph's modules would all fit in what it shows
+  // but some lie outside it (a window opened smaller than the graph was laid
+  // out for), moved to show them; the minimap follows.
+  void show_whole_graph();
   void fit_module_panel_height();
   void fit_add_node_panel_height();
   // "graph-id module-id" in decimal; null when either is unknown.
@@ -216,6 +221,9 @@ class graph_interface : public undoable_object {
   bool preview_locked = false;
   // The operator closed the minimap: it no longer shows by itself (saved).
   bool minimap_closed = false;
+  // The minimap's size as the operator last sized its window (160 x 160 at
+  // first); a smaller view makes it smaller, not this.
+  std::array<int, 2> minimap_size{160, 160};
   bool preview_follows_selection = true;
   std::int32_t preview_mode = 1;
   std::int32_t last_preview_mode = -1;
@@ -233,7 +241,10 @@ class graph_interface : public undoable_object {
   void refresh_parameter_editor(auto_parameter* parameter, int editor_number);
   // The height the editor window's shown rows other than the view take.
   static int rows_height(const oglui::container& window, const oglui::item* view);
-  // The minimap at the view's lower right corner, the add-node pop-up at its top left.
+  // The minimap at the view's lower right corner, the add-node pop-up at its
+  // top left. The minimap keeps to its corner: at most a third of the view
+  // across and half of it down, its title bar included, and `minimap_size`
+  // where the view leaves room.
   void place_over_view(const oglui::item& view);
   // The minimap shows while the graph leaves the view or it is being used,
   // unless the operator closed it.

@@ -221,7 +221,11 @@ void fx_graph_interface::update_graph_list() {
 
 void fx_graph_interface::update_oglui() {
   ++panel_refreshes;
+  const int shown_before = shown_graph_id;
   update_graph_list();
+  // The graphs changed under the editor (a project read or reset): its
+  // view, minimap and module panel follow the graph it shows now.
+  if (shown_graph_id != shown_before) refresh_graph_editor();
 }
 
 void fx_graph_interface::store_selected_rows() {

@@ -156,9 +156,14 @@ void media_file_interface::build_oglui_interface(int id_base) {
     log->set_filter(channel, level_mask);
     log->show_oglui(true);
   });
+  // A window built before (for the media system of another project) leaves
+  // its place, size and shown state to the new one.
+  const oglui::item* before = window;
+  const oglui::vector2i place = before != nullptr ? before->get_position() : oglui::vector2i(700, 0);
+  const oglui::vector2i size = before != nullptr ? before->get_size() : oglui::vector2i(0, 0);
+  const bool shown = before != nullptr && before->is_visible();
   remove_window();
-  auto* built = new oglui::widget("File Manager", id_base + window_offset, false, true, false,
-                                  oglui::vector2i(700, 0));
+  auto* built = new oglui::widget("File Manager", id_base + window_offset, false, true, false, place);
   built->set_bar_height(show_interface::timeline_bar_height);
   built->set_scroll_bar_size(show_interface::timeline_scroll_bar_size);
   built->set_layout_mode(0);
@@ -167,6 +172,11 @@ void media_file_interface::build_oglui_interface(int id_base) {
   built_for_ = system;
   ui().add_container(built);
   window = built;
+  if (before != nullptr) {
+    built->set_position(place.x(), place.y());
+    built->set_size(size.x(), size.y());
+  }
+  if (shown) show_panel(true);
 }
 
 void media_file_interface::remove_window() {

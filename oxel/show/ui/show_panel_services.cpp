@@ -209,7 +209,15 @@ void fx_graph_interface::update(const timing::time& now) {
     viewer_token.reset();
     registered_graph_id = -1;
   }
-  if (!displayed) return;
+  if (!displayed) {
+    framed_graph_id = -1;
+    return;
+  }
+  // Opened, or showing another graph: its modules in the view when they fit.
+  if (framed_graph_id != shown_graph_id) {
+    framed_graph_id = shown_graph_id;
+    show_whole_graph();
+  }
   graph::graph* shown = editor_enabled ? graphs->find_graph_by_id(shown_graph_id) : nullptr;
   if (shown == nullptr) return;
   shown->update(true, 0.0f);

@@ -162,7 +162,8 @@ class media_file_interface : public show_controller_module {
   void show_panel(bool visible);
   // Builds the "File Manager" window (show_oglui.cpp): the media manager
   // registers its commands for base + 51100000; a window built before is
-  // unregistered and deleted; the new one (base + 3000) is hidden, at (700, 0),
+  // unregistered and deleted, and the new one (base + 3000) takes its place,
+  // size and shown state; a first one is hidden, at (700, 0),
   // with an 18-pixel title bar and scroll bars, stacked, children aligned left
   // and top, and holds the media manager's file manager panel for
   // base + 51100000 (the media view's widgets); it is registered with the
@@ -946,6 +947,9 @@ class fx_graph_interface : public graph::graph_interface, public show_controller
   // The graph the editor shows (by id; -1 none), the graph the panel is
   // registered with and the token it holds there.
   int shown_graph_id = -1;
+  // The graph the view was last brought onto since the window opened; -1
+  // while the window is hidden.
+  int framed_graph_id = -1;
   int registered_graph_id = -1;
   std::shared_ptr<graph::graph_user_token> viewer_token;
   // The editor lets go of a graph's modules as the manager removes the graph

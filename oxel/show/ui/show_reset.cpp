@@ -12,7 +12,12 @@ void show_interface::reset() {
   sequences.remove_all_sequences();
   sequences.add_sequence();
   kept_blocks.clear();
+  // The inputs go with their decoders (a decoder left behind would go on
+  // listening for an input that is gone), and nothing picks one of them.
   show_data_.time_codes.clear();
+  get_time_code_interface().clear_decoders();
+  get_time_code_interface().selected_id = -1;
+  get_time_line().tc_id = -1;
   update_requests.set_bits(0xFFFFFFFFu);
 }
 

@@ -1,5 +1,8 @@
 #include "oxel/show/ui/show_undo.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "oxel/show/layer.h"
 #include "oxel/show/sequence.h"
 #include "oxel/show/sequence_interface.h"
@@ -117,12 +120,6 @@ std::unique_ptr<undo_action> copy_action_with_current_mappings(const undo_action
   return copy;
 }
 
-current_layer_list current_layers_of(const sequence& s) {
-  current_layer_list out;
-  for (const sub_sequence* part : s.sub_sequences) out.emplace_back(part->id, part->current_layer_id);
-  return out;
-}
-
 void select_restored(sequence& seq, const std::vector<int>& ids) {
   clear_container_selection(seq);
   for (const int id : ids) {
@@ -144,11 +141,16 @@ void write_current_layers(std::ostream& out, const current_layer_list& layers) {
 }
 
 void restore_current_layers(const xml_stream& payload, sequence_interface& sequences) {
+  std::vector<sequence*> restored;
   for (const xml_stream_ptr& item : payload.find_children("current_layer_iter")) {
     const int sub_sequence_id = read_payload_int(*item, "sub_sequence_id");
     if (sub_sequence* part = sequences.find_sub_sequence(sub_sequence_id))
       part->current_layer_id = read_payload_int(*item, "current_layer_id");
+    sequence* seq = sequences.find_sequence_of_sub_sequence(sub_sequence_id);
+    if (seq != nullptr && std::find(restored.begin(), restored.end(), seq) == restored.end()) restored.push_back(seq);
   }
+  // The layer put back is the sequence's current one, its screen current again.
+  for (sequence* seq : restored) seq->settle_current_layer();
 }
 
 }  // namespace oxel::show

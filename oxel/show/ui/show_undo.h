@@ -59,14 +59,13 @@ std::vector<int> read_own_ints(const xml_stream& payload, const char* tag);
 // The current layer of sub-sequences, (sub-sequence id, layer id) pairs:
 // an edit that adds or removes layers moves it, and its undo puts it back.
 using current_layer_list = std::vector<std::pair<int, int>>;
-// The current layer of each sub-sequence of the sequence.
-current_layer_list current_layers_of(const sequence& s);
 // Selects exactly the clips named, each layer's clips sorted by start.
 void select_restored(sequence& seq, const std::vector<int>& ids);
 // One `current_layer_iter` per pair.
 void write_current_layers(std::ostream& out, const current_layer_list& layers);
 // Each sub-sequence named by the payload's pairs (in any sequence of the
-// show) takes its current layer back.
+// show) takes its current layer back; the current layer each sequence then
+// marks is its current one (`sequence::settle_current_layer`).
 void restore_current_layers(const xml_stream& payload, sequence_interface& sequences);
 
 // The mapping manager's whole state as its `<mapping_manager>` text.

@@ -176,11 +176,10 @@ bool time_line::containers_callback(oglui::event& e) {
       layer_id = static_cast<int>(e.a_data);
       at = time_of_frames(static_cast<std::int64_t>(e.b_data));
     } else {
-      for (sub_sequence* part : s->sub_sequences)
-        if (part->current_layer_id != -1) {
-          layer_id = part->current_layer_id;
-          break;
-        }
+      // The layer the Timeline marks, its screen the current one: the Clip
+      // Editor shows the new clip there.
+      s->settle_current_layer();
+      if (const layer* current = s->get_current_layer()) layer_id = current->id;
     }
     const auto clip = s->add_container(layer_id, at, command.kind);
     if (!clip) return true;
@@ -303,7 +302,7 @@ bool time_line::containers_callback(oglui::event& e) {
     }
     case clip_item::duplicate: {
       const std::vector<layer*> before = s->get_layers();
-      const current_layer_list current_before = current_layers_of(*s);
+      const current_layer_list current_before = s->get_current_layer_ids();
       std::vector<std::shared_ptr<layer_container>> sources = s->get_selected_containers();
       s->duplicate_selected_containers();
       std::vector<int> layer_ids;
@@ -344,7 +343,7 @@ bool time_line::containers_callback(oglui::event& e) {
     }
     case clip_item::slice_on_new_layer: {
       const std::vector<layer*> before = s->get_layers();
-      const current_layer_list current_before = current_layers_of(*s);
+      const current_layer_list current_before = s->get_current_layer_ids();
       std::vector<std::shared_ptr<layer_container>> copies;
       for (const auto& clip : s->get_selected_containers())
         copies.push_back(std::make_shared<layer_container>(*clip));

@@ -146,6 +146,8 @@ int time_line::paste_containers(const timing::time& at, bool skip_region) {
 
   sub_sequence* current_screen = s->get_current_sub_sequence();
   if (current_screen == nullptr) current_screen = s->find_sub_sequence_by_screen(-1);
+  // A row added for a pasted clip becomes current (the last one stays).
+  const std::vector<std::pair<int, int>> current_before = s->get_current_layer_ids();
   int added = 0;
   bool cleared = false;
   // Where each copied clip's layer landed, and each pasted clip: the pasted
@@ -226,6 +228,7 @@ int time_line::paste_containers(const timing::time& at, bool skip_region) {
     log_warning.begin_message("show.timeline")
         << refused_rows << " pasted clip(s) name a row far past the last row; they were left out" << log_end;
   for (const auto& clip : pasted) clip->remap_source_layers(layer_map);
+  s->settle_current_layer(current_before);
   if (!skip_region) {
     sub_sequence* master = s->find_sub_sequence_by_screen(-1);
     const xml_stream_ptr saved = root->find_child("region");

@@ -143,7 +143,7 @@ bool time_line::delete_layer(const layer& row, bool ask, bool record) {
     if (record)
       undo()->push_action(push_delete_layer_action(part->id, index, *part->layers[static_cast<std::size_t>(index)],
                                                    "Delete Layer"));
-    part->remove_layer(index);
+    show::delete_layer(*s, row.id);
   }
   refresh_layer_views();
   update_widget_sizes();
@@ -158,11 +158,16 @@ layer* time_line::append_layer(bool record) { return add_timeline_layer(false, r
 layer* time_line::add_timeline_layer(bool insert, bool record) {
   show_data* data = get_show_data();
   sequence* s = data != nullptr ? data->sequence_iface.get_current_sequence(true) : nullptr;
-  sub_sequence* screen = s != nullptr ? s->get_current_sub_sequence() : nullptr;
+  if (s == nullptr) return nullptr;
+  // The new layer goes next to the one the Timeline marks, on its screen.
+  s->settle_current_layer();
+  sub_sequence* screen = s->get_current_sub_sequence();
   if (screen == nullptr) return nullptr;
-  const current_layer_list current_before{{screen->id, screen->current_layer_id}};
+  const current_layer_list current_before = s->get_current_layer_ids();
   const std::vector<int> selected_before = s->get_selected_container_ids();
   layer* row = screen->add_layer(insert);
+  // The new layer is the sequence's current one, not only its screen's.
+  if (row != nullptr) s->set_current_layer(row->id);
   clear_container_selection(*s);
   if (row != nullptr && record)
     undo()->push_action(push_add_layer_action(screen->id, screen->get_layer_index(row->id), *row,
@@ -406,8 +411,8 @@ bool time_line::layers_callback(oglui::event& e) {
     case layer_item::delete_layer:
       if (local) {
         delete_current_layer();
-      } else if (screen->get_current_layer_index() > 0) {
-        screen->remove_layer(screen->get_current_layer_index());
+      } else if (const layer* current = s->get_current_layer()) {
+        show::delete_layer(*s, current->id);
       }
       refresh_layer_views();
       update_widget_sizes();
@@ -493,11 +498,8 @@ bool time_line::on_layer_list_event(oglui::event& e, sequence& s) {
       if (row != nullptr && is_master_row(*row)) toggle_minimized();
       return true;
     case oglui::event_type::shortcut_key:
-      if (e.i_value == delete_key && local) {
-        sub_sequence* screen = s.get_current_sub_sequence();
-        if (layer* current = screen != nullptr ? screen->get_current_layer() : nullptr)
-          delete_layer(*current, true);
-      }
+      if (e.i_value == delete_key && local)
+        if (layer* current = s.get_current_layer()) delete_layer(*current, true);
       return true;
     case oglui::event_type::rename:
       if (row == nullptr) return true;
@@ -505,13 +507,22 @@ bool time_line::on_layer_list_event(oglui::event& e, sequence& s) {
       row->name = e.s_value;
       request_layer_interface_update();
       return true;
-    case oglui::event_type::selection_changed:
-      if (row == nullptr || s.get_current_layer() == row) return true;
+    case oglui::event_type::selection_changed: {
+      if (row == nullptr) return true;
+      const bool was_current = s.get_current_layer() == row;
+      const int screen_before = s.current_screen_id;
+      // Also the marked row: its screen becomes current, where "+" and the
+      // clip commands then act.
       s.set_current_layer(row->id);
+      if (was_current) {
+        if (s.current_screen_id != screen_before) refresh_layer_views();
+        return true;
+      }
       select_clip_under(s, row, time_current);
       refresh_layer_views();
       update_widget_sizes();
       return true;
+    }
     case oglui::event_type::selection_moved: {
       if (local) {
         undo()->push_action(push_modify_sequence_action(s.id, "Move Layer", true));
@@ -527,8 +538,8 @@ bool time_line::on_layer_list_event(oglui::event& e, sequence& s) {
       if (!e.string_id.empty()) {
         const std::vector<int> ids = read_ints(e.string_id);
         target = ids.empty() ? nullptr : s.find_layer(ids[0]);
-      } else if (sub_sequence* part = s.get_current_sub_sequence()) {
-        target = part->get_current_layer();
+      } else {
+        target = s.get_current_layer();
       }
       if (target != nullptr) delete_layer(*target, false, local);
       return true;

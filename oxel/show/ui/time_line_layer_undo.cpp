@@ -65,9 +65,16 @@ struct layer_payload {
   std::unique_ptr<layer> scratch;
 };
 
+// The payload's own value of the tag: its current layers name sub-sequences too.
+bool read_own_value(const xml_stream& payload, const char* tag, int& out) {
+  const xml_stream_ptr child = payload.find_child(tag);
+  return child != nullptr && child->parse_current_value(out);
+}
+
 bool read_layer_payload(show_data* data, const xml_stream& payload, layer_payload& read) {
   int sub_sequence_id = undo_absent_id;
-  if (!payload.get_value("sub_sequence_id", sub_sequence_id) || !payload.get_value("layer_index", read.layer_index))
+  if (!read_own_value(payload, "sub_sequence_id", sub_sequence_id) ||
+      !read_own_value(payload, "layer_index", read.layer_index))
     return false;
   const sequence_interface* sequences = get_sequences(data);
   read.part = sequences != nullptr ? find_sub_sequence_in_show(*sequences, sub_sequence_id) : nullptr;
@@ -80,18 +87,27 @@ bool read_layer_payload(show_data* data, const xml_stream& payload, layer_payloa
   return read.scratch->id >= 0;
 }
 
+sequence* sequence_of(show_data* data, const layer_payload& read) {
+  return data != nullptr ? data->sequence_iface.find_sequence_of_sub_sequence(read.part->id) : nullptr;
+}
+
 // Puts the recorded layer back with its ids, unless its sequence already has
-// a layer with that id (ids stay unique).
+// a layer with that id (ids stay unique); it is current in its sub-sequence.
 void insert_recorded_layer(show_data* data, const layer_payload& read) {
-  const sequence* seq = data != nullptr ? data->sequence_iface.find_sequence_of_sub_sequence(read.part->id) : nullptr;
+  const sequence* seq = sequence_of(data, read);
   if (seq != nullptr && find_layer_in_sequence(*seq, read.scratch->id) != nullptr) return;
   insert_layer_copy(*read.part, *read.scratch, read.layer_index, false);
 }
 
-// Removes the layer the scratch layer names, found by id (never the first).
-void remove_recorded_layer(const layer_payload& read) {
+// Removes the layer the scratch layer names, found by id (never the first),
+// as the Timeline's delete does.
+void remove_recorded_layer(show_data* data, const layer_payload& read) {
   const int index = read.part->get_layer_index(read.scratch->id);
-  if (index > 0) read.part->remove_layer(index);
+  if (index <= 0) return;
+  if (sequence* seq = sequence_of(data, read))
+    delete_layer(*seq, read.scratch->id);
+  else
+    read.part->remove_layer(index);
 }
 
 template <typename Reader, typename Object>
@@ -131,7 +147,7 @@ std::unique_ptr<undo_action> time_line::push_modify_layers_action(int sequence_i
   out << "<" << modify_layers_name << ">\n";
   write_payload_scalar(out, "sequence_id", sequence_id);
   if (const sequence* seq = find_sequence_of(get_show_data(), sequence_id)) {
-    write_current_layers(out, current_layers_of(*seq));
+    write_current_layers(out, seq->get_current_layer_ids());
     for (const int id : layer_ids) {
       const layer* row = find_layer_in_sequence(*seq, id);
       if (row == nullptr) continue;
@@ -217,16 +233,17 @@ bool time_line::delete_current_layer() {
   sequence_interface* sequences = get_sequences(get_show_data());
   sequence* current = sequences != nullptr ? sequences->get_current_sequence() : nullptr;
   if (current == nullptr) return false;
-  sub_sequence* part = current->find_sub_sequence_by_screen(current->current_screen_id);
+  // The layer the Timeline marks.
+  const layer* marked = current->get_current_layer();
+  sub_sequence* part = marked != nullptr ? current->find_sub_sequence_of_layer(marked->id) : nullptr;
   if (part == nullptr) return false;
-  const int index = part->get_layer_index(part->current_layer_id);
-  if (index < 0) return false;
+  const int index = part->get_layer_index(marked->id);
   // The first layer stays: an action recorded for it would bring back a
   // second layer with its id.
   if (index == 0) return false;
   singleton<undo_manager>::get_instance()->push_action(push_delete_layer_action(part->id, index, *part->layers[static_cast<std::size_t>(index)],
                                              "Delete Layer"));
-  part->remove_layer(index);
+  show::delete_layer(*current, marked->id);
   return true;
 }
 
@@ -235,7 +252,7 @@ void time_line::apply_add_layer_action(const undo_action& action) {
   if (!payload) return;
   layer_payload read;
   if (read_layer_payload(get_show_data(), *payload, read)) {
-    remove_recorded_layer(read);
+    remove_recorded_layer(get_show_data(), read);
     const xml_stream_ptr selection = payload->find_child("selection");
     if (sequence* seq = selection ? get_show_data()->sequence_iface.find_sequence_of_sub_sequence(read.part->id)
                                   : nullptr)
@@ -249,7 +266,10 @@ void time_line::redo_add_layer_action(const undo_action& action) {
   const xml_stream_ptr payload = get_matching_payload(action);
   if (!payload) return;
   layer_payload read;
-  if (read_layer_payload(get_show_data(), *payload, read)) insert_recorded_layer(get_show_data(), read);
+  if (!read_layer_payload(get_show_data(), *payload, read)) return;
+  insert_recorded_layer(get_show_data(), read);
+  // The layer added again is the current one, as it was once added.
+  if (sequence* seq = sequence_of(get_show_data(), read)) seq->set_current_layer(read.scratch->id);
 }
 
 void time_line::apply_delete_layer_action(const undo_action& action) {
@@ -265,7 +285,7 @@ void time_line::redo_delete_layer_action(const undo_action& action) {
   const xml_stream_ptr payload = get_matching_payload(action);
   if (!payload) return;
   layer_payload read;
-  if (read_layer_payload(get_show_data(), *payload, read)) remove_recorded_layer(read);
+  if (read_layer_payload(get_show_data(), *payload, read)) remove_recorded_layer(get_show_data(), read);
   restore_mapping_state(*payload);
 }
 
@@ -319,11 +339,13 @@ void time_line::apply_modify_sub_sequences_action(const undo_action& action) {
     if (sequences == nullptr || !item->get_value("sequence_id", sequence_id) ||
         !item->get_value("sub_sequence_screen_id", screen_id))
       continue;
-    const sequence* seq = sequences->find_sequence(sequence_id);
+    sequence* seq = sequences->find_sequence(sequence_id);
     sub_sequence* part = seq != nullptr ? seq->find_sub_sequence_by_screen(screen_id) : nullptr;
     if (part == nullptr || !item->find_child("sub_sequence")) continue;
+    const std::vector<std::pair<int, int>> current_before = seq->get_current_layer_ids();
     read_object(
         *item, "sub_sequence", [](std::istream& in, sub_sequence& target) { read_sub_sequence(in, target); }, *part);
+    seq->settle_current_layer(current_before);
   }
   restore_mapping_state(*payload);
 }

@@ -94,7 +94,9 @@ void run_edit_again(sequence& seq, const xml_stream& payload, const std::vector<
   for (const int id : to_select)
     if (auto clip = find_container_in_sequence(seq, id)) clip->selected = true;
   const std::vector<layer*> pre_action_layers = get_layers(seq);
+  const std::vector<std::pair<int, int>> current_before = seq.get_current_layer_ids();
   for (sub_sequence* part : seq.sub_sequences) edit(*part);
+  seq.settle_current_layer(current_before);
   std::vector<layer*> post_action_layers;
   for (layer* row : get_layers(seq))
     if (std::find(pre_action_layers.begin(), pre_action_layers.end(), row) == pre_action_layers.end())
@@ -239,7 +241,7 @@ std::unique_ptr<undo_action> time_line::push_modify_containers_action(int sequen
   out << "<" << modify_containers << ">\n";
   write_scalar(out, "sequence_id", sequence_id);
   if (const sequence* seq = find_sequence(get_show_data(), sequence_id)) {
-    write_current_layers(out, current_layers_of(*seq));
+    write_current_layers(out, seq->get_current_layer_ids());
     for (const int id : container_ids) {
       const auto clip = find_container_in_sequence(*seq, id);
       if (!clip) continue;

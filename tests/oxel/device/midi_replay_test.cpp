@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -70,10 +71,12 @@ struct heard_messages {
 };
 
 TEST(midi_replay, the_steps_reach_the_open_input_of_their_port_in_order_round_after_round) {
+  // Declared before the system, whose end stops the replay's thread: also
+  // when a check gives up early.
+  heard_messages pads;
   auto system = std::make_unique<platform::midi::simulated_system>(std::vector<std::string>{"Pads", "Keys"});
   std::string error;
   ASSERT_TRUE(system->open(error));
-  heard_messages pads;
   auto input = system->open_input(0, [&](const bytes& m) { pads.add(m); }, error);
   ASSERT_NE(input, nullptr);
   system->replay({{1, 0, {0xB0, 0x01, 0x00}}, {1, 1, {0xB0, 0x02, 0x10}}, {1, 0, {0xB0, 0x01, 0x7F}}});
@@ -86,16 +89,45 @@ TEST(midi_replay, the_steps_reach_the_open_input_of_their_port_in_order_round_af
 }
 
 TEST(midi_replay, a_round_without_delays_is_played_once) {
+  heard_messages pads;
   auto system = std::make_unique<platform::midi::simulated_system>(std::vector<std::string>{"Pads"});
   std::string error;
   ASSERT_TRUE(system->open(error));
-  heard_messages pads;
   auto input = system->open_input(0, [&](const bytes& m) { pads.add(m); }, error);
   system->replay({{0, 0, {0x90, 0x40, 0x7F}}, {0, 0, {0x80, 0x40, 0x00}}});
   ASSERT_TRUE(oxel::test::eventually([&] { return pads.get().size() >= 2; }));
   input.reset();
   system.reset();  // joins the replay's thread
   EXPECT_EQ(pads.get(), (std::vector<bytes>{{0x90, 0x40, 0x7F}, {0x80, 0x40, 0x00}}));
+}
+
+// An input closed while the replay's thread hands it a message closes once
+// its handler has returned, as a port of the sequencer does: what the
+// handler reaches may go as soon as the close returns.
+TEST(midi_replay, closing_an_input_waits_for_the_message_its_handler_is_taking) {
+  std::atomic<bool> entered{false};
+  std::atomic<bool> closed{false};
+  std::atomic<bool> closed_under_handler{false};
+  auto system = std::make_unique<platform::midi::simulated_system>(std::vector<std::string>{"Pads"});
+  const auto ports = system->get_state();
+  std::string error;
+  ASSERT_TRUE(system->open(error));
+  auto input = system->open_input(
+      0,
+      [&](const bytes&) {
+        if (entered.exchange(true)) return;  // the first message only
+        // Held until the close has taken the input off its port.
+        EXPECT_TRUE(oxel::test::eventually([&] { return ports->open_input_count() == 0; }));
+        closed_under_handler = closed.load();
+      },
+      error);
+  ASSERT_NE(input, nullptr) << error;
+  system->replay({{1, 0, {0xB0, 0x01, 0x00}}});
+  ASSERT_TRUE(oxel::test::eventually([&] { return entered.load(); }));
+  input.reset();
+  closed = true;
+  system.reset();
+  EXPECT_FALSE(closed_under_handler) << "the close returned while the handler was still taking its message";
 }
 
 io_device_info input_record(const std::string& name) {
@@ -117,8 +149,11 @@ TEST(midi_replay, without_a_sequencer_the_named_ports_replay_the_script_the_envi
   const oxel::test::scoped_environment ports(midi_interface::simulated_ports_variable, "Demo Controller");
   {
     const oxel::test::scoped_environment replayed(platform::midi::replay_script_variable, script);
-    midi_interface midi;
+    // Outlives the interface: a message the replay's thread is handing on
+    // when the callback's handle goes still reaches it, and only the
+    // interface's end stops that thread.
     heard_messages heard;
+    midi_interface midi;
     const auto handle = midi.get_message_callbacks().add_callback(
         [&](std::int32_t, unsigned char command, unsigned char channel, unsigned char key, double value) {
           heard.add({command, channel, key, static_cast<unsigned char>(value)});

@@ -159,6 +159,55 @@ TEST_F(cue_editor_test, v_toggles_the_list_and_the_full_view_and_a_remote_toggle
   expect_view(list_view);
 }
 
+// Made wider in the list view, the editor's lists, their rows and the
+// search field take its width (each right edge as far from the editor's as
+// at its least width); back at its least width they are as built; in the
+// full view the lists' column keeps its width beside the edit area.
+TEST_F(cue_editor_test, the_list_views_lists_follow_the_editors_width) {
+  add_named_cue("A");
+  cues.apply_view_mode();
+  ASSERT_EQ(cues.view_mode, 1);
+  const auto right = [](int item_offset, int type) {
+    const oglui::item* it = ui().get_item(base + item_offset, type);
+    return it == nullptr ? -1 : it->get_absolute_position().x() + it->get_width();
+  };
+  struct part {
+    const char* name;
+    int item_offset, type;
+  };
+  const part parts[] = {{"playlist list", offset::playlist_list, oglui::type_list},
+                        {"cue box", offset::cue_box, oglui::type_widget},
+                        {"cue list", offset::cue_list, oglui::type_list},
+                        {"search field", offset::search_field, oglui::type_label}};
+  const int least = editor().get_width();
+  const auto resize_to = [&](int width) {
+    editor().set_size(width, editor().get_height());
+    send(offset::widget, oglui::event_type::resize);
+  };
+  // How far each part ends from the editor's right edge at the least width.
+  std::vector<int> gaps;
+  for (const part& p : parts) {
+    ASSERT_GT(right(p.item_offset, p.type), 0) << p.name;
+    gaps.push_back(editor().get_absolute_position().x() + least - right(p.item_offset, p.type));
+    EXPECT_GE(gaps.back(), 0) << p.name << " inside the editor";
+  }
+  const int cue_row_width = cue_rows().get_list_item(0)->get_width();
+  for (const int width : {least + 215, least}) {
+    resize_to(width);
+    ASSERT_EQ(editor().get_width(), width);
+    for (std::size_t i = 0; i < std::size(parts); ++i)
+      EXPECT_EQ(editor().get_absolute_position().x() + width - right(parts[i].item_offset, parts[i].type), gaps[i])
+          << parts[i].name << " at " << width;
+    EXPECT_EQ(cue_rows().get_list_item(0)->get_width(), cue_row_width + width - least) << "the cue rows at " << width;
+  }
+
+  press_key('V');
+  ASSERT_EQ(cues.view_mode, 0);
+  const int column_right = right(offset::cue_box, oglui::type_widget);
+  resize_to(editor().get_width() + 200);
+  EXPECT_EQ(right(offset::cue_box, oglui::type_widget), column_right) << "the full view's lists keep their width";
+}
+
 TEST_F(cue_editor_test, ctrl_f_edits_the_search_field_and_ctrl_with_either_plus_key_adds_a_cue_to_rename) {
   oglui::test::held_keys ctrl({true, false, false});
   press_key('F');

@@ -24,6 +24,8 @@
 #include "oxel/sg/led_processor_animation_key.h"
 #include "oxel/sg/panels/projector_view_visibility.h"
 #include "oxel/sg/primitive.h"
+#include "oxel/sg/projector.h"
+#include "oxel/sg/projector_animation_key.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/view_control.h"
 #include "oxel/sg/virtual_camera.h"
@@ -454,6 +456,58 @@ TEST_F(projector_view, the_primitive_presets_window_spans_the_world_and_offers_t
   const std::vector<std::pair<std::string, int>> none{{"no selection", -1}};
   EXPECT_EQ(entries(*item<oglui::combo>(536, oglui::type_combo)), none);
   EXPECT_EQ(entries(*item<oglui::combo>(535, oglui::type_combo)), none);
+}
+
+// In the Calibration and Operation task modes the "Primitive Presets"
+// window takes its share beside the floating view (440 + 294, 440 + 140),
+// and a projector's columns, wider than that, widen it so that none of them
+// (the blending parameters last) is cut behind a scroll bar; the Hide/Show
+// column keeps one square per visible object, so that the row beside it
+// holds the object's name, and "Save" and "Load" show whole.
+TEST_F(projector_view, the_primitive_presets_window_holds_a_projectors_columns_whole) {
+  primitive* cube = add("Cube");
+  auto* device = dynamic_cast<projector*>(add("Projector"));
+  ASSERT_NE(device, nullptr);
+  build();
+  projector_animation_key* key = device->get_current_projector_key();
+  ASSERT_NE(key, nullptr);
+  ASSERT_NE(key->get_current_view(), nullptr);
+  visibility_entry seen;
+  seen.id = cube->get_id();
+  key->get_current_view()->get_visibility_list().push_back(seen);
+  oglui::container* presets = box(542);
+  oglui::container* panel = box(516);
+  for (const int mode : {1, 3}) {
+    SCOPED_TRACE(mode);
+    editor().task_mode = mode;
+    editor().selected_sg_model = device->get_id();
+    editor().set_selected_calibration_display(device->get_id());
+    editor().update_oglui();
+    scene.get_scene_presets().update_ui();
+    // Laid out as a resize of the 3D Scene lays it out, then a frame.
+    editor().layout_view_panel();
+    editor().keep_view_window_whole();
+    ASSERT_TRUE(presets->is_displayed());
+    const int share = 440 + (mode == 1 ? 294 : 140);
+    EXPECT_GT(panel->get_width() + 2 * presets->get_margin(), share) << "a projector's columns take more";
+    EXPECT_EQ(presets->get_width(), panel->get_width() + 2 * presets->get_margin());
+    presets->update_layout();
+    EXPECT_FALSE(presets->is_horizontal_scroll_active()) << "no column cut";
+    const oglui::item* blending = item(558, oglui::type_widget);
+    ASSERT_NE(blending, nullptr);
+    EXPECT_LE(blending->get_absolute_position().x() + blending->get_width(),
+              presets->get_absolute_position().x() + presets->get_width());
+    oglui::container* hide_show = box(579);
+    ASSERT_EQ(hide_show->get_item_count(), 1);
+    EXPECT_EQ(hide_show->get_items()[0]->get_width(), oglui::default_item_height);
+    EXPECT_FALSE(oglui::as_container(hide_show->get_parent())->is_horizontal_scroll_active())
+        << "the visible object's name beside its square";
+    for (const int button : {570, 571}) {
+      const oglui::item* b = item(button, oglui::type_button);
+      EXPECT_EQ(b->get_cut_text_width(), 0) << "the fixture preset's " << button;
+      EXPECT_LE(b->get_width(), 60) << "no wider than its text needs: " << button;
+    }
+  }
 }
 
 TEST_F(projector_view, the_model_selection_combos_list_the_geometry_primitives_but_no_device) {

@@ -17,6 +17,7 @@
 #include "oxel/gl/ui/oglui/list_item.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/gl/ui/oglui/tree_graph.h"
 #include "oxel/graph/graph_manager.h"
 #include "oxel/graph/graph_base_module/graph_source_modules.h"
 #include "oxel/show/ui/panel_text.h"
@@ -269,6 +270,27 @@ TEST_F(fx_graph_window, after_an_import_the_list_selects_the_imported_graph) {
   EXPECT_EQ(rows(), (std::vector<std::string>{"first", "second", "third", "third"}));
   EXPECT_EQ(graphs().get_selected_graph_index(), 3);
   EXPECT_EQ(list().get_selection(), (std::vector<int>{3})) << "the imported graph's row";
+}
+
+// The graphs change under the editor (a reset clears them, a load reads
+// others): the show's refresh of the window brings its view to the graph
+// shown now, and keeps no box of a graph that went.
+TEST_F(fx_graph_window, the_refresh_after_the_graphs_changed_shows_the_graph_shown_now) {
+  auto* view = dynamic_cast<oglui::tree_graph*>(
+      singleton<oglui::oglui_interface>::get_instance()->get_item(panel.get_editor_view_id(), oglui::type_tree_graph));
+  ASSERT_NE(view, nullptr);
+  graph::graph* first = graphs().create_graph();
+  graph::graph_manager::create_graph_module(*first, 78, "");
+  graph::graph_manager::create_graph_module(*first, 83, "");
+  panel.update_oglui();
+  EXPECT_EQ(view->get_boxes().size(), 2u) << "the new graph's modules";
+  graphs().clear();
+  panel.update_oglui();
+  EXPECT_TRUE(view->get_boxes().empty()) << "the modules of the graph that went";
+  graph::graph* next = graphs().create_graph();
+  graph::graph_manager::create_graph_module(*next, 83, "");
+  panel.update_oglui();
+  EXPECT_EQ(view->get_boxes().size(), 1u) << "the graph that came";
 }
 
 TEST_F(fx_graph_window, centring_moves_every_module_so_the_top_one_stands_mid_view) {

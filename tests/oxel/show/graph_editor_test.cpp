@@ -320,6 +320,62 @@ TEST_F(graph_editor, the_view_takes_what_the_rows_leave_and_the_pop_ups_float_ov
   }
 }
 
+// An editor window of its least size (a section saved without one gives it)
+// shows a graph laid out for a larger view: the minimap that comes up keeps
+// to the view's corner (a third across, half down, at most); the window
+// opened, the view comes onto the modules, every one whole in it, and the
+// minimap goes. In a large window the minimap has its own size.
+TEST_F(graph_editor, a_small_view_shows_the_graph_and_its_minimap_keeps_to_a_corner) {
+  auto* window = item<oglui::container>(editor::editor_window_offset, oglui::type_widget);
+  auto* view = item<oglui::tree_graph>(editor::graph_view_offset, oglui::type_tree_graph);
+  auto* minimap = item<oglui::container>(editor::minimap_window_offset, oglui::type_widget);
+  ASSERT_TRUE(window != nullptr && view != nullptr && minimap != nullptr);
+  std::istringstream least("<graph_interface>\n<graph_size>\n320 320\n</graph_size>\n\n</graph_interface>\n");
+  panel.read(least);
+  // Where the demo's three modules stand: centred for a taller view.
+  add(sin_generator, 160, 97);
+  add(plus, 220, 157);
+  add(plus, 220, 227);
+  panel.update_graph_view();
+  ASSERT_LT(view->get_height(), 255) << "the view is shorter than the graph's foot";
+  ASSERT_TRUE(minimap->is_visible()) << "a module below the view brings the minimap up";
+  const auto corner_only = [&] {
+    const oglui::vector2i v = view->get_absolute_position(), m = minimap->get_absolute_position();
+    EXPECT_LE(minimap->get_width(), view->get_width() / 3);
+    EXPECT_LE(minimap->get_height(), view->get_height() / 2);
+    // Its right and lower edges a few pixels inside the view's.
+    const int right_gap = v.x() + view->get_width() - (m.x() + minimap->get_width());
+    const int foot_gap = v.y() + view->get_height() - (m.y() + minimap->get_height());
+    EXPECT_TRUE(right_gap >= 0 && right_gap <= 8) << right_gap;
+    EXPECT_TRUE(foot_gap >= 0 && foot_gap <= 8) << foot_gap;
+  };
+  corner_only();
+
+  panel.update_graph_list();
+  panel.show_panel(true);
+  panel.update(timing::time(0.0));
+  EXPECT_FALSE(view->has_boxes_outside_view());
+  const oglui::vector2i offset = view->get_view_offset();
+  for (const oglui::tree_graph_box& box : view->get_boxes()) {
+    EXPECT_GE(box.position_.x(), offset.x()) << box.title_;
+    EXPECT_GE(box.position_.y(), offset.y()) << box.title_;
+    EXPECT_LE(box.position_.x() + box.size_.x(), offset.x() + view->get_width()) << box.title_;
+    EXPECT_LE(box.position_.y() + box.size_.y(), offset.y() + view->get_height()) << box.title_;
+  }
+  EXPECT_FALSE(minimap->is_visible()) << "the whole graph in view: no minimap";
+
+  window->set_size(900, 640);
+  panel.layout_editor_window();
+  const oglui::item* map = item<oglui::item>(editor::minimap_offset, oglui::type_minimap);
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->get_size(), oglui::vector2i(160, 160)) << "room enough: its own size";
+  EXPECT_EQ(minimap->get_min_size(), oglui::vector2i(160, 160));
+  window->set_size(320, 320);
+  panel.layout_editor_window();
+  minimap->set_visible(true);
+  corner_only();
+}
+
 // --- edits and their undo ------------------------------------------------------
 
 TEST_F(graph_editor, an_added_module_is_one_undo_step_and_redo_brings_it_back_whole) {

@@ -153,11 +153,15 @@ TEST_F(show_maintenance, a_reset_show_holds_one_new_sequence_and_refreshes_every
   show_interface show;
   show.get_sequence_interface().add_sequence();
   show.get_show_data().time_codes.create_time_code();
+  show.get_time_line().tc_id = show.get_time_code_interface().add_time_code_parameters()->id;
   show.get_show_data().default_clips_color[1] = clip_color{0, 0, 0, 0};
   show.reset();
   EXPECT_EQ(show.get_sequence_interface().sequences.size(), 1u);
   EXPECT_NE(show.get_sequence_interface().get_current_sequence(), nullptr);
   EXPECT_TRUE(show.get_show_data().time_codes.time_codes.empty());
+  EXPECT_TRUE(show.get_time_code_interface().decoders.empty()) << "no decoder listens for an input that is gone";
+  EXPECT_EQ(show.get_time_line().tc_id, -1) << "the Timeline follows no input that is gone";
+  EXPECT_EQ(show.get_time_code_interface().selected_id, -1);
   EXPECT_EQ(show.update_requests.get_bits(), 0xFFFFFFFFu);
   show.get_show_data().set_default_clip_colors();
   EXPECT_EQ(show.get_show_data().default_clips_color[1], get_default_clip_colors()[1]);

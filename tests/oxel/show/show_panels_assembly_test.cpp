@@ -185,6 +185,32 @@ TEST_F(show_panels_assembly, the_media_system_let_go_forgets_the_file_managers_w
   view.preview.set_mode(media::media_view_preview::mode_none);
 }
 
+// A project that comes with a media system of its own (a load, a reset)
+// gets a File Manager built on that system's view, standing where the one
+// before stood, as large, and shown or hidden as it was.
+TEST_F(show_panels_assembly, the_file_manager_built_for_the_next_media_system_keeps_its_place_size_and_state) {
+  show->build_oglui_interface(base);
+  media_file_interface& files = show->get_media_file_interface();
+  ASSERT_NE(files.window, nullptr);
+  files.window->set_position(120, 40);
+  files.window->set_size(900, 500);
+  files.show_panel(true);
+  media::media_system next;
+  show->set_media_system(&next);
+  ASSERT_EQ(count_windows(base + 3000, "File Manager"), 1);
+  ASSERT_EQ(files.window, find_window(base + 3000));
+  EXPECT_EQ(files.window->get_position(), oglui::vector2i(120, 40));
+  EXPECT_EQ(files.window->get_size(), oglui::vector2i(900, 500));
+  EXPECT_TRUE(files.is_oglui_displayed());
+  EXPECT_EQ(next.get_view().get_base_id(), base + 51100000) << "the window body is the next system's view";
+
+  files.show_panel(false);
+  show->set_media_system(&media);
+  ASSERT_EQ(count_windows(base + 3000, "File Manager"), 1);
+  EXPECT_FALSE(files.is_oglui_displayed()) << "a hidden File Manager stays hidden";
+  EXPECT_EQ(files.window->get_position(), oglui::vector2i(120, 40));
+}
+
 TEST_F(show_panels_assembly, the_rendering_window_is_hidden_by_the_build_until_shown) {
   // The rendering dialog's builder comes later; its window is in place here.
   add_window(base + 1800, "Rendering");

@@ -340,6 +340,8 @@ class container : public item {
   static item* child_at(item* child, const vector2i& content_point, const item_query& query);
   // Whether a child container answers points outside its own box (it ignores its parent's clip).
   static bool answers_outside_its_box(const item& child);
+  // Whether a shown child holding the point of the content lets it through.
+  bool child_lets_pointer_through(const vector2i& content_point) const;
   // Deletes a child the container owns, first moving the focus to the
   // container when it was inside that child.
   void delete_child(item* child);

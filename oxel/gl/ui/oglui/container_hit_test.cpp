@@ -68,7 +68,17 @@ item* container::get_item_at(const vector2i& point, const item_query& query) {
           ? static_cast<int>((content_size_.y() - size_.y()) * vertical_scroll_bar_.get_value())
           : 0);
   if (item* hit = get_child_at(point + scroll, query)) return hit;
+  // A point let through to what lies beneath is not this container's either.
+  if (lets_pointer_through(point) || child_lets_pointer_through(point + scroll)) return nullptr;
   return hit_test(point) && self_allowed ? this : nullptr;
+}
+
+bool container::child_lets_pointer_through(const vector2i& content_point) const {
+  for (item* child : items_) {
+    const vector2i local = content_point - child->get_position();
+    if (child->is_visible() && within(local, child->get_size()) && child->lets_pointer_through(local)) return true;
+  }
+  return false;
 }
 
 item* container::get_child_at(const vector2i& content_point, const item_query& query) {

@@ -97,6 +97,10 @@ class item {
   virtual void set_pointer_target(bool pointer_target);
   // True inside [0, width) x [0, height) of `get_size`.
   virtual bool hit_test(const vector2i& point);
+  // Whether the item, drawn see-through over others, leaves the point to
+  // what shows through it: the pointer search then passes over the item and
+  // its parent, to the items beneath. None does unless the class says so.
+  virtual bool lets_pointer_through(const vector2i& point);
   // The frame's drawing entry: builds the geometry when needed, then draws.
   virtual void render(const vector2i& origin, float alpha);
   virtual void init_geometry();

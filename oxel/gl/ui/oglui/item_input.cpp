@@ -27,6 +27,11 @@ bool item::hit_test(const vector2i& point) {
   return point.x() >= 0 && point.x() < size.x() && point.y() >= 0 && point.y() < size.y();
 }
 
+bool item::lets_pointer_through(const vector2i& point) {
+  (void)point;
+  return false;
+}
+
 void item::render(const vector2i& origin, float alpha) {
   if (!initialized_) {
     initialized_ = true;

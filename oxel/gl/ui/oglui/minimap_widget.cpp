@@ -42,6 +42,18 @@ bool minimap_widget::on_mouse(mouse_state& mouse) {
   return true;
 }
 
+bool minimap_widget::hit_test(const vector2i& point) {
+  return item::hit_test(point) && !lets_pointer_through(point);
+}
+
+bool minimap_widget::lets_pointer_through(const vector2i& point) {
+  // A click aimed at a module seen through the map is the module's: the map
+  // would take the view to the canvas point it stands for there, as a rule
+  // far from the graph.
+  if (graph_ == nullptr || !graph_->is_displayed()) return false;
+  return graph_->shows_content_at(get_absolute_position() + point - graph_->get_absolute_position());
+}
+
 void minimap_widget::draw_items(const vector2i& origin, float alpha, const std::array<int, 4>& clip) {
   oglui_interface* ui = singleton<oglui_interface>::get_instance();
   gl::engine* engine = singleton<gl::engine>::get_instance();

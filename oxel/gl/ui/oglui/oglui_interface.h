@@ -20,6 +20,7 @@
 #include "oxel/gl/ui/oglui/mouse_state.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/gl/ui/oglui/skin.h"
+#include "oxel/gl/ui/oglui/workspace_elements.h"
 #include "oxel/undoable_object.h"
 
 namespace oxel::gl {
@@ -374,11 +375,20 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
   // it was; the current form then applies workspace 0. Any other first token
   // is consumed and changes nothing.
   void read(std::istream& in);
-  // Stores the layout of the registered containers with ids in the slot (0 to 4).
+  // Stores the layout of the registered containers with ids in the slot (0 to
+  // 4). The entries the slot held for windows not registered now (not made
+  // in this session, or gone) are kept as they were, after the others.
   bool write_workspace(int slot);
   // Applies the layout of the slot, or the slot's built-in layout when the
   // slot holds none; false for a slot outside 0 to 4 or an unreadable layout.
+  // A window it names that is registered later takes its place, size and
+  // minimised state from it (place_windows_made_since_layout).
   bool read_workspace(int slot);
+  // Frame step: the windows registered since the last layout was applied
+  // that it names take their place, size and minimised state from it (their
+  // maker has placed them by then); whether they are shown stays their
+  // maker's. Each entry serves once.
+  void place_windows_made_since_layout();
   // Replaces the five slots by the built-in layouts.
   void reset_workspaces();
   // The text of a slot; an empty text for a slot outside 0..4.
@@ -433,6 +443,10 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
   // The top bar, the background menu, the bottom bar, the modal stack and the pop-up.
   item* find_in_special_containers(int id, int type_filter);
   void recompute_system_offset();
+  // Applies the layout elements after the opening tag of a workspace text to
+  // the registered containers they name or, given one, to it alone and
+  // without its visibility; whether the closing tag ended them.
+  bool apply_layout(std::istream& in, container* only);
   // Delivers the resize event of a container that `fit_container` placed.
   void report_fitted(container& c);
   // Frame steps: the modal stack below its top, its top, the tooltip, the drag icon.
@@ -575,6 +589,8 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
   std::vector<key_shortcut> global_shortcuts_;
   std::map<int, std::vector<key_shortcut>> item_shortcuts_;
   std::array<std::string, 5> workspaces_;
+  // The elements of the layout applied last that named no registered window.
+  std::vector<workspace_element> unplaced_layout_;
   std::vector<screen_rectangle> screens_;
   font_settings default_font_;
   // Frame state: no frame has drawn yet; the multisample setting of the last frame.

@@ -53,6 +53,8 @@ void oglui_interface::render_frame() {
   // Internal events are delivered where they are posted; any left here are dropped.
   if (!OXEL_ASSERT(internal_events_.empty())) internal_events_.clear();
   deliver_events();
+  // A window the events made takes its saved place before it is kept on the surface.
+  place_windows_made_since_layout();
   keep_shown_containers_on_surface();
   load_program();
   if (suspended_) return;

@@ -110,10 +110,14 @@ bool oglui_interface::ordinary_message() {
   // it lands near the first one. Over another item than the one that took the
   // first press it is that item's own press: a quick click on the neighbouring
   // button is its click, not a double click of the first button. A list row
-  // rebuilt between the two presses still hands both to its list.
-  if (mouse_.state == mouse_action::double_click &&
-      pointer_receiver(find_item_at_pointer(press_query(mouse_), false)) != press_target_)
-    mouse_.state = mouse_action::press;
+  // rebuilt between the two presses still hands both to its list. Outside a
+  // pop-up the first press opened (a combo's drop-down) it is the press that
+  // closes the pop-up: as a double click it would leave the pop-up open.
+  if (mouse_.state == mouse_action::double_click) {
+    item* under = find_item_at_pointer(press_query(mouse_), false);
+    if (pointer_receiver(under) != press_target_ || (popup_ && !popup_->contains(under)))
+      mouse_.state = mouse_action::press;
+  }
   if (mouse_.state == mouse_action::press) {
     press_hit_ = false;
     item* pressed = find_item_at_pointer(press_query(mouse_), true);

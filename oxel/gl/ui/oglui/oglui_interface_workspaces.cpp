@@ -2,7 +2,10 @@
 // registered windows, stored in five slots and applied on demand.
 #include <algorithm>
 #include <climits>
+#include <set>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/default_workspace_layouts.h"
@@ -33,11 +36,15 @@ bool read_value(std::istream& in, const char* tag, Values&... values) {
 
 bool oglui_interface::write_workspace(int slot) {
   if (!valid_slot(slot)) return false;
+  // A window made since the layout was applied is stored where it takes its place.
+  place_windows_made_since_layout();
   std::ostringstream text;
   text << "<oglui_workspace> ";
+  std::set<int> written;
   for (const container* c : top_containers_) {
     if (c->get_id() == invalid_id) continue;
     const int id = c->get_id();
+    written.insert(id);
     // A window the interface only kept on a smaller screen is stored as the
     // screen the layouts are made for would hold it; one moved or sized
     // since as it is.
@@ -48,6 +55,10 @@ bool oglui_interface::write_workspace(int slot) {
     text << "<widget_visibility> " << id << " " << (c->is_visible() ? 1 : 0) << " </widget_visibility> ";
     text << " <widget_mini> " << id << " " << (c->is_minimized() ? 1 : 0) << "  </widget_mini> ";
   }
+  // The place of a window this session has not made (one opened only on
+  // demand, say) is not lost for not having been opened.
+  for (const workspace_element& kept : read_workspace_elements(workspaces_[static_cast<std::size_t>(slot)]))
+    if (kept.id != invalid_id && !written.contains(kept.id)) text << kept.text;
   text << "</oglui_workspace> ";
   workspaces_[slot] = text.str();
   return true;
@@ -55,27 +66,69 @@ bool oglui_interface::write_workspace(int slot) {
 
 bool oglui_interface::read_workspace(int slot) {
   if (!valid_slot(slot)) return false;
-  std::istringstream in(workspaces_[slot]);
+  const std::string* layout = &workspaces_[static_cast<std::size_t>(slot)];
+  std::istringstream in(*layout);
   if (!xml_utils::read_open_tag(in, "oglui_workspace")) {
     // An empty or foreign slot falls back to its built-in layout.
+    layout = &default_workspace_layouts[static_cast<std::size_t>(slot)];
     in.clear();
-    in.str(default_workspace_layouts[static_cast<std::size_t>(slot)]);
+    in.str(*layout);
     if (!xml_utils::read_open_tag(in, "oglui_workspace")) return false;
   }
+  const bool closed = apply_layout(in, nullptr);
+  unplaced_layout_.clear();
+  for (workspace_element& element : read_workspace_elements(*layout))
+    if (element.id != invalid_id && get_container(element.id, 0) == nullptr)
+      unplaced_layout_.push_back(std::move(element));
+  return closed;
+}
+
+void oglui_interface::place_windows_made_since_layout() {
+  // Every frame: nothing is rebuilt until one of the windows has been made.
+  if (std::none_of(unplaced_layout_.begin(), unplaced_layout_.end(),
+                   [this](const workspace_element& e) { return get_container(e.id, 0) != nullptr; }))
+    return;
+  std::vector<std::pair<container*, std::string>> made;
+  std::vector<workspace_element> still_unplaced;
+  for (workspace_element& element : unplaced_layout_) {
+    container* c = get_container(element.id, 0);
+    if (c == nullptr) {
+      still_unplaced.push_back(std::move(element));
+      continue;
+    }
+    const auto entry = std::find_if(made.begin(), made.end(), [c](const auto& m) { return m.first == c; });
+    if (entry == made.end())
+      made.emplace_back(c, element.text);
+    else
+      entry->second += element.text;
+  }
+  unplaced_layout_ = std::move(still_unplaced);
+  for (const auto& [c, elements] : made) {
+    std::istringstream in("<oglui_workspace> " + elements + "</oglui_workspace> ");
+    if (xml_utils::read_open_tag(in, "oglui_workspace")) apply_layout(in, c);
+  }
+}
+
+bool oglui_interface::apply_layout(std::istream& in, container* only) {
+  // The window a layout element names.
+  const auto target = [this, only](int id) -> container* {
+    if (only == nullptr) return get_container(id, 0);
+    return id == only->get_id() ? only : nullptr;
+  };
   std::string token;
   while (in >> token && token != "</oglui_workspace>") {
     int id = invalid_id;
     if (token == "<widget_pos>") {
       double x = 0.0, y = 0.0;
       if (read_value(in, "widget_pos", id, x, y))
-        if (container* c = get_container(id, 0)) {
+        if (container* c = target(id)) {
           c->set_position(to_pixels(x), to_pixels(y));
           placed_by_layout(*c);
         }
     } else if (token == "<widget_size>") {
       double width = 0.0, height = 0.0;
       if (read_value(in, "widget_size", id, width, height)) {
-        container* c = get_container(id, 0);
+        container* c = target(id);
         if (c && !c->is_auto_size()) {
           c->set_size(to_pixels(width), to_pixels(height));
           c->post_simple_event(event_type::resize);
@@ -84,12 +137,13 @@ bool oglui_interface::read_workspace(int slot) {
       }
     } else if (token == "<widget_visibility>") {
       int shown = 1;
-      if (read_value(in, "widget_visibility", id, shown))
-        if (container* c = get_container(id, 0)) c->set_visible(shown != 0);
+      // A window opening now is shown by the one who opened it.
+      if (read_value(in, "widget_visibility", id, shown) && only == nullptr)
+        if (container* c = target(id)) c->set_visible(shown != 0);
     } else if (token == "<widget_mini>") {
       int minimized = 0;
       if (read_value(in, "widget_mini", id, minimized)) {
-        if (container* c = get_container(id, 0)) {
+        if (container* c = target(id)) {
           if (minimized != 0)
             c->minimize();
           else

@@ -5,12 +5,15 @@
 #include "oxel/gl/ui/oglui/label.h"
 #include "oxel/gl/ui/oglui/line.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace oxel::oglui {
 
 void status_bar::set_status_text(const std::string& text) {
-  if (field_1_) field_1_->set_label(text);
+  if (!field_1_) return;
+  field_1_->set_label(text);
+  layout_fields();
 }
 
 void status_bar::set_info_text(const std::string& text) {
@@ -27,6 +30,8 @@ constexpr int bar_height = 16;
 constexpr int field_height = 12;
 // Width the fields leave unused at the bar's right end.
 constexpr int reserved_width = 20;
+// The room a label keeps on each side of its text.
+constexpr int text_inset = 4;
 
 }  // namespace
 
@@ -64,10 +69,22 @@ void status_bar::layout_fields() {
   const float available = static_cast<float>(get_width() - reserved_width);
   const float sum = field_proportions_[0] + field_proportions_[1] + field_proportions_[2];
   label* fields[] = {field_1_, field_2_, field_3_};
+  int widths[3];
   for (int k = 0; k < 3; ++k) {
     const float share = sum > 0.0f ? field_proportions_[static_cast<std::size_t>(k)] / sum : 0.0f;
-    fields[k]->set_size(static_cast<int>(share * available), field_height);
+    widths[k] = static_cast<int>(share * available);
   }
+  // A status text wider than its share (why an action did nothing) takes the
+  // middle field's room too, so that it reads whole; the clock keeps its own.
+  int text = 0;
+  for (const label_info_item& line : field_1_->get_text_lines()) text = std::max(text, line.line_width);
+  const int needed = text + 2 * text_inset;
+  if (needed > widths[0]) {
+    const int grown = std::min(needed, widths[0] + widths[1]);
+    widths[1] -= grown - widths[0];
+    widths[0] = grown;
+  }
+  for (int k = 0; k < 3; ++k) fields[k]->set_size(widths[k], field_height);
   const auto place_x = [](item& it, int x) { it.set_position(x, it.get_position().y()); };
   place_x(*field_1_, margin_);
   place_x(*field_2_, field_1_->get_position().x() + field_1_->get_width() + spacing_);

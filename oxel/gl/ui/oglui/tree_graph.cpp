@@ -187,6 +187,25 @@ bool tree_graph::has_boxes_outside_view() const {
   return low.x() < left || high.x() > right || low.y() < top || high.y() > bottom;
 }
 
+bool tree_graph::bring_boxes_into_view() {
+  if (boxes_.empty()) return false;
+  vector2i low = boxes_.front().position_, high = low;
+  for (const tree_graph_box& box : boxes_) {
+    const vector2i end = box.position_ + box.size_;
+    low = vector2i(std::min(low.x(), box.position_.x()), std::min(low.y(), box.position_.y()));
+    high = vector2i(std::max(high.x(), end.x()), std::max(high.y(), end.y()));
+  }
+  // The view shows `zoom_` times its size around its middle, O + S / 2.
+  const double shown_w = get_width() * zoom_, shown_h = get_height() * zoom_;
+  const double left = view_offset_.x() + get_width() / 2.0 - shown_w / 2.0;
+  const double top = view_offset_.y() + get_height() / 2.0 - shown_h / 2.0;
+  const bool inside = low.x() >= left && low.y() >= top && high.x() <= left + shown_w && high.y() <= top + shown_h;
+  if (inside || high.x() - low.x() > shown_w || high.y() - low.y() > shown_h) return false;
+  view_offset_ = vector2i((low.x() + high.x() - get_width()) / 2, (low.y() + high.y() - get_height()) / 2);
+  clamp_view();
+  return true;
+}
+
 void tree_graph::clamp_view() {
   // The upper bound comes last, so a widget wider than the canvas gets a negative offset.
   view_offset_.x() = std::min(std::max(view_offset_.x(), 0), canvas_size_.x() - get_width());

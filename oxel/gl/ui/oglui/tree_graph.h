@@ -72,11 +72,18 @@ class tree_graph : public container {
   // the corners are left alone when there are no boxes.
   void get_bounds(bool selected_only, vector2i& min_corner, vector2i& max_corner) const;
   bool has_boxes_outside_view() const;
+  // When every box, whole, would fit in what the view shows but some lie
+  // outside it, the view moves (its zoom kept) to show them in its middle;
+  // true when it moved.
+  bool bring_boxes_into_view();
   void clamp_view();
   bool link_can_splice(const tree_graph_box& box, const tree_graph_link& link);
   tree_graph_link* find_splice_link(const tree_graph_box& box);
   // A widget-local point scaled around the widget centre by the zoom (no view offset).
   vector2i zoom_point(const vector2i& point) const;
+  // Whether a press at the widget-local point would take a box, a slot or a
+  // link (rather than the empty canvas).
+  bool shows_content_at(const vector2i& point);
   void clear_selection();
 
   // The link a drag from `drag_slot_` may end at, on the box; null when none.
@@ -118,6 +125,10 @@ class tree_graph : public container {
 
   bool on_left_button(const mouse_state& mouse, const vector2i& local, const vector2i& point);
   void on_left_press(const mouse_state& mouse, const vector2i& point);
+  // Ctrl on a box: that box alone; else as a press.
+  void on_left_double_click(const mouse_state& mouse, const vector2i& point);
+  // No drag armed; every box's move starts from where it stands.
+  void begin_left_gesture();
   void on_left_drag(const mouse_state& mouse, const vector2i& local, const vector2i& point);
   void on_left_release(const mouse_state& mouse, const vector2i& point);
   void on_link_drag_release(const mouse_state& mouse, const vector2i& point);

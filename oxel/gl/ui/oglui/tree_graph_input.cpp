@@ -117,6 +117,13 @@ vector2i tree_graph::limited_move(const vector2i& point) const {
   return move;
 }
 
+bool tree_graph::shows_content_at(const vector2i& point) {
+  if (point.x() < 0 || point.y() < 0 || point.x() >= get_width() || point.y() >= get_height()) return false;
+  const vector2i canvas_point = zoom_point(point) + view_offset_;
+  return find_box_at(canvas_point, 0) != nullptr || slot_at(canvas_point) != nullptr ||
+         link_at(canvas_point) != nullptr;
+}
+
 bool tree_graph::accepts_drop(const drag_data& drag, const vector2i& point) {
   (void)point;
   return accept_drops_ && has_id(drop_ids_, drag.source_id);
@@ -146,13 +153,7 @@ bool tree_graph::on_left_button(const mouse_state& mouse, const vector2i& local,
       on_left_release(mouse, point);
       break;
     case mouse_action::double_click:
-      if (mouse.ctrl && !mouse.shift) {
-        if (tree_graph_box* box = find_box_at(point, 0)) {
-          clear_selection();
-          box->selected_ = true;
-          post_selection_event(mouse.state);
-        }
-      }
+      on_left_double_click(mouse, point);
       break;
     default:
       break;
@@ -160,9 +161,31 @@ bool tree_graph::on_left_button(const mouse_state& mouse, const vector2i& local,
   return true;
 }
 
-void tree_graph::on_left_press(const mouse_state& mouse, const vector2i& point) {
+void tree_graph::on_left_double_click(const mouse_state& mouse, const vector2i& point) {
+  tree_graph_box* box = mouse.ctrl && !mouse.shift ? find_box_at(point, 0) : nullptr;
+  if (box == nullptr) {
+    // The second press of a quick pair is a press as well: a click on a
+    // module followed at once by a drag of it moves it.
+    mouse_state press = mouse;
+    press.state = mouse_action::press;
+    on_left_press(press, point);
+    return;
+  }
+  begin_left_gesture();
+  clear_selection();
+  box->selected_ = true;
+  post_selection_event(mouse.state);
+  box_drag_armed_ = true;
+  drag_origin_ = point;
+}
+
+void tree_graph::begin_left_gesture() {
   box_drag_armed_ = box_drag_moved_ = band_armed_ = band_moved_ = link_drag_active_ = false;
   for (tree_graph_box& box : boxes_) box.press_position_ = box.position_;
+}
+
+void tree_graph::on_left_press(const mouse_state& mouse, const vector2i& point) {
+  begin_left_gesture();
 
   if (tree_graph_slot* slot = slot_at(point)) {
     link_drag_active_ = true;

@@ -182,6 +182,51 @@ TEST_F(combo_fixture, a_press_opens_the_drop_down_below_with_the_choice_selected
   EXPECT_TRUE(take_changes().empty());
 }
 
+// The second click of a quick pair comes as a double click: on the open
+// combo it closes the drop-down, as a slower click does, whether it lands on
+// the combo itself or on another combo whose box the drop-down does not
+// cover (that one opens instead); a quick pair on a row of the drop-down
+// still chooses the row.
+TEST_F(combo_fixture, a_quick_second_click_closes_the_drop_down_it_opened) {
+  make_combo(100, 100);
+  auto* other = new combo("Other", 6);
+  other->set_size(120, 20);
+  other->add_item(combo_item("o0", 1));
+  window->add_item(other);
+  other->set_position(200, 0);
+  window->update_layout();
+  const vector2i other_centre = other->get_absolute_position() + vector2i(60, 10);
+
+  button(centre(), press);
+  button(centre(), release);
+  ASSERT_NE(c->get_dropdown(), nullptr);
+  button(centre(), test::double_click);
+  EXPECT_EQ(c->get_dropdown(), nullptr) << "the quick second click closes it";
+  EXPECT_EQ(ui().get_popup(), nullptr);
+  button(centre(), release);
+  ui().deliver_events();
+  EXPECT_EQ(c->get_dropdown(), nullptr) << "and its release does not open it again";
+  EXPECT_TRUE(take_changes().empty());
+
+  button(centre(), press);
+  button(centre(), release);
+  button(other_centre, test::double_click);
+  button(other_centre, release);
+  ui().deliver_events();
+  EXPECT_EQ(c->get_dropdown(), nullptr) << "a quick click on another combo closes the first";
+  EXPECT_NE(other->get_dropdown(), nullptr) << "and opens that one";
+  button(other_centre, press);
+  EXPECT_EQ(other->get_dropdown(), nullptr);
+
+  button(centre(), press);
+  button(centre(), release);
+  button(row_point(2), test::double_click);
+  button(row_point(2), release);
+  EXPECT_EQ(c->get_selected_index(), 2) << "a quick click on a row chooses it";
+  EXPECT_EQ(c->get_dropdown(), nullptr);
+  EXPECT_EQ(take_changes(), (std::vector<int>{2}));
+}
+
 TEST_F(combo_fixture, near_the_bottom_the_drop_down_opens_above_the_box) {
   make_combo(100, 570);
   button(centre(), press);

@@ -48,6 +48,35 @@ TEST_F(status_bar_input, the_fields_share_the_width_by_their_proportions) {
   EXPECT_EQ(bar->get_field_3()->get_width(), 500);
 }
 
+// A status text wider than the first field's share takes the middle field's
+// room as far as it needs (and no further than the clock's field), so that
+// it reads whole; a shorter one gives the shares back.
+TEST_F(status_bar_input, a_long_status_text_takes_the_middle_fields_room) {
+  const std::string reason =
+      "The \"Screen\" row holds no clips: drop the media on a layer's row below it (the Append Layer button "
+      "beside \"Layers\" adds one).";
+  bar->set_status_text(reason);
+  const label& status = *bar->get_field_1();
+  ASSERT_EQ(status.get_label(), reason);
+  ASSERT_GT(status.get_text_lines().at(0).line_width, 200) << "the text is wider than the share";
+  ASSERT_LE(status.get_text_lines().at(0).line_width + 8, 800) << "and fits the first two fields";
+  EXPECT_EQ(status.get_cut_text_width(), 0) << "it reads whole";
+  EXPECT_EQ(status.get_width(), status.get_text_lines().at(0).line_width + 8);
+  EXPECT_EQ(status.get_width() + bar->get_field_2()->get_width(), 800) << "taken from the middle field";
+  EXPECT_EQ(bar->get_field_3()->get_width(), 200) << "the clock keeps its share";
+  EXPECT_EQ(bar->get_field_2()->get_position().x(), status.get_width() + 5);
+  EXPECT_EQ(bar->get_separator_1()->get_position().x(), bar->get_field_2()->get_position().x());
+
+  bar->set_status_text(reason + " " + reason + " " + reason);
+  EXPECT_EQ(status.get_width(), 800) << "never past the clock's field";
+  EXPECT_EQ(bar->get_field_2()->get_width(), 0);
+  EXPECT_EQ(bar->get_field_3()->get_width(), 200);
+
+  bar->set_status_text("Ready");
+  EXPECT_EQ(status.get_width(), 200);
+  EXPECT_EQ(bar->get_field_2()->get_width(), 600);
+}
+
 struct field_case {
   const char* name;
   int x;

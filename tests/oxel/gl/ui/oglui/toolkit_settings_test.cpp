@@ -270,6 +270,121 @@ TEST_F(workspaces, a_window_kept_on_a_smaller_screen_is_stored_as_the_larger_one
       << ui().get_workspace(0);
 }
 
+// One window's entry as a workspace is written.
+std::string entry(int id, vector2i position, vector2i size, bool shown, bool minimised) {
+  const std::string i = std::to_string(id);
+  return "<widget_pos> " + i + " " + std::to_string(position.x()) + " " + std::to_string(position.y()) +
+         " </widget_pos> <widget_size> " + i + " " + std::to_string(size.x()) + " " + std::to_string(size.y()) +
+         " </widget_size> <widget_visibility> " + i + (shown ? " 1" : " 0") + " </widget_visibility>  <widget_mini> " +
+         i + (minimised ? " 1" : " 0") + "  </widget_mini> ";
+}
+
+// The settings file with the entries of workspaces 0 and 1, the other slots empty.
+std::string settings_with_layout(const std::string& entries, const std::string& second = "") {
+  std::ostringstream text;
+  text << "<oglui_save_v2>\n<zui_zoom> 1 </zui_zoom> <zui_pan> 0 0 </zui_pan> <system_zoom> 1 </system_zoom> "
+          "<snap_dist> 10 </snap_dist> <widget_opacity_v2> 0.75 </widget_opacity_v2> "
+          "<global_brightness_v2> 1 </global_brightness_v2> <color_brightness_v2> 1 </color_brightness_v2> "
+          "\n<file_dialog_bookmarks>\n</file_dialog_bookmarks>\n ";
+  text << "\n<oglui_wp>\n<oglui_workspace> " << entries << "</oglui_workspace> \n</oglui_wp>\n";
+  text << "\n<oglui_wp>\n" << (second.empty() ? "" : "<oglui_workspace> " + second + "</oglui_workspace> ")
+       << "\n</oglui_wp>\n";
+  for (int slot = 2; slot < 5; ++slot) text << "\n<oglui_wp>\n\n</oglui_wp>\n";
+  text << "</oglui_save_v2>\n";
+  return text.str();
+}
+
+probe_container* add_window(int id, vector2i position, vector2i size) {
+  auto* window = new probe_container("w" + std::to_string(id), id);
+  ui().add_container(window);
+  window->set_size(size.x(), size.y());
+  window->set_position(position.x(), position.y());
+  return window;
+}
+
+// A session that does not make a window (one made only when opened) saves
+// its entries as they were read, after those of the windows it made; a
+// window it made is saved as it stands, and the next save gives the same.
+TEST_F(workspaces, a_save_keeps_as_read_the_entries_of_windows_this_session_did_not_make) {
+  const std::string made = entry(71, {10, 20}, {300, 200}, true, false);
+  const std::string search = entry(72, {640, 400}, {420, 260}, false, true);
+  // Another program's element for that window, spaced its own way.
+  const std::string foreign = "<widget_layer>\t72 3 </widget_layer>   ";
+  const std::string graph = entry(73, {1500, 90}, {700, 500}, true, false);
+  const std::string file = settings_with_layout(made + search + foreign + graph);
+  probe_container* window = add_window(71, {0, 0}, {100, 100});
+  read(file);
+  ASSERT_EQ(window->get_position(), vector2i(10, 20));
+  ASSERT_TRUE(ui().write_workspace(0));
+  EXPECT_EQ(written(), file) << "nothing changed: the file comes back byte for byte";
+
+  window->set_position(33, 44);
+  window->set_visible(false);
+  ASSERT_TRUE(ui().write_workspace(0));
+  const std::string first = ui().get_workspace(0);
+  EXPECT_EQ(first, "<oglui_workspace> " + entry(71, {33, 44}, {300, 200}, false, false) + search + foreign + graph +
+                       "</oglui_workspace> ");
+  ASSERT_TRUE(ui().write_workspace(0));
+  EXPECT_EQ(ui().get_workspace(0), first) << "a second save equals the first";
+  // Each slot keeps its own: one saved for the first time has nothing to keep.
+  ASSERT_TRUE(ui().write_workspace(3));
+  EXPECT_EQ(ui().get_workspace(3), "<oglui_workspace> " + entry(71, {33, 44}, {300, 200}, false, false) +
+                                       "</oglui_workspace> ");
+}
+
+// A window made after the layout was applied takes its place, size and
+// minimised state at the next frame step, over the place its maker gave it;
+// whether it shows is its maker's. The entry serves once; a save before the
+// step stores the window where it takes its place.
+TEST_F(workspaces, a_window_made_after_the_layout_takes_its_saved_place_at_the_next_frame_step) {
+  read(settings_with_layout(entry(81, {640, 400}, {420, 260}, false, true) +
+                            entry(82, {50, 60}, {200, 150}, true, false)));
+  probe_container* search = add_window(81, {960, 540}, {300, 200});
+  probe_container* other = add_window(83, {5, 6}, {70, 80});
+  EXPECT_EQ(search->get_position(), vector2i(960, 540)) << "not before the frame step";
+  ui().place_windows_made_since_layout();
+  EXPECT_EQ(search->get_position(), vector2i(640, 400));
+  EXPECT_TRUE(search->is_minimized());
+  EXPECT_TRUE(search->is_visible()) << "shown as its maker opened it";
+  search->restore();
+  EXPECT_EQ(search->get_size(), vector2i(420, 260));
+  EXPECT_EQ(other->get_position(), vector2i(5, 6)) << "a window the layout does not name";
+
+  search->set_position(100, 100);
+  ui().place_windows_made_since_layout();
+  EXPECT_EQ(search->get_position(), vector2i(100, 100)) << "placed once";
+  // Made again later in the session, it stays where its maker puts it.
+  ui().remove_container(search, true);
+  search = add_window(81, {960, 540}, {300, 200});
+  ui().place_windows_made_since_layout();
+  EXPECT_EQ(search->get_position(), vector2i(960, 540));
+
+  // Made and saved before the frame step came.
+  probe_container* preview = add_window(82, {900, 900}, {10, 10});
+  ASSERT_TRUE(ui().write_workspace(0));
+  EXPECT_EQ(preview->get_position(), vector2i(50, 60));
+  EXPECT_NE(ui().get_workspace(0).find(entry(82, {50, 60}, {200, 150}, true, false)), std::string::npos)
+      << ui().get_workspace(0);
+}
+
+// The layout applied last places the windows made after it: another
+// workspace applied before the window is made replaces the first one's
+// entries, and one that does not name the window leaves it to its maker.
+TEST_F(workspaces, the_layout_applied_last_places_the_windows_made_after_it) {
+  read(settings_with_layout(entry(91, {640, 400}, {420, 260}, false, false) + entry(92, {7, 8}, {90, 90}, true, false),
+                            entry(91, {12, 34}, {500, 300}, true, false)));
+  ASSERT_TRUE(ui().read_workspace(1));
+  probe_container* search = add_window(91, {960, 540}, {300, 200});
+  ui().place_windows_made_since_layout();
+  EXPECT_EQ(search->get_position(), vector2i(12, 34));
+  EXPECT_EQ(search->get_size(), vector2i(500, 300));
+  // Workspace 2 holds its built-in layout, which names neither window.
+  ASSERT_TRUE(ui().read_workspace(2));
+  probe_container* preview = add_window(92, {900, 90}, {100, 100});
+  ui().place_windows_made_since_layout();
+  EXPECT_EQ(preview->get_position(), vector2i(900, 90));
+}
+
 TEST_F(workspaces, an_empty_slot_applies_the_built_in_layout) {
   auto* window = new probe_container("w", 51);
   ui().add_container(window);

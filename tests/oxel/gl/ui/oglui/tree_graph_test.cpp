@@ -92,6 +92,43 @@ TEST_F(tree_graph_model, the_view_stays_on_the_canvas_and_goes_negative_for_a_wi
   EXPECT_EQ(graph.get_view_offset().x(), 16000 - 17000);
 }
 
+// A view of 320 x 214 at the canvas's corner: boxes laid out for a taller
+// view (the last one's foot below it) come into its middle whole; boxes
+// already inside, or too far apart for it, leave the view where it is.
+TEST_F(tree_graph_model, boxes_that_fit_the_view_are_brought_into_it_whole) {
+  struct layout {
+    const char* name;
+    std::vector<vector2i> corners;
+    bool moves;
+  };
+  const layout layouts[] = {{"laid out for a taller view", {{160, 97}, {220, 157}, {220, 227}}, true},
+                            {"right of the view", {{300, 10}, {400, 60}}, true},
+                            {"already inside", {{10, 10}, {200, 150}}, false},
+                            {"too tall for it", {{160, 97}, {160, 1200}}, false}};
+  for (const layout& l : layouts) {
+    SCOPED_TRACE(l.name);
+    tree_graph graph("g", 1);
+    graph.set_size(320, 214);
+    graph.set_view_offset(vector2i(0, 0));
+    int id = 0;
+    for (const vector2i& corner : l.corners) graph.add_box(graph_box(++id, corner.x(), corner.y()));
+    EXPECT_EQ(graph.bring_boxes_into_view(), l.moves);
+    if (!l.moves) {
+      EXPECT_EQ(graph.get_view_offset(), vector2i(0, 0));
+      continue;
+    }
+    const vector2i offset = graph.get_view_offset();
+    for (const tree_graph_box& b : graph.get_boxes()) {
+      EXPECT_GE(b.position_.x(), offset.x()) << b.title_;
+      EXPECT_GE(b.position_.y(), offset.y()) << b.title_;
+      EXPECT_LE(b.position_.x() + b.size_.x(), offset.x() + 320) << b.title_;
+      EXPECT_LE(b.position_.y() + b.size_.y(), offset.y() + 214) << b.title_;
+    }
+    EXPECT_FALSE(graph.has_boxes_outside_view());
+    EXPECT_FALSE(graph.bring_boxes_into_view()) << "inside now: it stays";
+  }
+}
+
 TEST_F(tree_graph_model, lookups_answer_null_or_minus_one_for_unknown_ids_and_points) {
   tree_graph graph("g", 1);
   graph.add_box(graph_box(1, 10, 10, {}, {}));

@@ -1,10 +1,18 @@
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "oxel/gl/ui/oglui/tree_graph_types.h"
+
+// Canvas points read "(x, y)" in the failures.
+namespace oxel::math {
+inline void PrintTo(const vector<2, int>& point, std::ostream* out) {
+  *out << "(" << point.x() << ", " << point.y() << ")";
+}
+}  // namespace oxel::math
 
 namespace oxel::oglui::test {
 
