@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "oxel/video/vci_info.h"
 #include "oxel/video/vci_split_parameters.h"
 
 namespace oxel::win32 {
@@ -15,9 +16,9 @@ namespace oxel::video {
 
 // Writes a clip of the program's own format: the ".vci" info file and the
 // numbered ".vcd" data files holding the frames back to back, each data file
-// below 2 GiB. Frames whose size is a multiple of 4096 bytes are written past
-// the system cache; others gather in a large write buffer. One thread owns an
-// encoder.
+// within its size bound (2 GiB). Frames whose size is a multiple of 4096 bytes
+// are written past the system cache; others gather in a large write buffer.
+// One thread owns an encoder.
 class uncompressed_vci_encoder {
  public:
   struct frame_index_entry {
@@ -25,7 +26,10 @@ class uncompressed_vci_encoder {
     bool direct = false;
   };
 
-  uncompressed_vci_encoder();
+  // A data file holds at most `data_file_bytes` of frames of one size (the
+  // whole frames that fit), and individually sized frames stay below it.
+  // Only a test of the move to the next data file asks for a smaller bound.
+  explicit uncompressed_vci_encoder(std::uint64_t data_file_bytes = vci_data_file_bytes);
   ~uncompressed_vci_encoder();
   uncompressed_vci_encoder(const uncompressed_vci_encoder&) = delete;
   uncompressed_vci_encoder& operator=(const uncompressed_vci_encoder&) = delete;
@@ -63,6 +67,7 @@ class uncompressed_vci_encoder {
   void write_info_file();
   void reset();
 
+  std::uint64_t data_file_bytes_;
   bool valid_ = false;
   std::vector<frame_index_entry> frame_index_;
   std::unique_ptr<win32::ofile_stream_win32> stream_;

@@ -10,14 +10,8 @@
 
 namespace oxel::video {
 
-namespace {
-
-// Each data file holds at most this many bytes of frames.
-constexpr std::uint64_t max_data_file_bytes = 2147483647;
-
-}  // namespace
-
-uncompressed_vci_encoder::uncompressed_vci_encoder() : stream_(std::make_unique<win32::ofile_stream_win32>()) {}
+uncompressed_vci_encoder::uncompressed_vci_encoder(std::uint64_t data_file_bytes)
+    : data_file_bytes_(data_file_bytes), stream_(std::make_unique<win32::ofile_stream_win32>()) {}
 
 uncompressed_vci_encoder::~uncompressed_vci_encoder() { close(); }
 
@@ -68,14 +62,14 @@ bool uncompressed_vci_encoder::write_frame(std::int32_t width, std::int32_t heig
     width_ = width;
     height_ = height;
     const std::uint64_t frame_size = get_frame_size();
-    frames_per_file_ = vci_frames_per_data_file(frame_size);
+    frames_per_file_ = vci_frames_per_data_file(frame_size, data_file_bytes_);
     write_info_file();
     if (!open_data_file(0)) return false;
   }
   const std::uint64_t frame_size = size > 0 ? size : get_frame_size();
   if (frame_size == 0) return false;
   if (size > 0) {
-    if (stream_->tell(true) + size > max_data_file_bytes && !open_data_file(data_file_index_ + 1)) return false;
+    if (stream_->tell(true) + size >= data_file_bytes_ && !open_data_file(data_file_index_ + 1)) return false;
     frame_index_.push_back({size, direct});
   } else if (frames_per_file_ > 0 && frames_written_ / frames_per_file_ != data_file_index_) {
     if (!open_data_file(frames_written_ / frames_per_file_)) return false;

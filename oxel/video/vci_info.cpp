@@ -397,8 +397,8 @@ std::uint64_t vci_frame_bytes(int pixel_format, std::int64_t width, std::int64_t
   }
 }
 
-std::int32_t vci_frames_per_data_file(std::uint64_t frame_bytes) {
-  return frame_bytes == 0 ? 0 : static_cast<std::int32_t>((std::uint64_t{1} << 31) / frame_bytes);
+std::int32_t vci_frames_per_data_file(std::uint64_t frame_bytes, std::uint64_t data_file_bytes) {
+  return frame_bytes == 0 ? 0 : static_cast<std::int32_t>(data_file_bytes / frame_bytes);
 }
 
 std::string vci_data_file_name(const std::string& info_path, std::int64_t k) {

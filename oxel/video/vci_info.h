@@ -70,8 +70,12 @@ const char* vci_kind_word(std::int32_t kind);
 // so that no size of a checked frame overflows.
 std::uint64_t vci_frame_bytes(int pixel_format, std::int64_t width, std::int64_t height);
 
-// Frames per data file the writer chooses: 2^31 / frame bytes (0 for none).
-std::int32_t vci_frames_per_data_file(std::uint64_t frame_bytes);
+// The size bound of a data file the writer keeps to: 2^31 bytes, so that
+// every offset in it fits in 31 bits.
+inline constexpr std::uint64_t vci_data_file_bytes = std::uint64_t{1} << 31;
+
+// Frames per data file the writer chooses: the bound / frame bytes (0 for none).
+std::int32_t vci_frames_per_data_file(std::uint64_t frame_bytes, std::uint64_t data_file_bytes = vci_data_file_bytes);
 
 // Data file k of the clip whose info file is `info_path` (folder + name + ".vci").
 std::string vci_data_file_name(const std::string& info_path, std::int64_t k);

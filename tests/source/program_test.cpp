@@ -11248,6 +11248,11 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_
     for (const added_module& m : modules) {
       if (text.find(m.saved) != std::string::npos) continue;
       int top = search_field_top();
+      // A panel still open from a miss ended its editing with Return: a click
+      // in its field edits it again, all selected. A panel opened here edits
+      // its field already, the last search selected; a click there would put
+      // the caret after that search, and the typing would add to it.
+      const bool click_field = top >= 0;
       for (int press = 0; press < 3 && top < 0; ++press) {
         // The first module's panel opens by the window's keypad plus key,
         // the others' by the "Add Node" button.
@@ -11264,14 +11269,19 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_
       }
       if (top < 0) continue;
       const std::vector<std::uint8_t> rows_before = node_rows(top);
-      x.send_pointer(window, 554, top + 7, 1, 0);
-      x.send_pointer(window, 554, top + 7, 1, 2);
-      oxel::test::wait_for_input_taken(*process);
+      if (click_field) {
+        x.send_pointer(window, 554, top + 7, 1, 0);
+        x.send_pointer(window, 554, top + 7, 1, 2);
+        oxel::test::wait_for_input_taken(*process);
+      }
       for (const char* c = m.search; *c != '\0'; ++c)
         x.send_chord(window, {}, *c == ' ' ? std::string("space") : std::string(1, *c));
       x.send_chord(window, {}, "Return");
       rows_redrawn(top, rows_before);
       x.send_double_click(window, 523, top + 62 + m.below);
+      // An add closes the panel: the next look at it waits until the program
+      // has drawn that, or it could find the panel of the frame before.
+      oxel::test::wait_for_input_taken(*process);
       text = saved_text();
       added = true;
     }

@@ -94,23 +94,28 @@ TEST(uncompressed_vci_encoder, chooses_buffered_or_direct_writes_by_frame_size) 
   }
 }
 
-// 513 frames of 4 MiB: frame 512 is the first of the second data file.
+// With data files of 1 MiB, 65 frames of 16 KiB: frame 64 is the first of the
+// second data file. The first frame written past the system cache is the
+// caller's memory still, so two buffers take turns.
 TEST(uncompressed_vci_encoder, a_full_data_file_moves_on_to_the_next) {
   test::direct_io_folder folder;
   if (!folder.found()) GTEST_SKIP() << "no file system at hand accepts direct I/O (build tree and temp folder tried)";
-  const int side = 1024;
-  const std::size_t bytes = 4194304;
+  const int side = 64;
+  const std::size_t bytes = 16384;
+  const std::uint64_t data_file_bytes = 1048576;
+  const int per_file = static_cast<int>(data_file_bytes / bytes);
   win32::aligned_buffer buffers[2] = {win32::aligned_buffer(bytes), win32::aligned_buffer(bytes)};
-  uncompressed_vci_encoder encoder;
+  uncompressed_vci_encoder encoder(data_file_bytes);
   ASSERT_TRUE(encoder.open(folder.file("long.vci"), 8));
-  encoder.set_expected_frame_count(513);
-  for (int k = 0; k < 513; ++k) {
+  encoder.set_expected_frame_count(per_file + 1);
+  for (int k = 0; k <= per_file; ++k) {
     // A direct write reads the caller's memory until the next call: alternate two buffers.
     auto& buffer = buffers[k % 2];
-    std::memset(buffer.data(), k & 0xff, bytes);
-    buffer.data()[0] = static_cast<unsigned char>(k >> 8);
+    std::memset(buffer.data(), 0x80 | (k & 0x7f), bytes);
+    buffer.data()[0] = static_cast<unsigned char>(k >> 7);
     ASSERT_TRUE(encoder.write_frame(side, side, buffer.data(), 0, true)) << k;
   }
+  EXPECT_EQ(encoder.get_frames_per_data_file(), per_file);
   EXPECT_TRUE(encoder.is_direct_io());
   encoder.close();
   const auto head = [&](const std::string& name, std::uint64_t at) {
@@ -120,12 +125,14 @@ TEST(uncompressed_vci_encoder, a_full_data_file_moves_on_to_the_next) {
     in.read(two, 2);
     return std::pair<int, int>(static_cast<unsigned char>(two[0]), static_cast<unsigned char>(two[1]));
   };
-  EXPECT_EQ(head("long0.vcd", 511ull * bytes), std::pair(1, 511 & 0xff));
-  EXPECT_EQ(head("long1.vcd", 0), std::pair(2, 512 & 0xff));
-  EXPECT_EQ(std::filesystem::file_size(folder.file("long0.vcd")), 512ull * bytes);
+  const auto marks = [](int k) { return std::pair(k >> 7, 0x80 | (k & 0x7f)); };
+  EXPECT_EQ(head("long0.vcd", 0), marks(0));
+  EXPECT_EQ(head("long0.vcd", (per_file - 1) * bytes), marks(per_file - 1));
+  EXPECT_EQ(head("long1.vcd", 0), marks(per_file));
+  EXPECT_EQ(std::filesystem::file_size(folder.file("long0.vcd")), data_file_bytes);
   const std::string info = clips::read_file(folder.file("long.vci"));
   EXPECT_NE(info.find(element("vcd_count", "2")), std::string::npos);
-  EXPECT_NE(info.find(element("video_max_block_length", "512")), std::string::npos);
+  EXPECT_NE(info.find(element("video_max_block_length", std::to_string(per_file))), std::string::npos);
 }
 
 TEST(uncompressed_vci_encoder, refusals_and_a_close_before_any_frame) {
@@ -173,6 +180,33 @@ TEST(uncompressed_vci_encoder, individually_sized_frames_are_listed) {
   ASSERT_GE(data.size(), 4000u);
   EXPECT_EQ(data.substr(0, 1000), std::string(1000, '\1'));
   EXPECT_EQ(data.substr(1000, 3000), std::string(3000, '\2'));
+}
+
+// Individually sized frames stay below the bound of their data file: with a
+// bound of 1000 bytes, three frames of 300 fill the first file (900), a frame
+// of 100 would reach the bound and begins the next one, a frame of 899 after
+// it ends one byte short and stays, and one of 999 begins a third.
+TEST(uncompressed_vci_encoder, individually_sized_frames_move_on_below_the_bound) {
+  oxel::test::temp_folder folder;
+  uncompressed_vci_encoder encoder(1000);
+  ASSERT_TRUE(encoder.open(folder.file("bound.vci"), 8));
+  const std::vector<std::uint8_t> a(300, 1), b(100, 2), c(999, 3);
+  for (int k = 0; k < 3; ++k) ASSERT_TRUE(encoder.write_frame(16, 16, a.data(), 300, false)) << k;
+  ASSERT_TRUE(encoder.write_frame(16, 16, b.data(), 100, false));
+  ASSERT_TRUE(encoder.write_frame(16, 16, c.data(), 899, false));
+  ASSERT_TRUE(encoder.write_frame(16, 16, c.data(), 999, false));
+  EXPECT_EQ(encoder.get_frame_index().size(), 6u);
+  encoder.close();
+  const std::string first = clips::read_file(folder.file("bound0.vcd"));
+  ASSERT_GE(first.size(), 900u);
+  EXPECT_EQ(first.substr(0, 900), std::string(900, '\1'));
+  const std::string second = clips::read_file(folder.file("bound1.vcd"));
+  ASSERT_GE(second.size(), 999u);
+  EXPECT_EQ(second.substr(0, 100), std::string(100, '\2'));
+  EXPECT_EQ(second.substr(100, 899), std::string(899, '\3'));
+  const std::string third = clips::read_file(folder.file("bound2.vcd"));
+  ASSERT_GE(third.size(), 999u);
+  EXPECT_EQ(third.substr(0, 999), std::string(999, '\3'));
 }
 
 }  // namespace
