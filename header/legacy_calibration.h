@@ -88,10 +88,12 @@ class data;
 // The last step of loading a project that held older calibration data: the
 // scene presets are rebuilt from the older calibration presets, then the
 // station map is read again from `map_position` (the position of its
-// <varelo_data_map_list> token) so that the older projector entries, now
-// converted once more, fill those presets. The stream ends where it was, in
-// the same state. Does nothing when the load met no older projector entry.
-void finish_older_calibration(data& project, std::istream& in, std::streampos map_position,
+// <varelo_data_map_list> token) up to `map_end`, where the load found the
+// section to end, so that the older projector entries, now converted once
+// more, fill those presets; what follows the section is never read as part of
+// it. The stream ends where it was, in the same state. Does nothing when the
+// load met no older projector entry.
+void finish_older_calibration(data& project, std::istream& in, std::streampos map_position, std::streampos map_end,
                               int announced_stations);
 
 // Before a save overwrites `path`: when the loaded project held converted

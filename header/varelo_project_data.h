@@ -150,7 +150,7 @@ class data {
   std::vector<calibration_preset> calibration_presets;
 
  private:
-  friend void finish_older_calibration(data&, std::istream&, std::streampos, int);
+  friend void finish_older_calibration(data&, std::istream&, std::streampos, std::streampos, int);
   // The cue system's section, whose opening tag was just read: its text up to
   // the closing tag goes to the cue system; a section cut short changes nothing.
   static bool read_cue_section(std::istream& in);
@@ -158,7 +158,9 @@ class data {
   struct section_state {
     int announced_stations = 0;
     int calibration_preset_count = 0;
+    // Where the last station map met starts (its opening tag) and ends.
     std::streampos station_map_position = -1;
+    std::streampos station_map_end = -1;
     // Each section's text as read (all of it, when it was met more than
     // once), whether it ended with its closing tag, the line it starts on.
     struct text_as_read {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 
 namespace oxel::text_section {
 
@@ -25,66 +26,206 @@ std::size_t scan_tokens(const std::string& text, std::size_t from, Visit visit) 
   return std::string::npos;
 }
 
-bool is_one_of(const std::string& text, std::size_t start, std::size_t length, const std::vector<std::string>& tags) {
-  return std::any_of(tags.begin(), tags.end(),
-                     [&](const std::string& tag) { return text.compare(start, length, tag) == 0; });
+bool is_one_of(const std::string& token, const std::vector<std::string>& tags) {
+  return std::find(tags.begin(), tags.end(), token) != tags.end();
 }
 
-// Just after the closing tag that matches an opening ending at `body_at`, or
-// npos; none past one of `stops` at nesting 0.
-std::size_t matching_close_end(const std::string& text, std::size_t body_at, const std::string& open,
-                               const std::string& close, const std::vector<std::string>& stops) {
-  int depth = 0;
-  std::size_t close_end = std::string::npos;
-  scan_tokens(text, body_at, [&](std::size_t start, std::size_t end) {
-    const std::size_t length = end - start;
-    if (text.compare(start, length, open) == 0) {
-      ++depth;
-    } else if (depth == 0 && is_one_of(text, start, length, stops)) {
-      return true;
-    } else if (text.compare(start, length, close) == 0) {
-      if (depth == 0) {
-        close_end = end;
-        return true;
-      }
-      --depth;
-    }
-    return false;
-  });
-  return close_end;
+// The closing tag a token ends with, a value glued before it or not; empty
+// for any other token.
+std::string_view closing_tag_of(const std::string& token) {
+  if (token.size() < 3 || token.back() != '>') return {};
+  const std::size_t at = token.rfind("</");
+  if (at == std::string::npos) return {};
+  return std::string_view(token).substr(at);
+}
+
+bool closes_with(std::string_view closing, const std::vector<std::string>& tags) {
+  return !closing.empty() && std::find(tags.begin(), tags.end(), closing) != tags.end();
+}
+
+bool closes_with(std::string_view closing, const std::string& tag) { return !closing.empty() && closing == tag; }
+
+std::string closing_of(const std::string& opening) {
+  if (opening.empty()) return opening;
+  std::string closing = "</";
+  closing.append(opening, 1);
+  return closing;
 }
 
 }  // namespace
 
-span find_end(const std::string& text, std::size_t body_at, const std::string& tag,
-              const std::vector<std::string>& next_tags, bool closes_before_next) {
-  const std::string open = "<" + tag + ">";
-  const std::string close = "</" + tag + ">";
-  const std::size_t close_end =
-      matching_close_end(text, body_at, open, close, closes_before_next ? next_tags : std::vector<std::string>{});
-  if (close_end != std::string::npos) return {close_end, true};
-  // No closing tag: the section runs up to the next one that may follow. An
-  // opening of its own tag after the section's first word is no part of it
-  // but the same section met again (a section that holds an element of its
-  // own name holds it first).
-  int depth = 0;
-  bool first_word = true;
-  const std::size_t next = scan_tokens(text, body_at, [&](std::size_t start, std::size_t end) {
-    const std::size_t length = end - start;
-    const bool was_first_word = first_word;
-    first_word = false;
-    if (text.compare(start, length, open) == 0) {
-      if (depth == 0 && !was_first_word) return true;
-      ++depth;
+end_rule record_rule(const std::string& tag, std::string parent, std::vector<std::string> stops,
+                     bool may_hold_itself) {
+  end_rule rule;
+  rule.opening = {"<" + tag + ">"};
+  rule.closing = {"</" + tag + ">"};
+  rule.parent = std::move(parent);
+  rule.stops = std::move(stops);
+  rule.may_hold_itself = may_hold_itself;
+  return rule;
+}
+
+end_rule block_rule(const std::vector<std::string>& names, std::string parent, const std::vector<std::string>& grammar) {
+  end_rule rule;
+  rule.parent = std::move(parent);
+  rule.may_hold_itself = true;
+  for (const std::string& name : names) {
+    rule.opening.push_back("<" + name + ">");
+    rule.closing.push_back("</" + name + ">");
+  }
+  for (const std::string& other : grammar) {
+    if (std::find(names.begin(), names.end(), other) != names.end()) continue;
+    rule.stops.push_back("<" + other + ">");
+    rule.stops.push_back("</" + other + ">");
+  }
+  return rule;
+}
+
+end_scan::end_scan(const end_rule& rule, bool met_again)
+    : rule_(rule), parent_close_(closing_of(rule.parent)), met_again_(met_again) {}
+
+end_scan::step end_scan::take(const std::string& token) {
+  const bool first = first_;
+  first_ = false;
+  if (token.empty() || (token.front() != '<' && token.back() != '>')) return step::inside;
+  const std::string_view closing = closing_tag_of(token);
+  if (parent_depth_ > 0) {
+    // A copy of the parent nested inside holds what stands in it.
+    if (token == rule_.parent) ++parent_depth_;
+    else if (closes_with(closing, parent_close_)) --parent_depth_;
+    return step::inside;
+  }
+  // The parent's tags first: a record named like what holds it never takes
+  // its parent's closing tag for its own.
+  if (!rule_.parent.empty()) {
+    if (token == rule_.parent) {
+      if (!rule_.parent_nests) return step::ends_before;
+      ++parent_depth_;
+      return step::inside;
     }
-    if (depth > 0 && text.compare(start, length, close) == 0) {
-      --depth;
-      return false;
-    }
-    if (depth != 0) return false;
-    return is_one_of(text, start, length, next_tags);
+    if (closes_with(closing, parent_close_)) return step::ends_before;
+  }
+  if (is_one_of(token, rule_.opening)) {
+    const bool nests =
+        rule_.may_hold_itself && (!met_again_ || (first && rule_.holds_itself_first) || own_depth_ > 0);
+    if (!nests) return step::ends_before;
+    ++own_depth_;
+    return step::inside;
+  }
+  if (closes_with(closing, rule_.closing)) {
+    if (own_depth_ == 0) return step::closes;
+    --own_depth_;
+    return step::inside;
+  }
+  // Nor inside an element of its own name: a text kept without its closing
+  // tag then always ends before what is written after it.
+  const bool stop = is_one_of(token, rule_.stops) || closes_with(closing, rule_.stops);
+  return stop ? step::ends_before : step::inside;
+}
+
+namespace {
+
+span scan_text(const std::string& text, std::size_t body_at, const end_rule& rule, bool met_again) {
+  end_scan scan(rule, met_again);
+  std::string token;
+  std::size_t end = text.size();
+  bool closed = false;
+  scan_tokens(text, body_at, [&](std::size_t start, std::size_t stop) {
+    token.assign(text, start, stop - start);
+    const end_scan::step step = scan.take(token);
+    if (step == end_scan::step::inside) return false;
+    closed = step == end_scan::step::closes;
+    end = closed ? stop : start;
+    return true;
   });
-  return {next == std::string::npos ? text.size() : next, false};
+  return {end, closed};
+}
+
+stream_span scan_stream(std::istream& in, const end_rule& rule, bool met_again) {
+  end_scan scan(rule, met_again);
+  std::string token;
+  while (true) {
+    in >> std::ws;
+    const std::istream::pos_type start = in.tellg();
+    if (!(in >> token)) return {};
+    const end_scan::step step = scan.take(token);
+    if (step == end_scan::step::inside) continue;
+    // The stream may stand at its end (and tell no position) after the last token.
+    const bool closed = step == end_scan::step::closes;
+    const std::istream::pos_type end = closed ? start + static_cast<std::streamoff>(token.size()) : start;
+    in.clear();
+    in.seekg(end);
+    return {end, closed};
+  }
+}
+
+}  // namespace
+
+// A record that may hold itself and has no closing tag of its own, nesting
+// what it holds, is read again as one that holds itself first only.
+span find_end(const std::string& text, std::size_t body_at, const end_rule& rule) {
+  const span nested = scan_text(text, body_at, rule, false);
+  if (nested.closed || !rule.may_hold_itself) return nested;
+  return scan_text(text, body_at, rule, true);
+}
+
+stream_span find_end(std::istream& in, const end_rule& rule) {
+  const std::istream::pos_type body = in.tellg();
+  const stream_span nested = scan_stream(in, rule, false);
+  if (nested.closed || !rule.may_hold_itself || body == std::istream::pos_type(-1)) return nested;
+  in.clear();
+  in.seekg(body);
+  return scan_stream(in, rule, true);
+}
+
+void drop_last_line_end(std::string& text) {
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+}
+
+bounded_stream::view::view(std::streambuf* source, std::streamoff end) : source_(source), end_(end) {
+  const std::streamoff at = source_->pubseekoff(0, std::ios::cur, std::ios::in);
+  base_ = at < 0 ? end_ : std::min(at, end_);
+  setg(chunk_, chunk_, chunk_);
+}
+
+bounded_stream::view::int_type bounded_stream::view::underflow() {
+  if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+  base_ += egptr() - eback();
+  setg(chunk_, chunk_, chunk_);
+  if (base_ >= end_) return traits_type::eof();
+  if (source_->pubseekpos(base_, std::ios::in) != std::streampos(base_)) return traits_type::eof();
+  const std::streamsize got =
+      source_->sgetn(chunk_, std::min<std::streamoff>(static_cast<std::streamoff>(sizeof chunk_), end_ - base_));
+  if (got <= 0) return traits_type::eof();
+  setg(chunk_, chunk_, chunk_ + got);
+  return traits_type::to_int_type(chunk_[0]);
+}
+
+bounded_stream::view::int_type bounded_stream::view::pbackfail(int_type c) {
+  const std::streamoff at = base_ + (gptr() - eback());
+  if (at <= 0) return traits_type::eof();
+  seekpos(at - 1, std::ios::in);
+  if (underflow() == traits_type::eof()) return traits_type::eof();
+  return traits_type::not_eof(c);
+}
+
+bounded_stream::view::pos_type bounded_stream::view::seekoff(off_type off, std::ios::seekdir dir,
+                                                              std::ios::openmode which) {
+  const std::streamoff from = dir == std::ios::beg ? 0 : dir == std::ios::end ? end_ : base_ + (gptr() - eback());
+  return seekpos(from + off, which);
+}
+
+bounded_stream::view::pos_type bounded_stream::view::seekpos(pos_type at, std::ios::openmode) {
+  const std::streamoff to = at;
+  if (to < 0 || to > end_) return pos_type(off_type(-1));
+  base_ = to;
+  setg(chunk_, chunk_, chunk_);
+  return at;
+}
+
+bounded_stream::bounded_stream(std::istream& source, std::istream::pos_type end)
+    : std::istream(nullptr), source_(source), view_(source.rdbuf(), static_cast<std::streamoff>(end)) {
+  rdbuf(&view_);
 }
 
 int line_at(const std::string& text, std::size_t offset) {
@@ -112,7 +253,9 @@ struct dropped_values {
   long long count = 0;
   // The first value dropped since the latest watch began: its stream and place.
   bool waiting_for_first = false;
-  const std::istream* first_stream = nullptr;
+  // The stream it was dropped from and, when that was a view, the streams
+  // it viewed: the place is the same in each.
+  std::vector<const std::istream*> first_streams;
   std::size_t first_offset = std::string::npos;
 };
 
@@ -129,7 +272,12 @@ void note_unreadable_value(std::istream& in) {
   if (!values.waiting_for_first) return;
   values.waiting_for_first = false;
   const std::istream::pos_type at = in.tellg();
-  values.first_stream = &in;
+  values.first_streams.clear();
+  for (const std::istream* stream = &in; stream != nullptr;) {
+    values.first_streams.push_back(stream);
+    const auto* view = dynamic_cast<const bounded_stream*>(stream);
+    stream = view != nullptr ? &view->source() : nullptr;
+  }
   values.first_offset = at == std::istream::pos_type(-1) ? std::string::npos
                                                           : static_cast<std::size_t>(static_cast<std::streamoff>(at));
 }
@@ -139,7 +287,7 @@ long long unreadable_value_count() { return dropped().count; }
 unreadable_value_watch::unreadable_value_watch() : start_(dropped().count) {
   dropped_values& values = dropped();
   values.waiting_for_first = true;
-  values.first_stream = nullptr;
+  values.first_streams.clear();
   values.first_offset = std::string::npos;
 }
 
@@ -147,7 +295,8 @@ bool unreadable_value_watch::any() const { return dropped().count != start_; }
 
 std::size_t unreadable_value_watch::first_offset_in(const std::istream& in) const {
   const dropped_values& values = dropped();
-  if (!any() || values.first_stream != &in) return std::string::npos;
+  const auto& streams = values.first_streams;
+  if (!any() || std::find(streams.begin(), streams.end(), &in) == streams.end()) return std::string::npos;
   return values.first_offset;
 }
 

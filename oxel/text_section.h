@@ -11,26 +11,129 @@
 // written back as it was.
 namespace oxel::text_section {
 
+// The one rule of where a section or record ends when it may be kept as text
+// (it cannot be read, lacks its closing tag, or is of an older form): at its
+// own closing tag, or before the first tag of the grammar around it that
+// cannot belong to it. Such a text never takes its parent's closing tag or
+// the next record's text, so that written back in any order among the others
+// it can never close or open another section or record. Tokens are the
+// blank-separated words of the text; a closing tag may follow a value
+// without a blank ("1 2</size>").
+struct end_rule {
+  // Its opening and closing tags, brackets included: its own first, then the
+  // other names read as it (a block opened by one may be closed by another).
+  std::vector<std::string> opening;
+  std::vector<std::string> closing;
+  // The opening tag of what holds it ("<data>"): its closing tag always ends
+  // it, and so does a copy of it, unless `parent_nests`.
+  std::string parent;
+  // The other tags of the parent's grammar, opening and closing, that never
+  // stand inside it, however deep in elements of its own name.
+  std::vector<std::string> stops;
+  // Records of its own name nest in it (a section may hold an element of its
+  // own name). When that finds no closing tag of its own, an opening tag of
+  // its own name after its first word is the same section met again and ends
+  // it. Without this, its own opening tag at nesting 0 is the next record.
+  bool may_hold_itself = false;
+  // With `may_hold_itself`, its first word may be an element of its own
+  // name that it holds (a section around its service's element of the same
+  // name). Without this, an opening tag of its own name as its first word is
+  // the next record, as anywhere else, when no closing tag of its own ends
+  // it: a record kept as its opening tag alone then never takes the records
+  // written after it.
+  bool holds_itself_first = true;
+  // A copy of the parent inside it nests, with all it holds (the records of a
+  // scene hold <data> blocks of their own, an effect a stack of its own).
+  bool parent_nests = false;
+};
+
+// The rule for the record `<tag>` ... `</tag>` held by `parent`.
+end_rule record_rule(const std::string& tag, std::string parent, std::vector<std::string> stops,
+                     bool may_hold_itself = false);
+
+// The rule for one of the blocks of a record that holds blocks of the tags
+// `grammar` (without brackets): `names` are its own tag, then the other names
+// read as it; `parent` is the record's opening tag. A block may hold blocks
+// of its own name; the tags of the other blocks end it.
+end_rule block_rule(const std::vector<std::string>& names, std::string parent, const std::vector<std::string>& grammar);
+
+// Follows the rule over the tokens of a record, the first token after its
+// opening tag first.
+class end_scan {
+ public:
+  // `met_again`: an opening tag of its own name after the first word ends it.
+  end_scan(const end_rule& rule, bool met_again);
+  enum class step { inside, closes, ends_before };
+  // `closes`: the record ends after this token; `ends_before`: before it.
+  step take(const std::string& token);
+
+ private:
+  const end_rule& rule_;
+  std::string parent_close_;
+  int own_depth_ = 0;
+  int parent_depth_ = 0;
+  bool met_again_;
+  bool first_ = true;
+};
+
 // Where a section ends in `text`.
 struct span {
-  // Just after the closing tag when `closed`; otherwise where the next
-  // section starts (or the end of the text).
+  // Just after the closing tag when `closed`; otherwise where the token that
+  // ends it starts (or the end of the text).
   std::size_t end = 0;
   bool closed = false;
 };
 
-// The section `<tag>` whose opening tag ends at `body_at`. Tokens are the
-// blank-separated words of the text; a `<tag>` inside the section nests. When
-// no closing tag follows, the section ends before the first token, at nesting
-// 0, that is one of `next_tags` (the opening tags of the sections that may
-// follow and the enclosing closing tag) or a `<tag>` after its first token
-// (the same section met again), or at the end of the text. With
-// `closes_before_next` (for texts whose sections never hold one of
-// `next_tags`), a closing tag past one of them at nesting 0 is no longer the
-// section's: a text kept as read and written in another place cannot close
-// an earlier section without its closing tag.
-span find_end(const std::string& text, std::size_t body_at, const std::string& tag,
-              const std::vector<std::string>& next_tags, bool closes_before_next = false);
+// The record of `rule` whose opening tag ends at `body_at`.
+span find_end(const std::string& text, std::size_t body_at, const end_rule& rule);
+
+// The same, on a stream whose opening tag was just read: the stream is left
+// after the closing tag, or where the token that ends it starts. `end` is
+// -1 when the stream ends first.
+struct stream_span {
+  std::istream::pos_type end = -1;
+  bool closed = false;
+};
+stream_span find_end(std::istream& in, const end_rule& rule);
+
+// A record kept without its closing tag runs up to the token that ends it,
+// line ends included; its writer puts one line end after each kept text, so
+// the text kept leaves out the last line end (when it has one) and is then
+// written back byte for byte.
+void drop_last_line_end(std::string& text);
+
+// A view of a stream that ends at `end`, where a record ends: the record's
+// reader, given it, cannot read past its record. Positions are those of the
+// stream it views, from where that stream stands; the stream itself is left
+// where the view last read it (set it where it belongs afterwards).
+class bounded_stream : public std::istream {
+ public:
+  bounded_stream(std::istream& source, std::istream::pos_type end);
+  bounded_stream(const bounded_stream&) = delete;
+  bounded_stream& operator=(const bounded_stream&) = delete;
+  const std::istream& source() const { return source_; }
+
+ private:
+  class view : public std::streambuf {
+   public:
+    view(std::streambuf* source, std::streamoff end);
+
+   protected:
+    int_type underflow() override;
+    int_type pbackfail(int_type c) override;
+    pos_type seekoff(off_type off, std::ios::seekdir dir, std::ios::openmode which) override;
+    pos_type seekpos(pos_type at, std::ios::openmode which) override;
+
+   private:
+    std::streambuf* source_;
+    std::streamoff end_;
+    // Where the first character of the chunk stands in the source.
+    std::streamoff base_ = 0;
+    char chunk_[4096];
+  };
+  std::istream& source_;
+  view view_;
+};
 
 // The line (counted from 1) on which the character at `offset` stands.
 int line_at(const std::string& text, std::size_t offset);
@@ -59,7 +162,7 @@ class unreadable_value_watch {
   // A value was dropped since the watch began.
   bool any() const;
   // Where in `in` the first dropped value stood, when it was dropped from that
-  // stream; npos otherwise.
+  // stream or from a view of it; npos otherwise.
   std::size_t first_offset_in(const std::istream& in) const;
 
  private:

@@ -12,6 +12,7 @@
 #include "header/varelo_project_data.h"
 #include "oxel/log_stream.h"
 #include "oxel/sg/projector.h"
+#include "oxel/text_section.h"
 #include "platform/os/atomic_file.h"
 
 using Varelo::project_text::check_close;
@@ -493,8 +494,9 @@ void data::convert_calibration_presets() {
   if (presets.get_scene_preset_count() == 0) presets.add_scene_preset("");
 }
 
-void finish_older_calibration(data& project, std::istream& in, std::streampos map_position, int announced_stations) {
-  if (!project.legacy_calibration || map_position == std::streampos(-1)) return;
+void finish_older_calibration(data& project, std::istream& in, std::streampos map_position, std::streampos map_end,
+                              int announced_stations) {
+  if (!project.legacy_calibration || map_position == std::streampos(-1) || map_end == std::streampos(-1)) return;
   // The projectors of the first reading go, wherever the scene section
   // stands: the second reading makes them again, now with their presets.
   for (const int id : project.legacy_projector_ids) project.scene.remove_primitive(id);
@@ -506,9 +508,12 @@ void finish_older_calibration(data& project, std::istream& in, std::streampos ma
   in.clear();
   const auto here = in.tellg();
   in.seekg(map_position);
+  // Read as the load read it: up to where the section ends, never into the
+  // text of the sections after it.
+  oxel::text_section::bounded_stream section(in, map_end);
   std::string token;
-  in >> token;
-  if (!project.read_varelo_data_map(token, in, announced_stations)) {
+  section >> token;
+  if (!project.read_varelo_data_map(token, section, announced_stations)) {
     oxel::log_error.begin_message("project")
         << "project text: the station map could not be read again for the older calibration presets"
         << oxel::log_end;

@@ -43,8 +43,13 @@ void varelo_model::reset_project() {
   color_correction->clear();
   color_correction->update_oglui();
   // The show's panels (Timeline, Clip Editor, Preview, Keyframe Editor, FX
-  // Graph) refresh from the new sequence in the next frame.
-  if (show_ != nullptr) show_->reset();
+  // Graph) refresh from the new sequence in the next frame. The show holds
+  // the time-code input a new project's show holds, as reading its saved
+  // show would give it.
+  if (show_ != nullptr) {
+    show_->reset();
+    show_->get_time_code_interface().keep_a_time_code_input();
+  }
   singleton<undo_manager>::get_instance()->clear();
   singleton<mapping::mapping_manager>::get_instance()->reset();
   if (show_ != nullptr) show_->set_time(timing::time(0), 0, false);

@@ -158,6 +158,9 @@ void data::apply_loaded_show(oxel::show::show_interface& show) {
   }
   loaded_max_sync_frame_diff.reset();
   loaded_max_audio_seek_time_offset.reset();
+  // A project without a show section (a new one) holds the time-code input
+  // that reading its saved show would give it.
+  show.get_time_code_interface().keep_a_time_code_input();
   show.refresh_panel_filter();
   // A block of the show kept as text is written back while the show's values
   // stay as this load left them.
@@ -240,17 +243,24 @@ const std::vector<std::string>& section_tags() {
   return tags;
 }
 
-// Where a section without its closing tag ends: before the next section or
-// the end of the project data.
-const std::vector<std::string>& section_openings() {
-  static const std::vector<std::string> openings = [] {
-    std::vector<std::string> all;
-    for (const std::string& tag : section_tags()) all.push_back("<" + tag + ">");
-    all.emplace_back("<data>");
-    all.emplace_back("</data>");
+// Where a section ends: at its own closing tag, or before the first tag of
+// another section or the end of the project data. A section holds its own
+// element first; other sections hold version records of their own (the
+// configuration's, a projector's), so <version> never ends one.
+const oxel::text_section::end_rule& section_rule(const std::string& tag) {
+  static const std::map<std::string, oxel::text_section::end_rule> rules = [] {
+    std::vector<std::string> ending = section_tags();
+    ending.erase(std::find(ending.begin(), ending.end(), "version"));
+    std::map<std::string, oxel::text_section::end_rule> all;
+    for (const std::string& own : section_tags()) {
+      oxel::text_section::end_rule rule = oxel::text_section::block_rule({own}, "<data>", ending);
+      // The scene's records hold <data> blocks of their own.
+      rule.parent_nests = true;
+      all.emplace(own, std::move(rule));
+    }
     return all;
   }();
-  return openings;
+  return rules.at(tag);
 }
 
 // A section's text as a save writes it back: up to its closing tag and the
@@ -446,14 +456,17 @@ bool data::load(std::istream& source, const std::string& file_name) {
     const std::size_t body_at =
         after_token == std::streampos(-1) ? all.size() : static_cast<std::size_t>(static_cast<std::streamoff>(after_token));
     const std::size_t open_at = body_at - token.size();
-    const oxel::text_section::span span = oxel::text_section::find_end(all, body_at, tag, section_openings());
+    const oxel::text_section::span span = oxel::text_section::find_end(all, body_at, section_rule(tag));
     // A section met more than once is read each time; kept, it goes back
     // with every time it was met, in order.
     section_state::text_as_read& as_read = state.as_read[tag];
     as_read.text += section_as_read(all, open_at, span);
     as_read.closed = span.closed;
     if (as_read.line == 0) as_read.line = oxel::text_section::line_at(all, open_at);
-    if (tag == "varelo_data_map_list") state.station_map_position = static_cast<std::streamoff>(open_at);
+    if (tag == "varelo_data_map_list") {
+      state.station_map_position = static_cast<std::streamoff>(open_at);
+      state.station_map_end = static_cast<std::streamoff>(span.end);
+    }
     // A section without its closing tag is read as far as it goes.
     const std::string body = all.substr(body_at, span.end - body_at) + "\n";
     std::istringstream section(body);
@@ -492,7 +505,7 @@ bool data::load(std::istream& source, const std::string& file_name) {
     kept.closed = state.as_read[tag].closed;
   }
 
-  finish_older_calibration(*this, in, state.station_map_position, state.announced_stations);
+  finish_older_calibration(*this, in, state.station_map_position, state.station_map_end, state.announced_stations);
   keep_one_form_of_older_calibration(state);
 
   // The show takes the local station's canvas size in apply_loaded_show.

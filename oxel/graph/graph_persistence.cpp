@@ -10,6 +10,7 @@
 #include "oxel/assert.h"
 #include "oxel/graph/graph.h"
 #include "oxel/log_stream.h"
+#include "oxel/text_section.h"
 #include "oxel/xml_stream.h"
 #include "oxel/xml_utils.h"
 
@@ -318,40 +319,64 @@ void graph::read(std::istream& in) {
   std::size_t modules_counted = 0;
   std::int64_t link_floor = 0;
   std::size_t links_counted = 0;
+  // A module ends at its closing tag, or at the next module, a link or a
+  // counter of the graph, or the graph's end; a graph a module holds nests.
+  const std::string open = token;
+  const text_section::end_rule module_item = text_section::record_rule(
+      "module_iter", open,
+      {"<module_link_iter>", "</module_link_iter>", "<next_module_id>", "</next_module_id>", "<next_link_id>",
+       "</next_link_id>"});
+  const auto read_module_item = [&](std::istream& item) {
+    std::string item_token;
+    item >> item_token;
+    check_token(item_token, "<module_type_name>", graph_source, __LINE__);
+    std::string type_name;
+    xml_utils::read_text_block(item, "module_type_name", type_name);
+    graph_module* module = create_module_by_type_name(type_name, "");
+    if (module == nullptr) {
+      skip_to(item, item_token, "</module_iter>");
+    } else {
+      const auto before = position_of(item);
+      module->read(item);
+      module->update_all_parameters();
+      const bool only_this_joined = modules_.size() == modules_counted + 1 && modules_.back().get() == module;
+      if (!only_this_joined) module_floor = least_free_id(true);
+      next_module_id_ =
+          counter_at_least(next_module_id_, std::max(module_floor, std::int64_t{module->get_module_id()} + 1));
+      give_new_id_when_taken(*module);
+      module_floor = std::max(module_floor, std::int64_t{module->get_module_id()} + 1);
+      modules_counted = modules_.size();
+      lists_changed();
+      if (position_of(item) == before) {
+        skip_to(item, item_token, "</module_iter>");
+      } else {
+        item_token.clear();
+        item >> item_token;
+      }
+    }
+    check_token(item_token, "</module_iter>", graph_source, __LINE__);
+  };
   while (token != close && in >> token) {
     if (token == "<name>") {
       read_name(in, token, "</name>", name_, graph_source, __LINE__);
     } else if (token == "<id>") {
       read_number(in, token, "</id>", id_, graph_source, __LINE__);
     } else if (token == "<module_iter>") {
-      token.clear();
-      in >> token;
-      check_token(token, "<module_type_name>", graph_source, __LINE__);
-      std::string type_name;
-      xml_utils::read_text_block(in, "module_type_name", type_name);
-      graph_module* module = create_module_by_type_name(type_name, "");
-      if (module == nullptr) {
-        skip_to(in, token, "</module_iter>");
-      } else {
-        const auto before = position_of(in);
-        module->read(in);
-        module->update_all_parameters();
-        const bool only_this_joined = modules_.size() == modules_counted + 1 && modules_.back().get() == module;
-        if (!only_this_joined) module_floor = least_free_id(true);
-        next_module_id_ =
-            counter_at_least(next_module_id_, std::max(module_floor, std::int64_t{module->get_module_id()} + 1));
-        give_new_id_when_taken(*module);
-        module_floor = std::max(module_floor, std::int64_t{module->get_module_id()} + 1);
-        modules_counted = modules_.size();
-        lists_changed();
-        if (position_of(in) == before) {
-          skip_to(in, token, "</module_iter>");
-        } else {
-          token.clear();
-          in >> token;
-        }
+      const auto body = position_of(in);
+      const text_section::stream_span extent =
+          body == std::istream::pos_type(-1) ? text_section::stream_span{} : text_section::find_end(in, module_item);
+      restore(in, body);
+      if (extent.end == std::istream::pos_type(-1)) {
+        // The text ends inside it: it is read as far as it goes.
+        read_module_item(in);
+        break;
       }
-      check_token(token, "</module_iter>", graph_source, __LINE__);
+      {
+        text_section::bounded_stream item(in, extent.end);
+        read_module_item(item);
+      }
+      restore(in, extent.end);
+      token = "</module_iter>";
     } else if (token == "<module_link_iter>") {
       link read;
       while (token != "</module_link_iter>" && in >> token) {

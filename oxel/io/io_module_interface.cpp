@@ -260,10 +260,11 @@ std::size_t io_module_interface::read_module_section(const module_section& secti
   const std::string& text = *section.text;
   const std::size_t body_at = section.body_at;
   const std::string closing_tag = "</" + get_section_tag(module) + ">";
-  // The modules' records hold no section tag of the file: a closing tag
-  // past the next section is another text's.
-  const oxel::text_section::span span =
-      oxel::text_section::find_end(text, body_at, section.file_tag, section.next_tags, true);
+  // The modules' records hold no section tag of the file: a closing tag past
+  // another section is that text's.
+  const oxel::text_section::span span = oxel::text_section::find_end(
+      text, body_at,
+      oxel::text_section::block_rule({section.file_tag}, "<io_module_interface>", section.section_tags));
   const std::string body = text.substr(body_at, span.end - body_at) + "\n";
   std::istringstream in(body);
   const oxel::text_section::unreadable_value_watch watch;
@@ -330,8 +331,8 @@ void io_module_interface::read_xml(std::istream& in) {
   }
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::istringstream rest(text);
-  std::vector<std::string> next_tags = {"</io_module_interface>", "<I/O_Mapping>", "<UDP_Protocol>", "<Kalvex>"};
-  for (const auto& [offset, module] : registered_) next_tags.push_back("<" + get_section_tag(*module) + ">");
+  std::vector<std::string> section_tags = {"I/O_Mapping", "UDP_Protocol", "Kalvex"};
+  for (const auto& [offset, module] : registered_) section_tags.push_back(get_section_tag(*module));
   const auto finish = [&] {
     rest.clear();
     const std::streampos used = rest.tellg();
@@ -362,7 +363,7 @@ void io_module_interface::read_xml(std::istream& in) {
       const std::size_t body_at = after_token == std::streampos(-1)
                                       ? text.size()
                                       : static_cast<std::size_t>(static_cast<std::streamoff>(after_token));
-      module_section section{&text, body_at, file_tag, next_tags, first_line};
+      module_section section{&text, body_at, file_tag, section_tags, first_line};
       rest.seekg(static_cast<std::streamoff>(read_module_section(section, offset, *module)));
       break;
     }

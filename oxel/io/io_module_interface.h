@@ -110,13 +110,14 @@ class io_module_interface {
 
  private:
   // A module's section in the record's text: its opening tag (as the file
-  // names it) ends at `body_at`; `next_tags` open the sections that may
-  // follow; `first_line` is the file's line the text starts on.
+  // names it) ends at `body_at`; `section_tags` are the tags (without
+  // brackets) of every section the file may hold; `first_line` is the file's line
+  // the text starts on.
   struct module_section {
     const std::string* text;
     std::size_t body_at;
     std::string file_tag;
-    const std::vector<std::string>& next_tags;
+    const std::vector<std::string>& section_tags;
     int first_line;
   };
   // Reads the module's section; where the section ends in the text.

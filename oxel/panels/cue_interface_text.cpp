@@ -4,6 +4,7 @@
 
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/log_stream.h"
+#include "oxel/text_section.h"
 #include "oxel/panels/cue_interface.h"
 #include "oxel/xml_utils.h"
 
@@ -123,6 +124,43 @@ bool read_cue(std::istream& in, cue& c, std::string& token) {
   return token == "</cue_list_iter>" || token == "</cue_list>";
 }
 
+// One cue from after its <cue_list_iter>, read from a view that ends where
+// the cue does: at its closing tag, or, without one, at the next cue or the
+// end of the list, where a cue damaged inside still ends. True when the cue
+// ended at its closing tag or at the end of the view; the stream is then
+// left after the cue, with `token` its closing tag.
+bool read_bounded_cue(std::istream& in, cue& c, std::string& token) {
+  static const text_section::end_rule rule =
+      text_section::record_rule("cue_list_iter", "<cue_list>", {"</cue_container>"});
+  const std::istream::pos_type body = in.tellg();
+  const text_section::stream_span extent = text_section::find_end(in, rule);
+  in.clear();
+  if (body == std::istream::pos_type(-1) || extent.end == std::istream::pos_type(-1)) {
+    // The text ends inside the cue: it is read as far as it goes.
+    if (body != std::istream::pos_type(-1)) in.seekg(body);
+    return read_cue(in, c, token);
+  }
+  in.seekg(body);
+  bool ended = false;
+  {
+    text_section::bounded_stream item(in, extent.end);
+    ended = read_cue(item, c, token) || item.eof();
+    if (item.fail() && !item.eof()) {
+      // A value that does not read fails the list where it stands, as it did.
+      item.clear();
+      const std::istream::pos_type stopped = item.tellg();
+      in.seekg(stopped);
+      in.setstate(std::ios::failbit);
+      return false;
+    }
+  }
+  if (!extent.closed) xml_utils::report_missing_closing_tag("cue_interface::read_cues", "</cue_list_iter>");
+  token = "</cue_list_iter>";
+  in.clear();
+  in.seekg(extent.end);
+  return ended;
+}
+
 }  // namespace
 
 void cue_event_info::write(std::ostream& out) const {
@@ -212,7 +250,7 @@ void cue_interface::read_cues(std::istream& in, std::vector<cue>& cues) {
     while (in.good() && token != "</cue_list>" && token != "</cue_container>") {
       if (token == "<cue_list_iter>") {
         cue c;
-        if (read_cue(in, c, token)) cues.push_back(std::move(c));
+        if (read_bounded_cue(in, c, token)) cues.push_back(std::move(c));
         if (token == "</cue_list>") break;
       }
       token = next_token(in);

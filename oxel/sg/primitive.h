@@ -522,6 +522,8 @@ class primitive : public composite<primitive> {
   // Reads a <children> element after its opening tag. While restoring,
   // `reusable` holds the former children that may be read into again.
   void read_children(std::istream& in, std::vector<std::shared_ptr<primitive>>* reusable);
+  // One <child_iter> from after its opening tag, through its closing tag.
+  void read_child(std::istream& in, std::vector<std::shared_ptr<primitive>>* reusable);
   bool model_is_loaded() const;
   // The model's texture-coordinate bounds, or the unit square with `normalize_tex`.
   math::quad texture_space_bounds() const;

@@ -11,6 +11,7 @@
 #include "oxel/sg/primitive_factory.h"
 #include "oxel/sg/sg_xml.h"
 #include "oxel/singleton.h"
+#include "oxel/text_section.h"
 
 namespace oxel::sg {
 
@@ -383,37 +384,63 @@ std::istream& primitive::restore(std::istream& in) {
 }
 
 void primitive::read_children(std::istream& in, std::vector<std::shared_ptr<primitive>>* reusable) {
+  // A child ends at its closing tag, or at the next child or the end of the
+  // list; the children it holds nest in it.
+  static const text_section::end_rule child_rule = [] {
+    text_section::end_rule rule = text_section::record_rule("child_iter", "<children>", {});
+    rule.parent_nests = true;
+    return rule;
+  }();
   std::string token;
   while (in >> token && token != "</children>") {
     if (token != "<child_iter>") continue;
-    std::int32_t key = 0;
-    std::int32_t type_id = 0;
-    while (in >> token && token != "</child_iter>") {
-      if (token == "<key>") {
-        key = read_number<std::int32_t>(in, "</key>");
-      } else if (token == "<type>") {
-        type_id = read_number<std::int32_t>(in, "</type>");
-      } else if (token == "<data>") {
-        // A type the factory cannot make leaves its block to be passed token by token.
-        std::shared_ptr<primitive> child;
-        if (reusable != nullptr) {
-          const auto same = std::find_if(reusable->begin(), reusable->end(), [&](const auto& former) {
-            return former && former->get_id() == key && former->type() == type_id;
-          });
-          if (same != reusable->end()) child = std::move(*same);
-        }
-        if (!child) child = make_primitive(type_id, "");
-        if (!child) continue;
-        child->load(in);
-        child->set_id(key);
-        child->invalidate();
-        add_child(child);
-        expect(in, "</data>");
-      }
+    const std::streampos body = in.tellg();
+    const text_section::stream_span extent = text_section::find_end(in, child_rule);
+    in.clear();
+    in.seekg(body);
+    if (extent.end == std::streampos(-1)) {
+      // The text ends inside it: it is read as far as it goes.
+      read_child(in, reusable);
+      break;
     }
-    xml::check_close(token, "</child_iter>", source);
+    {
+      text_section::bounded_stream child(in, extent.end);
+      read_child(child, reusable);
+    }
+    in.clear();
+    in.seekg(extent.end);
   }
   xml::check_close(token, "</children>", source);
+}
+
+void primitive::read_child(std::istream& in, std::vector<std::shared_ptr<primitive>>* reusable) {
+  std::string token;
+  std::int32_t key = 0;
+  std::int32_t type_id = 0;
+  while (in >> token && token != "</child_iter>") {
+    if (token == "<key>") {
+      key = read_number<std::int32_t>(in, "</key>");
+    } else if (token == "<type>") {
+      type_id = read_number<std::int32_t>(in, "</type>");
+    } else if (token == "<data>") {
+      // A type the factory cannot make leaves its block to be passed token by token.
+      std::shared_ptr<primitive> child;
+      if (reusable != nullptr) {
+        const auto same = std::find_if(reusable->begin(), reusable->end(), [&](const auto& former) {
+          return former && former->get_id() == key && former->type() == type_id;
+        });
+        if (same != reusable->end()) child = std::move(*same);
+      }
+      if (!child) child = make_primitive(type_id, "");
+      if (!child) continue;
+      child->load(in);
+      child->set_id(key);
+      child->invalidate();
+      add_child(child);
+      expect(in, "</data>");
+    }
+  }
+  xml::check_close(token, "</child_iter>", source);
 }
 
 }  // namespace oxel::sg

@@ -271,8 +271,9 @@ class scene_graph : public notifier {
   std::int32_t next_primitive_id_ = 1;
   bool update_needed_ = false;
   std::int32_t legacy_size_ = 0;  // <sg_size> of an older file
-  // Blocks and tokens of a read <sg> section that the scene does not know,
-  // written back unchanged before its closing tag.
+  // The texts of a read <sg> section that the scene does not know, each from
+  // a token it does not know up to the next block it knows, written back
+  // unchanged before its closing tag.
   std::vector<std::string> unknown_blocks_;
   bool presets_read_ = false;
   // The primitives the scene selected since it last deselected all, current

@@ -1,12 +1,16 @@
 // The <sg> section of the project file.
+#include <cctype>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "oxel/log_stream.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/notification_center.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/singleton.h"
+#include "oxel/text_section.h"
 
 namespace oxel::sg {
 
@@ -175,25 +179,34 @@ scene_graph::read_error scene_graph::read_xml(std::istream& in) {
 }
 
 void scene_graph::keep_unknown(std::istream& in, const std::string& token, std::streampos token_start) {
-  const bool opens = token.size() > 2 && token.front() == '<' && token[1] != '/' && token.back() == '>';
-  if (!opens || token_start == std::streampos(-1)) {
+  if (token_start == std::streampos(-1)) {
     unknown_blocks_.push_back(token);
     return;
   }
-  // The whole block up to its matching closing tag, nested ones counted.
-  const std::string close = "</" + token.substr(1);
-  int depth = 1;
-  std::string inner;
-  while (depth > 0 && in >> inner) {
-    if (inner == token) ++depth;
-    if (inner == close) --depth;
-  }
+  // The text it starts, up to the next block of the scene or its </sg>, which
+  // it never takes, less its last line end. The save writes these texts one
+  // after the other before </sg>: each ends where the one before began,
+  // whatever they hold, and reads back as it was.
+  static const text_section::end_rule unknown_text = [] {
+    text_section::end_rule rule;
+    rule.parent = "<sg>";
+    for (const char* block : {"root_primitive", "world_size", "automation", "sg_ui", "sg_ui_view_control",
+                              "sg_animation_key_interface", "next_ad_id", "next_primitive_id", "sg_size", "sg_list"}) {
+      rule.stops.push_back(std::string("<") + block + ">");
+      rule.stops.push_back(std::string("</") + block + ">");
+    }
+    return rule;
+  }();
+  const text_section::stream_span extent = text_section::find_end(in, unknown_text);
   in.clear();
+  if (extent.end == std::streampos(-1)) in.seekg(0, std::ios::end);
   const std::streampos end = in.tellg();
   if (end == std::streampos(-1)) return;
   in.seekg(token_start);
   std::string raw(static_cast<std::size_t>(end - token_start), '\0');
   in.read(raw.data(), static_cast<std::streamsize>(raw.size()));
+  in.seekg(end);
+  text_section::drop_last_line_end(raw);
   unknown_blocks_.push_back(raw);
 }
 

@@ -1,6 +1,7 @@
 #include "oxel/show/kept_item.h"
 
 #include <algorithm>
+#include <cctype>
 #include <sstream>
 #include <utility>
 
@@ -34,23 +35,6 @@ int line_in_stream(std::istream& in, std::size_t offset) {
   return line;
 }
 
-// Where the item's closing tag ends, at nesting 0 (items of the same tag
-// nest); -1 when the stream ends first. The stream is left after it.
-// A closing tag may follow a value without a blank ("1 2</size>").
-pos_type find_close(std::istream& in, const std::string& open, const std::string& close) {
-  std::string token;
-  int depth = 0;
-  while (in >> token) {
-    if (token == open) {
-      ++depth;
-    } else if (token.size() >= close.size() && token.compare(token.size() - close.size(), close.size(), close) == 0) {
-      if (depth == 0) return in.tellg();
-      --depth;
-    }
-  }
-  return pos_type(-1);
-}
-
 // What a reader did with one record, taken before and after it.
 struct record_watch {
   long long drops_before = oxel::text_section::unreadable_value_count();
@@ -74,85 +58,201 @@ std::string text_between(std::istream& in, std::streamoff start, pos_type end) {
 }
 
 void report_kept(std::istream& in, const std::string& what, std::size_t item_at, std::size_t item_size,
-                 std::size_t stopped) {
+                 std::size_t stopped, bool closed) {
   const int first = source_first_line - 1;
-  const std::size_t bad_at =
-      stopped == std::string::npos ? item_at : std::clamp(stopped, item_at, item_at + item_size);
+  // Without its closing tag, the record ends where the token that ends it stands.
+  const std::size_t bad_at = stopped == std::string::npos ? item_at
+                             : closed                     ? std::clamp(stopped, item_at, item_at + item_size)
+                                                          : stopped;
   log_error.begin_message("show") << source_name << ": in the section <show_interface>, the " << what << " on line "
                                   << first + line_in_stream(in, item_at)
-                                  << " could not be read (a value that cannot be read on line "
+                                  << " could not be read ("
+                                  << (closed ? "a value that cannot be read" : "no closing tag") << " on line "
                                   << first + line_in_stream(in, bad_at)
                                   << "); its text is kept and written back unchanged" << log_end;
 }
 
-}  // namespace
-
-bool read_list_item(std::istream& in, std::string& token, const char* open, const char* close, const char* what,
-                    std::size_t place, std::vector<kept_item>& kept, const std::function<void(std::istream&)>& read) {
-  const pos_type body = in.tellg();
-  const record_watch watch;
-  read(in);
-  const bool record_read = static_cast<bool>(in);
-  if (record_read && !watch.own_drops()) {
-    // A closing tag that does not follow is reported, and what encloses the
-    // item did not read whole.
-    if (!read_check(in, token, close)) in.setstate(std::ios::failbit);
-    return true;
-  }
-  std::size_t stopped = oxel::text_section::stop_offset(in, static_cast<std::size_t>(-1));
-  if (record_read) stopped = watch.dropped.first_offset_in(in);
-  if (body == pos_type(-1)) return true;
+// Where the record that `find_end` bounded starts reading: the stream back
+// at `body`; false, with the stream failed at its end, when the text ends
+// inside the record (the section is cut, and its reader reports it whole).
+bool bounded(std::istream& in, pos_type body, const oxel::text_section::stream_span& extent) {
   in.clear();
-  in.seekg(body);
-  const pos_type end = find_close(in, open, close);
-  if (end == pos_type(-1)) {
-    // The text ends inside the item: the section is cut, and its reader
-    // reports it whole.
-    in.clear();
+  if (extent.end == pos_type(-1)) {
     in.seekg(0, std::ios::end);
     in.setstate(std::ios::failbit);
+    return false;
+  }
+  in.seekg(body);
+  return true;
+}
+
+// Keeps the record from its opening tag (`open_size` before `body`) to
+// `extent`'s end, a text without its closing tag less its last line end
+// (the writer puts one after each kept text); leaves `in` at the end.
+std::string keep_text(std::istream& in, pos_type body, std::size_t open_size,
+                      const oxel::text_section::stream_span& extent, const std::string& what,
+                      std::size_t stopped, bool ran_out, const record_watch& watch) {
+  const auto start = static_cast<std::streamoff>(body) - static_cast<std::streamoff>(open_size);
+  std::string item = text_between(in, start, extent.end);
+  if (!extent.closed) oxel::text_section::drop_last_line_end(item);
+  answered_drops = watch.answered_before + (oxel::text_section::unreadable_value_count() - watch.drops_before);
+  // A record whose reader ran to the end of the item lacks a closing tag of its own.
+  const bool unclosed = !extent.closed || ran_out;
+  if (unclosed) stopped = static_cast<std::size_t>(static_cast<std::streamoff>(extent.end));
+  report_kept(in, what, static_cast<std::size_t>(start), item.size(), stopped, !unclosed);
+  in.clear();
+  in.seekg(extent.end);
+  return item;
+}
+
+// Where the reader of a record that did not read whole stopped: the first
+// value it dropped, else where its stream failed.
+std::size_t stop_of(std::istream& record, bool record_read, const record_watch& watch) {
+  if (record_read) return watch.dropped.first_offset_in(record);
+  return oxel::text_section::stop_offset(record, static_cast<std::size_t>(-1));
+}
+
+}  // namespace
+
+const oxel::text_section::end_rule& list_item_rule(show_list list) {
+  // The tags of each list's grammar, outermost first: the item's own, its
+  // list's and those of the lists that hold it, either form.
+  struct level {
+    const char* item;
+    const char* parent;
+    std::vector<const char*> grammar;
+  };
+  static const level levels[] = {
+      {"ssd_list_iter", "<ssd_list>", {"sequence_interface", "sequence_list", "sequence_list_iter"}},
+      {"ssd_map_iter", "<ssd>",
+       {"ssd_list_iter", "ssd_list", "ssd_id", "current_screen_id", "ssd_name", "ssd_size", "res", "is_compo",
+        "auto_loop"}},
+      {"sequence_layer_list_iter", "<sequence_layer_list_v2>",
+       {"sequence_layer_list", "sequence", "ssd_map_iter", "ssd"}},
+      {"container_list_iter", "<containers_list>",
+       {"layer", "sequence_layer_list_iter", "sequence_layer_list_v2", "keyframe_list", "keyframe_list_iter"}},
+  };
+  static const std::vector<oxel::text_section::end_rule> rules = [] {
+    std::vector<oxel::text_section::end_rule> all;
+    std::vector<std::string> stops;
+    for (const level& l : levels) {
+      // The parent's tags of the lists held by this one stop their items too.
+      for (const char* tag : l.grammar) {
+        stops.push_back(std::string("<") + tag + ">");
+        stops.push_back(std::string("</") + tag + ">");
+      }
+      all.push_back(oxel::text_section::record_rule(l.item, l.parent, stops));
+      stops.push_back(l.parent);
+      stops.push_back(std::string("</") + (l.parent + 1));
+    }
+    return all;
+  }();
+  return rules[static_cast<std::size_t>(list)];
+}
+
+bool read_list_item(std::istream& in, std::string& token, const oxel::text_section::end_rule& rule, const char* what,
+                    std::size_t place, std::vector<kept_item>& kept, const std::function<void(std::istream&)>& read) {
+  const std::string& close = rule.closing.front();
+  const pos_type body = in.tellg();
+  if (body == pos_type(-1)) return true;
+  const oxel::text_section::stream_span extent = oxel::text_section::find_end(in, rule);
+  if (!bounded(in, body, extent)) return true;
+  const record_watch watch;
+  bool whole = false;
+  bool ran_out = false;
+  std::size_t stopped = std::string::npos;
+  {
+    // The reader cannot read past the item, whatever its record holds.
+    oxel::text_section::bounded_stream record(in, extent.end);
+    read(record);
+    const bool record_read = static_cast<bool>(record);
+    whole = record_read && !watch.own_drops() && extent.closed;
+    if (whole) {
+      std::string closing;
+      record >> closing;
+      whole = closing == close;
+    }
+    if (!whole) {
+      ran_out = !record_read && record.eof();
+      stopped = stop_of(record, record_read, watch);
+    }
+  }
+  token = close;
+  if (whole) {
+    in.clear();
+    in.seekg(extent.end);
     return true;
   }
-  const auto start = static_cast<std::streamoff>(body) - static_cast<std::streamoff>(std::string(open).size());
-  std::string item = text_between(in, start, end);
-  token = close;
-  answered_drops = watch.answered_before + (oxel::text_section::unreadable_value_count() - watch.drops_before);
-  report_kept(in, what, static_cast<std::size_t>(start), item.size(), stopped);
-  kept.push_back({place, std::move(item)});
+  kept.push_back({place, keep_text(in, body, rule.opening.front().size(), extent, what, stopped, ran_out, watch)});
   return false;
 }
 
-bool read_block(std::istream& in, std::string& token, const std::string& tag, const std::string& what,
-                std::vector<kept_block>& kept, const std::function<bool(std::istream&)>& read) {
-  const std::string open = token;
-  const std::string close = "</" + open.substr(1);
+bool read_bounded_item(std::istream& in, std::string& token, const oxel::text_section::end_rule& rule,
+                       const std::function<void(std::istream&)>& read) {
   const pos_type body = in.tellg();
-  const record_watch watch;
-  if (!read(in)) return true;
-  const bool record_read = static_cast<bool>(in);
-  if (record_read && !watch.own_drops() && token == close) return true;
-  std::size_t stopped = oxel::text_section::stop_offset(in, static_cast<std::size_t>(-1));
-  if (record_read) stopped = watch.dropped.first_offset_in(in);
-  if (body == pos_type(-1)) return true;
-  const pos_type reader_end = in.tellg();
+  if (body == pos_type(-1)) return false;
+  const oxel::text_section::stream_span extent = oxel::text_section::find_end(in, rule);
+  if (!bounded(in, body, extent)) return false;
+  bool whole = false;
+  {
+    oxel::text_section::bounded_stream item(in, extent.end);
+    read(item);
+    if (item) {
+      std::string closing;
+      item >> closing;
+      whole = check(closing, rule.closing.front().c_str());
+    }
+  }
+  token = rule.closing.front();
   in.clear();
-  in.seekg(body);
-  const pos_type end = find_close(in, open, close);
-  if (end == pos_type(-1)) {
-    // Nothing closes it: it goes on as its reader left it.
+  in.seekg(extent.end);
+  return whole;
+}
+
+bool read_block(std::istream& in, std::string& token, const std::string& tag, const std::string& what,
+                const oxel::text_section::end_rule& rule, std::vector<kept_block>& kept,
+                const std::function<bool(std::istream&)>& read) {
+  const std::string open = token;
+  const pos_type body = in.tellg();
+  if (body == pos_type(-1)) return read(in) || true;
+  const oxel::text_section::stream_span extent = oxel::text_section::find_end(in, rule);
+  if (!bounded(in, body, extent)) {
+    // Cut: it is read as far as it goes, as its reader leaves it.
     in.clear();
-    if (reader_end != pos_type(-1)) in.seekg(reader_end);
-    else in.seekg(0, std::ios::end);
-    if (!record_read) in.setstate(std::ios::failbit);
+    in.seekg(body);
+    read(in);
     return true;
   }
-  const auto start = static_cast<std::streamoff>(body) - static_cast<std::streamoff>(open.size());
-  std::string item = text_between(in, start, end);
-  token = close;
-  answered_drops = watch.answered_before + (oxel::text_section::unreadable_value_count() - watch.drops_before);
-  if (stopped == std::string::npos && record_read) stopped = static_cast<std::size_t>(start);
-  report_kept(in, what, static_cast<std::size_t>(start), item.size(), stopped);
-  kept.push_back({tag, std::move(item), {}});
+  const record_watch watch;
+  bool whole = false;
+  bool ran_out = false;
+  std::size_t stopped = std::string::npos;
+  {
+    oxel::text_section::bounded_stream block(in, extent.end);
+    if (!read(block)) {
+      // A tag it does not know: its tokens are taken one by one.
+      in.clear();
+      in.seekg(body);
+      return true;
+    }
+    const bool record_read = static_cast<bool>(block);
+    const bool closes = std::find(rule.closing.begin(), rule.closing.end(), token) != rule.closing.end();
+    whole = record_read && !watch.own_drops() && extent.closed && closes;
+    if (!whole) {
+      ran_out = !record_read && block.eof();
+      stopped = stop_of(block, record_read, watch);
+    }
+  }
+  if (whole) {
+    in.clear();
+    in.seekg(extent.end);
+    return true;
+  }
+  if (stopped == std::string::npos) stopped = static_cast<std::size_t>(static_cast<std::streamoff>(body) - open.size());
+  std::string text = keep_text(in, body, open.size(), extent, what, stopped, ran_out, watch);
+  token = "</";
+  token.append(open, 1);
+  kept.push_back({tag, std::move(text), {}});
   return false;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "oxel/text_section.h"
+
 namespace oxel::show {
 
 // An item of one of the show's saved lists (a clip of a layer, a layer of a
@@ -34,29 +36,51 @@ struct kept_block {
 
 namespace text {
 
-// Reads one list item whose opening tag `open` was just taken from `in`:
-// `read` reads the item's record from `in`. The item is whole when the
-// stream did not fail and no value was dropped (those of the items inside
-// it that were kept do not count); then its closing tag `close` is read and
-// the answer is true. Otherwise the item's text, found up to its closing tag,
-// joins `kept` at `place`, one ERROR names it (`what`), its line and the line
-// of its first bad value, `in` stands after it, and the answer is false. When
-// the closing tag does not follow a whole record, or the text ends inside a
-// broken item, the item counts as read, as before, and `in` fails: what
-// encloses the item (a layer, else the whole section) is kept instead.
-bool read_list_item(std::istream& in, std::string& token, const char* open, const char* close, const char* what,
+// The lists whose items may be kept as text, outermost first.
+enum class show_list { sequences, screens, layers, clips };
+
+// Where an item of one of those lists ends: at its closing tag, or before a
+// tag of its own list or of any list that holds it, in the current form or an
+// older one. An item kept from an older list thus ends where it did once the
+// current list holds it, and never takes a tag of the lists around it.
+const oxel::text_section::end_rule& list_item_rule(show_list list);
+
+// Reads one list item whose opening tag (the first of `rule`'s) was just
+// taken from `in`: `read` reads the item's record from a view of `in` that
+// ends where `rule` ends the item, so that it never reads into the next
+// item. The item is whole when that view did not fail, no value was dropped
+// (those of the items inside it that were kept do not count) and its closing
+// tag follows the record; then the answer is true. Otherwise the item's text,
+// up to its closing tag or to where `rule` ends it, joins `kept` at `place`,
+// one ERROR names it (`what`), its line and the line of its first bad value
+// (or of its end, without its closing tag), `in` stands after it, and the
+// answer is false. When the text ends inside the item, the item counts as
+// read and `in` fails: what encloses the item (a layer, else the whole
+// section) is kept instead.
+bool read_list_item(std::istream& in, std::string& token, const oxel::text_section::end_rule& rule, const char* what,
                     std::size_t place, std::vector<kept_item>& kept, const std::function<void(std::istream&)>& read);
 
+// Reads one list item whose opening tag was just taken from `in` through a
+// view of `in` that ends where `rule` ends the item: what its record holds
+// is read, and never the next item. `in` is left after the item with
+// `token` its closing tag; the answer is whether the record read whole and
+// its closing tag followed. When the text ends inside the item, `in` fails
+// at its end.
+bool read_bounded_item(std::istream& in, std::string& token, const oxel::text_section::end_rule& rule,
+                       const std::function<void(std::istream&)>& read);
+
 // Reads one block whose opening tag was just taken from `in` into `token`:
-// `read` reads it through its closing tag (left in `token`) and answers
-// false for a tag it does not know, which is then taken as read. The block is
-// whole when the stream did not fail, no value was dropped and its closing
-// tag closed it; otherwise its text up to its closing tag joins `kept` under
-// `tag`, one ERROR names it (`what`) and its lines, `in` stands after it with
-// `token` its closing tag, and the answer is false. Without a closing tag to
-// find, the block counts as read, as before.
+// `read` reads it, from a view of `in` that ends where `rule` ends the block,
+// through its closing tag (left in `token`) and answers false for a tag it
+// does not know, whose tokens are then taken one by one. The block is whole
+// when the view did not fail, no value was dropped and one of `rule`'s
+// closing tags closed it; otherwise its text joins `kept` under `tag`, one
+// ERROR names it (`what`) and its lines, `in` stands after it with `token`
+// its closing tag, and the answer is false. When the text ends inside the
+// block, it is read as far as it goes.
 bool read_block(std::istream& in, std::string& token, const std::string& tag, const std::string& what,
-                std::vector<kept_block>& kept, const std::function<bool(std::istream&)>& read);
+                const oxel::text_section::end_rule& rule, std::vector<kept_block>& kept,
+                const std::function<bool(std::istream&)>& read);
 
 // Writes the block `tag` by `write`, or its kept text and a line end while
 // `write` gives what it gave once the load was through.

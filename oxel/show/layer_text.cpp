@@ -40,7 +40,6 @@ namespace {
 void read_clip_list(std::istream& in, std::string& token, layer& row, int count, bool older) {
   const char* close_tag = older ? "</keyframe_list>" : "</containers_list>";
   const char* iter_open = older ? "<keyframe_list_iter>" : "<container_list_iter>";
-  const char* iter_close = older ? "</keyframe_list_iter>" : "</container_list_iter>";
   row.containers.clear();
   row.kept_clips.clear();
   // A default clip is costly to make: the older list's scratch clip is made on its first item.
@@ -52,14 +51,17 @@ void read_clip_list(std::istream& in, std::string& token, layer& row, int count,
     if (token != iter_open) continue;
     if (older) {
       if (!scratch) scratch = std::make_unique<layer_container>();
-      read_container(in, *scratch);
+      static const text_section::end_rule older_clip =
+          text_section::record_rule("keyframe_list_iter", "<keyframe_list>", {"</layer>"});
+      text::read_bounded_item(in, token, older_clip, [&scratch](std::istream& item) { read_container(item, *scratch); });
+      if (!in) break;
       row.containers.push_back(std::make_shared<layer_container>(*scratch));
-      text::read_check(in, token, iter_close);
     } else {
       // A clip that does not read is kept as text: it costs only itself.
       auto clip = std::make_shared<layer_container>();
-      if (text::read_list_item(in, token, iter_open, iter_close, "clip", static_cast<std::size_t>(items),
-                               row.kept_clips, [&clip](std::istream& record) { read_container(record, *clip); }))
+      if (text::read_list_item(in, token, text::list_item_rule(text::show_list::clips), "clip",
+                               static_cast<std::size_t>(items), row.kept_clips,
+                               [&clip](std::istream& record) { read_container(record, *clip); }))
         row.containers.push_back(std::move(clip));
     }
     ++items;

@@ -26,8 +26,8 @@ namespace oxel::show {
 
 using namespace std::string_view_literals;
 namespace {
-// The largest clip id that the sequence records read since the sequence
-// owner's reader started held before their repair (-1 none).
+// The largest clip id that the clips of the sequence records read since the
+// sequence owner's reader started hold, once repaired (-1 none).
 int largest_clip_id_read = -1;
 }  // namespace
 
@@ -156,7 +156,8 @@ std::istream& read_sequence(std::istream& in, sequence& s) {
     } else if (token == "<ssd_map_iter>"sv) {
       // A screen that does not read is kept as text: it costs only itself.
       sub_sequence* part = nullptr;
-      if (text::read_list_item(in, token, "<ssd_map_iter>", "</ssd_map_iter>", "screen", place, s.kept_screens,
+      if (text::read_list_item(in, token, text::list_item_rule(text::show_list::screens), "screen", place,
+                               s.kept_screens,
                                [&](std::istream& record) { read_screen_record(record, s, index, part); })) {
         ++index;
       } else if (part != nullptr) {
@@ -198,8 +199,9 @@ std::istream& read_sequence(std::istream& in, sequence& s) {
   for (sub_sequence* part : s.sub_sequences)
     for (layer* row : part->layers)
       for (const auto& clip : row->containers) {
-        largest_clip_id_read = std::max(largest_clip_id_read, clip->id);
         if (clip_ids.apply(clip->id)) clip->state.set_id(clip->id);
+        // After its repair: a repaired id is one the clip now holds.
+        largest_clip_id_read = std::max(largest_clip_id_read, clip->id);
       }
   clip_ids.finish();
 
@@ -281,6 +283,31 @@ void settle_kept_fields(sequence_interface& owner) {
 
 namespace {
 
+// Where a counter or setting of the record ends: before the next one or a list.
+// The counters and settings of the record, then the other tags of its grammar.
+const std::vector<std::string>& field_grammar() {
+  static const std::vector<std::string> grammar = {
+      "next_generate_sequence_id", "current_sequence_id", "next_generate_sub_sequence_id", "next_generate_layer_id",
+      "next_generate_container_id", "cft", "cfe", "ssd_list", "sequence_list", "new_id_generation_v2"};
+  return grammar;
+}
+constexpr std::size_t field_count = 7;
+
+// Where a counter or setting of the record ends: before the next one or a
+// list; null for a tag that is none of them.
+const text_section::end_rule* field_rule(const std::string& opening) {
+  static const std::map<std::string, text_section::end_rule> rules = [] {
+    std::map<std::string, text_section::end_rule> all;
+    for (std::size_t i = 0; i < field_count; ++i) {
+      const std::string& name = field_grammar()[i];
+      all.emplace("<" + name + ">", text_section::block_rule({name}, "<sequence_interface>", field_grammar()));
+    }
+    return all;
+  }();
+  const auto found = rules.find(opening);
+  return found == rules.end() ? nullptr : &found->second;
+}
+
 void read_sequence_list(std::istream& in, std::string& token, sequence_interface& owner) {
   std::size_t index = 0;
   std::size_t place = 0;
@@ -289,15 +316,21 @@ void read_sequence_list(std::istream& in, std::string& token, sequence_interface
     if (!(in >> token)) break;
     if (token != "<ssd_list_iter>"sv) continue;
     sequence* target = index < owner.sequences.size() ? owner.sequences[index] : owner.add_sequence();
-    // A sequence that does not read is kept as text: it costs only itself.
-    if (text::read_list_item(in, token, "<ssd_list_iter>", "</ssd_list_iter>", "sequence", place,
-                             owner.kept_sequences, [target](std::istream& record) {
+    // A sequence that does not read is kept as text: it costs only itself,
+    // and the ids of its clips raise no counter.
+    const int largest_clip_before = largest_clip_id_read;
+    if (text::read_list_item(in, token, text::list_item_rule(text::show_list::sequences), "sequence", place,
+                             owner.kept_sequences,
+                             [target](std::istream& record) {
                                if (target != nullptr) read_sequence(record, *target);
                              })) {
       ++index;
-    } else if (target != nullptr) {
-      owner.sequences.erase(std::find(owner.sequences.begin(), owner.sequences.end(), target));
-      delete target;
+    } else {
+      largest_clip_id_read = largest_clip_before;
+      if (target != nullptr) {
+        owner.sequences.erase(std::find(owner.sequences.begin(), owner.sequences.end(), target));
+        delete target;
+      }
     }
     ++place;
   }
@@ -318,13 +351,17 @@ void read_older_sequence_list(std::istream& in, std::string& token, sequence_int
   while (in && token != "</sequence_list>"sv) {
     if (!(in >> token)) break;
     if (token != "<sequence_list_iter>"sv) continue;
-    if (sequence* added = owner.add_sequence())
+    static const text_section::end_rule older_sequence =
+        text_section::record_rule("sequence_list_iter", "<sequence_list>", {"</sequence_interface>"});
+    if (sequence* added = owner.add_sequence()) {
       if (sub_sequence* part = added->find_sub_sequence_by_screen(-1)) {
-        read_sub_sequence(in, *part);
+        text::read_bounded_item(in, token, older_sequence, [part](std::istream& item) { read_sub_sequence(item, *part); });
         part->screen_id = -1;
         added->name = part->name;
+        continue;
       }
-    text::read_check(in, token, "</sequence_list_iter>");
+    }
+    text::read_bounded_item(in, token, older_sequence, [](std::istream&) {});
   }
   text::check(token, "</sequence_list>");
 }
@@ -373,9 +410,9 @@ std::istream& read_sequence_interface(std::istream& in, sequence_interface& owne
       read_sequence_list(in, token, owner);
     } else if (token == "<sequence_list>"sv) {
       read_older_sequence_list(in, token, owner);
-    } else if (token.size() > 2 && token.front() == '<' && token[1] != '/') {
+    } else if (const text_section::end_rule* rule = field_rule(token)) {
       const std::string tag = token;
-      text::read_block(in, token, tag, "setting " + tag, owner.kept_fields, read_field);
+      text::read_block(in, token, tag, "setting " + tag, *rule, owner.kept_fields, read_field);
     }
   }
   text::check(token, "</sequence_interface>");
@@ -386,20 +423,30 @@ std::istream& read_sequence_interface(std::istream& in, sequence_interface& owne
   next_generate_container_id = clip_counter;
   if (!marker) regenerate_ids(owner);
   // The counters written may lie below ids the file holds or the repairs gave
-  // (a damaged file): they move above them. Clips count with the ids their
-  // records held, so a clip given a new id by a repair does not move them.
-  int largest_sequence = 0;
-  for (const sequence* s : owner.sequences) largest_sequence = std::max(largest_sequence, s->id);
+  // (a damaged file): they move above them, the clips' above the ids the
+  // clips hold once repaired.
+  // Where nothing holds an id, a counter stands as read, as the renumbering
+  // of an older show's layers leaves it: no later load moves it.
+  int largest_sequence = -1;
+  int largest_part = -1;
+  int largest_row = -1;
+  for (const sequence* s : owner.sequences) {
+    largest_sequence = std::max(largest_sequence, s->id);
+    for (const sub_sequence* part : s->sub_sequences) {
+      largest_part = std::max(largest_part, part->id);
+      for (const layer* row : part->layers) largest_row = std::max(largest_row, row->id);
+    }
+  }
   const auto raise = [](int& counter, const char* name, int largest) {
-    text::repair_counter(counter, name, largest);
+    text::repair_counter(counter, name, std::max(largest, 0));
     if (largest < INT_MAX && counter < largest + 1) counter = largest + 1;
   };
   raise(owner.next_generate_sequence_id, "next_generate_sequence_id", largest_sequence);
   if (owner.data != nullptr) {
-    raise(next_generate_sub_sequence_id, "next_generate_sub_sequence_id", owner.data->get_largest_sub_sequence_id());
-    raise(next_generate_layer_id, "next_generate_layer_id", owner.data->get_largest_layer_id());
+    raise(next_generate_sub_sequence_id, "next_generate_sub_sequence_id", largest_part);
+    raise(next_generate_layer_id, "next_generate_layer_id", largest_row);
   }
-  raise(next_generate_container_id, "next_generate_container_id", marker ? std::max(largest_clip_id_read, 0) : 0);
+  raise(next_generate_container_id, "next_generate_container_id", marker ? largest_clip_id_read : -1);
   // The show plays a sequence: when every sequence record was kept, one stands in for them.
   if (owner.sequences.empty()) {
     sequence* stand_in = owner.add_sequence();
@@ -461,12 +508,15 @@ void regenerate_ids(sequence_interface& owner) {
       const auto found = new_layer_ids.find(layer_id);
       if (layer_id >= 0 && found != new_layer_ids.end()) layer_id = found->second;
     };
-    for (sub_sequence* part : s->sub_sequences)
+    for (sub_sequence* part : s->sub_sequences) {
+      // A screen's current layer is named by id too.
+      follow(part->current_layer_id);
       for (layer* row : part->layers)
         for (const auto& clip : row->containers) {
           for (layer_parameters& source : clip->composer_.source_ids) follow(source.id);
           follow(clip->state.cats.lsi);
         }
+    }
   }
   // The I/O mappings name sequences, screens and clips by id: they follow.
   apply_renumbering_to_mappings(renumbering);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cctype>
 #include <cmath>
 
 #include "oxel/log_level.h"
@@ -10,6 +11,7 @@
 #include "oxel/log_stream.h"
 #include "oxel/show/show_ids.h"
 #include "oxel/singleton.h"
+#include "oxel/text_section.h"
 #include "oxel/xml_utils.h"
 
 namespace oxel::show::text {
@@ -123,43 +125,8 @@ bool open_record(std::istream& in, std::string& token, std::initializer_list<con
   return false;
 }
 
-bool read_raw_block(std::istream& in, const std::string& open_tag, const char* close_tag, std::string& raw,
-                    where at) {
-  const std::istream::pos_type inside = in.tellg();
-  std::string token;
-  int depth = 0;
-  bool closed = false;
-  std::istream::pos_type before_close = inside;
-  while (true) {
-    before_close = in.tellg();
-    if (!(in >> token)) break;
-    if (token == open_tag) {
-      ++depth;
-    } else if (token == close_tag) {
-      if (depth == 0) {
-        closed = true;
-        break;
-      }
-      --depth;
-    }
-  }
-  if (!closed || inside == std::istream::pos_type(-1)) {
-    check(closed ? token : std::string(), close_tag, at);
-    return false;
-  }
-  const std::istream::pos_type after_close = in.tellg();
-  if (after_close != std::istream::pos_type(-1))
-    before_close = after_close - static_cast<std::streamoff>(token.size());
-  raw.assign(static_cast<std::size_t>(before_close - inside), '\0');
-  in.seekg(inside);
-  in.read(raw.data(), static_cast<std::streamsize>(raw.size()));
-  in.seekg(after_close);
-  if (!raw.empty() && raw.front() == '\n') raw.erase(0, 1);
-  if (!raw.empty() && raw.back() == '\n') raw.pop_back();
-  return true;
-}
-
-void keep_unknown(std::istream& in, const std::string& token, std::istream::pos_type before, std::string& kept) {
+void keep_unknown(std::istream& in, const std::string& token, std::istream::pos_type before, std::string& kept,
+                  const std::vector<std::string>& record_closes) {
   // A stray closing tag is dropped: written back it would close the wrong record.
   if (token.rfind("</", 0) == 0) return;
   const bool opening = token.size() > 2 && token.front() == '<' && token.back() == '>';
@@ -167,16 +134,22 @@ void keep_unknown(std::istream& in, const std::string& token, std::istream::pos_
     kept += token + "\n";
     return;
   }
-  const std::string close_tag = "</" + token.substr(1);
-  std::string inner;
-  if (!read_raw_block(in, token, close_tag.c_str(), inner)) return;
-  const std::istream::pos_type after = in.tellg();
-  if (after == std::istream::pos_type(-1)) return;
-  std::string raw(static_cast<std::size_t>(after - before), '\0');
+  // The block ends at its closing tag, or before the closing tag of the
+  // record or of what holds it (which it never takes), its last line end left out.
+  std::string record_open = "<";
+  record_open.append(record_closes.front(), 2);
+  const text_section::end_rule rule =
+      text_section::record_rule(token.substr(1, token.size() - 2), std::move(record_open),
+                                std::vector<std::string>(record_closes.begin() + 1, record_closes.end()), true);
+  const text_section::stream_span extent = text_section::find_end(in, rule);
+  if (extent.end == std::istream::pos_type(-1)) return;
+  std::string raw(static_cast<std::size_t>(extent.end - before), '\0');
+  in.clear();
   in.seekg(before);
   in.read(raw.data(), static_cast<std::streamsize>(raw.size()));
-  in.seekg(after);
+  in.seekg(extent.end);
   if (!raw.empty() && raw.front() == '\n') raw.erase(0, 1);
+  if (!extent.closed) text_section::drop_last_line_end(raw);
   kept += raw + "\n";
 }
 

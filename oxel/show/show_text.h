@@ -5,6 +5,7 @@
 #include <set>
 #include <source_location>
 #include <string>
+#include <vector>
 
 #include "oxel/timing/time.h"
 
@@ -80,18 +81,15 @@ void read_text_line(std::istream& in, std::string& token, std::string& value, co
 // back and the answer is false (the record is absent).
 bool open_record(std::istream& in, std::string& token, std::initializer_list<const char*> open_tags);
 
-// After an opening tag: the text up to the matching `close_tag` (blocks of
-// the same name nested inside are passed over), without the line break that
-// follows the opening tag and the one before the closing tag. False, with the
-// closing tag reported, when the stream ends first.
-bool read_raw_block(std::istream& in, const std::string& open_tag, const char* close_tag, std::string& raw,
-                    where at = where::current());
 // A token a reader does not know, read from `before` (where the stream stood
-// before it): an opening tag takes its whole block up to its closing tag.
-// The text as it stood, without the line break before it, is appended to
+// before it): an opening tag takes its whole block up to its closing tag, or,
+// without one, up to the closing tag of the record being read (the first of
+// `record_closes`) or of what holds it (the others), which it never takes. The text as it stood, without the line break before
+// it and the last line end of a block without its closing tag, is appended to
 // `kept` with a line break, so a writer can put it back. A stray closing tag
-// is dropped.
-void keep_unknown(std::istream& in, const std::string& token, std::istream::pos_type before, std::string& kept);
+// is dropped; a block the text ends inside is dropped and the stream fails.
+void keep_unknown(std::istream& in, const std::string& token, std::istream::pos_type before, std::string& kept,
+                  const std::vector<std::string>& record_closes);
 
 // The id repair of a list read from a file, item by item in list order: the
 // counter becomes at least one above every id seen, and an id that is

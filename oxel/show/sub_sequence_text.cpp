@@ -73,9 +73,13 @@ void read_regions(std::istream& in, std::string& token, sub_sequence& part, int 
   while (in && token != "</region_list>"sv) {
     if (!(in >> token)) break;
     if (token != "<region_list_iter>"sv) continue;
-    read_time_region(in, scratch);
+    // A region ends at its closing tag, or at the next region or the end of its list.
+    static const text_section::end_rule region_item =
+        text_section::record_rule("region_list_iter", "<region_list>", {"</sequence>"});
+    text::read_bounded_item(in, token, region_item, [&scratch](std::istream& item) { read_time_region(item, scratch); });
+    // The text ends inside it: the section is cut.
+    if (!in) break;
     part.regions.push_back(scratch);
-    text::read_check(in, token, "</region_list_iter>");
     ++items;
   }
   text::check_count(items, count, "iter == regions_list_size");
@@ -88,6 +92,7 @@ void read_layers(std::istream& in, std::string& token, sub_sequence& part, std::
                  const char* close_tag) {
   std::size_t next = first;
   std::size_t place = first;
+  const text_section::end_rule& rule = text::list_item_rule(text::show_list::layers);
   part.kept_layers.clear();
   for (layer* row : part.layers) row->stands_in_for_kept = false;
   while (in && token != close_tag) {
@@ -97,8 +102,8 @@ void read_layers(std::istream& in, std::string& token, sub_sequence& part, std::
     // A layer that does not read is kept as text: it costs only itself, and
     // the next record is read over a fresh layer.
     layer*& row = part.layers[next];
-    if (text::read_list_item(in, token, "<sequence_layer_list_iter>", "</sequence_layer_list_iter>", "layer", place,
-                             part.kept_layers, [row](std::istream& record) { read_layer(record, *row); })) {
+    if (text::read_list_item(in, token, rule, "layer", place, part.kept_layers,
+                             [row](std::istream& record) { read_layer(record, *row); })) {
       ++next;
     } else {
       delete row;

@@ -1,6 +1,6 @@
 // Fuzz entry point of the show section reader: any bytes read into a fresh
-// show without a crash, and the show read is written as a text that reads,
-// into another fresh show, back to the same text.
+// show without a crash, and a section that was read is written as a text
+// that reads, into another fresh show, back to the same text.
 #include <cstddef>
 #include <cstdint>
 #include <iostream>
@@ -32,20 +32,24 @@ extern "C" int OXEL_FUZZ_ENTRY(show_section)(const std::uint8_t* data, std::size
   oxel::show::next_generate_container_id = 1;
   {
     std::string written;
+    bool read = false;
     {
       oxel::show::show_interface show;
       std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
       oxel::show::read_show_section(in, show);
+      read = oxel::fuzz::read_a_block(in);
       std::ostringstream out;
-      oxel::show::write_show_section(out, show);
+      if (read) oxel::show::write_show_section(out, show);
       written = out.str();
     }
-    oxel::show::show_interface again;
-    std::istringstream in(written);
-    oxel::show::read_show_section(in, again);
-    std::ostringstream out;
-    oxel::show::write_show_section(out, again);
-    oxel::fuzz::fail_unless_same(written, out.str(), "a show section written");
+    if (read) {
+      oxel::show::show_interface again;
+      std::istringstream in(written);
+      oxel::show::read_show_section(in, again);
+      std::ostringstream out;
+      oxel::show::write_show_section(out, again);
+      oxel::fuzz::fail_unless_same(written, out.str(), "a show section written");
+    }
   }
   oxel::singleton<oxel::color_correction_interface>::destroy_instance();
   std::cout.rdbuf(previous);

@@ -608,6 +608,18 @@ const round_trip_case round_trip_cases[] = {
            {station("SRV", projector_entry("P1", 2, {front}), "<canvas_width>\nwide\n</canvas_width>\n")}, "");
      },
      false},
+    // The station map ends before the older presets, whose text holds a
+    // station entry, and goes back as read beside a scene section kept as
+    // read: the second reading stops where the map ended, as the first did,
+    // and makes no station of that entry.
+    {"station_map_cut_before_a_station_entry_of_the_next_section",
+     [] {
+       return unreadable_scene_section(
+           without(project({station("SRV", projector_entry("P1", 2, {front}))},
+                           presets_section({older_preset("Show A", 0, {{"SRV", 2, 7}}) + station("B-SRV", "")})),
+                   "</varelo_data_map_list>\n"));
+     },
+     true},
     // The scene section cannot be read: it goes back as read, without the
     // converted projector, and so does the older station map.
     {"scene_section_kept", [] { return unreadable_scene_section(older_one()); }, true},

@@ -3,6 +3,8 @@
 // mappings, the recorded input and the sections of services not built yet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -50,6 +52,11 @@ namespace {
 std::string file_text(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The line (from 1) on which two texts first differ.
+std::ptrdiff_t first_difference_line(const std::string& text, const std::string& other) {
+  return 1 + std::count(text.begin(), std::mismatch(text.begin(), text.end(), other.begin(), other.end()).first, '\n');
 }
 
 // The sections of services not built yet, as the project holds them.
@@ -269,6 +276,25 @@ class project_program : public ::testing::Test {
     ASSERT_NE(oxel::test::give_private_network_ports(project()), 0);
   }
   std::string project() const { return folder_.file("show"); }
+  // Runs the program on the project until its window is closed; its output.
+  std::string run_once(oxel::test::x_window_client& x) {
+    // The media helpers' ports: ten free ones of its own.
+    std::set<int> taken;
+    const int helpers = oxel::test::free_port_run(10, taken);
+    EXPECT_NE(helpers, 0);
+    const std::vector<std::string> arguments = {VARELO_EXECUTABLE, "-no_splash", "-no_gui", "-helper_port",
+                                                std::to_string(helpers)};
+    oxel::test::child_process process(VARELO_EXECUTABLE, arguments, environment_, folder_.path());
+    EXPECT_TRUE(process.started());
+    const unsigned long window = wait_for_main_window(process, x);
+    EXPECT_NE(window, 0u) << process.output();
+    if (window == 0) return process.output();
+    x.request_close(window);
+    const auto result = process.finish(60000);
+    EXPECT_FALSE(result.timed_out) << result.output;
+    EXPECT_EQ(result.exit_code, 0) << result.errors;
+    return result.output;
+  }
 
   oxel::test::temp_folder folder_;
   std::vector<std::string> environment_ = {"OXEL_REGISTRY_FILE=" + folder_.file("registry.txt"),
@@ -295,21 +321,9 @@ TEST_F(project_program, the_project_it_saves_on_close_reloads_with_every_section
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run == 0 ? "first run" : "second run, on the saved project");
     fs::remove(saved + ".uuc");
-    // The media helpers' ports: ten free ones of its own.
-    std::set<int> taken;
-    const int helpers = oxel::test::free_port_run(10, taken);
-    ASSERT_NE(helpers, 0);
-    const std::vector<std::string> arguments = {VARELO_EXECUTABLE, "-no_splash", "-no_gui", "-helper_port",
-                                                std::to_string(helpers)};
-    oxel::test::child_process process(VARELO_EXECUTABLE, arguments, environment_, folder_.path());
-    ASSERT_TRUE(process.started());
-    const unsigned long window = wait_for_main_window(process, x);
-    ASSERT_NE(window, 0u) << process.output();
-    x.request_close(window);
-    const auto result = process.finish(60000);
-    ASSERT_FALSE(result.timed_out) << result.output;
-    EXPECT_EQ(result.exit_code, 0) << result.errors;
-    EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+    const std::string output = run_once(x);
+    if (HasFailure()) return;
+    EXPECT_EQ(output.find(" - ERROR - "), std::string::npos) << output;
     ASSERT_TRUE(fs::exists(saved + ".uuc")) << "the project was saved on close";
 
     const std::string text = file_text(saved + ".vrx");
@@ -375,26 +389,8 @@ TEST_F(project_program, a_damaged_section_costs_only_itself_through_start_up_and
   write_project(project());
   if (HasFatalFailure()) return;
   const std::string saved = project() + "/config/default_save";
-  // Runs the program on the project until its window is closed; its output.
-  const auto run_once = [&]() -> std::string {
-    std::set<int> taken;
-    const int helpers = oxel::test::free_port_run(10, taken);
-    EXPECT_NE(helpers, 0);
-    const std::vector<std::string> arguments = {VARELO_EXECUTABLE, "-no_splash", "-no_gui", "-helper_port",
-                                                std::to_string(helpers)};
-    oxel::test::child_process process(VARELO_EXECUTABLE, arguments, environment_, folder_.path());
-    EXPECT_TRUE(process.started());
-    const unsigned long window = wait_for_main_window(process, x);
-    EXPECT_NE(window, 0u) << process.output();
-    if (window == 0) return process.output();
-    x.request_close(window);
-    const auto result = process.finish(60000);
-    EXPECT_FALSE(result.timed_out) << result.output;
-    EXPECT_EQ(result.exit_code, 0) << result.errors;
-    return result.output;
-  };
   // The program's own files first: its I/O record holds every module.
-  run_once();
+  run_once(x);
   if (HasFailure()) return;
   const std::string project_text = file_text(saved + ".vrx");
   const std::string io_text = file_text(saved + ".io");
@@ -407,7 +403,7 @@ TEST_F(project_program, a_damaged_section_costs_only_itself_through_start_up_and
   std::ofstream(saved + ".vrx", std::ios::binary) << project_damage.text;
   std::ofstream(saved + ".io", std::ios::binary) << io_damage.text;
 
-  const std::string output = run_once();
+  const std::string output = run_once(x);
   if (HasFailure()) return;
   const auto lines_with = [&output](const std::string& part) {
     int count = 0;
@@ -440,25 +436,8 @@ TEST_F(project_program, a_damaged_show_block_and_sequence_cost_only_themselves_t
   write_project(project());
   if (HasFatalFailure()) return;
   const std::string saved = project() + "/config/default_save";
-  const auto run_once = [&]() -> std::string {
-    std::set<int> taken;
-    const int helpers = oxel::test::free_port_run(10, taken);
-    EXPECT_NE(helpers, 0);
-    const std::vector<std::string> arguments = {VARELO_EXECUTABLE, "-no_splash", "-no_gui", "-helper_port",
-                                                std::to_string(helpers)};
-    oxel::test::child_process process(VARELO_EXECUTABLE, arguments, environment_, folder_.path());
-    EXPECT_TRUE(process.started());
-    const unsigned long window = wait_for_main_window(process, x);
-    EXPECT_NE(window, 0u) << process.output();
-    if (window == 0) return process.output();
-    x.request_close(window);
-    const auto result = process.finish(60000);
-    EXPECT_FALSE(result.timed_out) << result.output;
-    EXPECT_EQ(result.exit_code, 0) << result.errors;
-    return result.output;
-  };
   // The program's own form of the project first.
-  run_once();
+  run_once(x);
   if (HasFailure()) return;
   std::string damaged = file_text(saved + ".vrx");
   // The rendering settings' anti-aliasing becomes a word.
@@ -481,7 +460,7 @@ TEST_F(project_program, a_damaged_show_block_and_sequence_cost_only_themselves_t
   damaged.insert(first_end, copy);
   std::ofstream(saved + ".vrx", std::ios::binary | std::ios::trunc) << damaged;
 
-  const std::string output = run_once();
+  const std::string output = run_once(x);
   if (HasFailure()) return;
   const auto lines_with = [&output](const std::string& part) {
     int count = 0;
@@ -504,8 +483,25 @@ TEST_F(project_program, a_damaged_show_block_and_sequence_cost_only_themselves_t
   // Saved on close: both as they were, every other record as the program wrote it before.
   const std::string resaved = without_undo_list(file_text(saved + ".vrx"));
   const std::string expected = without_undo_list(damaged);
-  EXPECT_TRUE(resaved == expected)
-      << "first difference on line "
-      << 1 + std::count(resaved.begin(),
-                        std::mismatch(resaved.begin(), resaved.end(), expected.begin(), expected.end()).first, '\n');
+  EXPECT_TRUE(resaved == expected) << "first difference on line " << first_difference_line(resaved, expected);
+}
+
+// A new project, as a first start makes it: what the program saves on close
+// holds the new show's time-code input, and the program saves the same file
+// again once it has loaded that save.
+TEST_F(project_program, a_new_project_saves_the_same_file_before_and_after_its_first_load) {
+  using namespace oxel::test::section_damage;
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  const std::string saved = project() + "/config/default_save";
+  ASSERT_FALSE(fs::exists(saved + ".vrx")) << "no project yet";
+  run_once(x);
+  if (HasFailure()) return;
+  const std::string first = file_text(saved + ".vrx");
+  EXPECT_NE(first.find("<name>\nTime Code 1\n</name>"), std::string::npos) << first;
+  run_once(x);
+  if (HasFailure()) return;
+  const std::string second = without_undo_list(file_text(saved + ".vrx"));
+  const std::string expected = without_undo_list(first);
+  EXPECT_TRUE(second == expected) << "first difference on line " << first_difference_line(second, expected);
 }

@@ -559,14 +559,15 @@ TEST_F(project_reset_program, a_reset_shows_the_new_project_in_every_window_and_
     std::ofstream(std::string(folder) + "/reset_saved.vrx") << reset_saved;
     std::ofstream(std::string(folder) + "/new_saved.vrx") << new_saved;
   }
-  // The ids the counters hand out, and the names made of them ("Sequence 2",
-  // "Graph 1", "layer 12"); the times (the show's, the cue's making), and
+  // The ids the counters hand out (the Timeline's time-code input named by
+  // its id), and the names made of them ("Sequence 2", "Graph 1", "layer 12",
+  // "Time Code 2"); the times (the show's, the cue's making), and
   // the transport's state (the demo's show plays on from 0); the windows'
   // sizes, and the 3D editor's camera proportions made of its window's.
   std::set<std::string> let_be = {
       "next_generate_sequence_id", "next_generate_sub_sequence_id", "next_generate_layer_id",
       "next_generate_container_id", "current_sequence_id", "current_layer_id", "ssd_id", "sequence_id", "id", "ad_id",
-      "current_ad_id", "next_ad_id", "next_graph_id", "usec", "play_speed", "graph_size", "view_size",
+      "current_ad_id", "next_ad_id", "next_graph_id", "tc_id", "usec", "play_speed", "graph_size", "view_size",
       "ortho_height", "view_aspect_ratio"};
   // Not by nature, and no part of the reset: the calibration display's two
   // colours, which a new scene's editor takes from the toolkit's colours;

@@ -88,7 +88,7 @@ class project_sections_test : public ::testing::Test {
     show = std::make_unique<show_interface>();
     model->attach_show(show.get());
     // A loaded show always has a time-code input: so has this one.
-    show->get_time_code_interface().add_time_code_parameters();
+    show->get_time_code_interface().keep_a_time_code_input();
   }
   void TearDown() override {
     model->attach_show(nullptr);
@@ -370,11 +370,10 @@ struct saved_project {
 // counter and the fixture counter. The router slots stay, emptied. The
 // show's time goes to 0 and runs on from there (the show's clock runs here).
 // The new project is the one a start without a project file has: its show
-// read no section, and holds no time-code input.
+// read no section, and holds one time-code input (named after the input
+// counter, which goes on across the reset).
 TEST_F(project_sections_test, a_reset_project_saves_the_files_of_a_new_project) {
   oxel::test::cout_capture quiet;
-  show->get_show_data().time_codes.clear();
-  show->get_time_code_interface().clear_decoders();
   oxel::io::io_module_interface& host = model->get_io_module_interface();
   auto* artnet = oxel::singleton<oxel::io::artnet>::get_instance();
   auto* switches = oxel::singleton<oxel::io::network_switch_interface>::get_instance();
@@ -390,6 +389,7 @@ TEST_F(project_sections_test, a_reset_project_saves_the_files_of_a_new_project) 
   };
   const saved_project fresh = saved_as("new");
   ASSERT_FALSE(fresh.text.empty());
+  ASSERT_NE(fresh.text.find("<time_code_iter>"), std::string::npos) << "a new project's time-code input";
 
   // One of each: a show with a named sequence and a layer, a graph, a cue, a
   // mapping, colour corrections, an auto-calibration state, the scene's
@@ -438,7 +438,8 @@ TEST_F(project_sections_test, a_reset_project_saves_the_files_of_a_new_project) 
       "next_generate_sequence_id", "next_generate_sub_sequence_id", "next_generate_layer_id",
       "next_generate_container_id", "current_sequence_id", "ssd_id", "ssd_name", "sequence_id", "id", "ad_id",
       "current_ad_id", "next_ad_id", "next_graph_id", "usec"};
-  EXPECT_EQ(differences_but(fresh.text, reset.text, counted), std::vector<std::string>{});
+  EXPECT_EQ(differences_but(fresh.text, reset.text, counted, {"name"}), std::vector<std::string>{});
+  EXPECT_NE(reset.text.find("<time_code_iter>"), std::string::npos) << "the new project's time-code input";
   EXPECT_EQ(differences_but(fresh.io, reset.io, {"next_generate_fixture_id"}), std::vector<std::string>{});
   std::string fresh_at_reset = fresh.shadows;
   fresh_at_reset.replace(fresh_at_reset.find(started), started.size(), reset_at);

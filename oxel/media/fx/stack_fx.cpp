@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 #include <string_view>
+#include <vector>
 
 #include "oxel/config_singleton.h"
 #include "oxel/log_stream.h"
@@ -14,6 +15,7 @@
 #include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/sg/capture_origin.h"
 #include "oxel/singleton.h"
+#include "oxel/text_section.h"
 #include "oxel/xml_utils.h"
 
 namespace oxel::media::fx {
@@ -36,40 +38,48 @@ std::string read_name(std::istream& in, std::string& token, std::string_view clo
   return name;
 }
 
-// The text of a record whose opening tag was just read, from that tag to its
-// matching closing tag (records of the same name inside it are counted), as
-// it stands. False when the stream ends first.
-bool take_record(std::istream& in, std::string_view open_tag, std::string_view close_tag, std::string& text) {
-  text.assign(open_tag);
-  std::string word;
-  int depth = 1;
-  // Ends the word before a blank or the end of the stream; true once it closes the record.
-  auto closes = [&] {
-    if (word == open_tag) ++depth;
-    if (word == close_tag) --depth;
-    word.clear();
-    return depth == 0;
-  };
-  for (;;) {
-    const int c = in.peek();
-    if (c == std::char_traits<char>::eof()) return closes();
-    if (std::isspace(c) != 0 && !word.empty() && closes()) return true;
-    in.get();
-    text += static_cast<char>(c);
-    if (std::isspace(c) == 0) word += static_cast<char>(c);
-  }
+// The text of a record whose opening tag was just read, from that tag up to
+// its closing tag, or, without one, up to the next record or setting of the
+// stack or its closing tag (less the blanks after it), as it stands; the
+// stream is left after it. False when the stream ends first; `closed` says
+// whether its closing tag ended it.
+bool take_record(std::istream& in, const std::string& open_tag, std::string& text, bool& closed) {
+  static const std::vector<std::string> grammar = {"stack_fx_iter", "stack_fx_iter_v2", "current_fx",
+                                                   "selected_index", "next_fx_base_id", "is_volumetric"};
+  const std::istream::pos_type body = in.tellg();
+  if (body == std::istream::pos_type(-1)) return false;
+  // An effect's text may hold records of the same name, and a stack held
+  // by an effect of the stack nests with what it holds; a record starts with
+  // its own fields, never with a record of its name.
+  text_section::end_rule rule =
+      text_section::block_rule({open_tag.substr(1, open_tag.size() - 2)}, "<stack_fx>", grammar);
+  rule.parent_nests = true;
+  rule.holds_itself_first = false;
+
+  const text_section::stream_span extent = text_section::find_end(in, rule);
+  if (extent.end == std::istream::pos_type(-1)) return false;
+  text.assign(static_cast<std::size_t>(extent.end - body), '\0');
+  in.clear();
+  in.seekg(body);
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  in.seekg(extent.end);
+  // The stack writes a line end before and after each record: without its
+  // closing tag, the record keeps none of the blanks after it.
+  if (!extent.closed)
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())) != 0) text.pop_back();
+  text.insert(0, open_tag);
+  closed = extent.closed;
+  return true;
 }
 
-// Puts `id` in place of the value of the base id field of a kept record of
-// the second form (its fields come before the effect's own text).
-void replace_base_id(std::string& kept, int id) {
-  static constexpr std::string_view open = "<fx_base_id>", close = "</fx_base_id>";
-  if (kept.rfind("<stack_fx_iter_v2>", 0) != 0) return;
-  const std::size_t from = kept.find(open);
-  if (from == std::string::npos) return;
-  const std::size_t to = kept.find(close, from + open.size());
-  if (to == std::string::npos) return;
-  kept.replace(from + open.size(), to - from - open.size(), "\n" + std::to_string(id) + "\n");
+// Puts `id` in place of the base id of a kept record of the second form: the
+// number its reader took, which starts at `at`, whatever stands around it.
+void replace_base_id(std::string& kept, std::size_t at, int id) {
+  if (at == std::string::npos || at >= kept.size()) return;
+  std::size_t end = at;
+  if (kept[end] == '+' || kept[end] == '-') ++end;
+  while (end < kept.size() && std::isdigit(static_cast<unsigned char>(kept[end])) != 0) ++end;
+  kept.replace(at, end - at, std::to_string(id));
 }
 
 }  // namespace
@@ -101,7 +111,7 @@ void stack_fx::remove_fx(int index) {
 
 bool stack_fx::is_kept_parameter(std::int64_t parameter_id) const {
   return std::any_of(entries.begin(), entries.end(), [parameter_id](const entry& e) {
-    return !e.fx && parameter_id >= e.id && parameter_id < static_cast<std::int64_t>(e.id) + base_id_step;
+    return !e.fx && e.id >= 0 && parameter_id >= e.id && parameter_id < static_cast<std::int64_t>(e.id) + base_id_step;
   });
 }
 
@@ -121,12 +131,13 @@ void stack_fx::write(std::ostream& out) const {
       << "\n</next_fx_base_id>\n<is_volumetric>\n" << (volumetric ? 1 : 0) << "\n</is_volumetric>\n\n</stack_fx>\n";
 }
 
-void stack_fx::read_effect(const std::string& record, bool first_form) {
+std::size_t stack_fx::read_effect(const std::string& record, bool first_form, bool closed) {
   std::istringstream in(record);
   std::string token;
   in >> token;
   std::string fx_name;
   int base_id = 0;
+  std::size_t base_id_at = std::string::npos;
   bool active = true;
   if (first_form) {
     in >> token;
@@ -136,7 +147,11 @@ void stack_fx::read_effect(const std::string& record, bool first_form) {
       if (token == "<fx_name>"sv) {
         fx_name = read_name(in, token, "</fx_name>");
       } else if (token == "<fx_base_id>"sv) {
-        in >> base_id;
+        in >> std::ws;
+        const std::istream::pos_type at = in.tellg();
+        base_id_at = at != std::istream::pos_type(-1) && in >> base_id
+                         ? static_cast<std::size_t>(static_cast<std::streamoff>(at))
+                         : std::string::npos;
         in >> token;
         check(token, "</fx_base_id>");
       } else if (token == "<fx_active>"sv) {
@@ -144,15 +159,16 @@ void stack_fx::read_effect(const std::string& record, bool first_form) {
       }
     }
   }
-  std::shared_ptr<light_fx> fx = singleton<light_fx_factory>::get_instance()->create_fx(fx_name);
-  if (first_form) {
-    // The first form has no base id: the effect takes the next one.
-    base_id = next_fx_base_id;
-    next_fx_base_id += base_id_step;
-  }
+  // A record without its closing tag is kept as read: its effect's own text
+  // is not whole.
+  std::shared_ptr<light_fx> fx = closed ? singleton<light_fx_factory>::get_instance()->create_fx(fx_name) : nullptr;
+  // The first form has no base id: the repair after the reading gives it one.
+  if (first_form) base_id = 0;
   if (!fx) {
-    entries.push_back({nullptr, base_id, active, record});
-    return;
+    // Without a base id that can be read the kept record takes no block:
+    // one given at every read would move the next free block each time.
+    entries.push_back({nullptr, first_form || base_id_at != std::string::npos ? base_id : -1, active, record});
+    return base_id_at;
   }
   fx->set_ui_id_base(get_ui_id_base());
   entries.push_back({fx, base_id, active, {}});
@@ -161,6 +177,7 @@ void stack_fx::read_effect(const std::string& record, bool first_form) {
   read_fx(in, fx.get());
   in >> token;
   check(token, first_form ? "</stack_fx_iter>" : "</stack_fx_iter_v2>");
+  return base_id_at;
 }
 
 void stack_fx::read(std::istream& in) {
@@ -175,19 +192,21 @@ void stack_fx::read(std::istream& in) {
   }
   clear();
   next_fx_base_id = first_base_id;
+  // Where the base id read stands in each kept record, entry by entry.
+  std::vector<std::size_t> base_id_at;
   while (in >> token && token != "</stack_fx>"sv) {
     const bool first_form = token == "<stack_fx_iter>"sv;
     if (first_form || token == "<stack_fx_iter_v2>"sv) {
       const std::string open_tag = token;
-      const std::string close_tag = first_form ? "</stack_fx_iter>" : "</stack_fx_iter_v2>";
       std::string kept;
-      if (!take_record(in, open_tag, close_tag, kept)) {
-        log_error.begin_message("xml") << "stack_fx : an effect record ends before its " << close_tag
-                                       << "; the effect is dropped" << log_end;
+      bool closed = false;
+      if (!take_record(in, open_tag, kept, closed)) {
+        log_error.begin_message("xml") << "stack_fx : an effect record ends before its </"
+                                       << open_tag.substr(1) << "; the effect is dropped" << log_end;
         token.clear();
         break;
       }
-      read_effect(kept, first_form);
+      base_id_at.push_back(read_effect(kept, first_form, closed));
     } else if (token == "<current_fx>"sv) {
       read_name(in, token, "</current_fx>");
     } else if (token == "<selected_index>"sv) {
@@ -203,21 +222,44 @@ void stack_fx::read(std::istream& in) {
     }
   }
   check(token, "</stack_fx>");
-  // Base ids below the first block, above the largest one or met twice take
-  // the next free block.
-  int largest = -1;
+  give_free_blocks(base_id_at);
+}
+
+void stack_fx::give_free_blocks(const std::vector<std::size_t>& base_id_at) {
   std::set<int> used;
-  for (entry& e : entries) {
+  std::vector<std::size_t> repaired;
+  std::vector<std::size_t> without_id;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const entry& e = entries[i];
+    if (!e.fx && e.id == -1) continue;
     const bool valid = e.id >= first_base_id && e.id <= largest_base_id;
-    if (valid) largest = std::max(largest, e.id);
-    next_fx_base_id = std::max(next_fx_base_id, largest + base_id_step);
-    if (!valid || used.count(e.id) != 0) {
-      e.id = next_fx_base_id;
-      next_fx_base_id += base_id_step;
-      if (!e.fx) replace_base_id(e.kept, e.id);
-    }
-    used.insert(e.id);
+    if (valid && used.insert(e.id).second) continue;
+    (e.id == 0 && !valid ? without_id : repaired).push_back(i);
   }
+  // A base id below the first block, above the largest one or met before
+  // takes the next block past those held; the save writes it.
+  if (!used.empty()) next_fx_base_id = std::max(next_fx_base_id, *used.rbegin() + base_id_step);
+  for (const std::size_t i : repaired) {
+    entry& e = entries[i];
+    e.id = next_fx_base_id;
+    next_fx_base_id += base_id_step;
+    used.insert(e.id);
+    if (!e.fx) replace_base_id(e.kept, base_id_at[i], e.id);
+  }
+  // A record of the first form holds none: it takes the lowest block no other
+  // holds, so that one kept as its text (whose block is never written) takes
+  // the same one at every read, whatever blocks its neighbours were given.
+  const auto overlaps = [&used](int block) {
+    const auto near = used.lower_bound(block - base_id_step + 1);
+    return near != used.end() && *near < block + base_id_step;
+  };
+  int block = first_base_id;
+  for (const std::size_t i : without_id) {
+    while (overlaps(block) && block <= largest_base_id - base_id_step) block += base_id_step;
+    entries[i].id = block;
+    used.insert(block);
+  }
+  if (!used.empty()) next_fx_base_id = std::max(next_fx_base_id, *used.rbegin() + base_id_step);
 }
 
 stack_fx::~stack_fx() { clear(); }

@@ -19,7 +19,8 @@ class stack_fx : public light_fx {
   struct entry {
     // Null for an effect this program cannot make yet: `kept` holds it then.
     std::shared_ptr<light_fx> fx;
-    // The first clip parameter id of the effect's block of 100.
+    // The first clip parameter id of the effect's block of 100; a kept
+    // record without a base id that can be read holds no block (-1).
     int id = 0;
     bool active = true;
     // The record of an effect that could not be made, from its opening tag to
@@ -119,8 +120,12 @@ class stack_fx : public light_fx {
   void write(std::ostream& out) const override;
   // Reads that text when the next token is "<stack_fx>" (else the stream goes
   // back); an effect whose name is unknown is kept as its record's text at its
-  // place (a record cut before its closing tag is reported and dropped). Base
-  // ids below 520 or met twice are given new ones, kept records included.
+  // place. A record without its closing tag ends before the next record or
+  // setting of the stack and is kept as its text too; one the text ends
+  // inside is reported and dropped.
+  // Base ids below 520 or met twice are given the next blocks, kept records
+  // included, and records of the first form the lowest free ones; a kept
+  // record of the second form whose base id cannot be read takes none.
   void read(std::istream& in) override;
 
   std::vector<entry> entries;
@@ -139,8 +144,15 @@ class stack_fx : public light_fx {
   gl::framebuffer framebuffer_;
 
   // One effect record (its whole text): the effect made and read, or the
-  // text kept when the effect cannot be made.
-  void read_effect(const std::string& record, bool first_form);
+  // text kept when the effect cannot be made or the record lacks its closing
+  // tag. Where in the record the value of the base id read stands, or npos
+  // when none could be read.
+  std::size_t read_effect(const std::string& record, bool first_form, bool closed);
+  // After a read: a base id out of range or met before takes the next block,
+  // in a kept record's text too (`base_id_at`: where each record's base id
+  // stands); a record without one takes the lowest free block; the next block
+  // lies past them all.
+  void give_free_blocks(const std::vector<std::size_t>& base_id_at);
 };
 
 }  // namespace oxel::media::fx

@@ -63,7 +63,7 @@ std::ostream& write_time_line(std::ostream& out, const time_line& timeline) {
   return out << record.str();
 }
 
-bool read_time_line(std::istream& in, time_line& timeline) {
+bool read_time_line(std::istream& in, time_line& timeline, std::istream::pos_type* older_region_list) {
   std::string token;
   if (!text::open_record(in, token, {"<time_line>"})) return false;
   std::string kept;
@@ -112,7 +112,12 @@ bool read_time_line(std::istream& in, time_line& timeline) {
         timing::set_frame_rate_milli(rate);
       }
     } else {
-      text::keep_unknown(in, token, before, kept);
+      // An older region list is the show section's to convert: a copy kept
+      // here would be converted again by the next load.
+      const bool older_regions = token == "<region_list>"sv;
+      if (older_regions && older_region_list != nullptr) *older_region_list = before;
+      std::string dropped;
+      text::keep_unknown(in, token, before, older_regions ? dropped : kept, {"</time_line>"});
     }
   }
   text::check(token, "</time_line>");
@@ -231,9 +236,10 @@ bool read_keyframe_editor(std::istream& in, keyframe_editor& editor) {
       }
     } else if (inside_item) {
       // Kept with its view; a block beyond the views is dropped with it.
-      text::keep_unknown(in, token, before, current != nullptr ? item_kept : skipped);
+      text::keep_unknown(in, token, before, current != nullptr ? item_kept : skipped,
+                         {"</key_data_iter>", "</keyframe_editor>", "<key_data_iter>"});
     } else {
-      text::keep_unknown(in, token, before, kept);
+      text::keep_unknown(in, token, before, kept, {"</keyframe_editor>", "<key_data_iter>"});
     }
   }
   text::check(token, "</keyframe_editor>");
@@ -271,7 +277,10 @@ bool read_fx_graph_interface(std::istream& in, fx_graph_interface& holder) {
       // The editor's reader stops on its own closing tag.
       token = "</graph_interface>";
     } else {
-      text::keep_unknown(in, token, before, kept);
+      // Written back under the record's current name, a kept block ends at
+      // the closing tag of any of its names, whichever it was read under.
+      text::keep_unknown(in, token, before, kept,
+                         {"</fx_graph_interface>", "</fx_tree_interface>", "</particle_system_interface>"});
     }
   }
   holder.kept_record_text = std::move(kept);

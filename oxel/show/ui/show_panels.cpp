@@ -134,6 +134,10 @@ time_code_parameters* time_code_interface::add_time_code_parameters() {
   return input;
 }
 
+void time_code_interface::keep_a_time_code_input() {
+  if (data_ != nullptr && data_->time_codes.time_codes.empty()) add_time_code_parameters();
+}
+
 void preview_window_manager::set_size(std::size_t index, double width, double height) {
   if (index >= preview_windows.size()) return;
   preview_windows[index].width = width;

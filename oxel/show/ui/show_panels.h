@@ -77,6 +77,10 @@ class time_code_interface : public show_controller_module {
   // decoder already kept under its id is reported and kept, and so is the
   // selection.
   time_code_parameters* add_time_code_parameters();
+  // A show keeps at least one input: a list left empty (by a load, or by a
+  // new show that was never loaded) gets a default one, so that what the
+  // show writes reads back to the same show.
+  void keep_a_time_code_input();
   // Removes the input of that id from the show's list and destroys its
   // decoder; each that is missing is reported.
   void remove_time_code_parameters(int time_code_id);

@@ -1,6 +1,10 @@
 // The reader of the `<show_interface>` section.
+#include <algorithm>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "oxel/show/sequence_text.h"
 #include "oxel/show/show_ids.h"
@@ -30,10 +34,16 @@ namespace {
 using pos_type = std::istream::pos_type;
 const pos_type no_position = pos_type(-1);
 
-// Where the older records of the layers and regions of the first screen start.
+// Where the older records of the layers and regions of the first screen
+// start, and the section's own frame rate, which wins over the one an older
+// timeline record holds wherever each stands (the save writes it first).
 struct older_records {
   pos_type layer_list = no_position;
   pos_type region_list = no_position;
+  // Where the blocks that hold them end: their conversion reads no further.
+  pos_type layer_list_end = no_position;
+  pos_type region_list_end = no_position;
+  std::optional<int> frame_rate;
 };
 
 // Scans from `from` up to the first `close_tag` for the last `list_tag`,
@@ -52,6 +62,19 @@ pos_type find_last(std::istream& in, std::string& token, pos_type from, const ch
   }
   text::check(token, close_tag);
   return found;
+}
+
+// Where the stream (a block's view) ends; it is left where it stood.
+pos_type end_of(std::istream& in) {
+  const bool failed = in.fail();
+  in.clear();
+  const pos_type at = in.tellg();
+  in.seekg(0, std::ios::end);
+  const pos_type end = in.tellg();
+  in.clear();
+  if (at != no_position) in.seekg(at);
+  if (failed) in.setstate(std::ios::failbit);
+  return end;
 }
 
 void read_colors(std::istream& in, std::string& token, show_data& data) {
@@ -76,7 +99,8 @@ bool read_block(std::istream& in, std::string& token, show_interface& show, olde
   show_controller& panels = show.get_show_controller();
   if (token == "<time_line>"sv) {
     const pos_type inside = in.tellg();
-    const bool nested = read_time_line(in, panels.time_line);
+    pos_type record_regions = no_position;
+    const bool nested = read_time_line(in, panels.time_line, &record_regions);
     text::read_check(in, token, "</time_line>");
     // The scan for older records below starts the stream afresh: a record
     // that failed fails it again where it stopped.
@@ -84,7 +108,13 @@ bool read_block(std::istream& in, std::string& token, show_interface& show, olde
     const std::size_t stopped = record_read ? 0 : text_section::stop_offset(in, static_cast<std::size_t>(-1));
     const pos_type after = in.tellg();
     const pos_type found = find_last(in, token, inside, "<region_list>", "</time_line>");
-    if (found != no_position) older.region_list = found;
+    // The timeline's own record names its older region list: one inside a
+    // block it keeps as text stays there, never converted.
+    const pos_type regions = nested ? record_regions : found;
+    if (regions != no_position) {
+      older.region_list = regions;
+      older.region_list_end = end_of(in);
+    }
     // With the timeline's own record the block ends after it; an older block
     // without one ended at its first closing tag, where the scan stopped.
     if (nested && after != no_position && in) {
@@ -127,7 +157,10 @@ bool read_block(std::istream& in, std::string& token, show_interface& show, olde
     text::read_check(in, token, "</show_sequence_interface>");
   } else if (token == "<layer_interface>"sv) {
     const pos_type found = find_last(in, token, in.tellg(), "<layer_list>", "</layer_interface>");
-    if (found != no_position) older.layer_list = found;
+    if (found != no_position) {
+      older.layer_list = found;
+      older.layer_list_end = end_of(in);
+    }
   } else {
     return false;
   }
@@ -142,17 +175,48 @@ std::string written_tag(const std::string& token) {
   return token;
 }
 
-bool is_opening_tag(const std::string& token) {
-  return token.size() > 2 && token.front() == '<' && token[1] != '/' && token.back() == '>';
+// Where a block or setting of the section ends: before the next one, or the
+// section's closing tag; null for a tag the section does not know.
+const text_section::end_rule* section_block_rule(const std::string& token) {
+  static const std::map<std::string, text_section::end_rule> rules = [] {
+    const std::vector<std::string> grammar = {
+        "framerate", "network_sync_max_frame_offset", "network_sync_max_avg_frame_offset",
+        "network_sync_max_system_time_frame_offset", "time_line", "time_code_interface", "show_pwm", "canvas",
+        "media_file_interface", "show_rendering_interface", "show_keyframe_editor", "show_fx_graph_interface",
+        "show_fx_tree_interface", "show_particle_system_interface", "show_sequence_interface", "si_super_widget_size",
+        "si_layer_height", "si_master_layer_height", "default_clips_color", "sequence_show_time",
+        "composition_show_time", "region_show_time", "clip_show_time", "global_free_run",
+        "time_code_sync_max_frame_offset", "audio_sync_max_frame_offset", "freerun_sync_max_frame_offset",
+        "is_current_sequence_selection_locked", "layer_interface"};
+    std::map<std::string, text_section::end_rule> all;
+    // The names a block is read under end it alike, whichever it was read
+    // under: a block kept as text is written back in its current name's
+    // place. Either closing tag of the preview windows closes either opening tag.
+    const std::vector<std::vector<std::string>> read_as_one = {
+        {"show_pwm", "canvas"},
+        {"show_fx_graph_interface", "show_fx_tree_interface", "show_particle_system_interface"}};
+    for (const std::string& name : grammar) {
+      std::vector<std::string> names = {name};
+      for (const std::vector<std::string>& group : read_as_one)
+        if (std::find(group.begin(), group.end(), name) != group.end()) names = group;
+      // Its own name first: a block kept as text is named by it.
+      std::iter_swap(names.begin(), std::find(names.begin(), names.end(), name));
+      all.emplace("<" + name + ">", text_section::block_rule(names, "<show_interface>", grammar));
+    }
+    return all;
+  }();
+  const auto found = rules.find(token);
+  return found == rules.end() ? nullptr : &found->second;
 }
 
-bool read_setting(std::istream& in, std::string& token, show_interface& show) {
+bool read_setting(std::istream& in, std::string& token, show_interface& show, older_records& older) {
   show_data& data = show.get_show_data();
   time_engine& clock = data.master_clock;
   if (token == "<framerate>"sv) {
     int rate = 29970;
     text::read_value_or(in, token, rate, 29970, "</framerate>");
     set_show_frame_rate(show, rate);
+    older.frame_rate = rate;
   } else if (token == "<network_sync_max_frame_offset>"sv) {
     double value = 0.5;
     text::read_value_or(in, token, value, 0.5, "</network_sync_max_frame_offset>");
@@ -201,9 +265,11 @@ bool read_setting(std::istream& in, std::string& token, show_interface& show) {
 }
 
 // The layers of an older show, added to the first screen of the current sequence.
-void repair_older_layers(std::istream& in, show_interface& show, pos_type at) {
+void repair_older_layers(std::istream& section, show_interface& show, pos_type at, pos_type end) {
+  section.clear();
+  // Read through a view that ends where the block holding the list does.
+  text_section::bounded_stream in(section, end != no_position ? end : end_of(section));
   std::string token;
-  in.clear();
   in.seekg(at);
   if (!(in >> token) || token != "<layer_list>"sv) return;
   sequence_interface& owner = show.get_sequence_interface();
@@ -219,7 +285,15 @@ void repair_older_layers(std::istream& in, show_interface& show, pos_type at) {
     if (!(in >> token)) break;
     if (token != "<layer_list_iter>"sv) continue;
     auto* row = new layer(&data);
-    read_layer(in, *row);
+    // A layer ends at its closing tag, or at the next layer or the end of its list.
+    static const text_section::end_rule older_layer =
+        text_section::record_rule("layer_list_iter", "<layer_list>", {"</layer_interface>"});
+    text::read_bounded_item(in, token, older_layer, [row](std::istream& item) { read_layer(item, *row); });
+    if (!in) {
+      // The text ends inside it.
+      delete row;
+      break;
+    }
     if (show_s != nullptr) {
       row->id = take_generated_id(next_generate_layer_id, "next_generate_layer_id",
                                   [&data] { return data.get_largest_layer_id(); });
@@ -232,17 +306,18 @@ void repair_older_layers(std::istream& in, show_interface& show, pos_type at) {
     } else {
       delete row;
     }
-    text::read_check(in, token, "</layer_list_iter>");
   }
   text::check(token, "</layer_list>");
   regenerate_ids(owner);
 }
 
 // The regions of an older show, added to the first screen of the current
-// sequence; they leave the kept timeline record so a later load does not add them again.
-void repair_older_regions(std::istream& in, show_interface& show, pos_type at) {
+// sequence. The timeline's record keeps no copy of them, so a later load does
+// not add them again.
+void repair_older_regions(std::istream& section, show_interface& show, pos_type at, pos_type end) {
+  section.clear();
+  text_section::bounded_stream in(section, end != no_position ? end : end_of(section));
   std::string token;
-  in.clear();
   in.seekg(at);
   if (!(in >> token) || token != "<region_list>"sv) return;
   sequence* current = show.get_sequence_interface().get_current_sequence();
@@ -252,19 +327,13 @@ void repair_older_regions(std::istream& in, show_interface& show, pos_type at) {
     if (!(in >> token)) break;
     if (token != "<region_list_iter>"sv) continue;
     time_region region;
-    read_time_region(in, region);
+    static const text_section::end_rule older_region =
+        text_section::record_rule("region_list_iter", "<region_list>", {"</time_line>"});
+    text::read_bounded_item(in, token, older_region, [&region](std::istream& item) { read_time_region(item, region); });
+    if (!in) break;
     if (show_s != nullptr) show_s->add_time_region(region, true);
-    text::read_check(in, token, "</region_list_iter>");
   }
   text::check(token, "</region_list>");
-  std::string& kept = show.get_time_line().kept_record_text;
-  const std::size_t first = kept.rfind("<region_list>");
-  const std::size_t last = first == std::string::npos ? first : kept.find("</region_list>", first);
-  if (last != std::string::npos) {
-    std::size_t end = last + std::string("</region_list>").size();
-    while (end < kept.size() && (kept[end] == '\n' || kept[end] == '\r' || kept[end] == ' ')) ++end;
-    kept.erase(first, end - first);
-  }
 }
 
 }  // namespace
@@ -276,25 +345,39 @@ std::istream& read_show_section(std::istream& in, show_interface& show) {
   show.kept_blocks.clear();
   while (in && token != "</show_interface>"sv) {
     if (!(in >> token)) break;
-    if (!is_opening_tag(token)) continue;
+    const text_section::end_rule* rule = section_block_rule(token);
+    if (rule == nullptr) continue;
     // A block or setting that does not read is kept as text: it costs only itself.
     const std::string tag = written_tag(token);
-    text::read_block(in, token, tag, "block " + tag, show.kept_blocks,
-                     [&](std::istream& block) { return read_setting(block, token, show) || read_block(block, token, show, older); });
+    const older_records before = older;
+    if (!text::read_block(in, token, tag, "block " + tag, *rule, show.kept_blocks, [&](std::istream& block) {
+          return read_setting(block, token, show, older) || read_block(block, token, show, older);
+        })) {
+      // A timeline kept as text is written back with its older region list:
+      // that is never converted, or each load would convert it again.
+      if (tag == "<time_line>") {
+        older.region_list = before.region_list;
+        older.region_list_end = before.region_list_end;
+      }
+    }
   }
-  const bool closed = text::check(token, "</show_interface>");
+  text::check(token, "</show_interface>");
   // A show read has a time-code input, also when its section holds none (as
   // a time-code record read without one gets it): else the next reading of
   // what it writes would add one.
-  if (show.get_show_data().time_codes.time_codes.empty()) show.get_time_code_interface().add_time_code_parameters();
+  show.get_time_code_interface().keep_a_time_code_input();
+  if (older.frame_rate) set_show_frame_rate(show, *older.frame_rate);
 
-  if (closed) {
-    const pos_type end = in.tellg();
-    if (older.layer_list != no_position) repair_older_layers(in, show, older.layer_list);
-    if (older.region_list != no_position) repair_older_regions(in, show, older.region_list);
-    in.clear();
-    if (end != no_position) in.seekg(end);
-  }
+  // The older records are converted by the load that meets them, also in a
+  // section cut short: what it writes holds them in the current form only.
+  const bool failed = in.fail();
+  in.clear();
+  const pos_type end = in.tellg();
+  if (older.layer_list != no_position) repair_older_layers(in, show, older.layer_list, older.layer_list_end);
+  if (older.region_list != no_position) repair_older_regions(in, show, older.region_list, older.region_list_end);
+  in.clear();
+  if (end != no_position) in.seekg(end);
+  if (failed) in.setstate(std::ios::failbit);
 
   // The timeline editor takes the height the show brings.
   show.fit_timeline_editor();

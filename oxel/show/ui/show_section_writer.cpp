@@ -124,10 +124,12 @@ std::ostream& write_show_section(std::ostream& out, show_interface& show) {
 }
 
 void settle_kept_show_blocks(show_interface& show) {
+  // The settings of the sequences first: what the sequences' block writes
+  // holds them.
+  settle_kept_fields(show.get_sequence_interface());
   for_each_block(show, [&](const char* tag, const block_writer& write) {
     text::settle_block(show.kept_blocks, tag, write);
   });
-  settle_kept_fields(show.get_sequence_interface());
 }
 
 }  // namespace oxel::show

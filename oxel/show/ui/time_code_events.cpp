@@ -60,7 +60,7 @@ bool time_code_interface::oglui_callback(oglui::event& e) {
   if (offset == list_offset) {
     if (e.event_type == oglui::event_type::button_pressed) {
       remove_time_code_parameters(e.caller_id);
-      if (data_->time_codes.time_codes.empty()) add_time_code_parameters();
+      keep_a_time_code_input();
     } else if (e.event_type == oglui::event_type::selection_changed) {
       selected_id = e.caller_id;
     } else if (e.event_type == oglui::event_type::rename) {

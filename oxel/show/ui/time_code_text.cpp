@@ -143,7 +143,7 @@ std::istream& read_time_codes(std::istream& in, time_code_interface& panel) {
     read_list(in, token, panel, *data);
   else
     read_older_input(in, token, panel);
-  if (data->time_codes.time_codes.empty()) panel.add_time_code_parameters();
+  panel.keep_a_time_code_input();
   panel.update_oglui();
   return in;
 }

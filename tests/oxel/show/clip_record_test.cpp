@@ -779,7 +779,8 @@ TEST_F(clip_record_test, kept_effect_records_take_part_in_the_base_id_repair) {
 
 TEST_F(clip_record_test, an_effect_record_cut_before_its_closing_tag_is_reported_and_dropped) {
   const std::string text = fx_stack_clip_text({unknown_glow, unknown_chain}, 720);
-  // Cut inside the record held by the second effect.
+  // Cut inside the record held by the second effect: without a closing tag
+  // of its own, the second ends before the record it holds, which is cut.
   const std::size_t cut = text.find("<amount>");
   ASSERT_NE(cut, std::string::npos);
   layer_container clip;
@@ -789,11 +790,19 @@ TEST_F(clip_record_test, an_effect_record_cut_before_its_closing_tag_is_reported
   EXPECT_EQ(log.count(ERROR, "an effect record ends before its </stack_fx_iter_v2>"), 1);
   const media::fx::stack_fx* stack = stack_in(clip);
   ASSERT_NE(stack, nullptr);
-  ASSERT_EQ(stack->entries.size(), 1u);
+  ASSERT_EQ(stack->entries.size(), 2u);
   EXPECT_EQ(stack->entries[0].kept, unknown_glow);
-  // What was read is written as a whole record.
+  // Without its closing tag, the record keeps none of the blanks after it.
+  std::string chain_as_read = unknown_chain.substr(0, unknown_chain.find("<stack_fx_iter_v2>", 1));
+  chain_as_read.erase(chain_as_read.find_last_not_of(" \t\n") + 1);
+  EXPECT_EQ(stack->entries[1].kept, chain_as_read);
+  // What was read is written back, and reads back the same.
   const std::string out = written(clip);
-  EXPECT_NE(out.find("\n" + unknown_glow + "\n<selected_index>"), std::string::npos);
+  EXPECT_NE(out.find("\n" + unknown_glow + "\n\n" + chain_as_read + "\n<selected_index>"), std::string::npos) << out;
+  layer_container again;
+  std::istringstream back(out);
+  back >> again;
+  EXPECT_EQ(written(again), out);
 }
 
 }  // namespace

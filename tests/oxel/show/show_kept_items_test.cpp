@@ -138,9 +138,9 @@ TEST_F(show_kept_items_test, a_damaged_clip_or_layer_costs_only_itself_and_is_wr
   }
 }
 
-TEST_F(show_kept_items_test, a_clip_without_its_closing_tag_costs_its_layer) {
+TEST_F(show_kept_items_test, a_clip_without_its_closing_tag_costs_only_itself) {
   std::string text = show_with_three_clips();
-  const std::size_t layer_at = text.find("<sequence_layer_list_iter>");
+  const std::size_t clip_at = text.find("<container_list_iter>");
   const std::size_t close = text.find("</container_list_iter>");
   ASSERT_NE(close, std::string::npos);
   text.erase(close, std::string("</container_list_iter>\n").size());
@@ -150,9 +150,14 @@ TEST_F(show_kept_items_test, a_clip_without_its_closing_tag_costs_its_layer) {
   const test::log_capture log;
   read_show_section(in, loaded);
   EXPECT_FALSE(in.fail());
-  EXPECT_EQ(log.count(ERROR, "the layer on line " + std::to_string(line_of(text, layer_at)) + " could not be read"), 1);
-  EXPECT_EQ(clips_per_layer(loaded), (std::vector<std::size_t>{1, 2}));
-  EXPECT_TRUE(write(loaded) == text) << "the layer as it was, its clip without the closing tag";
+  // The clip ends before its list's closing tag.
+  EXPECT_EQ(log.count(ERROR, "the clip on line " + std::to_string(line_of(text, clip_at)) +
+                                 " could not be read (no closing tag on line " + std::to_string(line_of(text, close)) +
+                                 ")"),
+            1);
+  EXPECT_EQ(log.count(ERROR, "could not be read"), 1);
+  EXPECT_EQ(clips_per_layer(loaded), (std::vector<std::size_t>{0, 1, 2})) << "its layer and their clips are read";
+  EXPECT_TRUE(write(loaded) == text) << "the clip as it was, without its closing tag";
 }
 
 TEST_F(show_kept_items_test, kept_layers_and_clips_go_with_their_owner) {
@@ -387,11 +392,13 @@ TEST(kept_items, a_value_dropped_in_a_kept_item_does_not_cost_the_item_around_it
   std::vector<kept_item> inner_kept;
   int read_values = 0;
   const test::log_capture log;
+  const text_section::end_rule outer_rule = text_section::record_rule("outer", "<list>", {});
+  const text_section::end_rule inner_rule = text_section::record_rule("inner", "<outer>", {});
   const bool outer_whole = text::read_list_item(
-      in, token, "<outer>", "</outer>", "outer item", 0, outer_kept, [&](std::istream& outer) {
+      in, token, outer_rule, "outer item", 0, outer_kept, [&](std::istream& outer) {
         std::string inner_token;
         for (std::size_t place = 0; outer >> inner_token && inner_token == "<inner>"; ++place) {
-          text::read_list_item(outer, inner_token, "<inner>", "</inner>", "inner item", place, inner_kept,
+          text::read_list_item(outer, inner_token, inner_rule, "inner item", place, inner_kept,
                                [&](std::istream& inner) {
                                  int value = 0;
                                  inner >> value;

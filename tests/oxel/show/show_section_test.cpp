@@ -527,6 +527,9 @@ TEST_F(show_section_test, an_older_show_loads_its_layers_and_regions_into_the_fi
       "<region_list_iter>\n<time_region>\n<name>\nearly\n</name>\n<id>\n9\n</id>\n<start>\n<time>\n<usec> 1000000 "
       "</usec>\n</time>\n</start>\n</time_region>\n</region_list_iter>\n</region_list>\n</time_line>\n</time_line>\n";
   show_interface show;
+  // The older layers are first given ids from the counter, the last one made
+  // the screen's current layer, then renumbered.
+  next_generate_layer_id = 5;
   std::istringstream in(section(older_regions + older_layers) + "<next_section>\n");
   read_show_section(in, show);
   std::string token;
@@ -538,14 +541,41 @@ TEST_F(show_section_test, an_older_show_loads_its_layers_and_regions_into_the_fi
   ASSERT_EQ(root.layers.size(), 3u);
   EXPECT_EQ(root.layers[1]->name, "old one");
   EXPECT_EQ(root.layers[2]->name, "old two");
-  // Renumbered in list order from 0.
+  // Renumbered in list order from 0; the current layer follows its layer.
   EXPECT_EQ(layer_ids(s), (std::vector<int>{0, 1, 2}));
+  ASSERT_NE(root.get_current_layer(), nullptr);
+  EXPECT_EQ(root.get_current_layer()->name, "old two");
   EXPECT_EQ(s.id, 0);
   ASSERT_EQ(root.regions.size(), 2u);
   EXPECT_EQ(root.regions[0].name, "early");
   EXPECT_NE(root.regions[0].id, root.regions[1].id);
   // The regions moved to the screen; a second load does not add them again.
   EXPECT_EQ(show.get_time_line().kept_record_text.find("<region_list>"), std::string::npos);
+}
+
+// A section cut short after an older region list: the load that meets the
+// list converts it, and what it writes holds the region in the current form
+// only, so that the next load converts nothing again.
+TEST_F(show_section_test, an_older_region_list_in_a_cut_section_is_converted_by_the_load_that_meets_it) {
+  const std::string cut =
+      "<show_interface>\n<time_line>\n<time_line>\n<region_list>\n<region_list_iter>\n<time_region>\n<name>\nlate\n"
+      "</name>\n<id>\n9\n</id>\n</time_region>\n</region_list_iter>\n</region_list>\n";
+  show_interface show;
+  std::istringstream in(cut);
+  read_show_section(in, show);
+  const sub_sequence& root = *show.get_sequence_interface().get_current_sequence()->find_sub_sequence_by_screen(-1);
+  ASSERT_EQ(root.regions.size(), 1u);
+  EXPECT_EQ(root.regions[0].name, "late");
+  const std::string first = write(show);
+  EXPECT_EQ(show.get_time_line().kept_record_text.find("<region_list>"), std::string::npos) << "no older list is kept";
+  const std::size_t region = first.find("<name>\nlate\n</name>");
+  ASSERT_NE(region, std::string::npos);
+  EXPECT_EQ(first.find("<name>\nlate\n</name>", region + 1), std::string::npos) << "the region is written once";
+  show_interface again;
+  std::istringstream back(first);
+  read_show_section(back, again);
+  EXPECT_EQ(again.get_sequence_interface().get_current_sequence()->find_sub_sequence_by_screen(-1)->regions.size(), 1u);
+  EXPECT_TRUE(write(again) == first) << "the second save is the first";
 }
 
 TEST_F(show_section_test, values_no_reader_could_take_back_are_written_so_that_the_text_still_reads) {

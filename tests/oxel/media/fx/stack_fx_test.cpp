@@ -138,6 +138,33 @@ TEST_F(stack_fx_test, saved_base_ids_are_repaired_when_read) {
   }
 }
 
+// A record cut to its opening tag is kept as read; written back, the next
+// record follows it at once, and is still a record of its own when read again.
+TEST_F(stack_fx_test, a_record_kept_as_its_opening_tag_alone_takes_no_record_written_after_it) {
+  const std::string text =
+      "<stack_fx>\n<stack_fx_iter_v2>\n</is_volumetric>\n<stack_fx_iter_v2>\n<fx_name>\none input\n</fx_name>\n"
+      "<fx_base_id>\n520\n</fx_base_id>\n<fx_active>\n1\n</fx_active>\n<probe_fx>\n</probe_fx>\n"
+      "</stack_fx_iter_v2>\n<next_fx_base_id>\n620\n</next_fx_base_id>\n</stack_fx>\n";
+  std::string written = text;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("reading " + std::to_string(round + 1));
+    stack_fx stack;
+    std::istringstream in(written);
+    stack.read(in);
+    ASSERT_EQ(stack.entries.size(), 2u);
+    EXPECT_EQ(stack.entries[0].kept, "<stack_fx_iter_v2>");
+    ASSERT_NE(stack.entries[1].fx, nullptr) << "the effect after the kept record is read";
+    EXPECT_EQ(ids(stack), (std::vector<int>{-1, 520}));
+    EXPECT_EQ(stack.next_fx_base_id, 620);
+    std::ostringstream out;
+    stack.write(out);
+    if (round == 1) {
+      EXPECT_EQ(out.str(), written) << "the second write is the first";
+    }
+    written = out.str();
+  }
+}
+
 TEST_F(stack_fx_test, a_name_with_blanks_and_the_settings_survive_a_save) {
   stack_fx stack;
   ASSERT_NE(stack.add_fx("with blanks in its name"), nullptr);
