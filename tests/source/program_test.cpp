@@ -12245,6 +12245,40 @@ bool ends_with_label(const std::vector<std::string>& label, const std::vector<st
   return true;
 }
 
+// The row of the primitive list labelled `label` takes the keyboard; Delete
+// asks, Enter deletes its primitive. Whether the row is gone, each wait
+// bounded (a busy program may miss the click or a key: tried again, three
+// times).
+bool delete_primitive_of_row(oxel::test::x_window_client& x, oxel::test::child_process& process,
+                             unsigned long window, const std::string& tree_file, const std::string& label) {
+  const auto tree_when = [&](const std::function<bool(const oxel::test::item_tree&)>& done) {
+    return oxel::test::wait_for_tree_file(process, tree_file, 6000, done);
+  };
+  const auto row = [&](const oxel::test::item_tree& t) -> const oxel::test::shown_item* {
+    for (const oxel::test::shown_item& it : t.items())
+      if (it.label == label && it.area.x < 100 && it.area.right() <= 300) return &it;
+    return nullptr;
+  };
+  const auto asks = [](const oxel::test::item_tree& t) {
+    for (const oxel::test::shown_item& it : t.items())
+      if (it.label.rfind("Deleting this primitive", 0) == 0) return true;
+    return false;
+  };
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const oxel::test::item_tree tree = tree_when([&](const oxel::test::item_tree& t) { return row(t) != nullptr; });
+    const oxel::test::shown_item* listed = row(tree);
+    if (listed == nullptr) return attempt > 0;  // gone by a key taken late
+    if (!asks(tree)) {
+      x.send_pointer(window, listed->area.centre_x(), listed->area.centre_y(), 1, 0);
+      x.send_pointer(window, listed->area.centre_x(), listed->area.centre_y(), 1, 2);
+      x.send_chord(window, {}, "Delete");
+    }
+    if (asks(tree_when(asks))) x.send_chord(window, {}, "Return");
+    if (row(tree_when([&](const oxel::test::item_tree& t) { return row(t) == nullptr; })) == nullptr) return true;
+  }
+  return false;
+}
+
 // The "Projection Study" task mode of a project with "PJ Lux Max" 1500 (its
 // floor grid and axes off), then Ctrl+L and Enter load the default project
 // again, edited on disk first to open in Projection Study with 500. The heat
@@ -12252,16 +12286,28 @@ bool ends_with_label(const std::vector<std::string>& label, const std::vector<st
 // of 100: its "0 Lux" stays, the second's "300 Lux" is the first's, and its
 // "500 Lux" is the end of "1500 Lux". The slider "PJ Lux Max" (its tooltip)
 // holds 1500, then 500.
+// The legend's labels are drawn over the view, where nothing else may show:
+// the "Live Scan" object draws the live scan's points, which (as the scan
+// has made them by then or not) show through the labels in the study's grey;
+// it is deleted first and the project saved without it.
 void a_projection_study_project_shows_its_lux_range(oxel::test::x_window_client& x,
                                                     oxel::test::child_process& process, unsigned long window,
                                                     const std::string& project, const std::string& tree_file) {
   constexpr int editor_base = 120000000;
   const std::string saved = project + "/config/default_save.vrx";
+  ASSERT_TRUE(delete_primitive_of_row(x, process, window, tree_file, "Live Scan"))
+      << "Delete and Enter remove the \"Live Scan\" object";
+  const std::string scan_label = "<label>\nLive Scan\n</label>";
   std::string text;
-  {
-    std::ifstream in(saved);
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  for (int attempt = 0; attempt < 3 && (text.empty() || text.find(scan_label) != std::string::npos); ++attempt) {
+    std::error_code ignored;
+    fs::remove(saved, ignored);
+    x.send_chord(window, {"Control_L"}, "s");
+    for (int look = 0; look < 40 && !fs::exists(saved); ++look) process.collect(250);
+    text = oxel::test::read_file(saved);
   }
+  ASSERT_FALSE(text.empty()) << "Ctrl+S saves " << saved;
+  ASSERT_EQ(text.find(scan_label), std::string::npos) << "the saved scene no longer holds the \"Live Scan\" object";
   const auto replace_value = [&](const std::string& open, const std::string& close, const std::string& value) {
     const std::size_t from = text.find(open);
     const std::size_t to = text.find(close, from);
@@ -12320,6 +12366,10 @@ void a_projection_study_project_shows_its_lux_range(oxel::test::x_window_client&
       seen = std::move(now);
     }
     legends[step] = seen;
+    // With VARELO_TEST_SHOTS, the screen the legend was last read from.
+    if (const char* folder = std::getenv("VARELO_TEST_SHOTS"))
+      x.write_ppm(std::string(folder) + "/lux_legend_" + std::to_string(step) + ".ppm", x.capture(0, 0, 1920, 1080),
+                  1920, 1080);
     ASSERT_EQ(legends[step].size(), 6u) << "six labels beside the chart";
     oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
 
@@ -13128,28 +13178,10 @@ void compute_reconstruction_exports_the_point_model(oxel::test::x_window_client&
                  .find(slac_base + 80) == nullptr;
   }
   EXPECT_TRUE(closed) << "the \"SLAC\" window closes";
-  // The model's row in the primitive list takes the keyboard; Delete asks,
-  // Enter deletes the model's primitive (the next steps study the scene
-  // without it).
-  const auto row = [&](const oxel::test::item_tree& t) { return t.find_label(model_name); };
-  const auto asks = [](const oxel::test::item_tree& t) {
-    for (const oxel::test::shown_item& it : t.items())
-      if (it.label.rfind("Deleting this primitive", 0) == 0) return true;
-    return false;
-  };
-  bool deleted = false;
-  for (int attempt = 0; attempt < 3 && !deleted; ++attempt) {
-    const oxel::test::item_tree tree = tree_when([&](const oxel::test::item_tree& t) { return row(t) != nullptr; });
-    const oxel::test::shown_item* listed = row(tree);
-    ASSERT_NE(listed, nullptr) << "the primitive list shows " << model_name;
-    if (!asks(tree)) {
-      click(listed->area);
-      x.send_chord(window, {}, "Delete");
-    }
-    if (asks(tree_when(asks))) x.send_chord(window, {}, "Return");
-    deleted = row(tree_when([&](const oxel::test::item_tree& t) { return row(t) == nullptr; })) == nullptr;
-  }
-  EXPECT_TRUE(deleted) << "Delete and Enter remove the model's primitive";
+  // Delete and Enter on the model's row remove it (the next steps study the
+  // scene without it).
+  EXPECT_TRUE(delete_primitive_of_row(x, process, window, tree_file, model_name))
+      << "Delete and Enter remove the model's primitive";
   EXPECT_EQ(saved_primitives(0), 0u) << "the saved scene no longer holds it";
 }
 
