@@ -240,22 +240,33 @@ class demo_program : public oxel::test::demo_program_fixture {
   }
 
   // Two seconds past the end of its file the test pattern still moves: two
-  // pictures of its time counter a show's second apart differ.
+  // pictures of its time counter a show's second apart differ. The readout
+  // has its line as a frame starts, and a starved program may take seconds
+  // to draw and show that frame: a picture taken as the readout reaches a
+  // time may still be the one before, so the second picture is waited for
+  // (bounded) until it differs, two frames and a show's second on.
   void expect_test_pattern_moves_past_its_files_end() {
     const double past = test_pattern_seconds + 2.0;
     const area counter = test_pattern_counter();
+    const int enough = counter.width * counter.height / 16 / 50;
     const auto show_time = [&] {
       const std::vector<double> times = show_seconds(readout_);
       return times.empty() ? 0.0 : times.back();
     };
     const std::vector<std::uint8_t> first = wait_for_screen([&](const auto&) { return show_time() >= past; }, 240);
+    shoot("demo_past_the_pattern_end_first", first);
     const double first_at = show_time();
-    const std::vector<std::uint8_t> second =
-        wait_for_screen([&](const auto&) { return show_time() >= first_at + 1.0; }, 160);
-    shoot("demo_past_the_pattern_end");
+    const std::size_t first_lines = show_seconds(readout_).size();
+    const std::vector<std::uint8_t> second = wait_for_screen(
+        [&](const auto& s) {
+          return show_time() >= first_at + 1.0 && show_seconds(readout_).size() >= first_lines + 2 &&
+                 changed_pixels(first, s, counter) > enough;
+        },
+        160);
+    shoot("demo_past_the_pattern_end", second);
     ASSERT_GE(first_at, past) << "the show did not play " << past << " s";
-    EXPECT_GT(changed_pixels(first, second, counter), counter.width * counter.height / 16 / 50)
-        << "the test pattern moves at " << first_at << " s of the show";
+    EXPECT_GT(changed_pixels(first, second, counter), enough)
+        << "the test pattern moves at " << first_at << " s of the show (40 s waited)";
   }
 
   // The "Live Bars" clip shows the capture input's bars on projector 2's
