@@ -38,11 +38,18 @@ folder=$(cd "$folder" && pwd)
 
 # The media: a moving test pattern (10 s, looping in the show), a still and
 # a short clip with sound (moving colour gradients and a beeping tone, 6 s).
+# The gradients' colours and line are given: left to FFmpeg they are drawn at
+# random on every make, and a line that falls near the picture's edge leaves
+# one colour over nearly all of it, a clip that hardly seems to move. These
+# four bright colours band across the middle and turn about it, so that any
+# two pictures a second apart differ over most of the clip.
 ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
 ff -f lavfi -i "testsrc2=size=1280x720:rate=25:duration=10" \
    -c:v libx264 -pix_fmt yuv420p -preset veryfast "$folder/content/demo_pattern.mp4"
 ff -f lavfi -i "mandelbrot=size=1280x720:rate=1" -frames:v 1 "$folder/content/demo_still.png"
-ff -f lavfi -i "gradients=size=640x360:rate=25:speed=0.05:n=4" \
+gradients="gradients=size=640x360:rate=25:speed=0.05:n=4:c0=0xff5050:c1=0xffd040:c2=0x40d0ff:c3=0xa050ff"
+gradients+=":x0=200:y0=110:x1=440:y1=250"
+ff -f lavfi -i "$gradients" \
    -f lavfi -i "sine=frequency=440:sample_rate=48000:beep_factor=4" -t 6 \
    -c:v libx264 -pix_fmt yuv420p -preset veryfast -c:a aac -b:a 96k -shortest "$folder/content/demo_sound.mp4"
 

@@ -195,7 +195,9 @@ std::vector<double> show_seconds(const std::string& readout) {
 }
 
 // The clip with sound's file lasts 6 s (scripts/make_demo.sh); the clip,
-// laid over the whole show, plays it again from its start past its end.
+// laid over the whole show, plays it again from its start past its end. Its
+// bright band of colours turns about the picture's middle: two of its
+// pictures a second apart differ over most of it, at any time of the file.
 constexpr double sound_clip_seconds = 6.0;
 // The moving test pattern's file lasts 10 s; its clip too repeats it.
 constexpr double test_pattern_seconds = 10.0;
@@ -229,29 +231,42 @@ class demo_program : public oxel::test::demo_program_fixture {
     }
     return screen;
   }
-  void shoot(const std::string& name) {
+  // With VARELO_TEST_SHOTS, `screen` (the screen of now when empty) goes to that folder.
+  void shoot(const std::string& name, const std::vector<std::uint8_t>& screen = {}) {
     if (const char* folder = std::getenv("VARELO_TEST_SHOTS"))
-      x_.write_ppm(std::string(folder) + "/" + name + ".ppm", x_.capture(0, 0, screen_width, screen_height),
-                   screen_width, screen_height);
+      x_.write_ppm(std::string(folder) + "/" + name + ".ppm",
+                   screen.empty() ? x_.capture(0, 0, screen_width, screen_height) : screen, screen_width,
+                   screen_height);
   }
 
   // Two seconds past the end of its file the test pattern still moves: two
-  // pictures of its time counter a show's second apart differ.
+  // pictures of its time counter a show's second apart differ. The readout
+  // has its line as a frame starts, and a starved program may take seconds
+  // to draw and show that frame: a picture taken as the readout reaches a
+  // time may still be the one before, so the second picture is waited for
+  // (bounded) until it differs, two frames and a show's second on.
   void expect_test_pattern_moves_past_its_files_end() {
     const double past = test_pattern_seconds + 2.0;
     const area counter = test_pattern_counter();
+    const int enough = counter.width * counter.height / 16 / 50;
     const auto show_time = [&] {
       const std::vector<double> times = show_seconds(readout_);
       return times.empty() ? 0.0 : times.back();
     };
     const std::vector<std::uint8_t> first = wait_for_screen([&](const auto&) { return show_time() >= past; }, 240);
+    shoot("demo_past_the_pattern_end_first", first);
     const double first_at = show_time();
-    const std::vector<std::uint8_t> second =
-        wait_for_screen([&](const auto&) { return show_time() >= first_at + 1.0; }, 160);
-    shoot("demo_past_the_pattern_end");
+    const std::size_t first_lines = show_seconds(readout_).size();
+    const std::vector<std::uint8_t> second = wait_for_screen(
+        [&](const auto& s) {
+          return show_time() >= first_at + 1.0 && show_seconds(readout_).size() >= first_lines + 2 &&
+                 changed_pixels(first, s, counter) > enough;
+        },
+        160);
+    shoot("demo_past_the_pattern_end", second);
     ASSERT_GE(first_at, past) << "the show did not play " << past << " s";
-    EXPECT_GT(changed_pixels(first, second, counter), counter.width * counter.height / 16 / 50)
-        << "the test pattern moves at " << first_at << " s of the show";
+    EXPECT_GT(changed_pixels(first, second, counter), enough)
+        << "the test pattern moves at " << first_at << " s of the show (40 s waited)";
   }
 
   // The "Live Bars" clip shows the capture input's bars on projector 2's
@@ -463,9 +478,10 @@ TEST_F(demo_program, the_demo_loads_plays_onto_the_screen_through_both_projector
       const std::vector<double> times = show_seconds(readout_);
       return std::count_if(times.begin(), times.end(), [](double t) { return t > sound_clip_seconds + 0.1; });
     };
-    // A busy machine may hold the picture a while as the file starts
-    // again, so the later picture is waited for until it differs (bounded).
+    // A starved program draws seldom, so the later picture is waited for
+    // until it differs (bounded).
     const std::vector<std::uint8_t> held = wait_for_screen([&](const auto&) { return frames_past_end() >= 3; }, 160);
+    shoot("demo_sound_held", held);
     const long long held_frame = last_show_frame(readout_);
     const std::size_t held_lines = show_seconds(readout_).size();
     const std::vector<std::uint8_t> later = wait_for_screen(
@@ -474,6 +490,7 @@ TEST_F(demo_program, the_demo_loads_plays_onto_the_screen_through_both_projector
                  changed_pixels(held, s, sound) > sound_changed;
         },
         160);
+    shoot("demo_sound_later", later);
     EXPECT_GE(frames_past_end(), 3) << "the show plays past the end of the clip's file";
     EXPECT_GT(changed_pixels(held, later, sound), sound_changed)
         << "past the end of its file (shown at " << shown_at << " s) the clip plays it again";
