@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# stress_check.sh [-b build folder] [-n runs] [-p "core pairs"] [-c calendar start | -y seconds]
+# stress_check.sh [-b build folder] [-n runs] [-p "core pairs"] [-q] [-c calendar start | -y seconds]
 #                 [-o log folder] [ctest -R pattern]
 # Finds the tests that depend on the machine's load or the wall clock before
 # they fail in CI: runs each CTest entry of a built test folder (default
 # build/test) N times (default 20), as a busy CI machine runs them: the
 # entries are spread over pairs of cores (default 1,2 3,4 ... as the machine
 # has them, core 0 left free), and each pair runs four entries at a time
-# (CTest's --repeat until-fail) beside a busy loop on its first core.
+# (CTest's --repeat until-fail) beside a busy loop on its first core (-q:
+# none).
 #   -c S  the test programs' calendar starts at S (seconds since the epoch,
 #         OXEL_TEST_CALENDAR_START): 1830297599.7 runs every entry across a
 #         second's, a minute's, a day's and a year's turn. The copies of the
@@ -29,11 +30,13 @@ pairs=
 calendar_start=
 before_new_year=
 out=
-while getopts "b:n:p:c:y:o:" option; do
+busy_loop=1
+while getopts "b:n:p:qc:y:o:" option; do
   case $option in
     b) build=$(cd "$OPTARG" && pwd) ;;
     n) runs=$OPTARG ;;
     p) pairs=$OPTARG ;;
+    q) busy_loop=0 ;;
     c) calendar_start=$OPTARG ;;
     y) before_new_year=$OPTARG ;;
     o) out=$OPTARG ;;
@@ -113,8 +116,10 @@ run_entry_before_new_year() {
   for ((run = 1; run <= runs; run++)); do
     year_start=$(date -u -d "$(( $(date -u +%Y) + 1 ))-01-01 00:00:00" +%s)
     offset=$(( year_start - before_new_year - $(date +%s) ))
+    # Later than K seconds before the year's turn, the offset is negative.
+    if ((offset < 0)); then offset="-$(( -offset ))s"; else offset="+${offset}s"; fi
     { echo "=== run $run of $name, clock $before_new_year s before a new year"
-      (cd "$build" && FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f "+${offset}s" \
+      (cd "$build" && FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f "$offset" \
         ctest --output-on-failure -R "$regex") 2>&1; } >> "$log"
   done
 }
@@ -126,8 +131,10 @@ members=()
 launch_group() {
   local cores=${pair_list[$group]} log="$out/group$group.log"
   printf '%s\n' "${members[@]}" > "$out/group$group.entries"
-  taskset -c "${cores%%,*}" bash -c 'while :; do :; done' &
-  busy+=($!)
+  if ((busy_loop)); then
+    taskset -c "${cores%%,*}" bash -c 'while :; do :; done' &
+    busy+=($!)
+  fi
   if [[ -n $before_new_year ]]; then
     local i=0 list="$out/group$group.runs"
     : > "$list"
