@@ -153,9 +153,13 @@ void multi_view_runner::on_job_progress(const std::shared_ptr<job_progress>& sta
   const std::weak_ptr<int> alive = alive_;
   threading::main_thread_dispatcher::get_instance().post([this, alive, state] {
     if (alive.expired()) return;
+    // Taken off the queue, no refresh waits any more: a report made while
+    // this one draws is taken, and one seen counted is never left waiting.
+    {
+      const std::lock_guard<std::recursive_mutex> lock(data_mutex_);
+      state->pending = false;
+    }
     refresh_report(false);
-    const std::lock_guard<std::recursive_mutex> lock(data_mutex_);
-    state->pending = false;
   });
 }
 
