@@ -38,17 +38,17 @@ using oxel::test::item_tree;
 using oxel::test::rectangle;
 using oxel::test::shown_item;
 
-// A virtual X server of the given size for one test, on a display number it
-// picks itself (-displayfd), stopped (not killed, so that it removes its
-// socket and lock) when the object goes.
+// A virtual X server of the given size for one test, on a display number of
+// the machine's own (tests/support/x_server.sh), stopped (not killed, so that
+// it removes its socket and lock) when the object goes.
 class own_display {
  public:
   own_display(const std::string& folder, int width, int height) {
     const std::string number_file = folder + "/display_number";
     // Its messages go to a file: a pipe nobody reads would fill and stop it.
     // It never resets (see tests/support/private_display.sh).
-    const std::string command = "exec Xvfb -displayfd 3 -screen 0 " + std::to_string(width) + "x" +
-                                std::to_string(height) + "x24 -nolisten tcp -noreset 3> '" + number_file + "' > '" + folder +
+    const std::string command = std::string("exec bash '") + X_SERVER_SCRIPT + "' " + std::to_string(width) + "x" +
+                                std::to_string(height) + " 3> '" + number_file + "' > '" + folder +
                                 "/display_server.log' 2>&1";
     server_ = std::make_unique<oxel::test::child_process>("/bin/bash",
                                                           std::vector<std::string>{"bash", "-c", command});

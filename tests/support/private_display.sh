@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command on a display server of its own (1920 x 1080, 24 bits). The
-# server picks a free display number itself (-displayfd) and says it once it
-# takes connections, so servers started side by side never share a number,
-# as they can when xvfb-run -a searches for one.
+# server takes a display number no other run's server holds (x_server.sh) and
+# says it once it takes connections (-displayfd), so servers started side by
+# side never share a number, as they can when xvfb-run -a searches for one.
 # Every wait is bounded: the script gives up, saying why, when the server does
 # not come up within OXEL_DISPLAY_START_SECONDS (default 30), and stops the
 # command when the server ends before it (an X client whose server is gone
@@ -45,7 +45,8 @@ show_server_log() {
 trap 'finish; exit 143' TERM
 trap 'finish; exit 130' INT
 
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3> "$work/display" 2> "$work/server.log" &
+# On a display number of the machine's own (x_server.sh says why).
+bash "$(dirname "${BASH_SOURCE[0]}")/x_server.sh" 1920x1080 3> "$work/display" 2> "$work/server.log" &
 server=$!
 server_ended=0
 for _ in $(seq $(( start_seconds * 10 ))); do

@@ -78,6 +78,29 @@ run 10 bash -c '[[ $DISPLAY == :42 ]] && exit 7; exit 1'
 ((status == 7)) || fail "the command's status 7 came back as $status"
 expect_gone "server after the command" "$(cat "$work/server.pid" 2> /dev/null)"
 
+# Servers started side by side take numbers of their own, also when each
+# runs in a network namespace of its own, where Xvfb's own pick gave them all
+# the same number and so the same keymap file (x_server.sh): four stand-ins
+# keep the number they were given, and each ends when stopped.
+printf '#!/usr/bin/env bash\necho "$1" > "%s/number.$$"\necho "${1#:}" >&3\nexec sleep 600\n' "$work" \
+  > "$work/bin/Xvfb"
+servers=()
+for i in 1 2 3 4; do
+  PATH="$work/bin:$PATH" bash "$here/x_server.sh" 640x480 3> "$work/given.$i" 2> /dev/null &
+  servers+=($!)
+done
+for _ in $(seq 300); do
+  (($(cat "$work"/given.* 2> /dev/null | grep -c .) == 4)) && break
+  sleep 0.1
+done
+numbers=$(cat "$work"/number.* 2> /dev/null | sort -u | grep -c .)
+((numbers == 4)) || fail "four servers side by side took $numbers numbers: $(cat "$work"/number.* 2> /dev/null)"
+for pid in "${servers[@]}"; do
+  kill "$pid" 2> /dev/null
+  wait "$pid" 2> /dev/null
+  expect_gone "server on a number of its own" "$pid"
+done
+
 # The real server: clients that connect one right after the other, each
 # after the last one left (as a suite's cases do), are all answered. A server
 # that resets once its last client leaves dropped about a third of them and
