@@ -4,8 +4,8 @@
 # Finds the tests that depend on the machine's load or the wall clock before
 # they fail in CI: runs each CTest entry of a built test folder (default
 # build/test) N times (default 20), as a busy CI machine runs them: the
-# entries are spread over pairs of cores (default 1,2 3,4 ... as the machine
-# has them, core 0 left free), and each pair runs four entries at a time
+# entries are spread over pairs of cores (default the cores it may use, in
+# pairs, the first left free), and each pair runs four entries at a time
 # (CTest's --repeat until-fail) beside a busy loop on its first core (-q:
 # none).
 #   -c S  the test programs' calendar starts at S (seconds since the epoch,
@@ -64,12 +64,12 @@ if [[ -n $before_new_year ]]; then
   fi
 fi
 if [[ -z $pairs ]]; then
-  cores=$(nproc)
-  if ((cores >= 3)); then
-    pairs=$(for ((c = 1; c + 1 < cores; c += 2)); do printf '%d,%d ' $c $((c + 1)); done)
-  else
-    pairs="0,$((cores - 1))"
-  fi
+  # The cores this script may use, the first left free when there are three
+  # or more.
+  read -r -a cores <<< "$(python3 -c 'import os; print(*sorted(os.sched_getaffinity(0)))')"
+  ((${#cores[@]} >= 3)) && cores=("${cores[@]:1}")
+  ((${#cores[@]} % 2)) && cores+=("${cores[-1]}")
+  pairs=$(for ((i = 0; i < ${#cores[@]}; i += 2)); do printf '%d,%d ' "${cores[i]}" "${cores[i + 1]}"; done)
 fi
 read -r -a pair_list <<< "$pairs"
 out=${out:-$(mktemp -d /tmp/stress_check.XXXXXX)}

@@ -27,13 +27,16 @@ set_tests_properties([=[off]=] PROPERTIES DISABLED TRUE)
 EOF
 echo "OXEL_SANITIZE:BOOL=OFF" > "$build/CMakeCache.txt"
 
+# The runs keep to a core this test may use (a CI run may be held to two).
+core=$(taskset -pc $$ | sed 's/.*: //; s/[,-].*//')
+
 # check <name> <expected status> <text the output holds> <stress_check arguments...>:
 # leaves the script's output in $output.
 check() {
   local name=$1 expected=$2 text=$3
   shift 3
   local status
-  output=$(bash "$script" -b "$build" -p 0,0 -q -o "$work/logs.$name" "$@" 2>&1)
+  output=$(bash "$script" -b "$build" -p "$core,$core" -q -o "$work/logs.$name" "$@" 2>&1)
   status=$?
   ((status == expected)) || fail "$name: status $status, not $expected: $output"
   [[ $output == *"$text"* ]] || fail "$name: no \"$text\" in: $output"
