@@ -85,9 +85,14 @@ bool network_switch::log_in() {
   return true;
 }
 
+// A command given while the link is down or connecting only starts the
+// connection and is dropped. The link is not looked at again after the start:
+// the client connects on its own thread, so on a near switch it could already
+// be up, and the command would reach the switch before the login, as its
+// user name.
 void network_switch::send_command(const std::string& text) {
-  if (!is_connected()) connect();
   if (!is_connected()) {
+    connect();
     warn_unreachable();
     return;
   }
