@@ -7,6 +7,7 @@
 #include <chrono>
 #include <ctime>
 #include <iomanip>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "header/varelo_model.h"
 #include "header/views.h"
 #include "oxel/assert.h"
+#include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/font/font_manager.h"
 #include "oxel/gl/gl_drawing.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
@@ -29,6 +31,8 @@
 #include "platform/window/window.h"
 
 namespace {
+
+using slac_engine = oxel::calibration::structured_light_auto_calibration;
 
 constexpr const char* window_title = "Varelo Drevan";
 constexpr const char* status_version = "Varelo-Drevan 9.1.8531";
@@ -195,8 +199,13 @@ void varelo_dialog::draw() {
     oxel::gl::texture_rectangle* picture = nullptr;
     if (view_ != nullptr) picture = view_->get_show_output();
     else picture = varelo_view::find_show_output(layout_->model);
-    if (oxel::sg::scene_graph* scene = menu_windows::scene_of(layout_->model))
+    if (oxel::sg::scene_graph* scene = menu_windows::scene_of(layout_->model)) {
+      // The window's projector outputs are a place the auto-calibration's
+      // code frames come out, once the window swaps (below).
+      std::optional<slac_engine::pattern_place_scope> place;
+      if (oxel::singleton<slac_engine>::exists()) place.emplace(*oxel::singleton<slac_engine>::get_instance(), this);
       scene->sg_ui_.render_outputs(views::output_viewports(*layout_, x_offset, h), picture);
+    }
   }
   if (view_ != nullptr) {
     const oxel::monitoring::profiler_scope section("varelo_dialog - UI rendering");
@@ -219,6 +228,7 @@ void varelo_dialog::draw() {
   draw_fade();
   if (frame_hook()) frame_hook()(*this);
   context->swap_buffers();
+  if (oxel::singleton<slac_engine>::exists()) oxel::singleton<slac_engine>::get_instance()->put_out_pattern(this);
   for (const auto& hook : shown_hooks()) hook(*this);
 }
 

@@ -136,6 +136,9 @@ void feed_watching_cameras(oxel::sg::scene_graph& scene, const oxel::gl::texture
     // to no projector show.
     const bool served = scene.get_active_projectors().count(projector->get_id()) != 0;
     if (slac != nullptr) {
+      // The camera is one of the places the code frames come out: it sees
+      // them once it has been handed the picture, below.
+      const engine::pattern_place_scope place(*slac, camera);
       draw_driven_output(*slac, projector->get_id(), output_width, output_height);
     } else if (!served) {
       if (shown != nullptr && shown->is_valid()) draw_show_picture(*shown);
@@ -155,5 +158,6 @@ void feed_watching_cameras(oxel::sg::scene_graph& scene, const oxel::gl::texture
     t.fbo.unbind();
     const std::vector<std::uint8_t> rgba(picture.data(), picture.data() + picture.byte_count());
     camera->show_watched_output(width, height, output_width, output_height, watched_output_rows(rgba, width, height));
+    if (slac != nullptr) slac->put_out_pattern(camera);
   }
 }

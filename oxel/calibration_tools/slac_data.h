@@ -106,6 +106,10 @@ struct slac_preset_data {
   std::vector<std::vector<grid_correspondence>> stored_correspondences;
   std::vector<grid_correspondence> correspondences;
   picture<3> last_frame;
+  // When the camera took the last picture the capture used (microseconds
+  // of the program's monotonic clock; -1 none): each averaged picture is a
+  // newer one.
+  std::int64_t last_frame_taken_us = -1;
   std::array<std::int32_t, 2> float_frame_size{0, 0};
   std::vector<float> float_frame;
   std::map<std::int32_t, decoded_image> decoded_images;

@@ -104,10 +104,9 @@ void structured_light_auto_calibration::draw_acquisition_pattern(std::int32_t pr
   // Past the black frame the sequence is over: nothing more to show.
   if (frame_index_ < code_.get_total_frame_count() + 2) {
     structured_light::draw_pattern(code_, frame_index_, width > 0 ? width : size, height > 0 ? height : size);
-    if (shown_frame_ != frame_index_) {
-      shown_frame_ = frame_index_;
-      shown_at_ms_ = now_ms();
-    }
+    if (pattern_place_ != nullptr && valid_output)
+      showings_.drawn(pattern_place_, outputs[static_cast<std::size_t>(current_output_index_)].projector_id,
+                      frame_index_);
   }
   // Free-running cameras are not waited for: a shown frame is what the run
   // (and a slave's own frame count) steps on.

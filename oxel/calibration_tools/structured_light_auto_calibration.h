@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -21,6 +22,7 @@
 #include "oxel/calibration_tools/slac_data.h"
 #include "oxel/calibration_tools/slac_decode_result.h"
 #include "oxel/calibration_tools/slac_reference_object.h"
+#include "oxel/calibration_tools/slac_frame_showings.h"
 #include "oxel/calibration_tools/slac_frame_store.h"
 #include "oxel/calibration_tools/slac_scene_link.h"
 #include "oxel/calibration_tools/slac_correspondences.h"
@@ -347,6 +349,33 @@ class structured_light_auto_calibration {
   void draw_pattern(std::int32_t projector_id, int width, int height);
   // The code frame that projector shows, -1 when it shows none.
   std::int32_t get_shown_frame(std::int32_t projector_id) const;
+  // The places that put the code frames before the cameras (a projector's
+  // output window, the picture a simulated camera is handed): what
+  // draw_pattern draws while a place is set counts for it, and once it is
+  // out there (the window swapped, the picture handed over) the place says
+  // so with put_out_pattern. A frame counts as shown once every place that
+  // shows its projector put it out; draws with no place set (the 3D
+  // editor's projector views) show no camera anything. Main thread.
+  void set_pattern_place(const void* place);
+  void put_out_pattern(const void* place);
+  // Sets the place for a scope.
+  class pattern_place_scope {
+   public:
+    pattern_place_scope(structured_light_auto_calibration& engine, const void* place) : engine_(engine) {
+      engine_.set_pattern_place(place);
+    }
+    ~pattern_place_scope() { engine_.set_pattern_place(nullptr); }
+    pattern_place_scope(const pattern_place_scope&) = delete;
+    pattern_place_scope& operator=(const pattern_place_scope&) = delete;
+
+   private:
+    structured_light_auto_calibration& engine_;
+  };
+  // How long a code frame may wait for the camera's picture of it, and how
+  // many times a picture that cannot be of it is taken again, before the
+  // run gives up saying why.
+  static constexpr std::int32_t frame_wait_limit_ms = 30000;
+  static constexpr int picture_retake_limit = 5;
   struct pattern_request {
     std::int32_t projector_id = -1;
     int width = 0;
@@ -587,8 +616,36 @@ class structured_light_auto_calibration {
 
   // Captures one camera picture into the view's frame and averages it into
   // its accumulator; whether the average of `frame_exposure` is complete.
+  // Only a picture the camera took after `shown_us` (the frame came out;
+  // microseconds of the monotonic clock) and after the last one it took is
+  // used.
   bool capture_view_picture(slac_preset_data& view, std::int32_t& count, std::int32_t exposure,
-                            gl::texture_rectangle& holder);
+                            gl::texture_rectangle& holder, double shown_us);
+  // Whether the view's camera took that picture after the frame came out
+  // and after the last picture it gave; if not, the wait's reason says so.
+  bool is_new_picture(const slac_preset_data& view, std::int64_t taken_us, double shown_us);
+  // Whether the view's camera has such a picture now.
+  bool has_new_picture(const slac_preset_data& view, double shown_us);
+  // ---- Matching the camera's pictures to the code frames ----
+  // The current output's projector, -1 without one.
+  std::int32_t current_output_projector() const;
+  // When the current frame came out wherever its projector is shown here,
+  // once the camera delay has passed since (microseconds of the monotonic
+  // clock); minus infinity when no place of this program shows the
+  // projector but the run's peers do; nothing while the camera cannot have
+  // seen it yet.
+  std::optional<double> current_frame_seen_after(std::int32_t delay_ms);
+  // The wait for the current frame's picture starts when the frame, the
+  // view or the output changes; past its limit the run is refused.
+  void watch_frame_wait();
+  void refuse_when_waited_too_long(std::int32_t delay_ms);
+  // Whether the picture just taken for the current frame can be of it
+  // (against the frame before); a picture that cannot is taken again, up
+  // to the limit, after which the run is refused.
+  bool accept_frame_picture(const slac_preset_data& view);
+  // Ends the run: the current projector could not be calibrated because
+  // its code frames' pictures could not be matched to them.
+  void refuse_acquisition(const std::string& why);
   // Opens a view's camera; whether the view is to be added.
   bool open_view_camera(const slac_preset_data& view, const std::string& camera_name, bool force,
                         bool reconstruction);
@@ -705,16 +762,18 @@ class structured_light_auto_calibration {
   mutable std::mutex preview_mutex_;
   bool pattern_preview_ = false;
   float pattern_preview_grey_ = 0.0f;
-  // Camera delay from the output: the code frame an output first showed
-  // since the last capture (-1: none yet) and when. A camera sees a frame
-  // only once the output shows it, which on a slow frame can be long after
-  // the capture that moved the run on.
-  std::int32_t shown_frame_ = -1;
-  std::int32_t shown_at_ms_ = 0;
-  // The tracking camera's newest frame number when the run first saw the
-  // output show `shown_frame_` (-1: no such camera), and for which frame.
-  std::int32_t camera_frame_at_show_ = -1;
-  std::int32_t camera_frame_for_ = -1;
+  // Where and when the code frames came out; the place drawing now.
+  slac_frame_showings showings_;
+  const void* pattern_place_ = nullptr;
+  // The frame whose picture the run waits for (view, output, frame), since
+  // when, what it waits for, and how many pictures of it were refused.
+  std::array<std::int32_t, 3> wait_key_{-1, -1, -1};
+  std::int32_t wait_since_ms_ = 0;
+  std::string wait_reason_;
+  int picture_retakes_ = 0;
+  // The picture taken for the frame before, and for which (view, output, frame).
+  picture<3> previous_picture_;
+  std::array<std::int32_t, 3> previous_key_{-1, -1, -1};
 };
 
 }  // namespace oxel::calibration

@@ -92,10 +92,34 @@ void structured_light_auto_calibration::set_frame_sequence(const slac_preset_dat
 
 // ---- Capture ----
 
+bool structured_light_auto_calibration::is_new_picture(const slac_preset_data& view, std::int64_t taken_us,
+                                                       double shown_us) {
+  // A picture the camera took before the frame came out is of another
+  // frame; one it gave before is no new one to average.
+  if (taken_us >= 0 && static_cast<double>(taken_us) > shown_us && taken_us > view.last_frame_taken_us) return true;
+  wait_reason_ = "camera \"" + view.name + "\" gave no picture taken after code frame " +
+                 std::to_string(frame_index_) + " came out";
+  return false;
+}
+
+bool structured_light_auto_calibration::has_new_picture(const slac_preset_data& view, double shown_us) {
+  std::int64_t taken_us = -1;
+  const gl::texture_rectangle texture =
+      input_device::input_device_manager::instance().get_input_texture(view.input_li, &taken_us);
+  return texture.is_valid() && is_new_picture(view, taken_us, shown_us);
+}
+
 bool structured_light_auto_calibration::capture_view_picture(slac_preset_data& view, std::int32_t& count,
-                                                             std::int32_t exposure, gl::texture_rectangle& holder) {
-  holder = input_device::input_device_manager::instance().get_input_texture(view.input_li);
-  if (!holder.is_valid()) return false;
+                                                             std::int32_t exposure, gl::texture_rectangle& holder,
+                                                             double shown_us) {
+  std::int64_t taken_us = -1;
+  holder = input_device::input_device_manager::instance().get_input_texture(view.input_li, &taken_us);
+  if (!holder.is_valid()) {
+    wait_reason_ = "camera \"" + view.name + "\" gave no picture";
+    return false;
+  }
+  if (!is_new_picture(view, taken_us, shown_us)) return false;
+  view.last_frame_taken_us = taken_us;
   const int width = holder.get_width();
   const int height = holder.get_height();
   capture_objects& c = *capture_;
@@ -137,26 +161,22 @@ void structured_light_auto_calibration::acquire_frame() {
   slac_preset_data* view = get_current_view();
   if (preset == nullptr || view == nullptr) return;
   const std::int32_t delay = extra_delay_ms_ + preset->cam_delay;
-  // A tracking camera whose frames lag (a busy machine) may still hold the
-  // frame before: its picture is taken only once it has made three frames
-  // since the run first saw the output show this one.
-  std::shared_ptr<input_device::optitrack_input_device> camera =
-      input_device::get_optitrack_input_device(view->input_li);
-  const int camera_frame = camera ? camera->get_camera_frame_id() : -1;
-  if (shown_frame_ == frame_index_ && camera_frame_for_ != frame_index_) {
-    camera_frame_for_ = frame_index_;
-    camera_frame_at_show_ = camera_frame;
-  }
+  watch_frame_wait();
   if (now_ms() - step_time_ms_ <= delay) return;
-  // The delay counts from the output's first showing of the frame as well.
-  if (shown_frame_ == frame_index_ && now_ms() - shown_at_ms_ <= delay) return;
-  if (shown_frame_ == frame_index_ && camera_frame_at_show_ >= 0 && camera_frame >= 0 &&
-      camera_frame < camera_frame_at_show_ + 3)
+  // The camera sees the frame once it came out, and the delay counts from
+  // then as well: only a picture it took afterwards is of this frame.
+  const std::optional<double> seen_after = current_frame_seen_after(delay);
+  if (!seen_after) {
+    refuse_when_waited_too_long(delay);
     return;
+  }
   if (!capture_) capture_ = std::make_shared<capture_objects>();
-  if (!capture_view_picture(*view, exposure_count_, preset->frame_exposure, capture_->frame_holder)) return;
+  if (!capture_view_picture(*view, exposure_count_, preset->frame_exposure, capture_->frame_holder, *seen_after)) {
+    refuse_when_waited_too_long(delay);
+    return;
+  }
   exposure_count_ = 0;
-  shown_frame_ = -1;
+  if (!accept_frame_picture(*view)) return;
   set_frame_sequence(nullptr, nullptr, -1);
   frame_store_.save_frame(view->last_frame, static_cast<std::uint64_t>(frame_index_));
   preview_dirty_ = true;
@@ -172,14 +192,28 @@ void structured_light_auto_calibration::acquire_reconstruction_frames() {
     next_output_pending_ = true;
     return;
   }
-  if (now_ms() - step_time_ms_ <= extra_delay_ms_ + preset->cam_delay) return;
+  const std::int32_t delay = extra_delay_ms_ + preset->cam_delay;
+  watch_frame_wait();
+  if (now_ms() - step_time_ms_ <= delay) return;
   if (!capture_) capture_ = std::make_shared<capture_objects>();
   bool any = false;
   const std::vector<slac_output> first_outputs = preset->slac_data_iter.front().output_id_list;
+  // Every camera that takes part takes the frame in the same step, each
+  // from a picture it took after the frame came out.
+  std::optional<double> seen_after;
+  for (const slac_preset_data& view : preset->slac_data_iter) {
+    if (!takes_part(view, current_output_index_)) continue;
+    if (!seen_after) seen_after = current_frame_seen_after(delay);
+    if (!seen_after || !has_new_picture(view, *seen_after)) {
+      refuse_when_waited_too_long(delay);
+      return;
+    }
+  }
   for (slac_preset_data& view : preset->slac_data_iter) {
     if (!takes_part(view, current_output_index_)) continue;
     any = true;
-    if (!capture_view_picture(view, view.acquisition_step, preset->frame_exposure, capture_->reconstruction_holder))
+    if (!capture_view_picture(view, view.acquisition_step, preset->frame_exposure, capture_->reconstruction_holder,
+                              *seen_after))
       continue;
     view.acquisition_step = 0;
     set_frame_sequence(&view, &first_outputs, current_output_index_);

@@ -211,9 +211,18 @@ void gather_grid_rays(const calibration_3d_interface& camera, const slac_referen
 }  // namespace
 
 double structured_light_auto_calibration::calibrate_projector(
-    calibration_3d_interface& camera, calibration_3d_interface& projector, const slac_reference_object* object,
+    calibration_3d_interface& camera, calibration_3d_interface& target, const slac_reference_object* object,
     slac_preset_data* entry, std::int32_t output_index, const std::vector<const slac_reference_object*>& occluders) {
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
+  // The solve works on a copy: a projector whose solve fails keeps the
+  // calibration it had, and its error with it. (A device solved from its
+  // own view is its camera too, and is solved in place.)
+  calibration_3d_interface copy = &camera == &target ? calibration_3d_interface() : target;
+  calibration_3d_interface& projector = &camera == &target ? target : copy;
+  const auto succeed = [&](double result) {
+    if (result >= 0.0 && &projector != &target) target = projector;
+    return result;
+  };
   // The solve's draws come from a generator of its own, seeded for it.
   random_draws draws(random_draws::default_seed);
   const run_draws run(draws);
@@ -351,7 +360,7 @@ double structured_light_auto_calibration::calibrate_projector(
     const bool pose_only = state.apply_calib_mode == compute_pose_mode;
     find_best_calibration(projector, lists.points, lists.pixels, lists.active, 100, max_error / error_scale, 0.2,
                           pose_only);
-    if (pose_only) return projector.p_err;
+    if (pose_only) return succeed(projector.p_err);
   }
 
   // With the grid pattern the projector also keeps the camera's own points,
@@ -386,7 +395,7 @@ double structured_light_auto_calibration::calibrate_projector(
   if (max_error > 0.0 && result >= max_error / error_scale)
     return fail("the error reached " + error_text(result) + " px, above the limit of " +
                 error_text(max_error / error_scale) + " px");
-  return result;
+  return succeed(result);
 }
 
 std::string structured_light_auto_calibration::get_projector_failure() const {

@@ -167,6 +167,8 @@ std::int32_t structured_light_auto_calibration::get_current_output_index() const
 void structured_light_auto_calibration::start_phase() {
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
   phase_start_ms_ = now_ms();
+  // A new sequence: its frames come out anew.
+  showings_.restart_frames();
 }
 
 std::int32_t structured_light_auto_calibration::get_phase_start_time() const {

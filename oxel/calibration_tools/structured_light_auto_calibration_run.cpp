@@ -253,6 +253,11 @@ void structured_light_auto_calibration::begin_run(bool slave, std::vector<slac_p
   state_ = starting_state;
   network_slave_ = slave;
   busy_ = true;
+  // Pictures and showings of an earlier run say nothing of this one.
+  showings_.clear();
+  wait_key_ = {-1, -1, -1};
+  previous_key_ = {-1, -1, -1};
+  previous_picture_ = {};
   frames_ready_ = false;
   next_output_pending_ = false;
   start_phase();

@@ -275,6 +275,11 @@ void optitrack_camera::process_frame() {
   const int h = frame->height();
   const int id = frame->frame_id();
   if (id == last_id && !frame->is_grayscale()) return;
+  // The frame's exposure on the program's clock: its age on the library's.
+  const std::int64_t taken =
+      frame->exposure_us() > 0
+          ? static_cast<std::int64_t>(timing::get_precise_time_us()) - (lib::now_us() - frame->exposure_us())
+          : static_cast<std::int64_t>(timing::get_precise_time_us());
 
   if (picture_mode) {
     const monitoring::profiler_scope section("Optitrack New Frame");
@@ -288,6 +293,7 @@ void optitrack_camera::process_frame() {
           slot.bytes.assign(static_cast<std::size_t>(std::max(0, w)) * static_cast<std::size_t>(std::max(0, h)), 0);
         }
         frame->rasterize(w, h, w, 8, slot.bytes.data());
+        slot.taken_us = taken;
         ++ring_count_;
       }
     } else {
@@ -329,6 +335,7 @@ void optitrack_camera::process_frame() {
     published_.width = work_.width;
     published_.height = work_.height;
     published_.bytes = work_.bytes;
+    published_.taken_us = taken;
   }
   last_frame_id_ = id;
   lights_ = std::move(lights);
@@ -490,7 +497,7 @@ void optitrack_camera::update_status_lights() {
   camera->set_numeric(numeric, static_cast<int>(light_count));
 }
 
-void optitrack_camera::update_texture(gl::texture& texture) {
+void optitrack_camera::update_texture(gl::texture& texture, std::int64_t* taken_us) {
   const std::lock_guard lock(mutex_);
   if (!picture_mode_) return;
   if (!picture_ring_.empty()) {
@@ -498,10 +505,12 @@ void optitrack_camera::update_texture(gl::texture& texture) {
       const optitrack_picture& slot = picture_ring_[ring_count_ - 1];
       texture.create(slot.width, slot.height, slot.bytes.data(), GL_RED, GL_RGB, GL_UNSIGNED_BYTE, false);
       texture.set_flip(true);
+      if (taken_us != nullptr) *taken_us = slot.taken_us;
     }
     return;
   }
   if (published_.width <= 0 || published_.height <= 0) return;
+  if (taken_us != nullptr) *taken_us = published_.taken_us;
   static timing::rate_counter uploads("Rezorez tex update: ", 1.0, true);
   uploads.add(1.0);
   uploads.get_rate();

@@ -8,6 +8,7 @@
 #include "oxel/assert.h"
 #include "oxel/xml_utils.h"
 #include "oxel/monitoring/profiler_scope.h"
+#include "oxel/timing/clock.h"
 #include "oxel/vision/light_tracker_video_decoder.h"
 
 namespace oxel::input_device {
@@ -86,7 +87,11 @@ gl::texture_rectangle input_device::get_texture() {
       if (was_on[i]) glDisable(capabilities[i]);
     }
     texture_current_ = upload(texture_);
-    if (texture_current_) ++uploads_;
+    if (texture_current_) {
+      ++uploads_;
+      const std::int64_t taken = uploaded_picture_time_us();
+      texture_time_us_ = taken >= 0 ? taken : static_cast<std::int64_t>(timing::get_precise_time_us());
+    }
     for (int i = 0; i < 3; ++i)
       if (was_on[i]) glEnable(capabilities[i]);
   }
@@ -103,6 +108,11 @@ gl::texture_rectangle input_device::get_device_texture() const {
 int input_device::get_upload_count() const {
   std::lock_guard lock(device_mutex_);
   return uploads_;
+}
+
+std::int64_t input_device::get_texture_time_us() const {
+  std::lock_guard lock(device_mutex_);
+  return texture_time_us_;
 }
 
 bool input_device::get_flip() const {

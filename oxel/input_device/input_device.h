@@ -110,6 +110,11 @@ class input_device : public io::io_device {
   gl::texture_rectangle get_device_texture() const;
   // Uploads done since the device was made.
   int get_upload_count() const;
+  // When the picture now in the device texture was taken, in microseconds of
+  // the program's monotonic clock (timing::get_precise_time_us): the camera's
+  // own moment where the device knows it, else the moment of the upload that
+  // brought it; -1 before the first upload.
+  std::int64_t get_texture_time_us() const;
 
   bool get_flip() const;
   void set_flip(bool on);
@@ -145,6 +150,9 @@ class input_device : public io::io_device {
  protected:
   // A capture device received a frame (the frame number goes up).
   void count_frame();
+  // When the camera took the picture that the last upload brought; -1 for a
+  // device that does not know (its upload's moment stands for it).
+  virtual std::int64_t uploaded_picture_time_us() const { return -1; }
 
   // The device classes' own state (a mutex apart from the device mutex,
   // never held while calling into the base).
@@ -160,6 +168,7 @@ class input_device : public io::io_device {
   std::string label_;
   gl::texture_rectangle texture_;
   int uploads_ = 0;
+  std::int64_t texture_time_us_ = -1;
   int frame_counter_ = -1;
   bool capturing_ = false;
   bool image_flipped_ = false;

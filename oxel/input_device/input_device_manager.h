@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -61,6 +62,9 @@ class input_device_manager : public notifier, public io::io_module {
   // The slot's device texture (uploaded at most once per step); an empty
   // placeholder without a device. Main thread, GL current.
   gl::texture_rectangle get_input_texture(int slot);
+  // The same, and when its picture was taken (input_device::get_texture_time_us;
+  // -1 without a device or picture).
+  gl::texture_rectangle get_input_texture(int slot, std::int64_t* taken_us);
   // A copy of the slots, by id.
   std::map<int, std::shared_ptr<input_device>> get_input_devices();
   int get_current_id() const;

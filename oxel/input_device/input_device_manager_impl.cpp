@@ -65,14 +65,19 @@ std::shared_ptr<input_device> input_device_manager::get_input_device(int slot) {
   return found != devices_.end() ? found->second : nullptr;
 }
 
-gl::texture_rectangle input_device_manager::get_input_texture(int slot) {
+gl::texture_rectangle input_device_manager::get_input_texture(int slot) { return get_input_texture(slot, nullptr); }
+
+gl::texture_rectangle input_device_manager::get_input_texture(int slot, std::int64_t* taken_us) {
   std::lock_guard lock(module_mutex_);
+  if (taken_us != nullptr) *taken_us = -1;
   const std::shared_ptr<input_device> device = get_input_device(slot);
   if (!device) {
     static const gl::texture_rectangle placeholder;
     return placeholder;
   }
-  return device->get_texture();
+  gl::texture_rectangle texture = device->get_texture();
+  if (taken_us != nullptr) *taken_us = device->get_texture_time_us();
+  return texture;
 }
 
 std::map<int, std::shared_ptr<input_device>> input_device_manager::get_input_devices() {

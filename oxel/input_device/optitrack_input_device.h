@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -150,7 +151,11 @@ class optitrack_input_device : public input_device {
   // Sets the record's field that a panel item edits; false for other items.
   static bool edit_setting(device::optitrack_settings& settings, int item, const oglui::event& e);
 
+  // When the camera took the picture of the last upload.
+  std::int64_t uploaded_picture_time_us() const override { return uploaded_taken_us_; }
+
   int uploaded_frame_id_ = -1;
+  std::atomic<std::int64_t> uploaded_taken_us_{-1};
   int menu_base_id_ = -999999999;
   int panel_container_id_ = -999999999;
   int counted_frame_id_ = -1;

@@ -180,7 +180,9 @@ void optitrack_input_device::on_frame() {
 bool optitrack_input_device::upload(gl::texture_rectangle& texture) {
   if (!camera_ || !camera_->is_picture_mode() || camera_->get_last_frame_id() == uploaded_frame_id_) return false;
   uploaded_frame_id_ = camera_->get_last_frame_id();
-  camera_->update_texture(texture);
+  std::int64_t taken = uploaded_taken_us_;
+  camera_->update_texture(texture, &taken);
+  uploaded_taken_us_ = taken;
   return true;
 }
 

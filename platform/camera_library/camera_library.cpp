@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -63,10 +64,37 @@ void undistort_point(const distortion_model& lens, double* x, double* y) {
   *y = lens.centre_y + uy * f;
 }
 
+namespace {
+
+std::mutex& time_source_mutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::function<std::int64_t()>& time_source() {
+  static std::function<std::int64_t()> source;
+  return source;
+}
+
+}  // namespace
+
+std::int64_t now_us() {
+  {
+    const std::lock_guard lock(time_source_mutex());
+    if (time_source()) return time_source()();
+  }
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void set_time_source(std::function<std::int64_t()> now_us) {
+  const std::lock_guard lock(time_source_mutex());
+  time_source() = std::move(now_us);
+}
+
 frame::frame(int width, int height, int id, bool grayscale, std::vector<marker_object> objects,
-             std::shared_ptr<const picture_source> picture)
-    : width_(width), height_(height), id_(id), grayscale_(grayscale), objects_(std::move(objects)),
-      picture_(std::move(picture)) {}
+             std::shared_ptr<const picture_source> picture, std::int64_t exposure_us)
+    : width_(width), height_(height), id_(id), grayscale_(grayscale), exposure_us_(exposure_us),
+      objects_(std::move(objects)), picture_(std::move(picture)) {}
 
 const marker_object* frame::object(int index) const {
   return index >= 0 && index < object_count() ? &objects_[static_cast<std::size_t>(index)] : nullptr;
@@ -308,6 +336,13 @@ void camera::set_stalled(bool stalled) {
 }
 void camera::set_picture_source(std::shared_ptr<const picture_source> picture) {
   const std::lock_guard lock(mutex_);
+  if (description_.latency_ms > 0.0) {
+    const std::int64_t now = now_us();
+    past_pictures_.emplace_back(now, picture);
+    // No exposure to come lies before the latency's horizon.
+    const std::int64_t horizon = now - static_cast<std::int64_t>(description_.latency_ms * 1000.0);
+    while (past_pictures_.size() > 1 && past_pictures_[1].first <= horizon) past_pictures_.pop_front();
+  }
   picture_ = std::move(picture);
 }
 
@@ -382,8 +417,10 @@ bool camera::advance(const std::vector<scene_marker>& scene) {
     }
     const bool grayscale = video_type_ == 1 || video_type_ == 6;
     const bool colour = description_.color && video_type_ == 9;
+    const std::int64_t exposure = now_us() - static_cast<std::int64_t>(description_.latency_ms * 1000.0);
     auto next = std::make_shared<frame>(description_.width, description_.height, frame_index_, grayscale,
-                                        std::move(objects), grayscale || colour ? picture_ : nullptr);
+                                        std::move(objects), grayscale || colour ? picture_at(exposure) : nullptr,
+                                        exposure);
     if (colour) {
       // The colour stream: the picture goes out encoded, for the attached
       // decoder to bring back when the frame is rasterised.
@@ -404,6 +441,14 @@ bool camera::advance(const std::vector<scene_marker>& scene) {
     listener->frame_available();
   }
   return false;
+}
+
+std::shared_ptr<const picture_source> camera::picture_at(std::int64_t exposure_us) {
+  if (description_.latency_ms <= 0.0) return picture_;
+  // The sources set before the exposure but the last of them are past.
+  while (past_pictures_.size() > 1 && past_pictures_[1].first <= exposure_us) past_pictures_.pop_front();
+  if (past_pictures_.empty() || past_pictures_.front().first > exposure_us) return nullptr;
+  return past_pictures_.front().second;
 }
 
 void camera::announce_again() {
@@ -585,6 +630,7 @@ bool parse_camera_key(const std::string& key, double value, camera_description* 
   else if (key == "button") out->button_frames.push_back(static_cast<int>(value));
   else if (key == "unplug") out->unplug_frame = static_cast<int>(value);
   else if (key == "stall") out->stall_frame = static_cast<int>(value);
+  else if (key == "latency" && value >= 0.0) out->latency_ms = value;
   else if (key == "output") out->watched_output = static_cast<int>(value);
   else if (key.size() == 2 && key[0] == 'h' && key[1] >= '0' && key[1] <= '8')
     out->output_homography[key[1] - '0'] = value;

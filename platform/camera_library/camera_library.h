@@ -1,6 +1,8 @@
 #pragma once
 
 #include <condition_variable>
+#include <deque>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -55,15 +57,24 @@ struct picture_source {
   double map_scale[2] = {1, 1};
 };
 
+// The library's clock: microseconds of the system's monotonic clock, which
+// the frames' exposure times count in; a test may put a clock of its own in
+// its place (an empty function gives the system's back).
+std::int64_t now_us();
+void set_time_source(std::function<std::int64_t()> now_us);
+
 // One frame of a camera; shared, so that a consumer may keep it while the
 // camera moves on.
 class frame {
  public:
   frame(int width, int height, int id, bool grayscale, std::vector<marker_object> objects,
-        std::shared_ptr<const picture_source> picture);
+        std::shared_ptr<const picture_source> picture, std::int64_t exposure_us = 0);
   int width() const { return width_; }
   int height() const { return height_; }
   int frame_id() const { return id_; }
+  // When the camera took the picture (now_us), which a camera with a
+  // latency delivers that much later.
+  std::int64_t exposure_us() const { return exposure_us_; }
   bool is_grayscale() const { return grayscale_; }
   int object_count() const { return static_cast<int>(objects_.size()); }
   // Null for an index out of range.
@@ -82,6 +93,7 @@ class frame {
   int height_;
   int id_;
   bool grayscale_;
+  std::int64_t exposure_us_;
   std::vector<marker_object> objects_;
   std::shared_ptr<const picture_source> picture_;
   std::vector<std::uint8_t> packet_;
@@ -158,6 +170,9 @@ struct camera_description {
   std::vector<int> button_frames;  // frames at which its button is pressed
   int unplug_frame = -1;           // the frame at which it is unplugged
   int stall_frame = -1;            // from this frame on it hangs its reader
+  // How long after taking a picture the camera delivers it (milliseconds):
+  // each frame shows what the camera saw that long before it came.
+  double latency_ms = 0.0;
   // The output the camera watches (the program names its outputs by
   // number; negative: none) and where each camera pixel sees it: row-major
   // 3 x 3, camera pixel -> output pixel.
@@ -270,6 +285,8 @@ class camera {
   void record(std::string name, std::vector<double> values);
 
   std::vector<camera_listener*> listeners_copy() const;
+  // The picture source in force at that exposure (mutex_ held).
+  std::shared_ptr<const picture_source> picture_at(std::int64_t exposure_us);
 
   const camera_description description_;
   mutable std::mutex mutex_;
@@ -283,6 +300,10 @@ class camera {
   std::shared_ptr<const frame> latest_;
   std::unique_ptr<h264_encoder> encoder_;  // a colour camera's, from its first colour frame
   std::shared_ptr<const picture_source> picture_;
+  // With a latency, the picture sources of the last `latency_ms` and the
+  // moment each was set, oldest first; the first is the one in force at
+  // the earliest exposure still to come.
+  std::deque<std::pair<std::int64_t, std::shared_ptr<const picture_source>>> past_pictures_;
   int frame_index_ = 0;
   bool stalled_ = false;
   int stalled_readers_ = 0;
@@ -332,12 +353,15 @@ std::vector<camera_manager_listener*> listeners();
 //   camera serial=<n> [revision=<n>] [color=0|1] [width=<n>] [height=<n>]
 //          [gain=0|1] [cx=<x>] [cy=<y>] [f=<pixels>] [k1=<k>] [k2=<k>] [k3=<k>]
 //          [px=<m>] [py=<m>] [pz=<m>] [rx=<deg>] [ry=<deg>] [rz=<deg>]
-//          [button=<frame>]... [unplug=<frame>] [stall=<frame>]
+//          [button=<frame>]... [unplug=<frame>] [stall=<frame>] [latency=<ms>]
 //          [output=<n>] [h0=<h>] ... [h8=<h>]
 //   marker x=<m> y=<m> z=<m> [code=<n>] [bits=<n>] [radius=<pixels>]
 //   projector output=<n> [width=<n>] [height=<n>] [f=<pixels>] [cx=<x>] [cy=<y>]
 //          [px=<m>] [py=<m>] [pz=<m>] [rx=<deg>] [ry=<deg>] [rz=<deg>]
 //   surface x0=<m> y0=<m> z0=<m> ... x3=<m> y3=<m> z3=<m>
+// A camera with a latency delivers each picture that many milliseconds
+// after it took it (a real camera's exposure, read-out and transfer): its
+// frames show what it saw then and carry that moment as their exposure time.
 // A projector line tells where the projector of that output truly stands
 // (its pose as a camera's, its lens over its output's pixels); with one, a
 // camera that watches the output sees it on the surfaces (flat convex

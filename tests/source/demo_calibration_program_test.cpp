@@ -181,10 +181,32 @@ double saved_left_edge_column(const saved_pose& pose, int row) {
   return (m[0] * point[0] + m[1] * point[1] + m[2] * point[2] + m[3]) / w * demo::output_width;
 }
 
+// The demo's tracking camera line in its camera script, changed by `change`
+// (a stress run gives the camera a latency, VARELO_TEST_CAMERA_LATENCY_MS).
+void change_camera_line(const std::string& project, const std::function<std::string(std::string)>& change) {
+  const std::string path = project + "/" + demo::camera_script_file;
+  std::istringstream lines(oxel::test::read_file(path));
+  std::ostringstream changed;
+  for (std::string line; std::getline(lines, line);)
+    changed << (line.rfind("camera ", 0) == 0 ? change(line) : line) << "\n";
+  std::ofstream(path, std::ios::binary) << changed.str();
+}
+
+// A stress run's latency of the demo's tracking camera, from the test's
+// environment: none by default.
+void give_camera_its_latency(const std::string& project) {
+  const char* latency = std::getenv("VARELO_TEST_CAMERA_LATENCY_MS");
+  if (latency == nullptr || *latency == '\0') return;
+  change_camera_line(project, [&](std::string line) { return line + " latency=" + latency; });
+}
+
 class demo_calibration_program : public oxel::test::demo_program_fixture {
  protected:
   // The program on the demo, writing its item tree; its main window, 0 when it failed.
-  unsigned long start_demo() { return start_on_demo({"VARELO_TEST_ITEM_TREE=" + tree_file_}); }
+  unsigned long start_demo() {
+    if (!before_start_) before_start_ = give_camera_its_latency;
+    return start_on_demo({"VARELO_TEST_ITEM_TREE=" + tree_file_});
+  }
   oxel::test::item_tree tree() const { return oxel::test::item_tree::read(tree_file_); }
   // The row labelled `label` of the list `list_id` in the item tree.
   std::optional<oxel::test::shown_item> row_in(int list_id, const std::string& label = "Projector 1") const {
@@ -221,8 +243,80 @@ class demo_calibration_program : public oxel::test::demo_program_fixture {
     return oxel::test::read_file(saved);
   }
 
+  // Presses and releases a pointer button over an item.
+  void press(unsigned long window, const oxel::test::shown_item& it, int button) {
+    x_.send_pointer(window, it.area.centre_x(), it.area.centre_y(), button, 0);
+    x_.send_pointer(window, it.area.centre_x(), it.area.centre_y(), button, 2);
+  }
+  std::optional<oxel::test::shown_item> scene_row() const { return row_in(editor_base + 3); }
+  std::optional<oxel::test::shown_item> device_row() const { return row_in(editor_base + 1113); }
+  // The 3D Scene window (Alt+C); projector 1 clicked in its list opens its
+  // Projector View, and its Calibration task shows the view's device list,
+  // which holds projector 1's row.
+  void open_projector_1_calibration(unsigned long window) {
+    for (int attempt = 0; attempt < 3 && !scene_row(); ++attempt) {
+      x_.send_chord(window, {"Alt_L"}, "c");
+      wait_for([&] { return scene_row().has_value(); }, 40);
+    }
+    ASSERT_TRUE(scene_row()) << "the 3D Scene window lists projector 1";
+    const auto projector_view = [&] { return tree().find(editor_base + 1115) != nullptr; };
+    for (int attempt = 0; attempt < 3 && !projector_view(); ++attempt) {
+      const std::optional<oxel::test::shown_item> row = scene_row();
+      ASSERT_TRUE(row);
+      press(window, *row, 1);
+      wait_for(projector_view, 40);
+    }
+    ASSERT_TRUE(projector_view()) << "projector 1's Projector View opens";
+    for (int attempt = 0; attempt < 3 && !device_row(); ++attempt) {
+      const oxel::test::item_tree t = tree();
+      const oxel::test::shown_item* task = t.find(editor_base + 1110, "Calibration");
+      ASSERT_NE(task, nullptr) << "the Calibration task";
+      press(window, *task, 1);
+      wait_for([&] { return device_row().has_value(); }, 40);
+    }
+    ASSERT_TRUE(device_row()) << "projector 1's Projector View lists it";
+  }
+  // "Auto-Calibrate (Full)" from projector 1's row's menu; the run has
+  // started once the console says so after `from`.
+  void start_auto_calibrate_full(unsigned long window, std::size_t from) {
+    const auto started = [&] { return !console_line("SLAC Start", from).empty(); };
+    for (int attempt = 0; attempt < 3 && !started(); ++attempt) {
+      const std::optional<oxel::test::shown_item> row = device_row();
+      ASSERT_TRUE(row);
+      x_.send_pointer(window, row->area.centre_x(), row->area.centre_y(), 3, 0);
+      x_.send_pointer(window, row->area.centre_x(), row->area.centre_y(), 3, 2);
+      std::optional<oxel::test::shown_item> full;
+      wait_for(
+          [&] {
+            const oxel::test::item_tree menu = tree();
+            if (const oxel::test::shown_item* it = menu.find(editor_base + 2344, "Auto-Calibrate (Full)")) full = *it;
+            return full.has_value();
+          },
+          12);
+      if (!full) continue;
+      press(window, *full, 1);
+      wait_for(started, 12);
+    }
+    ASSERT_TRUE(started()) << "the run starts";
+  }
+  // Whether an item's label starts with `start`.
+  bool shows(const std::string& start) const {
+    const oxel::test::item_tree shown = tree();
+    return std::any_of(shown.items().begin(), shown.items().end(),
+                       [&](const oxel::test::shown_item& it) { return it.label.rfind(start, 0) == 0; });
+  }
+  // The labels that start with `start`.
+  std::vector<std::string> labels_starting(const std::string& start) const {
+    std::vector<std::string> found;
+    const oxel::test::item_tree shown = tree();
+    for (const oxel::test::shown_item& it : shown.items())
+      if (it.label.rfind(start, 0) == 0) found.push_back(it.label);
+    return found;
+  }
+
   const std::string tree_file_ = folder_.file("items.txt");
 };
+
 
 // "Auto-Calibrate (Full)" on projector 1 (the device list's menu in the 3D
 // Scene window) ends with projector 1 solved: the console and the report
@@ -274,36 +368,8 @@ TEST_F(demo_calibration_program, auto_calibrate_full_finds_where_projector_1_tru
             << true_left_edge_column() << "\n";
   EXPECT_GT(std::abs(edge_before - true_left_edge_column()), 3.0) << "the demo starts projector 1 off its pose";
 
-  // The 3D Scene window (Alt+C); projector 1 clicked in its list opens its
-  // Projector View, whose device list holds projector 1's row.
-  const auto scene_row = [&] { return row_in(editor_base + 3); };
-  const auto device_row = [&] { return row_in(editor_base + 1113); };
-  for (int attempt = 0; attempt < 3 && !scene_row(); ++attempt) {
-    x_.send_chord(window, {"Alt_L"}, "c");
-    wait_for([&] { return scene_row().has_value(); }, 40);
-  }
-  ASSERT_TRUE(scene_row()) << "the 3D Scene window lists projector 1";
-  const auto press = [&](const oxel::test::shown_item& it, int button) {
-    x_.send_pointer(window, it.area.centre_x(), it.area.centre_y(), button, 0);
-    x_.send_pointer(window, it.area.centre_x(), it.area.centre_y(), button, 2);
-  };
-  const auto projector_view = [&] { return tree().find(editor_base + 1115) != nullptr; };
-  for (int attempt = 0; attempt < 3 && !projector_view(); ++attempt) {
-    const std::optional<oxel::test::shown_item> row = scene_row();
-    ASSERT_TRUE(row);
-    press(*row, 1);
-    wait_for(projector_view, 40);
-  }
-  ASSERT_TRUE(projector_view()) << "projector 1's Projector View opens";
-  // The Calibration task shows the Projector View's device list.
-  for (int attempt = 0; attempt < 3 && !device_row(); ++attempt) {
-    const oxel::test::item_tree t = tree();
-    const oxel::test::shown_item* task = t.find(editor_base + 1110, "Calibration");
-    ASSERT_NE(task, nullptr) << "the Calibration task";
-    press(*task, 1);
-    wait_for([&] { return device_row().has_value(); }, 40);
-  }
-  ASSERT_TRUE(device_row()) << "projector 1's Projector View lists it";
+  open_projector_1_calibration(window);
+  if (HasFatalFailure()) return;
 
   // Projector 2's output while projector 1 is the calibration display: its
   // lit screen in the Calibration task; black while the calibration display
@@ -328,14 +394,14 @@ TEST_F(demo_calibration_program, auto_calibrate_full_finds_where_projector_1_tru
     const oxel::test::item_tree t = tree();
     const oxel::test::shown_item* task = t.find(editor_base + 1110, "Calibration");
     if (task == nullptr) return false;
-    press(*task, 1);
+    press(window, *task, 1);
     return true;
   };
   // Projector 1 clicked in the device list becomes the calibration display.
   {
     const std::optional<oxel::test::shown_item> row = device_row();
     ASSERT_TRUE(row);
-    press(*row, 1);
+    press(window, *row, 1);
   }
   // Ctrl+4 over the 3D Scene window: the Calibration task with the
   // calibration display enabled.
@@ -355,26 +421,8 @@ TEST_F(demo_calibration_program, auto_calibrate_full_finds_where_projector_1_tru
       << "after 10 s with the calibration display switched off projector 2's output shows its screen on "
       << projector_2_share() << " of row " << edge_row;
   const std::size_t from = process_->output().size();
-  const auto started = [&] { return !console_line("SLAC Start", from).empty(); };
-  for (int attempt = 0; attempt < 3 && !started(); ++attempt) {
-    const std::optional<oxel::test::shown_item> row = device_row();
-    ASSERT_TRUE(row);
-    x_.send_pointer(window, row->area.centre_x(), row->area.centre_y(), 3, 0);
-    x_.send_pointer(window, row->area.centre_x(), row->area.centre_y(), 3, 2);
-    std::optional<oxel::test::shown_item> full;
-    wait_for(
-        [&] {
-          const oxel::test::item_tree menu = tree();
-          if (const oxel::test::shown_item* it = menu.find(editor_base + 2344, "Auto-Calibrate (Full)")) full = *it;
-          return full.has_value();
-        },
-        12);
-    if (!full) continue;
-    x_.send_pointer(window, full->area.centre_x(), full->area.centre_y(), 1, 0);
-    x_.send_pointer(window, full->area.centre_x(), full->area.centre_y(), 1, 2);
-    wait_for(started, 12);
-  }
-  ASSERT_TRUE(started()) << "the run starts";
+  start_auto_calibrate_full(window, from);
+  if (HasFatalFailure()) return;
   const std::string solved_text = "successfully auto-calibrated. Projection Error : ";
   const auto ended = [&] {
     return !console_line(solved_text, from).empty() || !console_line("unable to auto-calibrate", from).empty();
@@ -401,12 +449,6 @@ TEST_F(demo_calibration_program, auto_calibrate_full_finds_where_projector_1_tru
     text << std::fixed << std::setprecision(2) << error;
     return text.str();
   }() + " px";
-  const auto shows = [&](const std::string& start) {
-    const oxel::test::item_tree shown = tree();
-    for (const oxel::test::shown_item& it : shown.items())
-      if (it.label.rfind(start, 0) == 0) return true;
-    return false;
-  };
   EXPECT_TRUE(wait_for([&] { return shows(reported); }, 40)) << "the report: " << reported;
   EXPECT_TRUE(shows("Auto-Calibration")) << "the report's status";
   const std::string legend = "Calib error : " + reported.substr(reported.find(": ") + 2, reported.size() - reported.find(": ") - 5);
@@ -511,7 +553,6 @@ TEST_F(demo_calibration_program, the_tracking_camera_as_calibration_display_leav
   ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
   const unsigned long window = start_demo();
   if (window == 0) return;
-  const auto scene_row = [&] { return row_in(editor_base + 3); };
   for (int attempt = 0; attempt < 3 && !scene_row(); ++attempt) {
     x_.send_chord(window, {"Alt_L"}, "c");
     wait_for([&] { return scene_row().has_value(); }, 40);
@@ -549,6 +590,56 @@ TEST_F(demo_calibration_program, the_tracking_camera_as_calibration_display_leav
   }
   EXPECT_TRUE(drawn) << "after 10 s projector 1's output lights " << lit[0].first << " of " << lit[0].second
                      << " bare pixels and projector 2's " << lit[1].first << " of " << lit[1].second;
+
+  x_.request_close(window);
+  const auto result = process_->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+}
+
+// A tracking camera that watches no output sees none of projector 1's code
+// frames: its picture of each is the one of the frame before. The run ends
+// saying the pictures could not be matched to the code frames; nothing is
+// solved: no success, projector 1 keeps the pose it had, the report gives
+// the reason and no error, and the Projector View's legend stays as it was.
+TEST_F(demo_calibration_program, a_camera_that_cannot_see_the_code_ends_the_run_saying_so_and_keeps_the_pose) {
+  ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
+  before_start_ = [](const std::string& project) {
+    change_camera_line(project, [](std::string line) {
+      const std::size_t at = line.find(" output=");
+      const std::size_t end = line.find(' ', at + 1);
+      return line.substr(0, at) + " output=-1" + (end == std::string::npos ? "" : line.substr(end));
+    });
+  };
+  const unsigned long window = start_demo();
+  if (window == 0) return;
+  const std::optional<saved_pose> before = nearest_to_projector_1(saved_poses(saved_project(window)));
+  ASSERT_TRUE(before) << "the saved project holds projector 1's projection";
+  open_projector_1_calibration(window);
+  if (HasFatalFailure()) return;
+  const std::vector<std::string> legend_before = labels_starting("Calib error");
+  const std::size_t from = process_->output().size();
+  start_auto_calibrate_full(window, from);
+  if (HasFatalFailure()) return;
+  const std::string refused = "Projector \"Projector 1\" was unable to auto-calibrate : its camera's pictures could "
+                              "not be matched to its code frames (the camera's picture of code frame 1 is its picture "
+                              "of frame 0, taken 6 times).";
+  const auto ended = [&] {
+    return !console_line("unable to auto-calibrate", from).empty() ||
+           !console_line("successfully auto-calibrated", from).empty();
+  };
+  ASSERT_TRUE(wait_for(ended, 480)) << "the run ends";
+  EXPECT_EQ(console_line("unable to auto-calibrate", from), refused.substr(refused.find("unable")));
+  EXPECT_EQ(console_line("successfully auto-calibrated", from), "");
+  EXPECT_TRUE(wait_for([&] { return shows("Projector \"Projector 1\": was unable to auto-calibrate"); }, 40))
+      << "the report gives the reason";
+  EXPECT_TRUE(labels_starting("Projector \"Projector 1\": ").size() == 1 &&
+              labels_starting("Projector \"Projector 1\": ").front().find(" px") == std::string::npos)
+      << ::testing::PrintToString(labels_starting("Projector \"Projector 1\": "));
+  EXPECT_EQ(labels_starting("Calib error"), legend_before) << "the legend";
+  const std::optional<saved_pose> after = nearest_to_projector_1(saved_poses(saved_project(window)));
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->projection, before->projection) << "projector 1 keeps its pose";
 
   x_.request_close(window);
   const auto result = process_->finish(60000);

@@ -5,6 +5,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -89,12 +90,36 @@ class slac_run_test : public oxel::gl::test::texture_test {
     return oxel::singleton<oxel::system::folder_registry>::get_instance();
   }
   void use(const slac_preset& state) { engine_->set_presets({state}, 0); }
-  // Steps `ms` apart until the state changes or `limit` steps were made.
+  // The output window shows the run's current frame of every projector and
+  // puts it out, as the program's turn does.
+  void show_frame() {
+    {
+      const engine_t::pattern_place_scope place(*engine_, &output_place_);
+      for (const std::int32_t projector : {11, 12}) engine_->draw_pattern(projector, 4, 4);
+    }
+    engine_->put_out_pattern(&output_place_);
+  }
+  // The camera's next picture: one grey level.
+  void take_picture(int width, int height, std::uint8_t level) {
+    const std::vector<std::uint8_t> f = grey(width, height, level);
+    device_->set_frame(width, height, f.data());
+    device_->update();
+  }
+  // The grey the camera sees of a code frame: each frame its own.
+  static std::uint8_t frame_grey(int frame) { return static_cast<std::uint8_t>(std::min(30 + 30 * frame, 255)); }
+  // One turn of the program: the frame comes out, the camera takes a new
+  // picture of it, the clock moves `ms` on and the run steps.
+  void turn(int ms) {
+    show_frame();
+    take_picture(8, 6, frame_grey(engine_->get_frame_index()));
+    now_ += ms;
+    engine_->process_acquisition_step();
+  }
+  // Turns `ms` apart until the state changes or `limit` turns were made.
   int step_until_state_is_not(int state, int ms, int limit = 100) {
     int steps = 0;
     while (engine_->get_state() == state && steps < limit) {
-      now_ += ms;
-      engine_->process_acquisition_step();
+      turn(ms);
       ++steps;
     }
     return steps;
@@ -108,6 +133,7 @@ class slac_run_test : public oxel::gl::test::texture_test {
   slac_test_scene scene_;
   std::unique_ptr<engine_t> engine_;
   std::shared_ptr<oxel::test::test_input_device> device_;
+  const int output_place_ = 0;
 };
 
 TEST_F(slac_run_test, a_run_visits_one_camera_and_its_two_projectors_and_stores_each_sequence) {
@@ -144,8 +170,7 @@ TEST_F(slac_run_test, a_run_visits_one_camera_and_its_two_projectors_and_stores_
   std::vector<std::int32_t> outputs_seen;
   int steps = 0;
   while (engine_->is_busy() && steps < 200) {
-    now_ += 2;
-    engine_->process_acquisition_step();
+    turn(2);
     if (outputs_seen.empty() || outputs_seen.back() != engine_->get_current_output_index())
       outputs_seen.push_back(engine_->get_current_output_index());
     ++steps;
@@ -162,7 +187,7 @@ TEST_F(slac_run_test, a_run_visits_one_camera_and_its_two_projectors_and_stores_
   oxel::picture<3> stored;
   ASSERT_TRUE(oxel::picture<3>::load_ppm(frame_file(11, 2), stored));
   EXPECT_EQ(stored.width(), 8);
-  EXPECT_EQ(stored.get_value(3, 3), 90) << "the camera's picture itself";
+  EXPECT_EQ(stored.get_value(3, 3), frame_grey(2)) << "the camera's picture of that frame itself";
 }
 
 // A run given its views (the editor's "Auto-Calibrate" hands them over) by a
@@ -181,10 +206,7 @@ TEST_F(slac_run_test, a_run_given_its_views_stays_reachable_after_an_initialisat
   view.output_id_list = {slac_output("", 11, 111, {64, 48}, true)};
   engine_->start({view});
   EXPECT_EQ(engine_->get_current_preset().id, scene_state);
-  for (int steps = 0; engine_->is_busy() && steps < 400; ++steps) {
-    now_ += 600;
-    engine_->process_acquisition_step();
-  }
+  for (int steps = 0; engine_->is_busy() && steps < 400; ++steps) turn(600);
   ASSERT_FALSE(engine_->is_busy());
   for (int f = 0; f < 6; ++f) EXPECT_TRUE(std::filesystem::exists(frame_file(11, f))) << f;
 
@@ -435,9 +457,8 @@ TEST_F(slac_run_test, captures_average_frame_exposure_pictures_and_name_their_fi
   step_until_state_is_not(engine_t::settling_state, 501);
   ASSERT_EQ(engine_->get_state(), engine_t::acquiring_state);
   const auto feed = [&](int w, int h, std::uint8_t level) {
-    const std::vector<std::uint8_t> f = grey(w, h, level);
-    device_->set_frame(w, h, f.data());
-    device_->update();
+    show_frame();
+    take_picture(w, h, level);
     now_ += 2;
     engine_->acquire_frame();
   };
@@ -469,6 +490,8 @@ TEST_F(slac_run_test, captures_average_frame_exposure_pictures_and_name_their_fi
   engine_->set_presets({running}, 0);
   engine_->step();
   const std::int32_t last = now_;
+  show_frame();
+  take_picture(4, 4, 60);
   now_ = last + 11;
   engine_->acquire_frame();
   EXPECT_FALSE(engine_->is_frames_ready()) << "11 ms are not more than 11";

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -40,6 +41,7 @@ class optitrack_texture_test : public gl::test::texture_test {
     singleton<optitrack>::destroy_instance();
     lib::manager::destroy_instance();
     lib::clear_script();
+    lib::set_time_source({});
     gl::test::texture_test::TearDown();
   }
   static void next_frame(optitrack_camera& camera) {
@@ -127,6 +129,34 @@ TEST_F(optitrack_texture_test, buffered_mode_uploads_the_last_slot_in_red) {
   const std::size_t at = (static_cast<std::size_t>(lit.y) * 160 + static_cast<std::size_t>(lit.x)) * 4;
   EXPECT_EQ(rgba[at], 255);
   EXPECT_EQ(rgba[at + 1], 0) << "one channel";
+}
+
+// A camera that delivers its pictures 20 ms after taking them: the picture
+// an upload brings was taken 20 ms before the camera's thread had it, on
+// the program's clock (the library's own clock stands still here); in the
+// buffered mode too.
+TEST_F(optitrack_texture_test, an_uploaded_picture_tells_when_the_camera_took_it) {
+  singleton<optitrack>::destroy_instance();
+  lib::manager::destroy_instance();
+  lib::set_time_source([] { return std::int64_t{7'000'000}; });
+  std::string error;
+  ASSERT_TRUE(lib::load_script("camera serial=4 width=16 height=12 latency=20\n", &error)) << error;
+  singleton<optitrack>::get_instance()->set_library_enabled(true);
+  optitrack_camera camera("4");
+  set_lens_mode(camera, 0);
+  for (const unsigned buffering : {0u, 2u}) {
+    SCOPED_TRACE(buffering);
+    camera.set_frame_buffering(buffering);
+    const double before = timing::get_precise_time_us();
+    next_frame(camera);
+    const double after = timing::get_precise_time_us();
+    gl::texture_rectangle texture;
+    std::int64_t taken = -1;
+    camera.update_texture(texture, &taken);
+    ASSERT_TRUE(texture.is_valid());
+    EXPECT_GE(static_cast<double>(taken), before - 20'000 - 1);
+    EXPECT_LE(static_cast<double>(taken), after - 20'000 + 1);
+  }
 }
 
 }  // namespace

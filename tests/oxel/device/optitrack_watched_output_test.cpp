@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/camera_library/camera_library.h"
@@ -25,6 +26,7 @@ class watched_output_test : public ::testing::Test {
   void TearDown() override {
     lib::manager::destroy_instance();
     lib::clear_script();
+    lib::set_time_source({});
   }
   static lib::camera* start(const std::string& script) {
     std::string error;
@@ -161,6 +163,47 @@ TEST_F(watched_output_test, a_camera_sees_the_surfaces_as_the_true_projector_lig
     ASSERT_EQ(grey.size(), 20u * 20u);
     for (const seen& s : table)
       EXPECT_NEAR(grey[static_cast<std::size_t>(s.y * 20 + s.x)], s.grey, 1) << s.what;
+  }
+}
+
+// A camera with a latency of 20 ms delivers at each frame what it saw 20 ms
+// before, stamped with that moment: the output's grey of then, black before
+// it was first handed a picture; without one it shows the newest grey.
+TEST_F(watched_output_test, a_camera_with_a_latency_shows_what_it_saw_that_long_before) {
+  std::int64_t now = 1'000'000;
+  lib::set_time_source([&now] { return now; });
+  lib::camera* camera = start("camera serial=3 width=4 height=4 output=5 latency=20\n");
+  ASSERT_NE(camera, nullptr);
+  const auto show_grey = [&](std::uint8_t level) {
+    std::vector<std::uint8_t> bgra(4 * 4 * 4, level);
+    ASSERT_TRUE(camera->show_watched_output(4, 4, 4, 4, bgra));
+  };
+  // What the newest frame shows at its middle, and when it was taken.
+  const auto seen = [&] {
+    const std::vector<std::uint8_t> grey = grey_frame(*camera);
+    return std::pair<int, std::int64_t>{grey.empty() ? -1 : grey[5], camera->get_latest_frame()->exposure_us()};
+  };
+  show_grey(100);  // at 1.000 s
+  now += 10'000;
+  EXPECT_EQ(seen(), (std::pair<int, std::int64_t>{0, 990'000})) << "before the first picture";
+  now += 20'000;
+  show_grey(200);  // at 1.030 s
+  now += 10'000;
+  EXPECT_EQ(seen(), (std::pair<int, std::int64_t>{100, 1'020'000}));
+  now += 10'000;
+  EXPECT_EQ(seen(), (std::pair<int, std::int64_t>{200, 1'030'000})) << "taken as the second came";
+  now += 500'000;
+  EXPECT_EQ(seen(), (std::pair<int, std::int64_t>{200, 1'530'000}));
+
+  struct row {
+    const char* line;
+    bool accepted;
+  };
+  for (const row& r : {row{"camera serial=1 latency=0\n", true}, row{"camera serial=1 latency=250.5\n", true},
+                       row{"camera serial=1 latency=-1\n", false}, row{"camera serial=1 latency=x\n", false}}) {
+    lib::clear_script();
+    std::string error;
+    EXPECT_EQ(lib::load_script(r.line, &error), r.accepted) << r.line << error;
   }
 }
 

@@ -1,0 +1,136 @@
+// Which camera picture is the picture of a code frame. A frame is drawn,
+// then put out by every place that shows its projector; a camera can see it
+// only from then on, so only a picture the camera took after that is of the
+// frame, and only once the projector to camera delay has passed. A picture
+// that still shows the frame before (the camera delivered its old picture
+// again) or that is no inverse of the frame it should invert is taken
+// again; a frame whose picture cannot be had within the limits ends the
+// run, saying why, and solves nothing.
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <string>
+
+#include "oxel/calibration_tools/slac_picture_checks.h"
+#include "oxel/calibration_tools/structured_light_auto_calibration.h"
+#include "oxel/log_manager.h"
+#include "oxel/singleton.h"
+#include "oxel/timing/clock.h"
+
+namespace oxel::calibration {
+
+namespace {
+
+constexpr std::int32_t gray_inverted_pattern = 2;
+
+}  // namespace
+
+void structured_light_auto_calibration::set_pattern_place(const void* place) {
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
+  pattern_place_ = place;
+}
+
+void structured_light_auto_calibration::put_out_pattern(const void* place) {
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
+  showings_.put_out(place, timing::get_precise_time_us(), now_ms());
+}
+
+std::int32_t structured_light_auto_calibration::current_output_projector() const {
+  const slac_preset_data* view = const_cast<structured_light_auto_calibration*>(this)->get_current_view();
+  if (view == nullptr || current_output_index_ < 0 ||
+      static_cast<std::size_t>(current_output_index_) >= view->output_id_list.size())
+    return -1;
+  return view->output_id_list[static_cast<std::size_t>(current_output_index_)].projector_id;
+}
+
+std::optional<double> structured_light_auto_calibration::current_frame_seen_after(std::int32_t delay_ms) {
+  const std::int32_t projector = current_output_projector();
+  // No output of the view is used: no frame is shown, nor stored.
+  if (projector < 0) return -std::numeric_limits<double>::infinity();
+  const std::string frame = "code frame " + std::to_string(frame_index_);
+  if (const std::optional<slac_frame_showings::showing> shown = showings_.shown(projector, frame_index_)) {
+    if (now_ms() - shown->at_ms <= delay_ms) {
+      wait_reason_ = "the camera delay after " + frame + " came out did not pass";
+      return std::nullopt;
+    }
+    return shown->at_us;
+  }
+  if (!showings_.is_shown_here(projector)) {
+    bool peers = false;
+    {
+      const std::lock_guard<std::recursive_mutex> network_lock(sender_mutex_);
+      peers = !peer_address_.empty();
+    }
+    // The servers the run's position goes to show it: the delay alone tells.
+    if (peers) return -std::numeric_limits<double>::infinity();
+    wait_reason_ = "no output of this server showed " + frame;
+    return std::nullopt;
+  }
+  wait_reason_ = frame + " did not come out on every output that shows the projector";
+  return std::nullopt;
+}
+
+void structured_light_auto_calibration::watch_frame_wait() {
+  const std::array<std::int32_t, 3> key{current_camera_index_, current_output_index_, frame_index_};
+  if (key == wait_key_) return;
+  wait_key_ = key;
+  wait_since_ms_ = now_ms();
+  wait_reason_.clear();
+  picture_retakes_ = 0;
+}
+
+void structured_light_auto_calibration::refuse_when_waited_too_long(std::int32_t delay_ms) {
+  const std::int32_t limit = std::max(frame_wait_limit_ms, 10 * delay_ms);
+  if (now_ms() - wait_since_ms_ <= limit) return;
+  const std::string why = wait_reason_.empty() ? "code frame " + std::to_string(frame_index_) + " was never taken"
+                                               : wait_reason_;
+  refuse_acquisition(why + " within " + std::to_string(limit / 1000) + " s");
+}
+
+bool structured_light_auto_calibration::accept_frame_picture(const slac_preset_data& view) {
+  const std::array<std::int32_t, 3> key{current_camera_index_, current_output_index_, frame_index_};
+  std::string wrong;
+  const bool follows = previous_key_[0] == key[0] && previous_key_[1] == key[1] && previous_key_[2] == key[2] - 1;
+  if (follows) {
+    const std::string frame = std::to_string(frame_index_);
+    const std::string before = std::to_string(frame_index_ - 1);
+    const slac_preset* preset = current_state();
+    const bool inverse_frame = preset != nullptr && preset->pattern_mode == gray_inverted_pattern &&
+                               frame_index_ % 2 == 1 && frame_index_ < code_.get_total_frame_count();
+    if (is_same_picture(previous_picture_, view.last_frame))
+      wrong = "the camera's picture of code frame " + frame + " is its picture of frame " + before;
+    else if (inverse_frame && !is_inverse_picture(previous_picture_, view.last_frame))
+      wrong = "the camera's picture of code frame " + frame + " is no inverse of its picture of frame " + before;
+  }
+  if (!wrong.empty()) {
+    if (++picture_retakes_ > picture_retake_limit) {
+      refuse_acquisition(wrong + ", taken " + std::to_string(picture_retakes_) + " times");
+      return false;
+    }
+    singleton<log_manager>::get_instance()->add_message(wrong + ": taken again", INFO, "SLAC");
+    // The next picture a camera delay later, and newer than this one.
+    step_time_ms_ = now_ms();
+    return false;
+  }
+  previous_picture_ = view.last_frame;
+  previous_key_ = key;
+  return true;
+}
+
+void structured_light_auto_calibration::refuse_acquisition(const std::string& why) {
+  std::string name = std::to_string(current_output_projector());
+  if (scene_link_ != nullptr) {
+    const slac_scene_device device = scene_link_->get_device(current_output_projector());
+    if (!device.name.empty()) name = device.name;
+  }
+  const std::string reason = "its camera's pictures could not be matched to its code frames (" + why + ")";
+  singleton<log_manager>::get_instance()->add_message(
+      "Projector \"" + name + "\" was unable to auto-calibrate : " + reason + ".", WARNING, "SLAC");
+  projector_solve_outcome outcome;
+  outcome.device = "Projector \"" + name + "\"";
+  outcome.reason = "was unable to auto-calibrate: " + reason;
+  run_outcomes_.push_back(outcome);
+  stop();
+}
+
+}  // namespace oxel::calibration
