@@ -1,5 +1,6 @@
 #include "oxel/socket/tcp_client.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <iostream>
@@ -151,6 +152,29 @@ void tcp_client::set_reconnect_after_read(bool on) {
   wake_.raise();
 }
 
+void tcp_client::set_opening_lines(std::vector<std::string> lines) {
+  std::lock_guard lock(client_mutex_);
+  opening_lines_ = std::move(lines);
+}
+
+void tcp_client::queue_opening_lines() {
+  if (opening_lines_.empty() && opening_queued_.empty()) return;
+  const auto opening = [this](const shared_text& text) {
+    return std::find(opening_queued_.begin(), opening_queued_.end(), text) != opening_queued_.end();
+  };
+  if (in_flight_ && opening(in_flight_)) in_flight_.reset();
+  std::erase_if(outgoing_, opening);
+  // A message the last link cut short is sent whole again, behind the opening.
+  if (in_flight_) outgoing_.push_front(std::move(in_flight_));
+  in_flight_.reset();
+  in_flight_sent_ = 0;
+  opening_queued_.clear();
+  for (auto line = opening_lines_.rbegin(); line != opening_lines_.rend(); ++line) {
+    opening_queued_.push_back(std::make_shared<const std::string>(*line));
+    outgoing_.push_front(opening_queued_.back());
+  }
+}
+
 void tcp_client::queue_line(const std::string& text) { queue_line(std::make_shared<const std::string>(text)); }
 
 void tcp_client::queue_line(shared_text text) {
@@ -283,6 +307,9 @@ void tcp_client::step() {
       failed_attempts_ = 0;
       if (socket_mode_) socket_.set_socket_mode(SOCKET::non_blocking_mode);
       socket_.enable_tcp_no_delay(tcp_no_delay_);
+      // Before the link reads as connected, so nothing its owner queues on
+      // seeing it up can go out ahead of the opening.
+      queue_opening_lines();
     } else if (report && !connection_failure_reported.exchange(true)) {
       log_root("tcp_client : connection to [" + host + ":" + std::to_string(port) +
                    "] failed with error : " + get_socket_error_name() + detail::repeated_note,

@@ -66,6 +66,11 @@ class tcp_client : public threading::thread {
 
   using shared_text = std::shared_ptr<const std::string>;
 
+  // Lines that every link made from now on sends first, ahead of anything
+  // queued (a login). A link that ends before they all went out takes the
+  // rest with it: the next one opens with the whole set again.
+  void set_opening_lines(std::vector<std::string> lines);
+
   // Queues the text followed by the terminator; dropped when the link is down at send time.
   // A peer that reads slowly gets every line, in order: what it did not take waits.
   void queue_line(const std::string& text);
@@ -116,6 +121,8 @@ class tcp_client : public threading::thread {
   void split_received(const std::string& data);
   // Forgets a message cut short by the end of its connection (caller holds the client lock).
   void drop_unfinished_message(const char* why);
+  // Puts the opening lines first in line for the link just made (caller holds the client lock).
+  void queue_opening_lines();
   void stop_from_thread();
 
   mutable std::recursive_mutex connection_mutex_;
@@ -134,6 +141,10 @@ class tcp_client : public threading::thread {
   bool in_flight_line_feed_ = false;
   std::size_t in_flight_sent_ = 0;
   std::deque<std::string> received_lines_;
+  std::vector<std::string> opening_lines_;
+  // The opening lines queued for the current link, told apart from the
+  // owner's by identity: those left unsent when it ends are not sent twice.
+  std::vector<shared_text> opening_queued_;
   int port_;
   int failed_attempts_ = 0;
   int max_failed_attempts_ = -1;

@@ -899,11 +899,17 @@ class switch_peer {
     std::lock_guard lock(mutex_);
     return received_;
   }
+  // Drops the link, as a switch that restarts; the program makes it again.
+  void hang_up() { hang_up_ = true; }
 
  private:
   void serve() {
     int connection = -1;
     while (!stop_) {
+      if (hang_up_.exchange(false) && connection >= 0) {
+        ::close(connection);
+        connection = -1;
+      }
       pollfd watched[2] = {{listener_, POLLIN, 0}, {connection, POLLIN, 0}};
       if (::poll(watched, connection >= 0 ? 2 : 1, 50) <= 0) continue;
       if ((watched[0].revents & POLLIN) != 0) {
@@ -932,6 +938,7 @@ class switch_peer {
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> hang_up_{false};
   mutable std::mutex mutex_;
   std::string received_;
   std::size_t answered_at_ = 0;
@@ -2038,6 +2045,13 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   shoot("light_sensors_page");
   EXPECT_TRUE(both_readings(tree)) << "the two sensors' cards do not show their readings";
   EXPECT_NE(tree.find_label("LIGHTMK1-1A2B3.anButton2"), nullptr) << "the second card's title";
+  // The switch's page is hidden now: a switch that drops its link and takes
+  // the next one still gets the login first.
+  EXPECT_EQ(tree.find(switch_status_id), nullptr) << "the switch's page is still shown";
+  switches.hang_up();
+  const std::string logged_in_again = "admin\r\npass 42\r\nshow vlan\r\nadmin\r\npass 42\r\n";
+  for (int look = 0; look < 80 && switches.received().size() < logged_in_again.size(); ++look) process_->collect(250);
+  EXPECT_EQ(switches.received(), logged_in_again) << "no login on the new link with the page hidden";
   pjlink_projector projector;
   add_a_projector_and_power_it_off(window, projector);
   if (HasFatalFailure()) return;

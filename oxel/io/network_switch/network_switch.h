@@ -32,13 +32,14 @@ class network_switch {
   virtual void read_xml(std::istream& in);
   virtual void write_xml(std::ostream& out) const;
 
-  // Points the link at the address and port (made when there is none).
+  // Points the link at the address and port (made when there is none); every
+  // connection it makes opens with the login.
   void connect();
   // Hands the link to the collector, which lets queued text leave first.
   void disconnect();
-  // Queues the user line and the password line; false, with a warning, while
-  // the link is down. Without a link there is nothing to do: true.
-  bool log_in();
+  // Gives the link the user name and password to open its next connections
+  // with; the one up now is not logged in again. Without a link: nothing.
+  void hand_login_to_link();
   bool has_connection() const { return connection_ != nullptr; }
   bool is_connected() const;
   // What arrived since the last call, one entry per read.

@@ -57,7 +57,16 @@ network_switch::~network_switch() { disconnect(); }
 
 void network_switch::connect() {
   if (!connection_) connection_ = std::make_unique<socket::tcp_client>("", 80, "");
+  hand_login_to_link();
   connection_->set_address(ip_address, port, true);
+}
+
+// The link itself puts the login first on each connection it makes, on its
+// own thread as the connection comes up: whatever the frame, and whether
+// the module's page is shown or not, nothing can go out before it. The
+// password stays in the link's memory and on the wire; nothing logs it.
+void network_switch::hand_login_to_link() {
+  if (connection_) connection_->set_opening_lines({username + "\r", password + "\r"});
 }
 
 void network_switch::disconnect() {
@@ -74,22 +83,11 @@ bool network_switch::is_connected() const {
   return connection_ && !connection_->is_connecting() && connection_->is_connected();
 }
 
-bool network_switch::log_in() {
-  if (!connection_) return true;
-  if (!is_connected()) {
-    warn_unreachable();
-    return false;
-  }
-  connection_->queue_line(username + "\r");
-  connection_->queue_line(password + "\r");
-  return true;
-}
-
 // A command given while the link is down or connecting only starts the
-// connection and is dropped. The link is not looked at again after the start:
-// the client connects on its own thread, so on a near switch it could already
-// be up, and the command would reach the switch before the login, as its
-// user name.
+// connection and is dropped, with a warning: the page shows the switch
+// disconnected, and the link throws away what waits while an attempt fails.
+// Once the link reads as connected its login is already first in line, so a
+// command given then goes out behind it.
 void network_switch::send_command(const std::string& text) {
   if (!is_connected()) {
     connect();

@@ -19,8 +19,9 @@ class label;
 namespace oxel::io {
 
 // The "Network Switch" module: a list of managed switches reached over a
-// text link, the text each of them sent, and the switch shown in its page,
-// which is the one the update reads, logs into and shows.
+// text link, the text each of them sent, and the switch shown in its page.
+// Each switch's link logs in by itself as it comes up; the update only reads
+// what arrived and shows it, while the page is shown.
 class network_switch_interface : public io_module {
  public:
   // Control offsets of the page from its id.
@@ -98,7 +99,6 @@ class network_switch_interface : public io_module {
   std::map<int, std::string> outputs_;
   int current_switch_ = -1;
   int base_oglui_id_;
-  bool was_connected_ = false;
   std::shared_ptr<oglui::contextual_menu> row_menu_;
 };
 

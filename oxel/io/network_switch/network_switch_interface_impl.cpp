@@ -128,12 +128,9 @@ void network_switch_interface::update() {
     for (const std::string& chunk : s.take_received()) append_limited(outputs_[s.id], printable_part(chunk), output_limit);
   network_switch* current = get_current_switch();
   if (current == nullptr) return;
-  const bool connected = current->is_connected();
   if (auto* status = find<oglui::label>(status_label, oglui::type_label))
-    status->set_label(connected ? "Connected" : "Disconnected");
+    status->set_label(current->is_connected() ? "Connected" : "Disconnected");
   if (auto* output = find<oglui::label>(output_text, oglui::type_label)) output->set_label(outputs_[current->id]);
-  if (!was_connected_ && connected) current->log_in();
-  was_connected_ = connected;
 }
 
 std::ostream& network_switch_interface::write_xml(std::ostream& out) {

@@ -290,12 +290,14 @@ void network_switch_interface::on_ui_event(const oglui::event& e) {
     case user_field:
       if (e.event_type != oglui::event_type::rename) return;
       target->username = e.s_value;
+      target->hand_login_to_link();
       break;
     case password_field:
       if (e.event_type != oglui::event_type::rename) return;
       // Leaving the field untouched hands back the mask, not a new password.
       if (e.s_value == e.s_data) return;
       target->password = e.s_value;
+      target->hand_login_to_link();
       break;
     case command_field: {
       // Return in the field ends its editing with the focus still on it: that

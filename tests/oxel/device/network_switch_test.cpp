@@ -158,21 +158,55 @@ TEST_F(network_switch_page, commands_and_login_reach_the_switch_as_lines_ending_
   EXPECT_EQ(peer.received().size(), 15u + 11u) << "no second login while the link stays up";
 }
 
-TEST_F(network_switch_page, a_hidden_page_reads_nothing_and_sends_no_login) {
+// The link comes up on its own thread between two frames: a command given in
+// the next frame, before the page's update has seen the link up, still goes
+// behind the login and is not taken for the user name.
+TEST_F(network_switch_page, a_command_given_as_the_link_comes_up_waits_behind_the_login) {
+  oxel::test::log_capture log;
+  network_switch& s = aimed_switch();
+  s.send_command("show vlan");  // frame 1: starts the link, dropped
+  module.update();
+  ASSERT_TRUE(oxel::test::eventually([&] {
+    peer.pump();
+    return s.is_connected() && peer.accepted() == 1;
+  })) << "the link never came up";
+  s.send_command("show vlan");  // frame 2: the link is up, the page has not looked yet
+  module.update();
+  ASSERT_TRUE(drive([&] { return peer.received().size() >= 15 + 11; })) << "received " << peer.received();
+  EXPECT_EQ(peer.received(), "admin\r\ns3cret\r\nshow vlan\r\n");
+  EXPECT_EQ(log.count(WARNING, "Unable to communicate with switch"), 1) << "only the first command was dropped";
+}
+
+// Hidden, the page takes nothing from the switches, yet each link a switch
+// makes opens with its login, with the user name and password of the time.
+TEST_F(network_switch_page, a_hidden_page_reads_nothing_yet_every_link_opens_with_the_login) {
   network_switch& s = aimed_switch();
   page->set_visible(false);
   s.connect();
-  ASSERT_TRUE(drive([&] { return s.is_connected() && peer.accepted() == 1; }));
+  ASSERT_TRUE(drive([&] { return peer.received().size() >= 15; })) << "no login with the page hidden";
+  EXPECT_EQ(peer.received(), "admin\r\ns3cret\r\n");
   peer.send("banner\n");
   for (int i = 0; i < 50; ++i) {
     module.update();
     peer.pump();
   }
-  EXPECT_EQ(peer.received(), "");
   EXPECT_EQ(module.get_output(s.id), "");
+
+  // A new password counts from the next link on; the link up now is not logged in again.
+  send(nsi::password_field, oglui::event_type::rename, "n3w", std::to_string(s.id));
+  ASSERT_EQ(s.password, "n3w");
+  peer.close_all();  // the switch drops the link; the client makes it again
+  ASSERT_TRUE(drive([&] { return peer.accepted() == 2 && peer.received().size() >= 15 + 12; }))
+      << "received " << peer.received();
+  EXPECT_EQ(peer.received(), "admin\r\ns3cret\r\nadmin\r\nn3w\r\n");
+
   page->set_visible(true);
-  ASSERT_TRUE(drive([&] { return module.get_output(s.id) == "banner\n" && peer.received().size() >= 15; }));
-  EXPECT_EQ(peer.received(), "admin\r\ns3cret\r\n");
+  ASSERT_TRUE(drive([&] { return module.get_output(s.id) == "banner\n"; }));
+  for (int i = 0; i < 50; ++i) {
+    module.update();
+    peer.pump();
+  }
+  EXPECT_EQ(peer.received().size(), 15u + 12u) << "showing the page sends no second login";
 }
 
 TEST_F(network_switch_page, add_shortcut_ports_and_stale_ids) {

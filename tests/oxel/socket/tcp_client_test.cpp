@@ -394,6 +394,28 @@ TEST(tcp_client, a_link_the_peer_ends_is_made_again_only_while_reconnecting_is_o
   }
 }
 
+// A login: each link the client makes sends the opening lines first, also
+// ahead of a line queued while the link moved to another address.
+TEST(tcp_client, every_link_opens_with_the_opening_lines_ahead_of_queued_ones) {
+  test::raw_fd first = test::listen_on_loopback();
+  test::raw_fd second = test::listen_on_loopback();
+  tcp_client client("", 80, CRLF);
+  client.set_opening_lines({"user", "pass"});
+  client.set_address("127.0.0.1", test::local_port_of(first.get()), true);
+  test::raw_fd one = accept_within(first.get());
+  ASSERT_TRUE(one);
+  EXPECT_EQ(test::read_bytes(one.get(), 14), "user\r\n\npass\r\n\n");
+  ASSERT_TRUE(test::wait_until([&] { return client.is_connected(); }));
+  client.queue_line("show");
+  EXPECT_EQ(test::read_bytes(one.get(), 7), "show\r\n\n") << "the opening goes once per link";
+
+  client.set_address("127.0.0.1", test::local_port_of(second.get()), true);
+  client.queue_line("next");
+  test::raw_fd two = accept_within(second.get());
+  ASSERT_TRUE(two);
+  EXPECT_EQ(test::read_bytes(two.get(), 14 + 7), "user\r\n\npass\r\n\nnext\r\n\n");
+}
+
 // An owner that must read a link's last words before another link is made
 // (a refusal before a hang-up): the link's lines, then one more look, then
 // the client connects again.
