@@ -1,6 +1,7 @@
 // The saved layout of a window the program makes only when it is opened: a
 // save that never made it keeps its entry as it was read, and once opened
-// the window takes the place the entry gives it.
+// the window takes the place the entry gives it. A damaged entry of such a
+// window costs that entry alone.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -32,16 +33,16 @@ const std::string search_entry =
     "<widget_pos> 120000401 300 250 </widget_pos> <widget_visibility> 120000401 0 </widget_visibility>  "
     "<widget_mini> 120000401 0  </widget_mini> ";
 
-// The toolkit's settings file of the project: workspace 0 holds the search
-// window's entry alone, the other slots nothing.
-std::string settings_file() {
+// The toolkit's settings file of the project: workspace 0 holds `entries`
+// (the search window's entry alone unless given), the other slots nothing.
+std::string settings_file(const std::string& entries = search_entry) {
   std::string text =
       "<oglui_save_v2>\n<zui_zoom> 1 </zui_zoom> <zui_pan> 0 0 </zui_pan> <system_zoom> 1 </system_zoom> "
       "<snap_dist> 10 </snap_dist> <widget_opacity_v2> 0.75 </widget_opacity_v2> "
       "<global_brightness_v2> 1 </global_brightness_v2> <color_brightness_v2> 1 </color_brightness_v2> "
       "\n<file_dialog_bookmarks>\n</file_dialog_bookmarks>\n "
       "\n<oglui_wp>\n<oglui_workspace> " +
-      search_entry + "</oglui_workspace> \n</oglui_wp>\n";
+      entries + "</oglui_workspace> \n</oglui_wp>\n";
   for (int slot = 1; slot < 5; ++slot) text += "\n<oglui_wp>\n\n</oglui_wp>\n";
   return text + "</oglui_save_v2>\n";
 }
@@ -59,6 +60,34 @@ class workspace_program : public oxel::test::item_tree_program_fixture {
       if (it.depth == 0 && it.id == id) return &it;
     return nullptr;
   }
+  static bool window_at(const item_tree& t, int id, int x, int y) {
+    const shown_item* it = window_of(t, id);
+    return it != nullptr && it->area.x == x && it->area.y == y;
+  }
+  // Where the tree shows the window, for a failure's message.
+  static std::string place_of(const item_tree& t, int id) {
+    const shown_item* it = window_of(t, id);
+    return it == nullptr ? "not shown" : std::to_string(it->area.x) + "," + std::to_string(it->area.y);
+  }
+  // Ctrl+S, then the saved settings file once it holds `wanted` (bounded);
+  // empty when no such save came.
+  std::string save_holding(unsigned long window, const std::string& wanted) {
+    const auto before = oxel::test::file_stamp(layout_file());
+    x_.send_chord(window, {"Control_L"}, "s");
+    std::string saved;
+    const bool came = oxel::test::wait_until(*process_, 20000, [&] {
+      if (oxel::test::file_stamp(layout_file()) == before) return false;
+      saved = oxel::test::read_file(layout_file());
+      return saved.find(wanted) != std::string::npos && saved.find("</oglui_save_v2>") != std::string::npos;
+    });
+    return came ? saved : std::string();
+  }
+  void quit(unsigned long window) {
+    x_.request_close(window);
+    const auto result = process_->finish(60000);
+    ASSERT_FALSE(result.timed_out) << result.output;
+    EXPECT_EQ(result.exit_code, 0) << result.errors;
+  }
 };
 
 // A project whose layout places the 3D Scene window's search window, which
@@ -72,16 +101,9 @@ TEST_F(workspace_program, a_window_not_opened_keeps_its_saved_place_and_opens_th
   const unsigned long window = start_program();
   ASSERT_NE(window, 0u) << process_->output();
 
-  const auto before = oxel::test::file_stamp(layout_file());
-  x_.send_chord(window, {"Control_L"}, "s");
   // The save writes every window the program made, the Timeline among them.
-  std::string saved;
-  ASSERT_TRUE(oxel::test::wait_until(*process_, 20000, [&] {
-    if (oxel::test::file_stamp(layout_file()) == before) return false;
-    saved = oxel::test::read_file(layout_file());
-    return saved.find("<widget_pos> " + std::to_string(timeline_id) + " ") != std::string::npos &&
-           saved.find("</oglui_save_v2>") != std::string::npos;
-  })) << "no save came:\n" << saved;
+  const std::string saved = save_holding(window, "<widget_pos> " + std::to_string(timeline_id) + " ");
+  ASSERT_FALSE(saved.empty()) << "no save came:\n" << oxel::test::read_file(layout_file());
   const std::size_t from = saved.find("<oglui_workspace>");
   ASSERT_NE(from, std::string::npos) << saved;
   const std::string layout = saved.substr(from, saved.find("</oglui_workspace>", from) - from);
@@ -109,11 +131,60 @@ TEST_F(workspace_program, a_window_not_opened_keeps_its_saved_place_and_opens_th
   EXPECT_EQ(search->label, "3D Scene Search");
   EXPECT_EQ(search->area.x, 300);
   EXPECT_EQ(search->area.y, 250);
+  quit(window);
+}
 
-  x_.request_close(window);
-  const auto result = process_->finish(60000);
-  ASSERT_FALSE(result.timed_out) << result.output;
-  EXPECT_EQ(result.exit_code, 0) << result.errors;
+// The search window's entry, which the start does not make, damaged so that
+// it lacks its exact closing tag, right before the Timeline's entry: the
+// Timeline opens where its own entry puts it, dragged elsewhere it is saved
+// there with Ctrl+S, and the next start opens it where it was dragged. The
+// damaged entry is written back once, as it was.
+TEST_F(workspace_program, a_damaged_entry_before_the_timelines_keeps_the_timelines_move) {
+  const std::string damaged = "<widget_pos> 120000401 300 250 </widget_po> ";
+  const std::string timeline = std::to_string(timeline_id);
+  fs::create_directories(project() + "/config");
+  std::ofstream(layout_file()) << settings_file(damaged + "<widget_pos> " + timeline + " 300 200 </widget_pos> " +
+                                                "<widget_visibility> " + timeline + " 1 </widget_visibility> ");
+  unsigned long window = start_program();
+  ASSERT_NE(window, 0u) << process_->output();
+  item_tree tree = wait_for_tree([](const item_tree& t) { return window_at(t, timeline_id, 300, 200); });
+  ASSERT_TRUE(window_at(tree, timeline_id, 300, 200)) << "the Timeline opened at " << place_of(tree, timeline_id);
+
+  // Its title bar dragged, in steps, as a hand drags it, where the Logs
+  // window that the damaged entry's warning brings up does not cover it; the
+  // Timeline stays whole on the screen. A starved program can miss the
+  // press: the drag again, within a bound.
+  for (int attempt = 0; attempt < 3 && !window_at(tree, timeline_id, 460, 180); ++attempt) {
+    const shown_item* at = window_of(tree, timeline_id);
+    ASSERT_NE(at, nullptr) << "the Timeline is no longer shown";
+    const int grab_x = at->area.centre_x(), grab_y = at->area.y + 8;
+    const int shift_x = 460 - at->area.x, shift_y = 180 - at->area.y;
+    x_.send_pointer(window, grab_x, grab_y, 1, 1);
+    x_.send_pointer(window, grab_x, grab_y, 1, 0);
+    for (int step = 1; step <= 6; ++step)
+      x_.send_pointer(window, grab_x + shift_x * step / 6, grab_y + shift_y * step / 6, 1, 1);
+    x_.send_pointer(window, grab_x + shift_x, grab_y + shift_y, 1, 2);
+    tree = wait_for_tree([](const item_tree& t) { return window_at(t, timeline_id, 460, 180); }, 20);
+  }
+  ASSERT_TRUE(window_at(tree, timeline_id, 460, 180)) << "dragged, the Timeline is at " << place_of(tree, timeline_id);
+
+  const std::string saved = save_holding(window, "<widget_pos> " + timeline + " 460 180 </widget_pos> ");
+  ASSERT_FALSE(saved.empty()) << "no save placed the Timeline at 460,180:\n" << oxel::test::read_file(layout_file());
+  const std::size_t from = saved.find("<oglui_workspace>");
+  const std::string layout = saved.substr(from, saved.find("</oglui_workspace>", from) - from);
+  EXPECT_EQ(layout.find("<widget_pos> " + timeline + " 300 200"), std::string::npos)
+      << "the Timeline's old place is saved too:\n" << layout;
+  const std::size_t kept = layout.find(damaged);
+  EXPECT_NE(kept, std::string::npos) << "the damaged entry, as it was, in\n" << layout;
+  EXPECT_EQ(layout.find(damaged, kept + 1), std::string::npos) << "the damaged entry once, in\n" << layout;
+  quit(window);
+
+  window = start_program();
+  ASSERT_NE(window, 0u) << process_->output();
+  tree = wait_for_tree([](const item_tree& t) { return window_at(t, timeline_id, 460, 180); });
+  EXPECT_TRUE(window_at(tree, timeline_id, 460, 180))
+      << "after the restart the Timeline is at " << place_of(tree, timeline_id);
+  quit(window);
 }
 
 }  // namespace workspace_program_support

@@ -377,7 +377,8 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
   void read(std::istream& in);
   // Stores the layout of the registered containers with ids in the slot (0 to
   // 4). The entries the slot held for windows not registered now (not made
-  // in this session, or gone) are kept as they were, after the others.
+  // in this session, or gone), and those that name no window, are kept as
+  // they were, after the others.
   bool write_workspace(int slot);
   // Applies the layout of the slot, or the slot's built-in layout when the
   // slot holds none; false for a slot outside 0 to 4 or an unreadable layout.
@@ -443,10 +444,11 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
   // The top bar, the background menu, the bottom bar, the modal stack and the pop-up.
   item* find_in_special_containers(int id, int type_filter);
   void recompute_system_offset();
-  // Applies the layout elements after the opening tag of a workspace text to
-  // the registered containers they name or, given one, to it alone and
-  // without its visibility; whether the closing tag ended them.
-  bool apply_layout(std::istream& in, container* only);
+  // Applies workspace elements to the registered containers they name, each
+  // read from its own text; to windows opening now (`opening`) without their
+  // visibility, which is their opener's. Of the entries of one kind for one
+  // window the first that reads is applied.
+  void apply_layout(const std::vector<workspace_element>& elements, bool opening);
   // Delivers the resize event of a container that `fit_container` placed.
   void report_fitted(container& c);
   // Frame steps: the modal stack below its top, its top, the tooltip, the drag icon.

@@ -11,6 +11,7 @@
 #include "oxel/gl/ui/oglui/default_workspace_layouts.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/log_stream.h"
 #include "oxel/xml_utils.h"
 
 namespace oxel::oglui {
@@ -25,6 +26,12 @@ bool valid_slot(int slot) { return slot >= 0 && slot < 5; }
 int to_pixels(double value) {
   if (!(value == value)) return 0;  // not a number
   return static_cast<int>(std::clamp(value, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+}
+
+// The text starts with a workspace's opening tag.
+bool starts_workspace(const std::string& layout) {
+  std::istringstream in(layout);
+  return xml_utils::read_open_tag(in, "oglui_workspace");
 }
 
 template <typename... Values>
@@ -55,10 +62,12 @@ bool oglui_interface::write_workspace(int slot) {
     text << "<widget_visibility> " << id << " " << (c->is_visible() ? 1 : 0) << " </widget_visibility> ";
     text << " <widget_mini> " << id << " " << (c->is_minimized() ? 1 : 0) << "  </widget_mini> ";
   }
-  // The place of a window this session has not made (one opened only on
-  // demand, say) is not lost for not having been opened.
+  // The entries of windows this session has not made (one opened only on
+  // demand, say) are not lost for their windows not having been opened, nor
+  // entries that name no window: each as it was read, after those of the
+  // windows made, so that the latter come first when the text is applied.
   for (const workspace_element& kept : read_workspace_elements(workspaces_[static_cast<std::size_t>(slot)]))
-    if (kept.id != invalid_id && !written.contains(kept.id)) text << kept.text;
+    if (!kept.has_id || (kept.id != invalid_id && !written.contains(kept.id))) text << kept.text;
   text << "</oglui_workspace> ";
   workspaces_[slot] = text.str();
   return true;
@@ -67,92 +76,100 @@ bool oglui_interface::write_workspace(int slot) {
 bool oglui_interface::read_workspace(int slot) {
   if (!valid_slot(slot)) return false;
   const std::string* layout = &workspaces_[static_cast<std::size_t>(slot)];
-  std::istringstream in(*layout);
-  if (!xml_utils::read_open_tag(in, "oglui_workspace")) {
+  if (!starts_workspace(*layout)) {
     // An empty or foreign slot falls back to its built-in layout.
     layout = &default_workspace_layouts[static_cast<std::size_t>(slot)];
-    in.clear();
-    in.str(*layout);
-    if (!xml_utils::read_open_tag(in, "oglui_workspace")) return false;
+    if (!starts_workspace(*layout)) return false;
   }
-  const bool closed = apply_layout(in, nullptr);
+  bool closed = false;
+  std::vector<workspace_element> elements = read_workspace_elements(*layout, &closed);
+  apply_layout(elements, false);
+  if (!closed) xml_utils::report_missing_closing_tag(workspace_source, "</oglui_workspace>");
   unplaced_layout_.clear();
-  for (workspace_element& element : read_workspace_elements(*layout))
-    if (element.id != invalid_id && get_container(element.id, 0) == nullptr)
+  for (workspace_element& element : elements)
+    if (element.has_id && element.id != invalid_id && get_container(element.id, 0) == nullptr)
       unplaced_layout_.push_back(std::move(element));
   return closed;
 }
 
 void oglui_interface::place_windows_made_since_layout() {
-  // Every frame: nothing is rebuilt until one of the windows has been made.
+  // Every frame: nothing is done until one of the windows has been made.
   if (std::none_of(unplaced_layout_.begin(), unplaced_layout_.end(),
                    [this](const workspace_element& e) { return get_container(e.id, 0) != nullptr; }))
     return;
-  std::vector<std::pair<container*, std::string>> made;
+  std::vector<workspace_element> made;
   std::vector<workspace_element> still_unplaced;
-  for (workspace_element& element : unplaced_layout_) {
-    container* c = get_container(element.id, 0);
-    if (c == nullptr) {
-      still_unplaced.push_back(std::move(element));
-      continue;
-    }
-    const auto entry = std::find_if(made.begin(), made.end(), [c](const auto& m) { return m.first == c; });
-    if (entry == made.end())
-      made.emplace_back(c, element.text);
-    else
-      entry->second += element.text;
-  }
+  for (workspace_element& element : unplaced_layout_)
+    (get_container(element.id, 0) != nullptr ? made : still_unplaced).push_back(std::move(element));
   unplaced_layout_ = std::move(still_unplaced);
-  for (const auto& [c, elements] : made) {
-    std::istringstream in("<oglui_workspace> " + elements + "</oglui_workspace> ");
-    if (xml_utils::read_open_tag(in, "oglui_workspace")) apply_layout(in, c);
-  }
+  apply_layout(made, true);
 }
 
-bool oglui_interface::apply_layout(std::istream& in, container* only) {
-  // The window a layout element names.
-  const auto target = [this, only](int id) -> container* {
-    if (only == nullptr) return get_container(id, 0);
-    return id == only->get_id() ? only : nullptr;
-  };
-  std::string token;
-  while (in >> token && token != "</oglui_workspace>") {
+void oglui_interface::apply_layout(const std::vector<workspace_element>& elements, bool opening) {
+  // Reads one element from its own text: a damaged one cannot read on into
+  // the next. True when its values were read.
+  const auto apply = [this, opening](const workspace_element& element) {
+    std::istringstream in(element.text);
+    std::string opening_tag;
+    in >> opening_tag;
     int id = invalid_id;
-    if (token == "<widget_pos>") {
+    if (element.tag == "widget_pos") {
       double x = 0.0, y = 0.0;
-      if (read_value(in, "widget_pos", id, x, y))
-        if (container* c = target(id)) {
-          c->set_position(to_pixels(x), to_pixels(y));
-          placed_by_layout(*c);
-        }
-    } else if (token == "<widget_size>") {
+      if (!read_value(in, "widget_pos", id, x, y)) return false;
+      if (container* c = get_container(id, 0)) {
+        c->set_position(to_pixels(x), to_pixels(y));
+        placed_by_layout(*c);
+      }
+    } else if (element.tag == "widget_size") {
       double width = 0.0, height = 0.0;
-      if (read_value(in, "widget_size", id, width, height)) {
-        container* c = target(id);
-        if (c && !c->is_auto_size()) {
-          c->set_size(to_pixels(width), to_pixels(height));
-          c->post_simple_event(event_type::resize);
-          placed_by_layout(*c);
-        }
+      if (!read_value(in, "widget_size", id, width, height)) return false;
+      container* c = get_container(id, 0);
+      if (c && !c->is_auto_size()) {
+        c->set_size(to_pixels(width), to_pixels(height));
+        c->post_simple_event(event_type::resize);
+        placed_by_layout(*c);
       }
-    } else if (token == "<widget_visibility>") {
+    } else if (element.tag == "widget_visibility") {
       int shown = 1;
+      if (!read_value(in, "widget_visibility", id, shown)) return false;
       // A window opening now is shown by the one who opened it.
-      if (read_value(in, "widget_visibility", id, shown) && only == nullptr)
-        if (container* c = target(id)) c->set_visible(shown != 0);
-    } else if (token == "<widget_mini>") {
+      if (container* c = get_container(id, 0); c != nullptr && !opening) c->set_visible(shown != 0);
+    } else if (element.tag == "widget_mini") {
       int minimized = 0;
-      if (read_value(in, "widget_mini", id, minimized)) {
-        if (container* c = target(id)) {
-          if (minimized != 0)
-            c->minimize();
-          else
-            c->restore();
-        }
+      if (!read_value(in, "widget_mini", id, minimized)) return false;
+      if (container* c = get_container(id, 0)) {
+        if (minimized != 0)
+          c->minimize();
+        else
+          c->restore();
       }
+    } else {
+      return false;
     }
+    return true;
+  };
+  // A save writes the entries of the windows it made before those it kept,
+  // which name other windows: a later entry of the same kind for a window is
+  // stale text (one that a damaged entry had taken in, written back after
+  // the window's own). The first one read is the window's own.
+  std::set<std::pair<std::string, int>> given;
+  for (const workspace_element& element : elements) {
+    if (!element.has_id) {
+      log_warning.begin_message("oglui") << "workspace: an entry <" << element.tag
+                                         << "> names no window; it is kept as it stands" << log_end;
+      continue;
+    }
+    if (!element.closed)
+      log_warning.begin_message("oglui") << "workspace: the entry <" << element.tag << "> of window " << element.id
+                                         << " ends without </" << element.tag
+                                         << ">; it is read as far as it goes and kept as it stands" << log_end;
+    if (given.contains({element.tag, element.id})) {
+      log_warning.begin_message("oglui") << "workspace: a further <" << element.tag << "> entry of window "
+                                         << element.id << " is left; the first one holds" << log_end;
+      continue;
+    }
+    if (apply(element)) given.emplace(element.tag, element.id);
   }
-  return xml_utils::check_closing_tag(token, "</oglui_workspace>", workspace_source, __LINE__);
 }
 
 void oglui_interface::placed_by_layout(container& c) {

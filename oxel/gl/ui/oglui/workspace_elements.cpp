@@ -1,14 +1,23 @@
 #include "oxel/gl/ui/oglui/workspace_elements.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <string_view>
+
+#include "oxel/text_section.h"
 
 namespace oxel::oglui {
 namespace {
 
 constexpr std::string_view blanks = " \t\r\n";
+constexpr std::string_view workspace_open = "<oglui_workspace>";
 constexpr std::string_view workspace_close = "</oglui_workspace>";
+
+// The elements a workspace is written with: an element of any tag ends before
+// a tag of another of them.
+constexpr std::array<std::string_view, 4> element_tags = {"widget_pos", "widget_size", "widget_visibility",
+                                                          "widget_mini"};
 
 // The tokens of a text, each with where it starts.
 class token_reader {
@@ -29,11 +38,8 @@ class token_reader {
   // Where the last token starts, and where it ends.
   std::size_t start() const { return start_; }
   std::size_t end() const { return position_; }
-  // The blanks after the last token.
-  std::string_view blanks_after() const {
-    const std::size_t next = std::min(text_.find_first_not_of(blanks, position_), text_.size());
-    return std::string_view(text_).substr(position_, next - position_);
-  }
+  // The next token is read from there.
+  void move_to(std::size_t at) { position_ = std::min(at, text_.size()); }
 
  private:
   const std::string& text_;
@@ -50,30 +56,57 @@ bool read_id(std::string_view token, int& id) {
   return error == std::errc() && end == token.data() + token.size();
 }
 
+// Where an element of `tag` ends, by the rule every kept text follows.
+text_section::end_rule element_rule(const std::string& tag) {
+  std::vector<std::string> stops;
+  for (std::string_view other : element_tags) {
+    if (other == tag) continue;
+    stops.push_back("<" + std::string(other) + ">");
+    stops.push_back("</" + std::string(other) + ">");
+  }
+  return text_section::record_rule(tag, std::string(workspace_open), std::move(stops));
+}
+
+// The element's own text with the blanks that followed it: those as they
+// were, or one blank when there were none or they hold a line end (a
+// workspace is one line of the settings file: a line end between elements
+// would end it there).
+std::string element_text(const std::string& layout, std::size_t begin, std::size_t end) {
+  // `end` lies past the opening tag at `begin`.
+  const std::size_t own_end = layout.find_last_not_of(blanks, end - 1) + 1;
+  const std::size_t next = std::min(layout.find_first_not_of(blanks, own_end), layout.size());
+  const std::string_view after = std::string_view(layout).substr(own_end, next - own_end);
+  const bool one_blank = after.empty() || after.find_first_of("\r\n") != std::string_view::npos;
+  std::string text = layout.substr(begin, own_end - begin);
+  text += one_blank ? std::string_view(" ") : after;
+  return text;
+}
+
 }  // namespace
 
-std::vector<workspace_element> read_workspace_elements(const std::string& layout) {
+std::vector<workspace_element> read_workspace_elements(const std::string& layout, bool* closed) {
   std::vector<workspace_element> elements;
+  if (closed != nullptr) *closed = false;
   token_reader tokens(layout);
-  if (tokens.next() != "<oglui_workspace>") return elements;
-  for (std::string_view token = tokens.next(); !token.empty() && token != workspace_close; token = tokens.next()) {
-    if (!is_opening_tag(token)) continue;
+  if (tokens.next() != workspace_open) return elements;
+  for (std::string_view token = tokens.next(); !token.empty(); token = tokens.next()) {
+    if (token == workspace_close) {
+      if (closed != nullptr) *closed = true;
+      break;
+    }
+    // Tokens outside any element, and a workspace's opening tag met again, are no element.
+    if (!is_opening_tag(token) || token == workspace_open) continue;
     workspace_element element;
     element.tag = std::string(token.substr(1, token.size() - 2));
-    const std::string closing = "</" + element.tag + ">";
     const std::size_t begin = tokens.start();
-    std::string_view value = tokens.next();
-    const bool has_id = read_id(value, element.id);
-    // Up to its own closing tag, never past the workspace's.
-    while (!value.empty() && value != closing && value != workspace_close) value = tokens.next();
-    if (value == workspace_close || value.empty()) break;
-    if (!has_id) continue;
-    element.text = layout.substr(begin, tokens.end() - begin);
-    // A workspace is one line of the settings file: a line end between
-    // elements would end it there.
-    const std::string_view after = tokens.blanks_after();
-    const bool one_blank = after.empty() || after.find_first_of("\r\n") != std::string_view::npos;
-    element.text += one_blank ? std::string_view(" ") : after;
+    const text_section::span span = text_section::find_end(layout, tokens.end(), element_rule(element.tag));
+    tokens.move_to(span.end);
+    token_reader values(layout);
+    values.move_to(begin + token.size());
+    const std::string_view first = values.next();
+    element.has_id = values.start() < span.end && read_id(first, element.id);
+    element.closed = span.closed;
+    element.text = element_text(layout, begin, span.end);
     elements.push_back(std::move(element));
   }
   return elements;

@@ -7,18 +7,24 @@ namespace oxel::oglui {
 
 // One element of a workspace text, "<widget_pos> 120 10 20 </widget_pos>"
 // say: its tag name, the window id it starts with, and the text it was read
-// from (opening tag to closing tag, then the blanks that followed it, at
+// from (opening tag to where it ends, then the blanks that followed it, at
 // least one), so that it can be written back as it was.
 struct workspace_element {
   std::string tag;
   int id = 0;
+  // Its first word is a whole number, the id; otherwise it names no window.
+  bool has_id = false;
+  // It ends at its own closing tag.
+  bool closed = false;
   std::string text;
 };
 
-// The elements of a workspace text, in order. A text that does not start
-// with "<oglui_workspace>" has none; an element whose id is not a whole
-// number, or whose closing tag does not come before the workspace's own, is
-// left out, as are tokens outside any element.
-std::vector<workspace_element> read_workspace_elements(const std::string& layout);
+// The elements of a workspace text, in order. An element ends at its own
+// closing tag or, damaged, before the next tag of the workspace's elements
+// or of the workspace itself, by the rule of kept texts: it never takes
+// another element's text. A text that does not start with
+// "<oglui_workspace>" has none; tokens outside any element are left out.
+// `closed`, when given, tells whether the workspace's closing tag came.
+std::vector<workspace_element> read_workspace_elements(const std::string& layout, bool* closed = nullptr);
 
 }  // namespace oxel::oglui

@@ -367,6 +367,86 @@ TEST_F(workspaces, a_window_made_after_the_layout_takes_its_saved_place_at_the_n
       << ui().get_workspace(0);
 }
 
+// A window's entry damaged so that it lacks its exact closing tag, that of
+// a window the session never makes, is kept as its own text alone: the next
+// entry stays the next window's. That window's moves are stored and read
+// back, every time; the damaged text is written back once, byte for byte,
+// and places its window when the window is made.
+TEST_F(workspaces, a_damaged_entry_of_a_window_not_made_costs_only_its_own_entry) {
+  oxel::test::log_capture log;
+  const std::string damaged = "<widget_pos> 120 10 20 </widget_po> ";
+  probe_container* timeline = add_window(130, {0, 0}, {300, 200});
+  read(settings_with_layout(damaged + "<widget_pos> 130 1 1 </widget_pos> "));
+  ASSERT_EQ(timeline->get_position(), vector2i(1, 1));
+  EXPECT_EQ(log.count(WARNING, "<widget_pos> of window 120"), 1) << "the damaged entry is named";
+  for (const vector2i moved : {vector2i(600, 400), vector2i(70, 80)}) {
+    SCOPED_TRACE(moved.x());
+    timeline->set_position(moved.x(), moved.y());
+    ASSERT_TRUE(ui().write_workspace(0));
+    const std::string saved = "<oglui_workspace> " +
+                              entry(130, moved, {300, 200}, timeline->is_visible(), false) + damaged +
+                              "</oglui_workspace> ";
+    EXPECT_EQ(ui().get_workspace(0), saved);
+    timeline->set_position(5, 5);
+    ASSERT_TRUE(ui().read_workspace(0));
+    EXPECT_EQ(timeline->get_position(), moved);
+    ASSERT_TRUE(ui().write_workspace(0));
+    EXPECT_EQ(ui().get_workspace(0), saved) << "saved again, the same text";
+  }
+  probe_container* made_later = add_window(120, {900, 900}, {100, 100});
+  ui().place_windows_made_since_layout();
+  EXPECT_EQ(made_later->get_position(), vector2i(10, 20));
+}
+
+// Applied, a damaged entry reads its values from its own text alone: the
+// entry after it, of another window, applies in full. An entry that names
+// no window is kept, once.
+TEST_F(workspaces, a_damaged_entry_applies_without_taking_in_the_next_one) {
+  oxel::test::log_capture log;
+  const std::string no_window = "<widget_mini> 13x 1 </widget_mini> ";
+  probe_container* first = add_window(120, {5, 6}, {100, 100});
+  probe_container* second = add_window(130, {7, 8}, {100, 100});
+  read(settings_with_layout("<widget_pos> 120 10 <widget_size> 130 300 200 </widget_size> " + no_window +
+                            "<widget_pos> 130 40 50 </widget_pos> "));
+  EXPECT_EQ(first->get_position(), vector2i(5, 6)) << "an entry whose values do not read";
+  EXPECT_EQ(second->get_size(), vector2i(300, 200));
+  EXPECT_EQ(second->get_position(), vector2i(40, 50));
+  EXPECT_FALSE(second->is_minimized());
+  EXPECT_EQ(log.count(WARNING, "<widget_mini> names no window"), 1);
+  for (int save = 0; save < 2; ++save) {
+    ASSERT_TRUE(ui().write_workspace(0));
+    const std::string& saved = ui().get_workspace(0);
+    EXPECT_EQ(saved.find(no_window), saved.rfind(no_window)) << saved;
+    EXPECT_NE(saved.find(no_window), std::string::npos) << saved;
+  }
+}
+
+// A save stores the entries of the windows it made before those it kept: a
+// later entry of the same kind for a window (stale text that a damaged entry
+// took in and an earlier save wrote back after the window's own) never
+// overrides the window's own, whether the window is made at the read or
+// after it. A save of the made window leaves the stale text out.
+TEST_F(workspaces, the_first_entry_of_a_kind_for_a_window_holds_over_a_later_one) {
+  oxel::test::log_capture log;
+  const std::string damaged = "<widget_pos> 120 10 20 </widget_po> ";
+  const std::string stale = "<widget_pos> 130 1 1 </widget_pos> <widget_visibility> 130 0 </widget_visibility> ";
+  const std::string later_own = "<widget_pos> 140 50 60 </widget_pos> ";
+  const std::string later_stale = "<widget_pos> 140 2 2 </widget_pos> ";
+  probe_container* timeline = add_window(130, {0, 0}, {300, 200});
+  timeline->set_visible(false);
+  read(settings_with_layout(entry(130, {600, 400}, {300, 200}, true, false) + later_own + damaged + stale +
+                            later_stale));
+  EXPECT_EQ(timeline->get_position(), vector2i(600, 400));
+  EXPECT_TRUE(timeline->is_visible());
+  EXPECT_EQ(log.count(WARNING, "<widget_pos> entry of window 130"), 1) << "the stale entry is named";
+  ASSERT_TRUE(ui().write_workspace(0));
+  EXPECT_EQ(ui().get_workspace(0), "<oglui_workspace> " + entry(130, {600, 400}, {300, 200}, true, false) +
+                                       later_own + damaged + later_stale + "</oglui_workspace> ");
+  probe_container* made_later = add_window(140, {900, 900}, {100, 100});
+  ui().place_windows_made_since_layout();
+  EXPECT_EQ(made_later->get_position(), vector2i(50, 60));
+}
+
 // The layout applied last places the windows made after it: another
 // workspace applied before the window is made replaces the first one's
 // entries, and one that does not name the window leaves it to its maker.
