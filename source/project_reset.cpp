@@ -52,7 +52,9 @@ void varelo_model::reset_project() {
   }
   singleton<undo_manager>::get_instance()->clear();
   singleton<mapping::mapping_manager>::get_instance()->reset();
-  if (show_ != nullptr) show_->set_time(timing::time(0), 0, false);
+  // The show at 0 and at rest, as a new project's, also when the old one
+  // played: it runs once the user plays.
+  if (show_ != nullptr) show_->stop_at_start();
   io_module_interface_.reset_all();
   // The auto-calibration holds one default state, as at start-up.
   auto* auto_calibration = singleton<calibration::structured_light_auto_calibration>::get_instance();

@@ -268,8 +268,9 @@ void varelo_model::dispatch_command(oglui::event& e) {
     case 10003064: {
       if (show_ == nullptr) return;
       // The show's own speed report: the clock, the timeline (saved with
-      // the project) and the layers take it together.
-      const double speed = show_->get_show_data().master_clock.get_play_speed() != 0.0 ? 0.0 : 1.0;
+      // the project) and the layers take it together. A show at rest plays,
+      // also one whose clock never started (a new project's).
+      const double speed = show_->get_show_data().master_clock.is_running() ? 0.0 : 1.0;
       show::type::show_update_event report;
       report.kind = show::type::show_update_event::set_play_speed;
       report.data = &speed;

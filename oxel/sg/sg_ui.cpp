@@ -10,7 +10,6 @@
 #include "oxel/gl/splines/editor/curve_editor_interface_impl.h"
 #include "oxel/gl/texture.h"
 #include "oxel/gl/ui/oglui/event.h"
-#include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/log_manager.h"
 #include "oxel/notification_center.h"
 #include "oxel/picture/picture.h"
@@ -23,23 +22,11 @@
 
 namespace oxel::sg {
 
-namespace {
-math::vector<3, double> rgb(const oglui::color4& c) { return {c[0], c[1], c[2]}; }
-}  // namespace
-
 sg_ui::sg_ui() : notification_listener("SCENE_GRAPH") {
   // The input device manager sends from its own threads: registered once
   // the editor is whole.
   notification_center::get_instance()->add_listener(this, "INPUT_DEVICE_MANAGER");
   view_control.set_position({2.0, 2.0, 2.0});
-  // The toolkit's colours; a toolkit not built yet would give the same
-  // values, and the scene does not build it.
-  if (singleton<oglui::oglui_interface>::exists()) {
-    const oglui::oglui_interface* toolkit = singleton<oglui::oglui_interface>::get_instance();
-    cdo.solid_color = rgb(toolkit->get_secondary_color());
-    cdo.gradient_src_color = cdo.solid_color;
-    cdo.gradient_dst_color = rgb(toolkit->get_tertiary_color());
-  }
   // The logo of the calibration display, when the program folder holds it.
   const std::string& folder = singleton<system::folder_registry>::get_instance()->get_folder(2);
   if (!folder.empty()) {

@@ -57,6 +57,9 @@ class scene_state_key;
 
 // The calibration display options of the editor (saved as <cdo> inside
 // <sg_cdo>; `enable` and `silent_calibration` are never saved).
+// The red, green and blue of a toolkit colour.
+constexpr math::vector<3, double> rgb_of(const oglui::color4& c) { return {c[0], c[1], c[2]}; }
+
 struct calibration_display_options {
   bool enable = false;
   bool silent_calibration = false;
@@ -79,10 +82,13 @@ struct calibration_display_options {
   bool display_ident_dot = true;
   bool gradient_show_positions = false;
   float gradient_fuzzyness = 1.0f;
-  math::vector<3, double> solid_color{1.0, 1.0, 1.0};
-  math::vector<3, double> gradient_src_color{1.0, 1.0, 1.0};
+  // The toolkit's default secondary colour (the source ones) and third
+  // colour (the destination): a new project's, however the interface was
+  // coloured when the editor was made.
+  math::vector<3, double> solid_color{rgb_of(oglui::default_secondary_color)};
+  math::vector<3, double> gradient_src_color{rgb_of(oglui::default_secondary_color)};
   math::vector<2, double> gradient_src_pos{0.25, 0.5};
-  math::vector<3, double> gradient_dst_color{0.0, 0.0, 0.0};
+  math::vector<3, double> gradient_dst_color{rgb_of(oglui::default_tertiary_color)};
   math::vector<2, double> gradient_dst_pos{0.75, 0.5};
   int output_type = 0;
   int test_pattern = 0;

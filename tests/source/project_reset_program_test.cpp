@@ -7,13 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <set>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "source/tools/demo_maker/demo_layout.h"
@@ -21,6 +23,7 @@
 #include "tests/source/item_tree.h"
 #include "tests/source/item_tree_program.h"
 #include "tests/source/saved_text_differences.h"
+#include "tests/source/saved_text_tree.h"
 #include "tests/source/wait_until.h"
 #include "tests/support/file_text.h"
 #include "tests/support/free_ports.h"
@@ -191,6 +194,164 @@ int coloured_view_pixels(const item_tree& tree, const std::vector<std::uint8_t>&
   return coloured;
 }
 
+// A field of the saved file ("record/field") in which a reset project
+// differs from a new project by nature, why, and what each of its values
+// must be in the file that holds it: what is wrong, else empty (`shown`: the
+// windows as the file was saved). A name made of a counter differs in its
+// numbers alone.
+struct differing_field {
+  const char* field;
+  const char* why;
+  std::function<std::string(const oxel::test::saved_tree& file, int value, const item_tree& shown)> check;
+  bool numbers_only = false;
+};
+
+using saved_tree = oxel::test::saved_tree;
+
+bool as_number(const std::string& text, long long& number) {
+  std::istringstream in(text);
+  return static_cast<bool>(in >> number) && in.peek() == std::char_traits<char>::eof();
+}
+
+// The numbers the records of `kind` ("layer/id") hold in the file.
+std::vector<long long> ids_of(const saved_tree& file, const std::string& kind) {
+  const std::string::size_type slash = kind.find('/');
+  std::vector<long long> ids;
+  for (const std::string& v : file.values_of(kind.substr(0, slash), kind.substr(slash + 1))) {
+    long long id = 0;
+    if (as_number(v, id)) ids.push_back(id);
+  }
+  return ids;
+}
+
+// An item's own id: a number that no other item of its kind holds.
+auto own_id() {
+  return [](const saved_tree& file, int n, const item_tree&) -> std::string {
+    long long id = 0;
+    if (!as_number(file.value(n), id)) return "not a number";
+    const std::vector<long long> all = ids_of(file, oxel::test::field_of(file, n));
+    return std::count(all.begin(), all.end(), id) == 1 ? "" : "another item of its kind holds it";
+  };
+}
+
+// A counter of the ids of `kind`: past every one of them, or, when it holds
+// the last one handed out, at least that one.
+auto counter_of(const std::string& kind, bool holds_last = false) {
+  return [kind, holds_last](const saved_tree& file, int n, const item_tree&) -> std::string {
+    long long next = 0;
+    if (!as_number(file.value(n), next)) return "not a number";
+    for (const long long id : ids_of(file, kind))
+      if (holds_last ? id > next : id >= next) return kind + " " + std::to_string(id) + " is not behind it";
+    return {};
+  };
+}
+
+// An id naming an item of `kind` in the same file; when `scope` is given,
+// one inside the record of that tag that holds the id (its own sequence,
+// its own primitive). With `none_allowed`, -1 names none.
+auto names_one_of(const std::string& kind, const std::string& scope = {}, bool none_allowed = false) {
+  return [kind, scope, none_allowed](const saved_tree& file, int n, const item_tree&) -> std::string {
+    if (none_allowed && file.value(n) == "-1") return {};
+    const std::string::size_type slash = kind.find('/');
+    const int own = scope.empty() ? 0 : file.enclosing(n, scope);
+    for (const int item : file.find(kind.substr(0, slash), kind.substr(slash + 1)))
+      if (file.value(item) == file.value(n) && (scope.empty() || file.enclosing(item, scope) == own)) return {};
+    return "names no " + kind + (scope.empty() ? "" : " of its " + scope);
+  };
+}
+
+// A name that holds a number is `prefix` and the item's id (beside it, as `id_tag`).
+auto name_of_id(const std::string& prefix, const std::string& id_tag = "id") {
+  return [prefix, id_tag](const saved_tree& file, int n, const item_tree&) -> std::string {
+    const std::string name = file.value(n);
+    if (name.find_first_of("0123456789") == std::string::npos) return {};
+    const std::string made = prefix + file.sibling_value(n, id_tag);
+    return name == made ? "" : "not \"" + made + "\"";
+  };
+}
+
+// The size ("width height") of the item `id` of the windows shown.
+auto size_of_shown(int id) {
+  return [id](const saved_tree& file, int n, const item_tree& shown) -> std::string {
+    const shown_item* it = shown.find(id);
+    if (it == nullptr) return "no item " + std::to_string(id) + " is shown";
+    const std::string size = std::to_string(it->area.width) + " " + std::to_string(it->area.height);
+    return file.value(n) == size ? "" : "the item shows " + size;
+  };
+}
+
+bool near(double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(b)); }
+
+// The items of the 3D Scene window and of the FX Graph window that give the
+// saved sizes: the 3D view's window, the view drawn inside it, the graph's.
+constexpr int scene_view_window_id = 120001102;
+constexpr int graph_view_window_id = 71010000;
+
+// The fields a reset project's file holds other than a new project's. The
+// ids come from counters that go on across a reset (a reset does not rewind
+// them: an id of the old project is not handed out again), and the names
+// are made of them; the windows keep the sizes they have (the demo's
+// project gave them theirs); the cue was made at another moment.
+const std::vector<differing_field>& fields_differing_by_nature() {
+  static const std::vector<differing_field> fields = {
+      {"time_code_iter/id", "a time-code input's id, from the inputs' counter", own_id()},
+      {"time_code_iter/name", "a time-code input's name, made of its id", name_of_id("Time Code "), true},
+      {"time_line/tc_id", "the Timeline's time-code input", names_one_of("time_code_iter/id")},
+      {"graph/id", "a graph's id, from the graphs' counter", own_id()},
+      {"graph/name", "a graph's name, made of its id", name_of_id("Graph "), true},
+      {"graph_manager/next_graph_id", "the graphs' counter (the last id it gave)", counter_of("graph/id", true)},
+      {"sequence_interface/next_generate_sequence_id", "the sequences' counter", counter_of("ssd/ssd_id")},
+      {"sequence_interface/current_sequence_id", "the sequence shown", names_one_of("ssd/ssd_id")},
+      {"sequence_interface/next_generate_sub_sequence_id", "the screens' counter", counter_of("sequence/sequence_id")},
+      {"sequence_interface/next_generate_layer_id", "the layers' counter", counter_of("layer/id")},
+      {"sequence_interface/next_generate_container_id", "the clips' counter", counter_of("lc_v4/id")},
+      {"ssd/ssd_id", "a sequence's id, from the sequences' counter", own_id()},
+      {"ssd/ssd_name", "a sequence's name, made of its id", name_of_id("Sequence ", "ssd_id"), true},
+      {"sequence/sequence_id", "a screen's id, from the screens' counter", own_id()},
+      {"sequence/current_layer_id", "the screen's current layer", names_one_of("layer/id", "sequence", true)},
+      {"layer/id", "a layer's id, from the layers' counter", own_id()},
+      {"layer/name", "a new layer's name, made of its id", name_of_id("layer "), true},
+      {"lc_v4/id", "a clip's id, from the clips' counter", own_id()},
+      {"automation_data/ad_id", "a primitive's automation's id, from the scene's counter", own_id()},
+      {"primitive/current_ad_id", "the primitive's current automation",
+       names_one_of("automation_data/ad_id", "primitive")},
+      {"sg/next_ad_id", "the scene's counter of automations", counter_of("automation_data/ad_id")},
+      {"cue_list_iter/cue_creation_time", "the moment the cue was made", nullptr},
+      {"graph_interface/graph_size", "the FX Graph window's graph view, as large as it stands",
+       size_of_shown(graph_view_window_id)},
+      {"sg_ui_data/view_size", "the 3D Scene window's view, as large as it stands",
+       size_of_shown(scene_view_window_id)},
+      {"view_control/view_aspect_ratio", "the 3D view's proportions, those of the view drawn",
+       [](const saved_tree& file, int n, const item_tree& shown) -> std::string {
+         const shown_item* view = shown.find(scene_view_id);
+         if (view == nullptr || view->area.height <= 0) return "no 3D view is shown";
+         const double drawn = static_cast<double>(view->area.width) / view->area.height;
+         return near(std::stod(file.value(n)), drawn) ? "" : "the view drawn is " + std::to_string(drawn);
+       }},
+      {"view_control/ortho_height", "the 3D view's orthographic height, its width over its proportions",
+       [](const saved_tree& file, int n, const item_tree&) -> std::string {
+         const double made =
+             std::stod(file.sibling_value(n, "ortho_width")) / std::stod(file.sibling_value(n, "view_aspect_ratio"));
+         return near(std::stod(file.value(n)), made) ? "" : "not " + std::to_string(made);
+       }},
+  };
+  return fields;
+}
+
+// The records of the undo list (each undoable object with its state), in
+// the order of their texts.
+std::vector<std::string> undo_records(const std::string& text) {
+  const saved_tree file(text);
+  std::vector<std::string> records;
+  for (const int n : file.find("undo_manager", "undoable_obj_iter")) {
+    std::string record;
+    for (const int c : file.at(n).children) record += file.at(c).tag + "=" + file.value(c) + ";";
+    records.push_back(record);
+  }
+  std::sort(records.begin(), records.end());
+  return records;
+}
+
 }  // namespace project_reset_support
 
 using namespace project_reset_support;
@@ -303,8 +464,9 @@ class project_reset_program : public oxel::test::item_tree_program_fixture {
   // (the FX Graph window's create button) with one module of type `module`
   // (the add-node pop-up; its first type when `module` is empty, which then
   // names it), and a cue (the Cue Editor); then saves (Ctrl+S). What went
-  // wrong, else empty; the saved text in `saved`.
-  std::string add_one_of_each(unsigned long window, std::string& module, std::string& saved) {
+  // wrong, else empty; the saved text in `saved`, the windows as it was
+  // saved in `shown`.
+  std::string add_one_of_each(unsigned long window, std::string& module, std::string& saved, item_tree& shown) {
     if (!hide_all(window)) return "the windows do not hide; shown:" + shown_windows();
     if (!bring_up(window, timeline)) return "no Timeline; shown:" + shown_windows();
     const std::size_t layers = rows_of(tree(), timeline_layer_list_id).size();
@@ -372,6 +534,7 @@ class project_reset_program : public oxel::test::item_tree_program_fixture {
     if (!oxel::test::wait_for_write(*process_, saved_file(), before)) return "Ctrl+S saved nothing";
     process_->collect(250);
     saved = oxel::test::read_file(saved_file());
+    shown = tree();
     return {};
   }
   // Closes the main window: the program ends with exit code 0, and neither
@@ -406,11 +569,11 @@ class project_reset_program : public oxel::test::item_tree_program_fixture {
 // the demo. The outputs go dark and the 3D view draws no colour of the show.
 // Then a layer, a clip, a plane, a graph module and a cue are added and
 // saved: the file is the one a new project (an empty start) holding the
-// same additions saves, but for the ids the counters hand out (they go on
-// across a reset), the times and the transport's state (the demo's show
-// plays on), the windows' sizes (the demo's workspace placed them), the
-// undo list (the undoable objects alive in the process) and the two colours
-// named at the end.
+// same additions saves, the show at rest at 0 (the demo's played) and the
+// calibration display's colours a new project's, but for the fields of
+// fields_differing_by_nature (ids from counters that go on across a reset,
+// names made of them, the windows' sizes, the cue's making), each of which
+// holds what it names in the same file, and for the order of the undo list.
 TEST_F(project_reset_program, a_reset_shows_the_new_project_in_every_window_and_saves_as_a_new_project_does) {
   ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
   const std::vector<std::string> empty_start_environment = environment_;
@@ -540,7 +703,8 @@ TEST_F(project_reset_program, a_reset_shows_the_new_project_in_every_window_and_
   // The additions, saved; the module is of the add-node pop-up's first type.
   std::string module;
   std::string reset_saved;
-  ASSERT_EQ(add_one_of_each(window, module, reset_saved), "") << "after the reset";
+  item_tree reset_windows;
+  ASSERT_EQ(add_one_of_each(window, module, reset_saved, reset_windows), "") << "after the reset";
   finish(window, "the demo reset");
   if (HasFatalFailure()) return;
 
@@ -552,31 +716,33 @@ TEST_F(project_reset_program, a_reset_shows_the_new_project_in_every_window_and_
   window = start_program();
   ASSERT_NE(window, 0u) << process_->output();
   std::string new_saved;
-  ASSERT_EQ(add_one_of_each(window, module, new_saved), "") << "on an empty start";
+  item_tree new_windows;
+  ASSERT_EQ(add_one_of_each(window, module, new_saved, new_windows), "") << "on an empty start";
   finish(window, "the empty start");
 
   if (const char* folder = std::getenv("VARELO_TEST_SHOTS")) {
     std::ofstream(std::string(folder) + "/reset_saved.vrx") << reset_saved;
     std::ofstream(std::string(folder) + "/new_saved.vrx") << new_saved;
   }
-  // The ids the counters hand out (the Timeline's time-code input named by
-  // its id), and the names made of them ("Sequence 2", "Graph 1", "layer 12",
-  // "Time Code 2"); the times (the show's, the cue's making), and
-  // the transport's state (the demo's show plays on from 0); the windows'
-  // sizes, and the 3D editor's camera proportions made of its window's.
-  std::set<std::string> let_be = {
-      "next_generate_sequence_id", "next_generate_sub_sequence_id", "next_generate_layer_id",
-      "next_generate_container_id", "current_sequence_id", "current_layer_id", "ssd_id", "sequence_id", "id", "ad_id",
-      "current_ad_id", "next_ad_id", "next_graph_id", "tc_id", "usec", "play_speed", "graph_size", "view_size",
-      "ortho_height", "view_aspect_ratio"};
-  // Not by nature, and no part of the reset: the calibration display's two
-  // colours, which a new scene's editor takes from the toolkit's colours;
-  // the first project's editor is made before the interface sets them
-  // (white), the reset's after (grey).
-  let_be.insert({"solid_color", "gradient_src_color"});
-  const auto compared = [](const std::string& text) {
-    return oxel::test::without_values(oxel::test::without_undo_section(text), "cue_creation_time");
-  };
-  EXPECT_EQ(oxel::test::differences_but(compared(new_saved), compared(reset_saved), let_be, {"ssd_name", "name"}),
-            std::vector<std::string>{});
+  // The file is a new project's but for the fields that differ by nature,
+  // each value of which is what its field says it is in the file that holds it.
+  const oxel::test::saved_tree new_file(oxel::test::without_undo_section(new_saved));
+  const oxel::test::saved_tree reset_file(oxel::test::without_undo_section(reset_saved));
+  std::vector<std::string> let_be, numbered;
+  for (const differing_field& f : fields_differing_by_nature()) (f.numbers_only ? numbered : let_be).push_back(f.field);
+  EXPECT_EQ(oxel::test::field_differences(new_file, reset_file, let_be, numbered), std::vector<std::string>{});
+  for (const auto& [file, shown, run] : {std::tuple{&new_file, &new_windows, "the new project"},
+                                         std::tuple{&reset_file, &reset_windows, "the reset project"}})
+    for (const differing_field& f : fields_differing_by_nature()) {
+      const std::string::size_type slash = std::string(f.field).find('/');
+      const std::vector<int> values = file->find(std::string(f.field).substr(0, slash),
+                                                 std::string(f.field).substr(slash + 1));
+      EXPECT_FALSE(values.empty()) << run << " saves no " << f.field;
+      for (const int n : values)
+        if (f.check) EXPECT_EQ(f.check(*file, n, *shown), "") << run << ": " << f.field << " '" << file->value(n)
+                                                              << "' (" << f.why << ")";
+    }
+  // The undo list holds the same undoable objects, each as enabled, in the
+  // order they were made: a reset makes the scene's anew, after the others.
+  EXPECT_EQ(undo_records(new_saved), undo_records(reset_saved));
 }

@@ -4,8 +4,10 @@
 
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "header/varelo_model.h"
@@ -201,6 +203,41 @@ TEST_F(commands_test, show_and_project_values) {
   EXPECT_EQ(pause.id, 20001016);
   EXPECT_EQ(show_data.master_clock.get_play_speed(), 0.0);
   EXPECT_EQ(show.get_time_line().play_speed, 0.0);
+}
+
+// Play/Pause on a show at rest plays it from where it stands: a new show's
+// clock (never started), a paused one, and one stopped at its start (a
+// reset project's) alike; on a running show it pauses.
+TEST_F(commands_test, play_pause_plays_a_show_at_rest_and_pauses_a_running_one) {
+  oxel::show::time_engine& master = show.get_show_data().master_clock;
+  const std::pair<const char*, std::function<void()>> rests[] = {
+      {"never started", [] {}},
+      {"paused", [&] {
+         master.set_time(oxel::timing::time(4e6));
+         master.pause();
+       }},
+      {"stopped at its start", [&] {
+         master.set_time(oxel::timing::time(4e6));
+         master.play();
+         show.stop_at_start();
+       }}};
+  for (const auto& [name, make_rest] : rests) {
+    SCOPED_TRACE(name);
+    master.reset_transport();
+    make_rest();
+    const oxel::timing::time rest = master.get_current_time();
+    oxel::oglui::event play = command(10003064);
+    model->oglui_callback(play);
+    EXPECT_EQ(play.id, 20001015);
+    EXPECT_TRUE(master.is_running());
+    EXPECT_EQ(show.get_time_line().play_speed, 1.0);
+    clock.advance_ms(500);
+    EXPECT_NEAR(master.get_current_time().get_usec(), rest.get_usec() + 5e5, 1e3);
+    oxel::oglui::event pause = command(10003064);
+    model->oglui_callback(pause);
+    EXPECT_EQ(pause.id, 20001016);
+    EXPECT_FALSE(master.is_running());
+  }
 }
 
 TEST_F(commands_test, power_commands_save_twice_then_ask_the_system_and_ignore_other_servers) {

@@ -81,6 +81,13 @@ void time_engine::set_play_speed(double speed) {
   play_speed_ = speed;
 }
 
+void time_engine::reset_transport() {
+  std::lock_guard lock(mutex_);
+  base_time_ = timing::time(0.0);
+  start_stamp_ = 0;
+  play_speed_ = initial_play_speed;
+}
+
 bool time_engine::is_running() const {
   std::lock_guard lock(mutex_);
   return start_stamp_ != 0 && play_speed_ != 0.0;

@@ -52,6 +52,9 @@ class time_engine {
   void pause() { set_play_speed(0.0); }
   void play() { set_play_speed(1.0); }
   double get_play_speed() const;
+  // Back to a clock never started, as a new one is: at 0 and at rest until
+  // a time or a speed is set, at a new clock's speed.
+  void reset_transport();
   // Started (a time or a speed was set) and at a speed other than 0.
   bool is_running() const;
   int get_frame_rate() const;
@@ -181,7 +184,8 @@ class time_engine {
   std::int64_t start_stamp_ = 0;
   std::int64_t aux_value_b_ = 0;
   std::int64_t aux_id_ = -1;
-  double play_speed_ = 1.0;
+  static constexpr double initial_play_speed = 1.0;
+  double play_speed_ = initial_play_speed;
   int frame_rate_;
   bool network_sync_;
   bool is_master_ = false;

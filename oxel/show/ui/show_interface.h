@@ -175,6 +175,10 @@ class show_interface : public queued_notification_listener {
   // now). A guarded move is ignored on a server that is not the master while
   // synchronisation arrives (5000 ms or less since the last).
   void set_time(const timing::time& t, std::int64_t stamp_ms, bool guarded);
+  // The show at rest at 0 as a new show's is: the master clock as never
+  // started, the timeline and the layers paused, every panel at 0 and the
+  // pause cues checked from 0 again. It runs once the user plays.
+  void stop_at_start();
   // Every clock of the show keeps its time and takes the rate; the process
   // frame rate too.
   void set_frame_rate(int frame_rate);

@@ -88,6 +88,15 @@ void show_interface::set_time(const timing::time& t, std::int64_t stamp_ms, bool
   on_time_set();
 }
 
+void show_interface::stop_at_start() {
+  show_data_.master_clock.reset_transport();
+  get_time_line().set_play_speed(0.0);
+  get_layer_interface().set_layers_play_speed(0.0);
+  last_pause_check_time = timing::time();
+  sub_sequence_pause_check_times.clear();
+  on_time_set();
+}
+
 void show_interface::set_frame_rate(int frame_rate) {
   time_engine& clock = show_data_.master_clock;
   const timing::time now = clock.get_current_time();

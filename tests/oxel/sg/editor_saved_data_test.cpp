@@ -6,9 +6,11 @@
 #include <sstream>
 #include <string>
 
+#include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/log_level.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/sg_ui.h"
+#include "oxel/singleton.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel::sg {
@@ -184,6 +186,37 @@ TEST_F(editor_saved_data, damaged_records_keep_what_can_be_read) {
     EXPECT_EQ(fresh.sg_ui_.vcom, r.text.find("<vcom>") != std::string::npos ? 3 : 0);
     EXPECT_EQ(fresh.sg_ui_.selected_sg_model, read_any && r.text.find("999") != std::string::npos ? -1 : 12);
   }
+}
+
+// A new editor's calibration display colours are the toolkit's default ones
+// (white sources, a black destination), whatever colours the interface was
+// given before the editor was made: a project's first editor and one made
+// later (a reset project's) save the same record.
+TEST(editor_defaults, calibration_display_colours_are_the_toolkits_defaults_whenever_the_editor_is_made) {
+  const bool toolkit_was_there = singleton<oglui::oglui_interface>::exists();
+  oglui::oglui_interface* toolkit = singleton<oglui::oglui_interface>::get_instance();
+  const oglui::color4 secondary = toolkit->get_secondary_color();
+  const oglui::color4 tertiary = toolkit->get_tertiary_color();
+  const auto first = std::make_unique<scene_graph>();
+  toolkit->set_secondary_color({0.75, 0.75, 0.75, 1.0});
+  toolkit->set_tertiary_color({0.25, 0.5, 0.125, 1.0});
+  const auto later = std::make_unique<scene_graph>();
+  toolkit->set_secondary_color(secondary);
+  toolkit->set_tertiary_color(tertiary);
+  if (!toolkit_was_there) singleton<oglui::oglui_interface>::destroy_instance();
+
+  const auto text = [](const math::vector<3, double>& c) {
+    std::ostringstream out;
+    out << c[0] << " " << c[1] << " " << c[2];
+    return out.str();
+  };
+  for (const scene_graph* made : {first.get(), later.get()}) {
+    SCOPED_TRACE(made == first.get() ? "first" : "later");
+    EXPECT_EQ(text(made->sg_ui_.cdo.solid_color), "1 1 1");
+    EXPECT_EQ(text(made->sg_ui_.cdo.gradient_src_color), "1 1 1");
+    EXPECT_EQ(text(made->sg_ui_.cdo.gradient_dst_color), "0 0 0");
+  }
+  EXPECT_EQ(written(later->sg_ui_), written(first->sg_ui_));
 }
 
 }  // namespace

@@ -139,6 +139,61 @@ TEST_F(show_transport, play_and_pause_commands_reach_the_clock_the_timeline_and_
   EXPECT_NEAR(loaded.get_show_data().master_clock.get_current_time().get_usec(), 4e5, 1.0);
 }
 
+// A show stopped at its start is a new show at rest, however it stood: its
+// clock reads 0 as time goes by and is not running, at a new clock's speed,
+// the timeline (saved with the project) and the layers are paused at 0, the
+// pause cues are checked from where a new show's are; played, it runs from 0.
+TEST_F(show_transport, a_show_stopped_at_its_start_rests_at_zero_as_a_new_show_until_it_plays) {
+  struct row {
+    const char* case_name;
+    double speed;  // the clock's speed before the stop, from 20 s
+    bool started;
+  };
+  const row rows[] = {{"playing", 1.0, true},
+                      {"playing backwards", -1.0, true},
+                      {"paused", 0.0, true},
+                      {"never started", 1.0, false}};
+  show_interface fresh;
+  std::ostringstream fresh_record;
+  write_time_line(fresh_record, fresh.get_time_line());
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.case_name);
+    show = std::make_unique<show_interface>();
+    show->ui_id_base = base;
+    show->get_time_line().ui_id_base = base;
+    layer* row_layer = show->get_sequence_interface().get_current_sequence()->sub_sequences.front()->add_layer(false);
+    if (r.started) {
+      show->set_time(timing::time(20e6), 0, false);
+      oglui::event speed(0, base + (r.speed != 0.0 ? show_interface::play_command_offset
+                                                    : show_interface::pause_command_offset));
+      ASSERT_TRUE(show->oglui_callback(speed));
+      show->get_show_data().master_clock.set_play_speed(r.speed);
+      clock.advance_ms(1700);
+      show->on_time_set();
+    }
+    show->stop_at_start();
+    const time_engine& engine = show->get_show_data().master_clock;
+    EXPECT_FALSE(engine.is_running());
+    EXPECT_EQ(engine.get_play_speed(), fresh.get_show_data().master_clock.get_play_speed());
+    clock.advance_ms(3000);
+    show->on_time_set();
+    EXPECT_TRUE(engine.get_current_time().is_zero());
+    EXPECT_TRUE(show->get_time_line().time_current.is_zero());
+    EXPECT_TRUE(show->get_layer_interface().current_time.is_zero());
+    EXPECT_EQ(row_layer->play_speed, 0.0);
+    std::ostringstream record;
+    write_time_line(record, show->get_time_line());
+    EXPECT_EQ(record.str(), fresh_record.str()) << "the saved timeline is a new show's";
+    EXPECT_EQ(show->last_pause_check_time, fresh.last_pause_check_time);
+
+    oglui::event play(0, base + show_interface::play_command_offset);
+    ASSERT_TRUE(show->oglui_callback(play));
+    clock.advance_ms(500);
+    show->on_time_set();
+    EXPECT_NEAR(show->get_time_line().time_current.get_usec(), 5e5, 1.0) << "it plays from 0";
+  }
+}
+
 TEST_F(show_transport, a_zero_delay_pause_cue_stops_the_show_exactly_at_the_clip_start) {
   auto* panel = new oglui::container("toolbar", 77, true, false, false, oglui::vector2i(0, 0));
   auto* pause = new oglui::toggle("Pause", pause_item, false);

@@ -531,8 +531,8 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
   bool suspended_ = false;
   color_picker* color_picker_ = nullptr;
   color4 container_color_{1.0, 1.0, 1.0, 1.0};
-  color4 secondary_color_{1.0, 1.0, 1.0, 1.0};
-  color4 tertiary_color_{0.0, 0.0, 0.0, 1.0};
+  color4 secondary_color_ = default_secondary_color;
+  color4 tertiary_color_ = default_tertiary_color;
   color4 third_color_{0.0, 0.0, 0.0, 1.0};
   float color_brightness_ = 1.0f;
   float global_brightness_ = 1.0f;

@@ -10,6 +10,13 @@ using vector2d = math::vector<2, double>;
 // Red, green, blue, alpha, each 0 to 1.
 using color4 = math::vector<4, double>;
 
+// The secondary and third colours the toolkit starts with. A record whose
+// defaults are the toolkit's default colours takes these, never what the
+// application has set since: one made before that and one made after would
+// differ.
+inline constexpr color4 default_secondary_color{1.0, 1.0, 1.0, 1.0};
+inline constexpr color4 default_tertiary_color{0.0, 0.0, 0.0, 1.0};
+
 // The id of anonymous items; events that carry it are never delivered.
 inline constexpr int invalid_id = -999999999;
 // Marks a pointer message that no item took; it goes to the application's mouse callback.
