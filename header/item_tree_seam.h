@@ -20,8 +20,9 @@ class oglui_interface;
 // container), whether a scroll bar is in use (1 or 0), how the parent
 // places it (0 at its own position, 1 by the parent's layout, 2 to 10 pinned
 // to a corner, edge or the centre), how many pixels of its text are cut off
-// (0 when the text shows whole), then the label, its line breaks written as
-// "\n". Minimised windows show their bar only.
+// (0 when the text shows whole), then the label, its line breaks and tabs
+// written as "\n" and "\t"; a time-code slider adds a tab and the time code
+// it shows. Minimised windows show their bar only.
 // A graph view lists its boxes first among its children: lines of the type
 // below with the box's module id, its rectangle and its title. The status
 // bar at the bottom of the main window comes next, and the menu bar at its

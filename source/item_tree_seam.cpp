@@ -11,6 +11,7 @@
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/gl/ui/oglui/slider_ltc.h"
 #include "oxel/gl/ui/oglui/tree_graph.h"
 #include "oxel/singleton.h"
 
@@ -24,6 +25,8 @@ std::string one_line(const std::string& text) {
   for (const char c : text) {
     if (c == '\n')
       out += "\\n";
+    else if (c == '\t')
+      out += "\\t";
     else if (c != '\r')
       out += c;
   }
@@ -53,7 +56,9 @@ void describe(const item& it, int depth, std::ostringstream& out) {
   out << depth << ' ' << it.get_id() << ' ' << type << ' ' << at.x() << ' ' << at.y() << ' ' << size.x()
       << ' ' << size.y() << ' ' << at.x() << ' ' << at.y() + bar << ' ' << size.x() << ' ' << size.y() - bar << ' '
       << (scrolls ? 1 : 0) << ' ' << it.get_position_policy() << ' ' << it.get_cut_text_width() << ' '
-      << one_line(it.get_label()) << '\n';
+      << one_line(it.get_label());
+  if (const auto* times = dynamic_cast<const oxel::oglui::slider_ltc*>(&it)) out << '\t' << one_line(times->get_value_text());
+  out << '\n';
   if (c == nullptr || c->is_minimized()) return;
   if (const auto* view = dynamic_cast<const oxel::oglui::tree_graph*>(&it)) describe_boxes(*view, depth + 1, out);
   for (const item* child : c->get_items())

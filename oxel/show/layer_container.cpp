@@ -123,6 +123,13 @@ const std::string& layer_container::get_name() const {
   return get_clip_kind_name(state.mm);
 }
 
+timing::time layer_container::get_shown_duration(const timing::time& sequence_length) const {
+  if (duration.to_frames() > 0) return duration;
+  timing::time to_the_end;
+  to_the_end.from_frames(std::max<std::int64_t>(0, sequence_length.to_frames() - start.to_frames()));
+  return to_the_end;
+}
+
 container_keyframe* layer_container::set_keyframe(const container_keyframe& read) {
   if (!has_default_keyframe(read.parameter_name) && read.parameter_name >= fx_graph_parameter_base &&
       state.mm == clip_kind_fx_graph) {

@@ -196,6 +196,10 @@ class layer_container {
   // The display name: the clip's name, else its media name, else its kind's
   // default name (empty outside the known kinds).
   const std::string& get_name() const;
+  // How long the clip runs in a sequence `sequence_length` long, as its block
+  // on the Timeline spans: its duration, or, for a clip without a whole frame
+  // of it (one that runs on), the whole frames up to the sequence's end.
+  timing::time get_shown_duration(const timing::time& sequence_length) const;
 
   // Writes a keyframe record (read from a saved clip) into the clip: the
   // keyframe at its time (`add_keyframe_at`; the default keyframe at time 0)

@@ -36,6 +36,7 @@ struct shown_item {
   int placement = 1;  // 0 own position, 1 the parent's layout, 2 to 10 pinned
   int cut_text = 0;   // pixels of the text left out
   std::string label;
+  std::string value;  // the time code a time-code slider shows; empty for other items
   int parent = -1;  // index in the tree, -1 for a window
 };
 
@@ -57,6 +58,11 @@ class item_tree {
       it.scrolls = scrolls != 0;
       std::getline(fields, it.label);
       if (!it.label.empty() && it.label.front() == ' ') it.label.erase(0, 1);
+      // A tab, never in a label (written "\t"), comes before the item's value.
+      if (const std::size_t tab = it.label.find('\t'); tab != std::string::npos) {
+        it.value = it.label.substr(tab + 1);
+        it.label.erase(tab);
+      }
       path.resize(static_cast<std::size_t>(it.depth));
       it.parent = path.empty() ? -1 : path.back();
       path.push_back(static_cast<int>(items_.size()));

@@ -9,10 +9,12 @@
 #include "oxel/gl/ui/oglui/menu_bar.h"
 #include "oxel/gl/ui/oglui/message_box.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/slider_ltc.h"
 #include "oxel/gl/ui/oglui/status_bar.h"
 #include "oxel/gl/ui/oglui/tree_graph.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/singleton.h"
+#include "oxel/timing/frame_rate.h"
 #include "tests/source/item_tree.h"
 
 namespace {
@@ -85,6 +87,30 @@ TEST_F(item_tree_seam, lists_an_open_modal_box_after_the_windows) {
   EXPECT_GT(tree.index_of(top), tree.index_of(tree.find(601))) << "listed before the windows";
   box->hide();
   EXPECT_EQ(describe_item_tree(ui()).find("Yes"), std::string::npos) << "a closed box is not listed";
+}
+
+// A time-code slider's time code follows its label, which keeps a tab of its
+// own as "\t"; other items have no value.
+TEST_F(item_tree_seam, lists_the_time_code_a_time_code_slider_shows) {
+  const std::int64_t rate = oxel::timing::get_frame_rate_milli();
+  oxel::timing::set_frame_rate_milli(25000);
+  auto* window = new widget("Editor", 801, true, true, false, vector2i(10, 10));
+  auto* times = new slider_ltc("Out", 802, 45.0, 0.0, 1000.0);
+  times->set_show_value(false);
+  window->add_item(times);
+  window->add_item(new button("a\tb", 803));
+  ui().add_container(window);
+
+  const oxel::test::item_tree tree(describe_item_tree(ui()));
+  oxel::timing::set_frame_rate_milli(rate);
+  const auto* shown = tree.find(802);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->label, "Out");
+  EXPECT_EQ(shown->value, "00:00:01:20") << "45 frames at 25 frames a second";
+  const auto* tabbed = tree.find(803);
+  ASSERT_NE(tabbed, nullptr);
+  EXPECT_EQ(tabbed->label, "a\\tb");
+  EXPECT_EQ(tabbed->value, "");
 }
 
 // A graph view's boxes, which are drawn and are no items, are listed under

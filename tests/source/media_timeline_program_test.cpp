@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -228,6 +229,19 @@ class media_timeline_program : public oxel::test::item_tree_program_fixture {
     x_.send_chord(window, {}, "Return");
   }
 
+  // Shows the Timeline (Alt+T) and waits (bounded) for its ruler and the
+  // clip's block: the tree then, and where the ruler stands.
+  void show_timeline(unsigned long window, item_tree& tree, oxel::test::rectangle& ruler_area) {
+    x_.send_chord(window, {"Alt_L"}, "t");
+    tree = wait_for_tree([](const item_tree& t) {
+      return t.find(show_base + time_bar_offset) != nullptr && clip_block(t) != nullptr;
+    });
+    const oxel::test::shown_item* ruler = tree.find(show_base + time_bar_offset);
+    ASSERT_NE(ruler, nullptr) << "no ruler in the Timeline";
+    ASSERT_NE(clip_block(tree), nullptr) << "the clip is not on the Timeline";
+    ruler_area = ruler->area;
+  }
+
   const std::string readout_ = folder_.file("time.txt");
 };
 
@@ -309,14 +323,10 @@ TEST_F(media_timeline_program, the_ruler_the_root_row_and_the_in_point_do_what_a
   environment_.push_back("VARELO_TEST_TIME_READOUT=" + readout_);
   const unsigned long window = start_program();
   ASSERT_NE(window, 0u) << process_->output();
-  x_.send_chord(window, {"Alt_L"}, "t");
-  item_tree tree = wait_for_tree([](const item_tree& t) {
-    return t.find(show_base + time_bar_offset) != nullptr && clip_block(t) != nullptr;
-  });
-  const oxel::test::shown_item* ruler = tree.find(show_base + time_bar_offset);
-  ASSERT_NE(ruler, nullptr) << "no ruler in the Timeline";
-  ASSERT_NE(clip_block(tree), nullptr) << "the clip is not on the Timeline";
-  const oxel::test::rectangle bar = ruler->area;
+  item_tree tree;
+  oxel::test::rectangle bar;
+  show_timeline(window, tree, bar);
+  if (HasFatalFailure()) return;
   // The ruler's whole width is the show's 60 s: a pixel is 1500 / width frames.
   const auto x_of = [&](double seconds) { return bar.x + static_cast<int>(std::lround(seconds / 60.0 * bar.width)); };
 
@@ -394,6 +404,82 @@ TEST_F(media_timeline_program, the_ruler_the_root_row_and_the_in_point_do_what_a
   shoot("in_point_moved", x_.capture(0, 0, screen_width, screen_height));
   EXPECT_TRUE(block_spans(4.0, 12.0)(tree)) << "with the lock on, a new In moves the clip";
 
+  finish(window);
+}
+
+// A newcomer right-clicks the clip's row past the clip, at 20 s, and picks
+// "Add FX Stack": the new clip gets no length of its own, so it runs on to
+// the show's end (60 s), where its block on the Timeline ends too; the Clip
+// Editor's In, Out and Dur (as their time codes read, at 25 frames a second)
+// give the times of the block's drawn edges.
+TEST_F(media_timeline_program, an_fx_stack_clip_added_from_the_timelines_menu_shows_the_times_of_its_block) {
+  ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_numbered_project({0}, 0.0);
+  if (HasFatalFailure()) return;
+  const unsigned long window = start_program();
+  ASSERT_NE(window, 0u) << process_->output();
+  item_tree tree;
+  oxel::test::rectangle bar;
+  show_timeline(window, tree, bar);
+  if (HasFatalFailure()) return;
+  const oxel::test::shown_item* row = tree.parent_of(*clip_block(tree));
+  ASSERT_NE(row, nullptr);
+  const oxel::test::rectangle row_area = row->area;
+  // The blocks of the clip's row other than the clip's own.
+  const auto added_block = [&](const item_tree& t) -> const oxel::test::shown_item* {
+    const oxel::test::shown_item* own = clip_block(t);
+    if (own == nullptr) return nullptr;
+    for (const oxel::test::shown_item& it : t.items())
+      if (it.type == clip_block_type && it.parent == own->parent && &it != own) return &it;
+    return nullptr;
+  };
+  // The time code of a Clip Editor time item in frames; -1 when not shown.
+  const auto frames_of = [](const item_tree& t, int offset) -> long long {
+    const oxel::test::shown_item* it = t.find(show_base + offset);
+    int h = 0, m = 0, sec = 0, f = 0;
+    char c1 = 0, c2 = 0, c3 = 0;
+    std::istringstream in(it != nullptr ? it->value : std::string());
+    if (!(in >> h >> c1 >> m >> c2 >> sec >> c3 >> f)) return -1;
+    return ((h * 60LL + m) * 60 + sec) * 25 + f;
+  };
+  constexpr int out_slider_offset = 145;
+  constexpr int duration_slider_offset = 143;
+
+  // The row's menu at 20 s, and its entry; the menu may open late on a busy
+  // machine, so it is asked for again while no clip was added.
+  const int at_x = bar.x + bar.width / 3;
+  for (int attempt = 0; attempt < 3 && added_block(tree) == nullptr; ++attempt) {
+    x_.send_pointer(window, at_x, row_area.centre_y(), 3, 1);
+    x_.send_pointer(window, at_x, row_area.centre_y(), 3, 0);
+    x_.send_pointer(window, at_x, row_area.centre_y(), 3, 2);
+    const item_tree menu = wait_for_tree([](const item_tree& t) { return t.find_label("Add FX Stack") != nullptr; });
+    const oxel::test::shown_item* entry = menu.find_label("Add FX Stack");
+    if (entry == nullptr) continue;
+    click(window, entry->area.centre_x(), entry->area.centre_y());
+    tree = wait_for_tree([&](const item_tree& t) { return added_block(t) != nullptr; });
+  }
+  ASSERT_NE(added_block(tree), nullptr) << "the menu's entry adds a clip on the row";
+  // The new clip selected, the Clip Editor shows its page and its times.
+  const auto times_shown = [&](const item_tree& t) {
+    return added_block(t) != nullptr && t.find_label("FX Stack Properties") != nullptr &&
+           frames_of(t, in_slider_offset) >= 0 && frames_of(t, out_slider_offset) >= 0 &&
+           frames_of(t, duration_slider_offset) >= 0;
+  };
+  tree = wait_for_tree(times_shown);
+  shoot("fx_stack_added", x_.capture(0, 0, screen_width, screen_height));
+  ASSERT_TRUE(times_shown(tree)) << "the Clip Editor shows the FX Stack clip's In, Out and Dur";
+  const oxel::test::shown_item* block = added_block(tree);
+  // The block's drawn edges in frames (1500 in the ruler's width), within a pixel.
+  const double frames_per_pixel = 1500.0 / bar.width;
+  const auto frame_at = [&](int x) { return (x - bar.x) * frames_per_pixel; };
+  EXPECT_NEAR(block->area.right(), row_area.right(), 1) << "the block runs to the row's end";
+  const long long in = frames_of(tree, in_slider_offset);
+  const long long out = frames_of(tree, out_slider_offset);
+  const long long length = frames_of(tree, duration_slider_offset);
+  EXPECT_NEAR(static_cast<double>(in), frame_at(block->area.x), frames_per_pixel + 1.0) << "In";
+  EXPECT_NEAR(static_cast<double>(out), frame_at(block->area.right()), frames_per_pixel + 1.0) << "Out";
+  EXPECT_EQ(out, 1500) << "Out: the show's end";
+  EXPECT_EQ(length, out - in) << "Dur";
   finish(window);
 }
 

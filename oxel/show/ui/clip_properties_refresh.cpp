@@ -174,11 +174,13 @@ void layer_interface::update_shared_properties_w() {
       kinds->set_selected_by_id(fixed ? 0 : d.state.mm);
     }
 
-  // 6. In - Out.
+  // 6. In - Out: the times the clip's block on the Timeline spans, to the
+  // sequence's end for a clip that runs on.
   if (oglui::container* times = open_box(page, base + in_out_box_offset)) {
     const double frames = static_cast<double>(seq->duration.to_frames());
+    const timing::time length = d.get_shown_duration(seq->duration);
     const std::pair<int, timing::time> values[] = {
-        {in_slider_offset, d.start}, {out_slider_offset, d.start + d.duration}, {duration_slider_offset, d.duration}};
+        {in_slider_offset, d.start}, {out_slider_offset, d.start + length}, {duration_slider_offset, length}};
     for (const auto& [offset, t] : values)
       if (auto* slider = oglui::find_typed_item<oglui::slider_ltc>(times, base + offset, oglui::type_slider_ltc)) {
         slider->set_max_value(frames);

@@ -55,6 +55,21 @@ bool any_differs(const clip_list& clips, Key key) {
   return false;
 }
 
+// A clip without a whole frame of duration runs on to the sequence's end:
+// the Clip Editor shows it, and edits it, as long as the rest of the sequence.
+bool runs_on(const layer_container& c) { return c.duration.to_frames() <= 0; }
+
+std::int64_t shown_length(const layer_container& c, const sequence& seq) {
+  return c.get_shown_duration(seq.duration).to_frames();
+}
+
+// Gives the clip `frames` of length (none below 0); a clip that runs on and
+// already shows that length keeps running on.
+void set_length(layer_container& c, std::int64_t frames, const sequence& seq) {
+  if (runs_on(c) && frames == shown_length(c, seq)) return;
+  c.duration = time_of(std::max<std::int64_t>(0, frames));
+}
+
 // The anchor's column (-1 left, 0 centre, 1 right) and row (-1 top, 0 middle, 1 bottom).
 int anchor_column(int anchor) { return anchor % 3 - 1; }
 int anchor_row(int anchor) { return anchor / 3 - 1; }
@@ -119,30 +134,32 @@ void layer_interface::on_container_in_point_event(const oglui::event& e) {
   const clip_list& clips = item.containers;
   record_continuous_edit(item, e, any_differs(clips, [](const layer_container& c) { return c.start.to_frames(); }));
   const std::int64_t end_of_show = item.seq->duration.to_frames();
+  std::vector<std::int64_t> lengths;
+  for (const auto& clip : clips) lengths.push_back(shown_length(*clip, *item.seq));
   std::int64_t in = frames_of(e.d_value);
   std::vector<std::int64_t> starts;
   if (is_relative(item)) {
     std::int64_t delta = in - clips.front()->start.to_frames();
-    for (const auto& clip : clips) {
-      const std::int64_t start = clip->start.to_frames();
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+      const std::int64_t start = clips[i]->start.to_frames();
       if (start + delta < 0) delta = -start;
-      if (duration_lock && start + clip->duration.to_frames() + delta > end_of_show)
-        delta = end_of_show - (start + clip->duration.to_frames());
+      if (duration_lock && start + lengths[i] + delta > end_of_show) delta = end_of_show - (start + lengths[i]);
     }
     for (const auto& clip : clips) starts.push_back(std::max<std::int64_t>(0, clip->start.to_frames() + delta));
   } else {
     if (duration_lock)
-      for (const auto& clip : clips)
-        if (clip->duration.to_frames() + in > end_of_show) in = end_of_show - clip->duration.to_frames();
+      for (const std::int64_t length : lengths)
+        if (length + in > end_of_show) in = end_of_show - length;
     // A clip longer than the sequence still starts at 0.
     starts.assign(clips.size(), std::max<std::int64_t>(0, in));
   }
   for (std::size_t i = 0; i < clips.size(); ++i) {
     layer_container& clip = *clips[i];
     const std::int64_t old_end = clip.start.to_frames() + clip.duration.to_frames();
-    if (!duration_lock && clip.duration.to_frames() > 0)
+    if (!duration_lock && !runs_on(clip))
       clip.duration = time_of(old_end > starts[i] ? old_end - starts[i] : 0);
     clip.start = time_of(starts[i]);
+    if (duration_lock && runs_on(clip)) set_length(clip, lengths[i], *item.seq);
   }
   sort_layers_of(*item.seq, clips);
 }
@@ -151,10 +168,17 @@ void layer_interface::on_container_out_point_event(const oglui::event& e) {
   const selection_item item = decode_selection_item(e.string_id);
   if (item.seq == nullptr || item.containers.empty()) return;
   const clip_list& clips = item.containers;
-  const auto end_of = [](const layer_container& c) { return c.start.to_frames() + c.duration.to_frames(); };
+  const sequence& seq = *item.seq;
+  const auto end_of = [&seq](const layer_container& c) { return c.start.to_frames() + shown_length(c, seq); };
   record_continuous_edit(item, e, any_differs(clips, end_of));
-  const std::int64_t end_of_show = item.seq->duration.to_frames();
+  const std::int64_t end_of_show = seq.duration.to_frames();
   std::int64_t out = frames_of(e.d_value);
+  // A clip moved with its length locked keeps the length it showed.
+  const auto move = [&seq](layer_container& c, std::int64_t start) {
+    const std::int64_t length = shown_length(c, seq);
+    c.start = time_of(start);
+    if (runs_on(c)) set_length(c, length, seq);
+  };
   if (is_relative(item)) {
     std::int64_t delta = out - end_of(*clips.front());
     for (const auto& clip : clips) {
@@ -172,9 +196,9 @@ void layer_interface::on_container_out_point_event(const oglui::event& e) {
     }
     for (const auto& clip : clips) {
       if (duration_lock)
-        clip->start = time_of(clip->start.to_frames() + delta);
+        move(*clip, clip->start.to_frames() + delta);
       else
-        clip->duration = time_of(std::max<std::int64_t>(0, clip->duration.to_frames() + delta));
+        set_length(*clip, shown_length(*clip, seq) + delta, seq);
     }
   } else {
     for (const auto& clip : clips) {
@@ -185,9 +209,9 @@ void layer_interface::on_container_out_point_event(const oglui::event& e) {
     for (const auto& clip : clips) {
       const std::int64_t start = clip->start.to_frames(), end = end_of(*clip);
       if (duration_lock)
-        clip->start = time_of(start + out - end);
+        move(*clip, start + out - end);
       else
-        clip->duration = time_of(out >= start ? out - start : 0);
+        set_length(*clip, out - start, seq);
     }
   }
   sort_layers_of(*item.seq, clips);
@@ -197,24 +221,24 @@ void layer_interface::on_container_duration_event(const oglui::event& e) {
   const selection_item item = decode_selection_item(e.string_id);
   if (item.seq == nullptr || item.containers.empty()) return;
   const clip_list& clips = item.containers;
+  const sequence& seq = *item.seq;
   record_continuous_edit(item, e,
-                         any_differs(clips, [](const layer_container& c) { return c.duration.to_frames(); }));
-  const std::int64_t end_of_show = item.seq->duration.to_frames();
+                         any_differs(clips, [&seq](const layer_container& c) { return shown_length(c, seq); }));
+  const std::int64_t end_of_show = seq.duration.to_frames();
   std::int64_t length = frames_of(e.d_value);
   if (is_relative(item)) {
-    std::int64_t delta = length - clips.front()->duration.to_frames();
+    std::int64_t delta = length - shown_length(*clips.front(), seq);
     for (const auto& clip : clips) {
-      const std::int64_t start = clip->start.to_frames(), duration = clip->duration.to_frames();
+      const std::int64_t start = clip->start.to_frames(), duration = shown_length(*clip, seq);
       if (start + duration + delta > end_of_show) delta = end_of_show - start - duration;
       // No clip is left shorter than nothing.
       if (duration + delta < 0) delta = -duration;
     }
-    for (const auto& clip : clips)
-      clip->duration = time_of(std::max<std::int64_t>(0, clip->duration.to_frames() + delta));
+    for (const auto& clip : clips) set_length(*clip, shown_length(*clip, seq) + delta, seq);
   } else {
     for (const auto& clip : clips)
       if (clip->start.to_frames() + length > end_of_show) length = end_of_show - clip->start.to_frames();
-    for (const auto& clip : clips) clip->duration = time_of(std::max<std::int64_t>(0, length));
+    for (const auto& clip : clips) set_length(*clip, length, seq);
   }
   sort_layers_of(*item.seq, clips);
 }

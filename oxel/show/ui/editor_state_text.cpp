@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "oxel/graph/graph_manager.h"
 #include "oxel/show/show_data.h"
@@ -63,7 +64,7 @@ std::ostream& write_time_line(std::ostream& out, const time_line& timeline) {
   return out << record.str();
 }
 
-bool read_time_line(std::istream& in, time_line& timeline, std::istream::pos_type* older_region_list) {
+bool read_time_line(std::istream& in, time_line& timeline, std::vector<std::istream::pos_type>* older_region_lists) {
   std::string token;
   if (!text::open_record(in, token, {"<time_line>"})) return false;
   std::string kept;
@@ -115,7 +116,7 @@ bool read_time_line(std::istream& in, time_line& timeline, std::istream::pos_typ
       // An older region list is the show section's to convert: a copy kept
       // here would be converted again by the next load.
       const bool older_regions = token == "<region_list>"sv;
-      if (older_regions && older_region_list != nullptr) *older_region_list = before;
+      if (older_regions && older_region_lists != nullptr) older_region_lists->push_back(before);
       std::string dropped;
       text::keep_unknown(in, token, before, older_regions ? dropped : kept, {"</time_line>"});
     }

@@ -2,6 +2,7 @@
 
 #include <istream>
 #include <ostream>
+#include <vector>
 
 namespace oxel::show {
 
@@ -30,10 +31,11 @@ std::istream& read_preview_windows(std::istream& in, preview_window_manager& man
 // the play speed to the show, takes an older show's `<frame_rate>` as the
 // show's frame rate, and sets the visible range from the stored one.
 std::ostream& write_time_line(std::ostream& out, const time_line& timeline);
-// True when the record was there. An older show's region list in it is not
-// kept: where the last one stands at the record's own level goes to
-// `older_region_list`, for the show section to convert.
-bool read_time_line(std::istream& in, time_line& timeline, std::istream::pos_type* older_region_list = nullptr);
+// True when the record was there. An older show's region lists in it are not
+// kept: where each one stands at the record's own level is added, in the
+// record's order, to `older_region_lists`, for the show section to convert.
+bool read_time_line(std::istream& in, time_line& timeline,
+                    std::vector<std::istream::pos_type>* older_region_lists = nullptr);
 // `<keyframe_editor>`: one `<key_data_iter>` per view, in order; blocks
 // beyond the editor's views are skipped.
 std::ostream& write_keyframe_editor(std::ostream& out, const keyframe_editor& editor);

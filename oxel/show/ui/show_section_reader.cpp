@@ -34,23 +34,28 @@ namespace {
 using pos_type = std::istream::pos_type;
 const pos_type no_position = pos_type(-1);
 
-// Where the older records of the layers and regions of the first screen
-// start, and the section's own frame rate, which wins over the one an older
-// timeline record holds wherever each stands (the save writes it first).
+// Where an older list starts, and where the block that holds it ends: its
+// conversion reads no further.
+struct older_list {
+  pos_type at = no_position;
+  pos_type end = no_position;
+};
+
+// The older records of the layers and regions of the first screen, and the
+// section's own frame rate, which wins over the one an older timeline record
+// holds wherever each stands (the save writes it first).
 struct older_records {
-  pos_type layer_list = no_position;
-  pos_type region_list = no_position;
-  // Where the blocks that hold them end: their conversion reads no further.
-  pos_type layer_list_end = no_position;
-  pos_type region_list_end = no_position;
+  older_list layer_list;
+  // Every older region list met, in the section's order: each is converted.
+  std::vector<older_list> region_lists;
   std::optional<int> frame_rate;
 };
 
-// Scans from `from` up to the first `close_tag` for the last `list_tag`,
+// Scans from `from` up to the first `close_tag` for every `list_tag`,
 // passing over the first token; leaves the stream after the closing tag.
-pos_type find_last(std::istream& in, std::string& token, pos_type from, const char* list_tag,
-                   const char* close_tag) {
-  pos_type found = no_position;
+std::vector<pos_type> find_lists(std::istream& in, std::string& token, pos_type from, const char* list_tag,
+                                 const char* close_tag) {
+  std::vector<pos_type> found;
   if (from == no_position) return found;
   in.clear();
   in.seekg(from);
@@ -58,7 +63,7 @@ pos_type find_last(std::istream& in, std::string& token, pos_type from, const ch
   while (in && token != close_tag) {
     const pos_type before = in.tellg();
     if (!(in >> token)) break;
-    if (token == list_tag) found = before;
+    if (token == list_tag) found.push_back(before);
   }
   text::check(token, close_tag);
   return found;
@@ -99,7 +104,7 @@ bool read_block(std::istream& in, std::string& token, show_interface& show, olde
   show_controller& panels = show.get_show_controller();
   if (token == "<time_line>"sv) {
     const pos_type inside = in.tellg();
-    pos_type record_regions = no_position;
+    std::vector<pos_type> record_regions;
     const bool nested = read_time_line(in, panels.time_line, &record_regions);
     text::read_check(in, token, "</time_line>");
     // The scan for older records below starts the stream afresh: a record
@@ -107,14 +112,11 @@ bool read_block(std::istream& in, std::string& token, show_interface& show, olde
     const bool record_read = static_cast<bool>(in);
     const std::size_t stopped = record_read ? 0 : text_section::stop_offset(in, static_cast<std::size_t>(-1));
     const pos_type after = in.tellg();
-    const pos_type found = find_last(in, token, inside, "<region_list>", "</time_line>");
-    // The timeline's own record names its older region list: one inside a
+    const std::vector<pos_type> found = find_lists(in, token, inside, "<region_list>", "</time_line>");
+    // The timeline's own record names its older region lists: one inside a
     // block it keeps as text stays there, never converted.
-    const pos_type regions = nested ? record_regions : found;
-    if (regions != no_position) {
-      older.region_list = regions;
-      older.region_list_end = end_of(in);
-    }
+    const pos_type block_end = end_of(in);
+    for (const pos_type at : nested ? record_regions : found) older.region_lists.push_back({at, block_end});
     // With the timeline's own record the block ends after it; an older block
     // without one ended at its first closing tag, where the scan stopped.
     if (nested && after != no_position && in) {
@@ -156,11 +158,8 @@ bool read_block(std::istream& in, std::string& token, show_interface& show, olde
     read_sequence_interface(in, data.sequence_iface);
     text::read_check(in, token, "</show_sequence_interface>");
   } else if (token == "<layer_interface>"sv) {
-    const pos_type found = find_last(in, token, in.tellg(), "<layer_list>", "</layer_interface>");
-    if (found != no_position) {
-      older.layer_list = found;
-      older.layer_list_end = end_of(in);
-    }
+    const std::vector<pos_type> found = find_lists(in, token, in.tellg(), "<layer_list>", "</layer_interface>");
+    if (!found.empty()) older.layer_list = {found.back(), end_of(in)};
   } else {
     return false;
   }
@@ -311,18 +310,14 @@ void repair_older_layers(std::istream& section, show_interface& show, pos_type a
   regenerate_ids(owner);
 }
 
-// The regions of an older show, added to the first screen of the current
-// sequence. The timeline's record keeps no copy of them, so a later load does
-// not add them again.
-void repair_older_regions(std::istream& section, show_interface& show, pos_type at, pos_type end) {
+// The regions of an older region list, added to `show_s` (may be null: they
+// are read and dropped); where the list's reading stopped.
+pos_type repair_older_regions(std::istream& section, sub_sequence* show_s, const older_list& list) {
   section.clear();
-  text_section::bounded_stream in(section, end != no_position ? end : end_of(section));
+  text_section::bounded_stream in(section, list.end != no_position ? list.end : end_of(section));
   std::string token;
-  in.seekg(at);
-  if (!(in >> token) || token != "<region_list>"sv) return;
-  sequence* current = show.get_sequence_interface().get_current_sequence();
-  sub_sequence* show_s = current != nullptr ? current->find_sub_sequence_by_screen(-1) : nullptr;
-  if (show_s != nullptr) text::expect(show_s->regions.empty(), "show_s->get_num_regions() == 0");
+  in.seekg(list.at);
+  if (!(in >> token) || token != "<region_list>"sv) return list.at;
   while (in && token != "</region_list>"sv) {
     if (!(in >> token)) break;
     if (token != "<region_list_iter>"sv) continue;
@@ -334,6 +329,25 @@ void repair_older_regions(std::istream& section, show_interface& show, pos_type 
     if (show_s != nullptr) show_s->add_time_region(region, true);
   }
   text::check(token, "</region_list>");
+  in.clear();
+  return in.tellg();
+}
+
+// The regions of every older region list, added to the first screen of the
+// current sequence, list after list. The timeline's record keeps no copy of
+// them, so a later load does not add them again; a list met again inside one
+// already read (an older block is scanned token by token) is not read twice.
+void repair_older_region_lists(std::istream& section, show_interface& show, const std::vector<older_list>& lists) {
+  if (lists.empty()) return;
+  sequence* current = show.get_sequence_interface().get_current_sequence();
+  sub_sequence* show_s = current != nullptr ? current->find_sub_sequence_by_screen(-1) : nullptr;
+  if (show_s != nullptr) text::expect(show_s->regions.empty(), "show_s->get_num_regions() == 0");
+  pos_type read_up_to = no_position;
+  for (const older_list& list : lists) {
+    if (read_up_to != no_position && list.at < read_up_to) continue;
+    const pos_type stopped = repair_older_regions(section, show_s, list);
+    if (stopped != no_position) read_up_to = stopped;
+  }
 }
 
 }  // namespace
@@ -355,10 +369,7 @@ std::istream& read_show_section(std::istream& in, show_interface& show) {
         })) {
       // A timeline kept as text is written back with its older region list:
       // that is never converted, or each load would convert it again.
-      if (tag == "<time_line>") {
-        older.region_list = before.region_list;
-        older.region_list_end = before.region_list_end;
-      }
+      if (tag == "<time_line>") older.region_lists = before.region_lists;
     }
   }
   text::check(token, "</show_interface>");
@@ -373,8 +384,8 @@ std::istream& read_show_section(std::istream& in, show_interface& show) {
   const bool failed = in.fail();
   in.clear();
   const pos_type end = in.tellg();
-  if (older.layer_list != no_position) repair_older_layers(in, show, older.layer_list, older.layer_list_end);
-  if (older.region_list != no_position) repair_older_regions(in, show, older.region_list, older.region_list_end);
+  if (older.layer_list.at != no_position) repair_older_layers(in, show, older.layer_list.at, older.layer_list.end);
+  repair_older_region_lists(in, show, older.region_lists);
   in.clear();
   if (end != no_position) in.seekg(end);
   if (failed) in.setstate(std::ios::failbit);

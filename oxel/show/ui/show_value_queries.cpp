@@ -76,6 +76,8 @@ bool layer_interface::get_shared_property_value(oglui::event& e) {
   if (item.containers.empty()) return true;
   layer_container& clip = *item.containers.front();
   const container_state& s = clip.state;
+  // As the Clip Editor shows it: a clip that runs on, to the sequence's end.
+  const timing::time length = item.seq != nullptr ? clip.get_shown_duration(item.seq->duration) : clip.duration;
   switch (n) {
     case 46: get_container_field_value(e, s.cd); break;
     case 152: get_container_field_value(e, s.fi); break;
@@ -85,8 +87,8 @@ bool layer_interface::get_shared_property_value(oglui::event& e) {
     case 107: get_parameter_index_value(e, clip, 4); break;
     case 140: get_parameter_value(e, clip, 5); break;
     case 142: get_container_time_value(e, clip.start); break;
-    case 143: get_container_time_value(e, clip.duration); break;
-    case 145: get_container_time_value(e, clip.start + clip.duration); break;
+    case 143: get_container_time_value(e, length); break;
+    case 145: get_container_time_value(e, clip.start + length); break;
     case 148: get_position_value(e, clip); break;
     case 150: get_size_value(e, clip); break;
     case 245: get_container_field_value(e, s.cats.ab); break;

@@ -120,15 +120,18 @@ std::int64_t fade_frames(double seconds) {
 }
 
 // The name and the in, out and length time codes.
-std::string clip_block_tooltip(const layer_container& clip) {
+// A clip that runs on is told as long as its block: to the sequence's end.
+std::string clip_block_tooltip(const layer_container& clip, const timing::time& sequence_length) {
+  const timing::time length = clip.get_shown_duration(sequence_length);
   return clip.get_name() + "\n" + "in        : " + clip.start.to_string() + "\n" +
-         "out      : " + (clip.start + clip.duration).to_string() + "\n" + "length : " + clip.duration.to_string();
+         "out      : " + (clip.start + length).to_string() + "\n" + "length : " + length.to_string();
 }
 
-void describe_clip_block(oglui::layer_clip_item& block, const layer_container& clip) {
+void describe_clip_block(oglui::layer_clip_item& block, const layer_container& clip,
+                         const timing::time& sequence_length) {
   block.fade_in = fade_frames(clip.state.fi);
   block.fade_out = fade_frames(clip.state.fo);
-  block.set_tooltip(clip_block_tooltip(clip));
+  block.set_tooltip(clip_block_tooltip(clip, sequence_length));
   block.keyframe_marks.clear();
   // A keyframe on the clip's first frame is where the block starts anyway.
   for (const auto& [parameter, keyframes] : clip.keyframe_lists)
@@ -649,7 +652,7 @@ void time_line::rebuild_rows() {
         auto* block = new oglui::layer_clip_item(clip.name, ui_id_base + clip_offset + clip.id, clip.selected);
         block->set_string_id(std::to_string(clip.id));
         block->set_label(clip.get_name());
-        describe_clip_block(*block, clip);
+        describe_clip_block(*block, clip, s->duration);
         if (row_layer->lock)
           block->set_enabled(false);
         else
@@ -719,7 +722,7 @@ void time_line::update_clip_items_of(int sequence_id, const std::vector<int>& co
       block->out_time = clip->duration.to_frames() > 0 ? (clip->start + clip->duration).to_frames() : block->in_time;
       block->fade_in = fade_frames(clip->state.fi);
       block->fade_out = fade_frames(clip->state.fo);
-      block->set_tooltip(clip_block_tooltip(*clip));
+      block->set_tooltip(clip_block_tooltip(*clip, s->duration));
       block->update_placement();
     }
 }

@@ -18,6 +18,7 @@
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/contextual_menu.h"
+#include "oxel/gl/ui/oglui/contextual_menu_entries.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/label.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
@@ -26,6 +27,7 @@
 #include "oxel/gl/ui/oglui/slider_2d.h"
 #include "oxel/gl/ui/oglui/slider_ltc.h"
 #include "oxel/gl/ui/oglui/toggle.h"
+#include "oxel/gl/ui/oglui/timeline_widgets.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/mapping/mappable_object.h"
 #include "oxel/mapping/mapping_defs.h"
@@ -42,6 +44,7 @@
 #include "oxel/show/sub_sequence.h"
 #include "oxel/show/ui/layer_interface.h"
 #include "oxel/show/ui/show_interface.h"
+#include "oxel/show/ui/time_line.h"
 #include "oxel/singleton.h"
 #include "oxel/undo_manager.h"
 #include "platform/os/input.h"
@@ -539,6 +542,90 @@ TEST_F(clip_editor_window, the_multiple_selection_page_shows_each_clip_with_its_
     EXPECT_EQ(editor().relative_edit, offset == 239);
     EXPECT_EQ(relative->get_value(), editor().relative_edit);
     EXPECT_NE(absolute->get_value(), relative->get_value());
+  }
+}
+
+// Each clip the Timeline's menu adds shows in the Clip Editor the times its
+// block on the Timeline spans: a new user's show gives new clips no length
+// (they run on to the sequence's end, as their blocks do), another show a
+// length of its own. The blocks' edges are read where they are drawn.
+TEST_F(clip_editor_window, in_out_and_dur_agree_with_the_block_of_every_clip_the_timelines_menu_adds) {
+  time_line& line = show->get_time_line();
+  ASSERT_TRUE(line.add_clip_menu);
+  ASSERT_NE(line.timeline_widget, nullptr);
+  layer* target = root->layers[1];
+  const struct {
+    const char* show;
+    std::int64_t new_clip_frames;
+    std::int64_t at;
+    std::int64_t out;  // where the block ends
+  } shows[] = {{"a new user's show", 0, 60, 300}, {"new clips of 45 frames", 45, 60, 105}};
+  int kinds = 0;
+  for (const auto& c : shows) {
+    show->get_show_data().clip_show_time = clip_frames(c.new_clip_frames);
+    for (oglui::item* entry : line.add_clip_menu->get_items_widget()->get_items()) {
+      if (dynamic_cast<oglui::menu_button*>(entry) == nullptr) continue;
+      SCOPED_TRACE(std::string(c.show) + ", " + entry->get_label());
+      ++kinds;
+      // The menu opened on the row at frame `at`.
+      line.context_menu_layer_id = target->id;
+      line.context_menu_frame = c.at;
+      static_cast<oglui::menu_button*>(entry)->activate(oglui::invalid_id, "");
+      ui().deliver_events();
+      ASSERT_EQ(target->containers.size(), 1u) << "the entry adds one clip";
+      const std::shared_ptr<layer_container> clip = target->containers.front();
+      refresh();
+
+      const oglui::layer_clip_item* block = nullptr;
+      const oglui::layer_widget* block_row = nullptr;
+      for (const oglui::layer_widget* row : line.timeline_widget->get_rows())
+        for (const oglui::item* it : row->get_items())
+          if (const auto* b = dynamic_cast<const oglui::layer_clip_item*>(it);
+              b != nullptr && b->get_string_id() == std::to_string(clip->id)) {
+            block = b;
+            block_row = row;
+          }
+      ASSERT_NE(block, nullptr) << "the clip has a block on the Timeline";
+      ASSERT_GT(block_row->get_width(), 0);
+      // The frames at the block's drawn edges, within a pixel's worth.
+      const double frames_per_pixel = 300.0 / block_row->get_width();
+      const auto frame_at = [&](int x) { return static_cast<double>(x) * frames_per_pixel; };
+      const double drawn_in = frame_at(block->get_position().x());
+      const double drawn_out = frame_at(block->get_position().x() + block->get_width());
+      EXPECT_NEAR(drawn_in, static_cast<double>(c.at), frames_per_pixel + 1e-9);
+      EXPECT_NEAR(drawn_out, static_cast<double>(c.out), frames_per_pixel + 1e-9);
+
+      const auto shown = [&](int offset) {
+        const auto* slider = find<oglui::slider_ltc>(offset, oglui::type_slider_ltc);
+        return slider != nullptr ? slider->get_value() : -1.0;
+      };
+      EXPECT_NEAR(shown(142), drawn_in, frames_per_pixel + 1e-9) << "In";
+      EXPECT_NEAR(shown(145), drawn_out, frames_per_pixel + 1e-9) << "Out";
+      EXPECT_NEAR(shown(143), drawn_out - drawn_in, 2 * frames_per_pixel + 1e-9) << "Dur";
+      EXPECT_DOUBLE_EQ(shown(143), shown(145) - shown(142)) << "Dur is Out - In";
+      target->remove_container(clip->id);
+      seq->clear_container_selection();
+      line.update_clip_items();
+    }
+  }
+  EXPECT_EQ(kinds, 2 * 11) << "the menu adds eleven kinds of clip";
+
+  // Selected together, a clip that runs on and one of 30 frames show their
+  // own Out and Dur on the multiple selection page.
+  select_clip(1, clip_kind_fx_stack)->duration = timing::time();
+  select_clip(2, clip_kind_media, true);
+  for (const auto& [offset, expected] :
+       {std::pair{145, std::vector<double>{300, 90}}, std::pair{143, std::vector<double>{270, 30}}}) {
+    editor().multiple_selection_item_id = offset;
+    refresh();
+    oglui::container* grid =
+        oglui::as_container(editor().get_kind_page(-2)->find_item(base + 240, oglui::type_widget));
+    ASSERT_NE(grid, nullptr);
+    std::vector<double> values;
+    for (oglui::item* cell : grid->get_items())
+      for (oglui::item* it : oglui::as_container(cell)->get_items())
+        if (it->get_type() == oglui::type_slider_ltc) values.push_back(static_cast<oglui::slider_ltc*>(it)->get_value());
+    EXPECT_EQ(values, expected) << offset;
   }
 }
 

@@ -225,6 +225,41 @@ const edit_case edit_cases[] = {
     {"relative_duration_never_goes_below_zero", {{0, 60}, {100, 10}}, nullptr,
      {relative, {143, oglui::type_slider_ltc, true, 20.0}}, 1,
      [](const clips& c, show_data&) { EXPECT_EQ(lengths_of(c), (std::vector<std::int64_t>{50, 0})); }},
+    // A clip of length 0 runs on to the sequence's end (300): its times are
+    // edited as the Clip Editor shows them, 60 to 300.
+    {"an_out_point_gives_an_open_clip_the_length_to_it", {{60, 0}}, nullptr,
+     {{145, oglui::type_slider_ltc, true, 200.0}}, 1,
+     [](const clips& c, show_data&) {
+       EXPECT_EQ(starts_of(c), (std::vector<std::int64_t>{60}));
+       EXPECT_EQ(lengths_of(c), (std::vector<std::int64_t>{140}));
+     }},
+    {"a_locked_out_point_moves_an_open_clip_keeping_the_length_it_shows", {{60, 0}}, nullptr,
+     {lock, {145, oglui::type_slider_ltc, true, 280.0}}, 1,
+     [](const clips& c, show_data&) {
+       EXPECT_EQ(starts_of(c), (std::vector<std::int64_t>{40}));
+       EXPECT_EQ(lengths_of(c), (std::vector<std::int64_t>{240}));
+     }},
+    {"a_locked_in_point_moves_an_open_clip_back_but_never_past_the_end", {{60, 0}, {100, 0}}, nullptr,
+     {lock, {142, oglui::type_slider_ltc, true, 90.0}, {142, oglui::type_slider_ltc, true, 30.0}}, 2,
+     [](const clips& c, show_data&) {
+       EXPECT_EQ(starts_of(c), (std::vector<std::int64_t>{30, 30}));
+       EXPECT_EQ(lengths_of(c), (std::vector<std::int64_t>{240, 200}));
+     }},
+    {"an_in_point_trims_an_open_clip_which_still_runs_on", {{60, 0}}, nullptr,
+     {{142, oglui::type_slider_ltc, true, 90.0}}, 1,
+     [](const clips& c, show_data&) {
+       EXPECT_EQ(starts_of(c), (std::vector<std::int64_t>{90}));
+       EXPECT_EQ(lengths_of(c), (std::vector<std::int64_t>{0}));
+     }},
+    {"an_open_clip_given_the_out_and_length_it_shows_still_runs_on", {{60, 0}}, nullptr,
+     {{145, oglui::type_slider_ltc, true, 300.0}, {143, oglui::type_slider_ltc, true, 240.0}}, 2,
+     [](const clips& c, show_data&) { EXPECT_EQ(lengths_of(c), (std::vector<std::int64_t>{0})); }},
+    {"relative_out_point_and_duration_move_an_open_clips_end_like_the_others", {{60, 0}, {0, 30}}, nullptr,
+     {relative, {145, oglui::type_slider_ltc, true, 290.0}, {143, oglui::type_slider_ltc, true, 220.0}}, 2,
+     [](const clips& c, show_data&) {
+       EXPECT_EQ(starts_of(c), (std::vector<std::int64_t>{60, 0}));
+       EXPECT_EQ(lengths_of(c), (std::vector<std::int64_t>{220, 10}));
+     }},
     {"pixel_position_with_the_centre_anchor", {{0, 30}}, nullptr, {pixels, point(148, true, 960, 540)}, 1,
      [](const clips& c, show_data&) {
        EXPECT_THAT(values_of(c, 0), near_all(std::vector<double>{0.5}));

@@ -6,6 +6,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "oxel/log_level.h"
@@ -576,6 +577,71 @@ TEST_F(show_section_test, an_older_region_list_in_a_cut_section_is_converted_by_
   read_show_section(back, again);
   EXPECT_EQ(again.get_sequence_interface().get_current_sequence()->find_sub_sequence_by_screen(-1)->regions.size(), 1u);
   EXPECT_TRUE(write(again) == first) << "the second save is the first";
+}
+
+std::string older_region_list(const std::vector<std::pair<std::string, double>>& regions) {
+  std::string text = "<region_list>\n";
+  for (const auto& [name, start] : regions)
+    text += "<region_list_iter>\n<time_region>\n<name>\n" + name + "\n</name>\n<id>\n9\n</id>\n<start>\n<time>\n<usec> " +
+            std::to_string(start) + " </usec>\n</time>\n</start>\n</time_region>\n</region_list_iter>\n";
+  return text + "</region_list>\n";
+}
+
+// Every older region list a timeline block holds moves to the first screen,
+// in the record the timeline writes and in an older block without one; the
+// save holds each region once, so the next load converts nothing again.
+TEST_F(show_section_test, every_older_region_list_of_a_timeline_block_is_converted_once) {
+  const std::string first_list = older_region_list({{"late", 8e6}, {"early", 1e6}});
+  const std::string second_list = older_region_list({{"middle", 4e6}});
+  const std::string setting = "<search_filter>\nkept\n</search_filter>\n";
+  struct block_case {
+    const char* where;
+    std::string block;
+    int errors;  // a block without the record fails the check of its closing tag
+  };
+  const std::vector<block_case> blocks = {
+      {"in the timeline's record",
+       "<time_line>\n<time_line>\n" + first_list + setting + second_list + "</time_line>\n</time_line>\n", 0},
+      {"side by side in the record",
+       "<time_line>\n<time_line>\n" + first_list + second_list + "</time_line>\n</time_line>\n", 0},
+      {"in an older block without a record", "<time_line>\n" + setting + first_list + second_list + "</time_line>\n", 1},
+      // Scanned token by token, such a block also names the inner list.
+      {"one inside the other in an older block",
+       "<time_line>\n" + setting + first_list.substr(0, first_list.rfind("</region_list>")) + second_list +
+           "</region_list>\n</time_line>\n",
+       1},
+  };
+  for (const auto& [where, block, errors] : blocks) {
+    SCOPED_TRACE(where);
+    show_interface show;
+    std::istringstream in(section(block) + "<next_section>\n");
+    const test::log_capture log;
+    read_show_section(in, show);
+    EXPECT_EQ(log.count(ERROR), errors);
+    std::string token;
+    in >> token;
+    EXPECT_EQ(token, "<next_section>");
+    const auto names = [](show_interface& s) {
+      std::vector<std::string> found;
+      for (const time_region& r : s.get_sequence_interface().get_current_sequence()->find_sub_sequence_by_screen(-1)->regions)
+        found.push_back(r.name);
+      return found;
+    };
+    EXPECT_EQ(names(show), (std::vector<std::string>{"early", "middle", "late"}));
+    const std::string saved = write(show);
+    for (const char* name : {"early", "middle", "late"}) {
+      const std::string record = std::string("<name>\n") + name + "\n</name>";
+      const std::size_t at = saved.find(record);
+      EXPECT_NE(at, std::string::npos) << name << " is written";
+      if (at != std::string::npos)
+        EXPECT_EQ(saved.find(record, at + 1), std::string::npos) << name << " is written once";
+    }
+    show_interface again;
+    std::istringstream back(saved);
+    read_show_section(back, again);
+    EXPECT_EQ(names(again), (std::vector<std::string>{"early", "middle", "late"}));
+    EXPECT_EQ(write(again), saved) << "the second save is the first";
+  }
 }
 
 TEST_F(show_section_test, values_no_reader_could_take_back_are_written_so_that_the_text_still_reads) {

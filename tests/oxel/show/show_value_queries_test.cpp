@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/graph/auto_parameter_kinds.h"
@@ -101,6 +102,14 @@ TEST_F(show_value_queries, integers_go_to_the_integer_field_and_times_in_frames)
   oglui::event out = query(145);
   ASSERT_TRUE(ask(out));
   EXPECT_DOUBLE_EQ(out.d_value, static_cast<double>((clip->start + clip->duration).to_frames()));
+  // A clip without a length runs on: its Out and duration reach the sequence's end.
+  clip->duration = timing::time();
+  for (const auto& [offset, frames] : {std::pair{145, seq->duration.to_frames()},
+                                       std::pair{143, seq->duration.to_frames() - clip->start.to_frames()}}) {
+    oglui::event open = query(offset);
+    ASSERT_TRUE(ask(open));
+    EXPECT_DOUBLE_EQ(open.d_value, static_cast<double>(frames)) << offset;
+  }
   clip->state.cats.ag = 1.5;
   oglui::event gamma = query(247);
   ASSERT_TRUE(ask(gamma));

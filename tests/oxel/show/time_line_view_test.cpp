@@ -235,6 +235,10 @@ TEST_F(time_line_view_test, clip_items_show_range_fades_time_codes_keyframes_and
   EXPECT_EQ(block->in_time, 60);
   EXPECT_EQ(block->get_label(), "Cue 2");
   EXPECT_EQ(block->get_tooltip().rfind("Cue 2\nin        : 00:00:02:00", 0), 0u);
+  // A clip without a length runs on, as its block does, to the sequence's end (300 frames).
+  clip->duration = time();
+  timeline.update_clip_items_of(seq->id, {clip->id});
+  EXPECT_EQ(block->get_tooltip(), "Cue 2\nin        : 00:00:02:00\nout      : 00:00:10:00\nlength : 00:00:08:00");
 }
 
 TEST_F(time_line_view_test, following_the_clock_scrolls_the_view_past_eighty_percent) {
