@@ -132,6 +132,15 @@ void undo_manager::unregister_object(undoable_object* object) {
   if (dropped > 0) update_oglui();
 }
 
+void undo_manager::take_place_of(undoable_object* successor, const undoable_object* predecessor) {
+  const auto moved = std::find(objects_.begin(), objects_.end(), successor);
+  if (moved == objects_.end() || successor == predecessor ||
+      std::find(objects_.begin(), objects_.end(), predecessor) == objects_.end())
+    return;
+  objects_.erase(moved);
+  objects_.insert(std::find(objects_.begin(), objects_.end(), predecessor), successor);
+}
+
 undoable_object* undo_manager::get_object(const std::string& name) const {
   for (undoable_object* object : objects_)
     if (object->get_name() == name) return object;

@@ -62,6 +62,11 @@ class undo_manager {
   void register_object(undoable_object* object);
   // Forgets the object and drops the actions it owns from both stacks.
   void unregister_object(undoable_object* object);
+  // Moves `successor` just before `predecessor` in the registration order, so
+  // an object made to replace another (a loaded project's scene editor) is
+  // listed, saved and found by name where the one it replaces was. Nothing
+  // when either is not registered.
+  void take_place_of(undoable_object* successor, const undoable_object* predecessor);
   // The first registered object of that name, or null.
   undoable_object* get_object(const std::string& name) const;
   // The names of the registered objects in registration order.

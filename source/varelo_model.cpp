@@ -585,6 +585,15 @@ std::string station_map_snapshot(Varelo::data& data) {
   return text.str();
 }
 
+// The scene editor of a project made to replace the open one takes the open
+// editor's place among the undoable objects: the saved undo list keeps its
+// order across a load or a reset, and the flag the load reads for the editor
+// reaches the new one rather than the one about to go.
+void succeed_scene_editor(Varelo::data& next, Varelo::data& open) {
+  singleton<undo_manager>::get_instance()->take_place_of(&next.get_scene_graph().sg_ui_,
+                                                         &open.get_scene_graph().sg_ui_);
+}
+
 }  // namespace
 
 std::string varelo_model::project_snapshot() {
@@ -674,6 +683,7 @@ std::unique_ptr<Varelo::data> varelo_model::parse_project(std::istream& in, cons
   singleton<cue_interface>::get_instance()->write(cues_before);
 
   auto parsed = std::make_unique<Varelo::data>();
+  succeed_scene_editor(*parsed, *data_);
   parsed->set_local_station(data_->get_local_varelo());
   parsed->lock_state = data_->lock_state;
   const bool whole = parsed->load(in, path);
@@ -701,6 +711,7 @@ void varelo_model::replace_data(std::unique_ptr<Varelo::data> next, bool project
   const std::int32_t editor_base = editor_built ? data_->get_scene_graph().sg_ui_.ui_id_base : 0;
   const std::vector<std::int32_t> editor_drop_sources =
       editor_built ? data_->get_scene_graph().sg_ui_.drop_source_ids : std::vector<std::int32_t>{};
+  if (data_ != nullptr) succeed_scene_editor(*next, *data_);
   data_ = std::move(next);
   if (editor_built) data_->get_scene_graph().sg_ui_.build_oglui(editor_base, editor_drop_sources);
   register_system_playlists();

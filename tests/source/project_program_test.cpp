@@ -422,7 +422,7 @@ TEST_F(project_program, a_damaged_section_costs_only_itself_through_start_up_and
 
   // Saved on close: the damaged sections as they were, the others as the
   // program wrote them before (the show, the library, the scene among them).
-  EXPECT_EQ(without_undo_list(file_text(saved + ".vrx")), without_undo_list(project_damage.text));
+  EXPECT_EQ(file_text(saved + ".vrx"), project_damage.text);
   EXPECT_EQ(file_text(saved + ".io"), io_damage.text);
 }
 
@@ -481,8 +481,8 @@ TEST_F(project_program, a_damaged_show_block_and_sequence_cost_only_themselves_t
       << output;
   EXPECT_EQ(lines_with("could not be read ("), 2) << "nothing else is reported";
   // Saved on close: both as they were, every other record as the program wrote it before.
-  const std::string resaved = without_undo_list(file_text(saved + ".vrx"));
-  const std::string expected = without_undo_list(damaged);
+  const std::string resaved = file_text(saved + ".vrx");
+  const std::string expected = damaged;
   EXPECT_TRUE(resaved == expected) << "first difference on line " << first_difference_line(resaved, expected);
 }
 
@@ -490,7 +490,6 @@ TEST_F(project_program, a_damaged_show_block_and_sequence_cost_only_themselves_t
 // holds the new show's time-code input, and the program saves the same file
 // again once it has loaded that save.
 TEST_F(project_program, a_new_project_saves_the_same_file_before_and_after_its_first_load) {
-  using namespace oxel::test::section_damage;
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
   const std::string saved = project() + "/config/default_save";
@@ -501,7 +500,6 @@ TEST_F(project_program, a_new_project_saves_the_same_file_before_and_after_its_f
   EXPECT_NE(first.find("<name>\nTime Code 1\n</name>"), std::string::npos) << first;
   run_once(x);
   if (HasFailure()) return;
-  const std::string second = without_undo_list(file_text(saved + ".vrx"));
-  const std::string expected = without_undo_list(first);
-  EXPECT_TRUE(second == expected) << "first difference on line " << first_difference_line(second, expected);
+  const std::string second = file_text(saved + ".vrx");
+  EXPECT_TRUE(second == first) << "first difference on line " << first_difference_line(second, first);
 }

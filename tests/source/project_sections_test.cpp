@@ -18,6 +18,7 @@
 #include "header/varelo_model.h"
 #include "header/varelo_project_data.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/graph/graph_manager.h"
 #include "oxel/input_device/input_device_manager.h"
 #include "oxel/io/artnet.h"
@@ -194,6 +195,47 @@ TEST_F(project_sections_test, a_save_then_a_load_keeps_every_section) {
   // Saved again, the project text is the same: nothing was lost on the way.
   ASSERT_TRUE(model->save(folder.file("config/again")));
   EXPECT_EQ(without_undo_section(read_file(folder.file("config/again.vrx"))), without_undo_section(saved));
+}
+
+// A load makes the project's scene editor anew: it takes the place of the
+// editor it replaces among the undoable objects, and gets the saved flag, so
+// the undo list a save writes is the one the load read. A file that lists the
+// editor elsewhere (as loads once left it) is written in the program's order
+// from its first save on, every flag as it was. A reset keeps the order too.
+TEST_F(project_sections_test, a_load_and_a_reset_keep_the_order_of_the_undo_list) {
+  oxel::test::cout_capture quiet;
+  const auto* undo = oxel::singleton<oxel::undo_manager>::get_instance();
+  const auto editor = [this]() -> oxel::sg::sg_ui& { return model->get_data().get_scene_graph().sg_ui_; };
+  // The program's cue system and toolkit exist from its start and take part in undo.
+  cues();
+  oxel::singleton<oxel::oglui::oglui_interface>::get_instance();
+  editor().set_undo_enabled(false);
+  ASSERT_TRUE(model->save(base()));
+  const std::string saved = read_file(base() + ".vrx");
+  const std::vector<std::string> order = undo->get_object_names();
+  ASSERT_GE(order.size(), 3u);
+  ASSERT_NE(order.back(), "3D_Scene") << "objects made after the editor show where a load puts it";
+
+  const std::string scene_entry =
+      "<undoable_obj_iter>\n<type_id>\n3D_Scene\n</type_id>\n<is_enabled>\n0\n</is_enabled>\n\n"
+      "</undoable_obj_iter>\n";
+  std::string older = saved;
+  ASSERT_NE(older.find(scene_entry), std::string::npos) << saved;
+  older.erase(older.find(scene_entry), scene_entry.size());
+  older.insert(older.find("</undo_manager>\n"), scene_entry);
+  std::ofstream(folder.file("config/older.vrx"), std::ios::binary) << older;
+  fs::copy_file(base() + ".io", folder.file("config/older.io"));
+
+  for (const std::string& loaded : {base() + ".vrx", folder.file("config/older.vrx"), base() + ".vrx"}) {
+    SCOPED_TRACE(loaded);
+    ASSERT_TRUE(model->load(loaded));
+    EXPECT_EQ(undo->get_object_names(), order);
+    EXPECT_FALSE(editor().is_undo_enabled()) << "the loaded editor has the saved flag";
+    ASSERT_TRUE(model->save(folder.file("config/again")));
+    EXPECT_EQ(differences_but(saved, read_file(folder.file("config/again.vrx")), {}), std::vector<std::string>{});
+  }
+  model->reset_project();
+  EXPECT_EQ(undo->get_object_names(), order);
 }
 
 // An older project kept the input slots in its own section: loaded, they

@@ -11,7 +11,8 @@
 namespace oxel::test {
 
 // The text without its undo section: that lists the undoable objects alive
-// in the process, in the order they were made, not project data.
+// in the process, in the order they were made, which a test that makes the
+// process-wide services anew (a restart within one process) changes.
 inline std::string without_undo_section(const std::string& text) {
   const auto from = text.find("<undo_manager>\n");
   const auto to = text.find("\n</undo_manager>\n");

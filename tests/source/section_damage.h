@@ -103,8 +103,10 @@ inline damage damage_section(const std::string& text, const std::string& tag, bo
 }
 
 // The text without its undo section's list, which names the undoable objects
-// alive in the process in the order they were made (each load makes some),
-// not project data.
+// alive in the process in the order they were made. A program run keeps that
+// order through its loads; a test that keeps several projects alive at once,
+// or makes the process-wide services at other moments than a run does, lists
+// them otherwise.
 inline std::string without_undo_list(const std::string& text) {
   const place undo = find_section(text, "undo_manager");
   if (undo.to == std::string::npos) return text;

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "tests/oxel/root/undo_test_support.h"
 #include "tests/support/expect_assertions.h"
@@ -217,6 +219,44 @@ TEST_F(undo_manager_test, objects_register_once_and_are_found_by_name) {
   EXPECT_EQ(undo()->get_object("Color Correction"), &color);
   EXPECT_EQ(undo()->get_object("Global"), nullptr);
   EXPECT_TRUE(color.is_undo_enabled());
+}
+
+TEST_F(undo_manager_test, a_successor_takes_the_place_of_the_object_it_replaces) {
+  test::replaced_scene_editor objects;
+  undo()->take_place_of(&objects.next_scene, objects.scene.get());
+  EXPECT_EQ(undo()->get_object_names(), (std::vector<std::string>{"Global", "3D_Scene", "3D_Scene", "Timeline"}));
+  EXPECT_EQ(undo()->get_object("3D_Scene"), &objects.next_scene) << "found before the one it replaces";
+  objects.scene.reset();
+  EXPECT_EQ(undo()->get_object_names(), (std::vector<std::string>{"Global", "3D_Scene", "Timeline"}));
+  EXPECT_EQ(undo()->get_object("3D_Scene"), &objects.next_scene);
+  // Already before the object named: nothing moves.
+  undo()->take_place_of(&objects.next_scene, &objects.timeline);
+  EXPECT_EQ(undo()->get_object_names(), (std::vector<std::string>{"Global", "3D_Scene", "Timeline"}));
+}
+
+TEST_F(undo_manager_test, taking_a_place_needs_two_registered_objects) {
+  text_document global("Global");
+  text_document scene("3D_Scene");
+  text_document timeline("Timeline");
+  text_document left("Cue_Editor");
+  undo()->unregister_object(&left);
+  const std::vector<std::string> order{"Global", "3D_Scene", "Timeline"};
+  const struct {
+    const char* what;
+    undoable_object* successor;
+    const undoable_object* predecessor;
+  } cases[] = {
+      {"an unregistered successor", &left, &scene},
+      {"an unregistered predecessor", &timeline, &left},
+      {"no predecessor", &timeline, nullptr},
+      {"no successor", nullptr, &scene},
+      {"the object itself", &timeline, &timeline},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    undo()->take_place_of(c.successor, c.predecessor);
+    EXPECT_EQ(undo()->get_object_names(), order);
+  }
 }
 
 TEST_F(undo_manager_test, a_destroyed_object_leaves_with_its_actions) {

@@ -63,6 +63,31 @@ TEST_F(undo_manager_xml_test, flags_read_back_by_name_and_unknown_names_are_igno
   EXPECT_EQ(next, "<next_section>");
 }
 
+// One entry of the section as it is written.
+std::string entry(const std::string& name, bool enabled) {
+  return "<undoable_obj_iter>\n<type_id>\n" + name + "\n</type_id>\n<is_enabled>\n" + (enabled ? "1" : "0") +
+         "\n</is_enabled>\n\n</undoable_obj_iter>\n";
+}
+
+TEST_F(undo_manager_xml_test, a_successor_reads_the_flag_and_is_written_where_the_replaced_object_was) {
+  test::replaced_scene_editor objects;
+  undo()->take_place_of(&objects.next_scene, objects.scene.get());
+  // Written by a load that left the editor last, its undo switched off.
+  std::istringstream older("<undo_manager>\n" + entry("Global", true) + entry("Timeline", true) +
+                           entry("3D_Scene", false) + "</undo_manager>\n");
+  undo()->read_xml(older);
+  EXPECT_FALSE(objects.next_scene.is_undo_enabled());
+  EXPECT_TRUE(objects.scene->is_undo_enabled()) << "the editor that goes keeps its own flag";
+  objects.scene.reset();
+  const std::string expected =
+      "<undo_manager>\n" + entry("Global", true) + entry("3D_Scene", false) + entry("Timeline", true) + "</undo_manager>\n";
+  ASSERT_EQ(written(), expected);
+  // Read back, the text is written the same.
+  std::istringstream again(expected);
+  undo()->read_xml(again);
+  EXPECT_EQ(written(), expected);
+}
+
 TEST_F(undo_manager_xml_test, names_read_as_whole_lines_also_with_crlf_line_ends) {
   text_document color("Color Correction");
   std::istringstream in(

@@ -50,4 +50,14 @@ class text_document : public undoable_object {
   std::string text_;
 };
 
+// Objects as a load leaves them before the open project goes: the scene
+// editor about to go between two others, and the next project's editor
+// registered last.
+struct replaced_scene_editor {
+  text_document global{"Global"};
+  std::unique_ptr<text_document> scene = std::make_unique<text_document>("3D_Scene");
+  text_document timeline{"Timeline"};
+  text_document next_scene{"3D_Scene"};
+};
+
 }  // namespace oxel::test
