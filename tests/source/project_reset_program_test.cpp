@@ -339,7 +339,7 @@ const std::vector<differing_field>& fields_differing_by_nature() {
 }
 
 // The records of the undo list (each undoable object with its state), in
-// the order of their texts.
+// the file's order.
 std::vector<std::string> undo_records(const std::string& text) {
   const saved_tree file(text);
   std::vector<std::string> records;
@@ -348,7 +348,6 @@ std::vector<std::string> undo_records(const std::string& text) {
     for (const int c : file.at(n).children) record += file.at(c).tag + "=" + file.value(c) + ";";
     records.push_back(record);
   }
-  std::sort(records.begin(), records.end());
   return records;
 }
 
@@ -743,6 +742,6 @@ TEST_F(project_reset_program, a_reset_shows_the_new_project_in_every_window_and_
                                                               << "' (" << f.why << ")";
     }
   // The undo list holds the same undoable objects, each as enabled, in the
-  // order they were made: a reset makes the scene's anew, after the others.
+  // same order: the reset's new scene editor takes the old one's place.
   EXPECT_EQ(undo_records(new_saved), undo_records(reset_saved));
 }
