@@ -35,8 +35,9 @@ namespace oxel::test {
 unsigned long focus_main_window(child_process& process, x_window_client& x) {
   const unsigned long window = wait_for_window(process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   // The demo's first frame waits for its blend masks and media: on a busy
-  // machine under the sanitizers that can take longer than a plain project.
-  if (window == 0 || !focus_and_wait(x, process, window, 45000)) return 0;
+  // machine under the sanitizers (four demo copies on two cores) that can
+  // take a minute and more.
+  if (window == 0 || !focus_and_wait(x, process, window, 120000)) return 0;
   x.raise(window);
   return window;
 }
