@@ -103,7 +103,8 @@ void media_view::apply_visibility() {
 }
 
 void media_view::forget_widgets() {
-  body_ = nullptr;
+  body_ = content_ = nullptr;
+  placed_ = {};
   for (media_sub_view* panel : get_sub_views()) panel->forget_widgets();
 }
 
@@ -117,20 +118,7 @@ void media_view::update(bool full) {
     panel->update();
   }
   apply_visibility();
-}
-
-void media_view::layout_panels(int width, int height) {
-  toolbar.set_size(width, toolbar.get_size()[1]);
-  const int content = height - toolbar.get_size()[1] - 40;
-  playlist.set_size(playlist.get_size()[0], content);
-  const int list_width = width - playlist.get_size()[0] - 24;
-  detail.set_size(list_width, content);
-  thumbnail.set_size(list_width, content);
-  const bool both = preview.is_visible() && tasks.is_visible();
-  tasks.set_size(tasks.get_size()[0], both ? content - preview.get_size()[1] : content);
-  status_bar.set_size(width, status_bar.get_size()[1]);
-  preferences.width = width;
-  preferences.height = height;
+  fit_to_window();
 }
 
 void media_view::set_preferences(const media_view_preferences& changed) {

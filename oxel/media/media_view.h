@@ -112,8 +112,17 @@ class media_view : public media_system_module {
   // panels' visibility follows the preferences.
   void update(bool full);
   // Sizes the panels for a window body of width x height and keeps that size
-  // in the preferences.
+  // in the preferences; the panels then keep to the room of their window.
   void layout_panels(int width, int height);
+  // Lays the body and the side column out for the room of the window that
+  // holds them (media_view_layout.cpp): while the window has a size of its
+  // own (the interface fitted it to a smaller screen, or it was sized) and
+  // that room is smaller than the panels' sizes, the media list's body
+  // narrows first, down to its toolbar, then the preview and the tasks
+  // overview, down to their narrowest; heights likewise. With room enough,
+  // the sizes the body and the preferences ask for come back. Run by the full
+  // update; lays out only when the result changes.
+  void fit_to_window();
   // The write-back of a changed preference: the preferences are replaced, the
   // toolbar, the status bar and both lists are marked dirty and the panels
   // laid out again for the stored size.
@@ -151,10 +160,27 @@ class media_view : public media_system_module {
  private:
   class listener;
   void apply_visibility();
+  // The sizes the panels are laid out with (see fit_to_window).
+  struct panel_layout {
+    oglui::vector2i body;
+    oglui::vector2i panels;  // the size the body's panels are laid out for
+    int side_width = 0;
+    int side_room = 0;  // the side column's height in the window; 0: no bound
+    int preview_height = 0;
+    bool operator==(const panel_layout&) const = default;
+  };
+  panel_layout fitted_layout() const;
+  void place_panels(panel_layout layout);
 
   std::unique_ptr<listener> listener_;
   int base_id_ = -999999999;
   oglui::widget* body_ = nullptr;
+  // The content the window holds: the body and the side column beside it.
+  oglui::widget* content_ = nullptr;
+  // The body's size as the build or its grip left it, and the layout last placed.
+  oglui::vector2i asked_body_;
+  panel_layout placed_;
+  bool layout_stale_ = true;
   std::shared_ptr<oglui::contextual_menu> media_menu_;
   std::shared_ptr<oglui::contextual_menu> task_menu_;
 };

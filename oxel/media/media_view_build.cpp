@@ -19,6 +19,7 @@ oglui::widget* media_view::build(int base_id) {
   base_id_ = base_id;
   auto* root = holder(0, 0);
   root->set_layout_mode(1);
+  content_ = root;
   body_ = new oglui::widget("", base_id, true, false, true);
   body_->set_margin(0);
   body_->set_spacing(2);

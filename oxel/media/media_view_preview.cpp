@@ -36,7 +36,6 @@ constexpr int style_sound_on = 119;
 constexpr int style_sound_off = 120;
 constexpr int button_size = 24;
 constexpr int big_icon_size = 64;
-constexpr int min_width = 520;
 
 oglui::widget* holder() {
   auto* w = new oglui::widget("", oglui::invalid_id, true, false, true);
@@ -71,8 +70,8 @@ oglui::widget* media_view_preview::build(int base_id) {
   root_->set_force_draw_background(true);
   root_->set_margin(0);
   root_->set_spacing(0);
-  root_->set_min_size(min_width, root_->get_min_size()[1]);
-  const int width = std::max(min_width, root_->get_size()[0]);
+  root_->set_min_size(narrowest_width, root_->get_min_size()[1]);
+  const int width = std::max(opening_width, root_->get_size()[0]);
   const int height = picture_height(width);
 
   no_preview_holder_ = holder();
@@ -164,7 +163,7 @@ void media_view_preview::forget_widgets() {
 
 void media_view_preview::set_size(int width, int height) {
   if (!root_) return;
-  width = std::max(width, min_width);
+  width = std::max(width, narrowest_width);
   if (no_preview_holder_) no_preview_holder_->set_size(width, height - root_->get_bar_size()[1]);
   if (no_preview_label_) no_preview_label_->set_size(width, no_preview_label_->get_size()[1]);
   if (picture_) picture_->set_size(width, picture_height(width));
@@ -173,6 +172,10 @@ void media_view_preview::set_size(int width, int height) {
     big_play_->set_position(width / 2 - big_icon_size / 2, picture_height(width) / 2 - big_icon_size / 2);
   if (slider_) slider_->set_size(width - 2 * button_size, button_size);
   if (model_view_) model_view_->set_size(width, picture_height(width));
+}
+
+void media_view_preview::set_width(int width) {
+  if (root_) set_size(width, root_->get_bar_size()[1] + picture_height(std::max(width, narrowest_width)));
 }
 
 void media_view_preview::on_notification(const std::shared_ptr<notification_object>& payload) {
@@ -300,7 +303,7 @@ gl::texture_rectangle media_view_preview::fit_frame(gl::texture_rectangle& frame
   if (frame.get_format() != GL_RGBA || frame.get_width() <= 0 || frame.get_height() <= 0) return frame;
   const int w = frame.get_width();
   const int h = frame.get_height();
-  int side = picture_height(min_width);
+  int side = picture_height(opening_width);
   if (picture_) side = h < w ? picture_->get_size()[0] : picture_->get_size()[1];
   const int longer = std::max(w, h);
   const int fitted_width = static_cast<int>(static_cast<long long>(w) * side / longer);

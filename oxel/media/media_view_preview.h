@@ -40,13 +40,20 @@ class media_view_preview : public media_sub_view {
   static constexpr int position_offset = 38;
   // The picture's height for its width.
   static int picture_height(int width) { return width * 3 / 4; }
+  // The panel's width as built, and the narrowest a window with less room
+  // lays it out.
+  static constexpr int opening_width = 520;
+  static constexpr int narrowest_width = 360;
 
   explicit media_view_preview(media_view& view);
   ~media_view_preview() override;
 
   oglui::widget* build(int base_id) override;
   void forget_widgets() override;
+  // The width is never below narrowest_width.
   void set_size(int width, int height) override;
+  // Sizes the panel for `width`, its empty page as high as the picture.
+  void set_width(int width);
   // A task posted, started, progressing or done (a new selection among them)
   // raises the dirty flag.
   void on_notification(const std::shared_ptr<notification_object>& payload) override;

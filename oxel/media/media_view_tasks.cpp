@@ -36,6 +36,13 @@ oglui::button* icon_button(const std::string& label, int id, int style, const st
   return b;
 }
 
+// The columns' opening widths. The lane names ("C-3") are wider than 26
+// pixels in this face: the status column gives the two more the first one needs.
+constexpr int column_widths[] = {28, 300, 158};
+constexpr int name_column = 1;
+// What the table keeps beside its columns, for its vertical scroll bar.
+constexpr int scroll_room = media_view_tasks::opening_table_width - 28 - 300 - 158;
+
 bool is_overview_kind(int type) {
   return type == media_task_import::type || type == media_task_convert::type || type == media_task_refresh_library::type;
 }
@@ -55,19 +62,17 @@ oglui::widget* media_view_tasks::build(int base_id) {
   table_->set_mode(2);
   table_->set_default_row_height(20);
   table_->set_header_height(20);
-  table_->set_size(506, 160);
+  table_->set_size(opening_table_width, 160);
   table_->set_column_count(3);
   const char* titles[] = {"#", "Media Name", "Status"};
-  // The lane names ("C-3") are wider than 26 pixels in this face: the
-  // status column gives the two more the first one needs.
-  const int widths[] = {28, 300, 158};
   for (int column = 0; column < 3; ++column) {
     table_->set_column_header(column, titles[column]);
-    table_->set_column_width(column, widths[column]);
+    table_->set_column_width(column, column_widths[column]);
   }
   list->add_item(table_);
   oglui::widget* controls = row_box();
-  controls->set_min_size(486, controls->get_min_size()[1]);
+  controls->set_min_size(opening_table_width - scroll_room, controls->get_min_size()[1]);
+  controls_ = controls;
   oglui::widget* bar = row_box();
   bar->add_item(icon_button("Pause All", base_id + pause_all_offset, 28, "Pause All Tasks"));
   bar->add_item(icon_button("Resume All", base_id + resume_all_offset, 25, "Resume All Tasks"));
@@ -89,11 +94,27 @@ oglui::widget* media_view_tasks::build(int base_id) {
 void media_view_tasks::forget_widgets() {
   media_sub_view::forget_widgets();
   table_ = nullptr;
+  controls_ = nullptr;
 }
 
+int media_view_tasks::get_frames() const {
+  if (!table_ || !root_) return 0;
+  const oglui::container* box = table_->get_parent();
+  return 2 * (root_->get_margin() + (box ? box->get_margin() : 0));
+}
+
+int media_view_tasks::get_table_height() const { return table_ ? table_->get_size()[1] : 0; }
+
 void media_view_tasks::set_size(int width, int height) {
-  (void)width;
-  if (table_) table_->set_size(table_->get_size()[0], height);
+  if (!table_ || !root_) return;
+  const int table_width = std::clamp(width - get_frames(), narrowest_table_width, opening_table_width);
+  const int narrowed_by = opening_table_width - table_width;
+  if (table_width != table_->get_size()[0]) {
+    // The row of buttons under the table is never wider than it.
+    if (controls_) controls_->set_min_size(table_width - scroll_room, controls_->get_min_size()[1]);
+    table_->set_column_width(name_column, column_widths[name_column] - narrowed_by);
+  }
+  table_->set_size(table_width, height);
 }
 
 void media_view_tasks::on_notification(const std::shared_ptr<notification_object>& payload) {

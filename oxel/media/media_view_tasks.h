@@ -43,8 +43,22 @@ class media_view_tasks : public media_sub_view {
 
   oglui::widget* build(int base_id) override;
   void forget_widgets() override;
-  // The table's height follows; its width stays.
+  // The table's width as built, and the narrowest a window with less room
+  // lays it out.
+  static constexpr int opening_table_width = 506;
+  static constexpr int narrowest_table_width = 352;
+
+  // The table's height follows. A width that leaves the table less than its
+  // opening width narrows it (never below narrowest_table_width) and its
+  // "Media Name" column by as much, so that "Status" stays in view; the
+  // table's own width otherwise.
   void set_size(int width, int height) override;
+  // The panel's width around a table of the opening (the narrowest) width;
+  // 0 before it is built.
+  int get_opening_width() const { return table_ ? opening_table_width + get_frames() : 0; }
+  int get_narrowest_width() const { return table_ ? narrowest_table_width + get_frames() : 0; }
+  // The table's height; 0 before it is built.
+  int get_table_height() const;
   // A notification about an import, a conversion or a library refresh raises
   // the dirty flag, and a finished import or conversion joins its finished
   // list; so does the network progress of a listed conversion.
@@ -93,6 +107,8 @@ class media_view_tasks : public media_sub_view {
   oglui::table_widget* get_table() const { return table_; }
 
  private:
+  // The margins of the panel and of the box around the table, both sides.
+  int get_frames() const;
   media_task_manager* get_task_manager() const;
   std::set<std::string> get_selected_task_ids(int type) const;
   std::vector<std::shared_ptr<media_task>> get_selected_tasks(int type) const;
@@ -102,6 +118,7 @@ class media_view_tasks : public media_sub_view {
   std::vector<std::shared_ptr<media_task>> finished_imports_;
   std::vector<std::shared_ptr<media_task>> finished_conversions_;
   oglui::table_widget* table_ = nullptr;
+  oglui::widget* controls_ = nullptr;
 };
 
 }  // namespace oxel::media

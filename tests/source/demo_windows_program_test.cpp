@@ -6,7 +6,8 @@
 // that reads whole; in the 3D Scene window projector 1's Primitive Preset
 // holds its "Blending" column whole, the Projector View's calibration
 // toggles lie inside the window, and a quick second click on an open choice
-// box closes it.
+// box closes it. On a screen of its own, 1280 x 720 or 1920 x 1080, the File
+// Manager shows its Preview's text and every column of its task list whole.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,13 +18,18 @@
 #include <vector>
 
 #include "tests/source/demo_item_tree_program.h"
+#include "tests/source/demo_project_fixture.h"
 #include "tests/source/item_tree.h"
+#include "tests/source/own_display.h"
 #include "tests/source/wait_until.h"
+#include "tests/source/x_window_client.h"
+#include "tests/support/scoped_environment.h"
 
 // Named, not anonymous: the test sources are compiled in batches.
 namespace demo_windows_support {
 
 using oxel::test::item_tree;
+using oxel::test::own_display;
 using oxel::test::rectangle;
 using oxel::test::shown_item;
 
@@ -74,6 +80,60 @@ std::vector<std::string> cut_texts(const item_tree& tree, int root) {
   return out;
 }
 
+// The File Manager (the show's base 20000000 + 3000), its Preview panel's
+// empty page and its task list (the media manager's base 71100000 + 39).
+constexpr int file_manager_id = 20003000, task_table_id = 71100039;
+constexpr const char* no_preview_text = "No Preview Available";
+constexpr std::array<const char*, 3> task_columns{"#", "Media Name", "Status"};
+
+// The nearest item above `index` labelled `label`; null when none.
+const shown_item* ancestor_labelled(const item_tree& tree, int index, const std::string& label) {
+  for (const shown_item* it = tree.parent_of(tree.items()[static_cast<std::size_t>(index)]); it != nullptr;
+       it = tree.parent_of(*it))
+    if (it->label == label) return it;
+  return nullptr;
+}
+
+// What keeps the File Manager from showing its content whole on `screen`:
+// the window past the screen, the Preview's text cut or past its panel or
+// the window's visible area, a column of the task list past the table or
+// that area.
+std::vector<std::string> file_manager_faults(const item_tree& tree, const rectangle& screen) {
+  const shown_item* window = tree.find(file_manager_id);
+  if (window == nullptr) return {"no File Manager is shown"};
+  const int at = tree.index_of(window);
+  std::vector<std::string> faults;
+  const auto inside = [&](const shown_item& it, const shown_item& holder, const rectangle& room) {
+    if (!room.holds(it.area))
+      faults.push_back(describe(it) + " is not inside " + oxel::test::describe_item(holder, room));
+  };
+  if (!screen.holds(window->area)) faults.push_back(describe(*window) + " is not inside the screen");
+  const shown_item* text = tree.find_label(no_preview_text, at);
+  const shown_item* panel = text != nullptr ? ancestor_labelled(tree, tree.index_of(text), "Preview") : nullptr;
+  if (text == nullptr || panel == nullptr) {
+    faults.push_back(std::string("the Preview panel shows no \"") + no_preview_text + "\"");
+  } else {
+    if (text->cut_text > 0) faults.push_back(describe(*text) + " cuts " + std::to_string(text->cut_text) + " px");
+    inside(*text, *panel, panel->client);
+    inside(*text, *window, window->client);
+  }
+  const shown_item* table = tree.find(task_table_id, {}, at);
+  if (table == nullptr) {
+    faults.push_back("no task list is shown");
+    return faults;
+  }
+  for (const char* column : task_columns) {
+    const shown_item* header = tree.find_label(column, tree.index_of(table));
+    if (header == nullptr) {
+      faults.push_back(std::string("the task list shows no column \"") + column + "\"");
+      continue;
+    }
+    inside(*header, *table, table->area);
+    inside(*header, *window, window->client);
+  }
+  return faults;
+}
+
 }  // namespace demo_windows_support
 
 using namespace demo_windows_support;
@@ -84,6 +144,39 @@ class demo_windows_program : public oxel::test::demo_item_tree_fixture {
     if (const char* folder = std::getenv("VARELO_TEST_SHOTS"))
       x_.write_ppm(std::string(folder) + "/windows_" + name + ".ppm", x_.capture(0, 0, screen_width, screen_height),
                    screen_width, screen_height);
+  }
+  // Makes the demo and starts the program on it on a screen of its own of
+  // that size, opens the File Manager with Alt+F (again, within a bound,
+  // when a busy program missed it), waits (bounded) until its content shows
+  // whole, checks that and hands the tree to `more`; then closes the program.
+  void check_file_manager_on(int width, int height, const std::function<void(const item_tree&)>& more) {
+    ASSERT_TRUE(oxel::test::make_demo_project(project(), folder_.file("make_demo.txt"), environment_));
+    own_display display(folder_.path(), width, height);
+    ASSERT_FALSE(display.name().empty()) << "no virtual X server of " << width << " x " << height;
+    const oxel::test::scoped_environment display_name("DISPLAY", display.name());
+    oxel::test::x_window_client x;
+    ASSERT_TRUE(x.is_open()) << x.open_error();
+    environment_.push_back("DISPLAY=" + display.name());
+    process_ = start({"-no_splash"});
+    const unsigned long window = oxel::test::focus_main_window(*process_, x);
+    ASSERT_NE(window, 0u) << process_->output();
+    item_tree tree = wait_for_tree([](const item_tree& t) { return !t.empty(); });
+    for (int attempt = 0; attempt < 3 && tree.find(file_manager_id) == nullptr; ++attempt) {
+      x.send_chord(window, {"Alt_L"}, "f");
+      tree = wait_for_tree([](const item_tree& t) { return t.find(file_manager_id) != nullptr; }, 40);
+    }
+    ASSERT_NE(tree.find(file_manager_id), nullptr) << "Alt+F opened no File Manager";
+    const rectangle screen{0, 0, width, height};
+    tree = wait_for_tree([&](const item_tree& t) { return file_manager_faults(t, screen).empty(); });
+    if (const char* folder = std::getenv("VARELO_TEST_SHOTS"))
+      x.write_ppm(std::string(folder) + "/windows_file_manager_" + std::to_string(width) + ".ppm",
+                  x.capture(0, 0, width, height), width, height);
+    for (const std::string& fault : file_manager_faults(tree, screen)) ADD_FAILURE() << fault;
+    more(tree);
+    x.request_close(window);
+    const auto result = process_->finish(60000);
+    EXPECT_FALSE(result.timed_out) << result.output;
+    EXPECT_EQ(result.exit_code, 0) << result.errors;
   }
   // Clicks the labelled item under `under` until `done` holds (bounded: three clicks).
   item_tree click_until(const std::string& label, int under, const std::function<bool(const item_tree&)>& done) {
@@ -316,4 +409,37 @@ TEST_F(demo_windows_program, the_primitive_preset_and_the_calibration_toggles_fi
   EXPECT_TRUE(open_popup(tree)) << "the next click opens it again";
   x_.send_chord(window_, {}, "Escape");
   finish();
+}
+
+// On a screen of 1280 x 720 the File Manager takes the room between the bars
+// and lays its panels out in it: the Preview's "No Preview Available" reads
+// whole inside its panel and the window, every column of the task list
+// ("#", "Media Name", "Status") lies inside the table and the window, and
+// the window holds its whole content without scrolling.
+TEST_F(demo_windows_program, the_file_manager_shows_its_preview_text_and_task_columns_whole_at_1280_by_720) {
+  check_file_manager_on(1280, 720, [](const item_tree& tree) {
+    const shown_item* window = tree.find(file_manager_id);
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->scrolls) << describe(*window) << " scrolls its content";
+  });
+}
+
+// On a screen of 1920 x 1080, with room for the panels' opening sizes, the
+// File Manager keeps them: the Preview 520 pixels wide, the task list 506
+// with its "Media Name" column 300.
+TEST_F(demo_windows_program, the_file_manager_keeps_its_panels_opening_sizes_at_1920_by_1080) {
+  check_file_manager_on(1920, 1080, [](const item_tree& tree) {
+    const int at = tree.index_of(tree.find(file_manager_id));
+    const shown_item* text = tree.find_label(no_preview_text, at);
+    ASSERT_NE(text, nullptr);
+    const shown_item* panel = ancestor_labelled(tree, tree.index_of(text), "Preview");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->area.width, 520) << describe(*panel);
+    const shown_item* table = tree.find(task_table_id, {}, at);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->area.width, 506) << describe(*table);
+    const shown_item* name = tree.find_label("Media Name", tree.index_of(table));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->area.width, 300) << describe(*name);
+  });
 }

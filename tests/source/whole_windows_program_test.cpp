@@ -5,17 +5,13 @@
 // outside its parent's visible area (unless that parent scrolls).
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "header/varelo_data.h"
@@ -24,6 +20,7 @@
 #include "oxel/sg/projector.h"
 #include "oxel/sg/scene_graph.h"
 #include "tests/source/item_tree.h"
+#include "tests/source/own_display.h"
 #include "tests/source/paused_project.h"
 #include "tests/source/program_run.h"
 #include "tests/source/wait_until.h"
@@ -35,51 +32,9 @@
 namespace whole_windows {
 
 using oxel::test::item_tree;
+using oxel::test::own_display;
 using oxel::test::rectangle;
 using oxel::test::shown_item;
-
-// A virtual X server of the given size for one test, on a display number of
-// the machine's own (tests/support/x_server.sh), stopped (not killed, so that
-// it removes its socket and lock) when the object goes.
-class own_display {
- public:
-  own_display(const std::string& folder, int width, int height) {
-    const std::string number_file = folder + "/display_number";
-    // Its messages go to a file: a pipe nobody reads would fill and stop it.
-    // It never resets (see tests/support/private_display.sh).
-    const std::string command = std::string("exec bash '") + X_SERVER_SCRIPT + "' " + std::to_string(width) + "x" +
-                                std::to_string(height) + " 3> '" + number_file + "' > '" + folder +
-                                "/display_server.log' 2>&1";
-    server_ = std::make_unique<oxel::test::child_process>("/bin/bash",
-                                                          std::vector<std::string>{"bash", "-c", command});
-    // Bounded: 30 s for the server to take connections.
-    for (int look = 0; look < 300 && server_->started(); ++look) {
-      std::string number = oxel::test::read_file(number_file);
-      while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
-      if (!number.empty()) {
-        name_ = ":" + number;
-        return;
-      }
-      if (kill(server_->pid(), 0) != 0) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-  }
-  ~own_display() {
-    if (server_ != nullptr && server_->pid() > 0) {
-      kill(server_->pid(), SIGTERM);
-      server_->finish(10000);
-    }
-  }
-  own_display(const own_display&) = delete;
-  own_display& operator=(const own_display&) = delete;
-
-  // ":N", empty when the server did not come up.
-  const std::string& name() const { return name_; }
-
- private:
-  std::unique_ptr<oxel::test::child_process> server_;
-  std::string name_;
-};
 
 struct screen_size {
   int width;

@@ -24,7 +24,6 @@
 #include "oxel/media/media_view.h"
 #include "oxel/singleton.h"
 #include "oxel/xml_stream.h"
-#include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
 #include "tests/oxel/media/media_panel_helpers.h"
 
 namespace oxel::media {
@@ -34,7 +33,6 @@ using oxel::media::panel_helpers::base;
 using task_ptr = std::shared_ptr<media_task>;
 using rows_t = std::vector<std::vector<std::string>>;
 
-using oxel::oglui::test::ui;
 
 std::shared_ptr<media_task_import> import_of(const std::string& name) {
   return std::make_shared<media_task_import>("/in/" + name, 1, 10, "");
@@ -49,14 +47,7 @@ std::shared_ptr<media_task_convert> conversion_of(const std::string& name) {
 // the case needs; the overview places rows by state.
 class tasks_overview : public ::testing::Test {
  protected:
-  void SetUp() override {
-    singleton<oglui::oglui_interface>::destroy_instance();
-    ui().set_surface_size(1920, 1080);
-    system.get_controller().register_commands(base);
-    window = new oglui::widget("File Manager", 3000, true, true, false);
-    window->add_item(view().build(base));
-    ui().add_container(window);
-  }
+  void SetUp() override { window = panel_helpers::open_file_manager(system); }
   void TearDown() override { singleton<oglui::oglui_interface>::destroy_instance(); }
 
   media_view& view() { return system.get_view(); }
