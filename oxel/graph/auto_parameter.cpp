@@ -14,7 +14,7 @@ void auto_parameter::write(std::ostream& out) const {
       << "<type>\n"
       << type() << "\n</type>\n"
       << "<s_value>\n"
-      << s_value << "\n</s_value>\n"
+      << xml_utils::escape_text(s_value) << "\n</s_value>\n"
       << "<is_visible>\n"
       << is_visible << "\n</is_visible>\n"
       << "<is_enabled>\n"
@@ -51,16 +51,20 @@ void auto_parameter::read(std::istream& in) {
       in >> id;
       closes("</id>");
     } else if (token == "<s_value>") {
-      // The name is the whole next line that is not empty, blanks included.
+      // The name is the whole next line that is not empty, blanks included,
+      // escaped as every saved text is (an older name, written as it
+      // stood, reads the same unless it holds one of the escaped forms).
       in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
       std::string line;
-      while (std::getline(in, line) && line.empty()) {
+      while (std::getline(in, line)) {
+        while (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) break;
       }
       if (line == "</s_value>") {
         s_value.clear();
         token = line;
       } else {
-        s_value = line;
+        s_value = xml_utils::unescape_text(line);
         in >> token;
       }
       xml_utils::check_closing_tag(token, "</s_value>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);

@@ -42,11 +42,34 @@ graph::graph(std::string name, int id) : name_(std::move(name)), id_(id) {}
 
 graph::~graph() { clear(); }
 
-std::int32_t graph::take_id(std::int32_t& counter) {
-  // The counter wraps as a 32-bit number does; the smallest one has no
-  // positive counterpart and gives 0.
-  const std::int32_t id = counter == std::numeric_limits<std::int32_t>::min() ? 0 : std::abs(counter);
-  counter = static_cast<std::int32_t>(static_cast<std::uint32_t>(counter) + 1u);
+std::int32_t graph::take_module_id() {
+  // The counter stays above every id held (the reader raises it so, and
+  // nothing else sets it), so the first id it reaches that no module holds
+  // is found at once; the check keeps even a counter set otherwise from
+  // handing out an id twice.
+  const auto held = [this](std::int32_t id) { return first_holder_of_id_.count(id) != 0; };
+  next_module_id_ = std::max(next_module_id_, 0);
+  while (next_module_id_ < top_id && held(next_module_id_)) ++next_module_id_;
+  if (next_module_id_ < top_id) return next_module_id_++;
+  // The range is used up to its top: the least id free below it.
+  std::int32_t id = 0;
+  while (held(id)) ++id;
+  return id;
+}
+
+std::int32_t graph::take_link_id() {
+  // Links are not indexed by id: the counter, kept above every link id by
+  // the reader and by this, answers; only a counter at the top searches.
+  next_link_id_ = std::max(next_link_id_, 0);
+  if (next_link_id_ < top_id) return next_link_id_++;
+  std::vector<std::int32_t> ids;
+  ids.reserve(links_.size());
+  for (const link& l : links_) ids.push_back(l.link_id);
+  std::sort(ids.begin(), ids.end());
+  std::int32_t id = 0;
+  for (const std::int32_t held : ids)
+    if (held == id) ++id;
+    else if (held > id) break;
   return id;
 }
 
@@ -512,7 +535,7 @@ const graph::link* graph::connect(int src_module_id, int src_slot_idx, int dst_m
   if (!to->multiple_links && !get_links_of_slot(dst_module_id, dst_slot_idx).empty()) return nullptr;
   if (to->data_type != from->data_type && to->data_type != graph_data_type::any) return nullptr;
   if (const link* existing = find_link(src_module_id, src_slot_idx, dst_module_id, dst_slot_idx)) return existing;
-  append_link({src_module_id, src_slot_idx, dst_module_id, dst_slot_idx, false, take_id(next_link_id_)});
+  append_link({src_module_id, src_slot_idx, dst_module_id, dst_slot_idx, false, take_link_id()});
   if (is_reachable(destination, source)) {
     remove_link(src_module_id, src_slot_idx, dst_module_id, dst_slot_idx);
     return nullptr;
@@ -532,7 +555,7 @@ const graph::link* graph::auto_connect(int src_module_id, int dst_module_id) {
     for (const graph_slot& q : destination->input_slots) {
       if (!usable(dst_module_id, q) || q.data_type != p.data_type) continue;
       if (const link* existing = find_link(src_module_id, p.slot_id, dst_module_id, q.slot_id)) return existing;
-      append_link({src_module_id, p.slot_id, dst_module_id, q.slot_id, false, take_id(next_link_id_)});
+      append_link({src_module_id, p.slot_id, dst_module_id, q.slot_id, false, take_link_id()});
       if (is_reachable(destination, source)) {
         remove_link(src_module_id, p.slot_id, dst_module_id, q.slot_id);
         return nullptr;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -134,7 +135,10 @@ class graph {
   // this graph after clearing it, up to its closing tag: modules of unknown
   // types and links the graph refuses are left out, unknown tags skipped.
   // A stream that does not start with the element is left where it was and
-  // the graph unchanged. The counters end above every id read.
+  // the graph unchanged. The counters end above every id read. A module or
+  // link read with an id another one holds, or with the top id, gets a new
+  // id and a WARNING; a damaged record is a WARNING naming it, and reading
+  // goes on.
   void read(std::istream& in);
   std::int32_t get_next_module_id() const { return next_module_id_; }
   std::int32_t get_next_link_id() const { return next_link_id_; }
@@ -142,8 +146,17 @@ class graph {
 
  private:
   friend class graph_manager;
-  // The next id of a counter: its absolute value, then it grows by one.
-  static std::int32_t take_id(std::int32_t& counter);
+  // A new module id or link id: the counter's value, then it grows by one.
+  // A counter never wraps: one at the top of the range (which no id holds,
+  // see top_id) hands out the least id no module (or link) holds.
+  std::int32_t take_module_id();
+  std::int32_t take_link_id();
+  // The largest 32-bit id: a counter must stay above every id held, so no
+  // module or link holds it; one read with it is given a new id.
+  static constexpr std::int32_t top_id = std::numeric_limits<std::int32_t>::max();
+  // A module just read with the top id gets a new one, with a WARNING; the
+  // links read after it follow it.
+  void renumber_top_id(graph_module& module);
   // `saved`, raised above every module id (or link id) the graph holds.
   std::int32_t counter_above_read_ids(std::int32_t saved, bool modules) const;
   // One above the highest module id (or link id) the graph holds; 0 when none.

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <sstream>
+#include <unordered_set>
 
 #include "oxel/assert.h"
 #include "oxel/graph/module_factory.h"
@@ -28,21 +30,23 @@ bool check_index(int index, int count, const char* message, unsigned line) {
                           manager_source, line, message);
 }
 
-void check_token(const std::string& token, const std::string& expected, const char* expression, unsigned line) {
-  if (token != expected) report_assertion(false, expression, manager_source, line, nullptr);
+// How the warnings of the section's reader name it.
+constexpr const char* section_record = "the graph list";
+
+// The token a loop over the section's tokens stopped at: none when the text
+// ended first.
+std::string met(const std::istream& in, const std::string& token) { return in ? token : std::string(); }
+
+void check_token(const std::string& token, const std::string& expected) {
+  check_record_close(token, expected, section_record);
 }
 
-void check_token(const std::string& token, const std::string& expected, unsigned line) {
-  const std::string expression = "token == ::std::string( \"" + expected + "\" )";
-  check_token(token, expected, expression.c_str(), line);
-}
-
-void read_int(std::istream& in, std::string& token, int& value, const std::string& close, unsigned line) {
+void read_int(std::istream& in, std::string& token, int& value, const std::string& close) {
   int read = 0;
   if (in >> read) value = read;
   token.clear();
   in >> token;
-  check_token(token, close, line);
+  check_token(token, close);
 }
 
 // The file's name without folders and without its last extension.
@@ -70,7 +74,7 @@ graph_module* graph_manager::create_graph_module(graph& target, int type, const 
     if (same >= 1) named += " #" + std::to_string(same + 1);
     module->set_module_name(std::move(named));
   }
-  module->set_module_id(graph::take_id(target.next_module_id_));
+  module->set_module_id(target.take_module_id());
   module->set_owner(&target);
   module->rebuild_auto_parameters();
   module->rebuild_slots();
@@ -119,9 +123,17 @@ void graph_manager::reset_all() {
 // ---- Creating and removing ----
 
 graph* graph_manager::create_graph() {
-  // Wraps as a 32-bit counter does rather than overflow.
-  next_graph_id_ = static_cast<int>(static_cast<unsigned>(next_graph_id_) + 1u);
-  graph_collection_.push_back({std::make_unique<graph>("Graph " + std::to_string(next_graph_id_), next_graph_id_), true});
+  // The counter, the last id handed out, never wraps: at the top of the
+  // range the least id from 0 that no graph holds is given.
+  int id = 0;
+  if (next_graph_id_ < std::numeric_limits<int>::max()) {
+    id = ++next_graph_id_;
+  } else {
+    std::unordered_set<int> held;
+    for (const auto& entry : graph_collection_) held.insert(entry.graph->get_id());
+    while (held.count(id) != 0) ++id;
+  }
+  graph_collection_.push_back({std::make_unique<graph>("Graph " + std::to_string(id), id), true});
   selected_graph_index_ = get_graph_count() - 1;
   return graph_collection_.back().graph.get();
 }
@@ -301,34 +313,35 @@ void graph_manager::read(std::istream& in) {
       if (token == "<graph_collection>") {
         while (token != "</graph_collection>" && in >> token) {
           if (token != "<graph_iter>") continue;
-          create_graph()->read(in);
+          graph* made = create_graph();
+          made->read(in);
           token.clear();
           in >> token;
-          check_token(token, "</graph_iter>", __LINE__);
+          if (token != "</graph_iter>") check_record_close(token, "</graph_iter>", "graph \"" + made->get_name() + "\"");
         }
-        check_token(token, "</graph_collection>", __LINE__);
+        check_token(met(in, token), "</graph_collection>");
       } else if (token == "<selected_graph_index>") {
-        read_int(in, token, selected_graph_index_, "</selected_graph_index>", __LINE__);
+        read_int(in, token, selected_graph_index_, "</selected_graph_index>");
       } else if (token == "<next_graph_id>") {
-        read_int(in, token, next_graph_id_, "</next_graph_id>", __LINE__);
+        read_int(in, token, next_graph_id_, "</next_graph_id>");
       }
     }
-    check_token(token, "</graph_manager>", "token == \"</graph_manager>\"", __LINE__);
+    check_token(met(in, token), "</graph_manager>");
   } else if (token == "<fx_graphs_manager>") {
     while (token != "</fx_graphs_manager>" && in >> token) {
       if (token == "<fx_graphs>") {
         read_older_items(in, token, "fx_graph_iter", "</fx_graphs>");
-        check_token(token, "</fx_graphs>", __LINE__);
+        check_token(met(in, token), "</fx_graphs>");
       } else if (token == "<selected_fx_tree_index>") {
-        read_int(in, token, selected_graph_index_, "</selected_fx_tree_index>", __LINE__);
+        read_int(in, token, selected_graph_index_, "</selected_fx_tree_index>");
       } else if (token == "<next_fx_graph_id>") {
-        read_int(in, token, next_graph_id_, "</next_fx_graph_id>", __LINE__);
+        read_int(in, token, next_graph_id_, "</next_fx_graph_id>");
       }
     }
-    check_token(token, "</fx_graphs_manager>", "token == \"</fx_graphs_manager>\"", __LINE__);
+    check_token(met(in, token), "</fx_graphs_manager>");
   } else if (token == "<particle_system_manager>") {
     read_older_items(in, token, "particle_system_iter", "</particle_system_manager>");
-    check_token(token, "</particle_system_manager>", "token == \"</particle_system_manager>\"", __LINE__);
+    check_token(met(in, token), "</particle_system_manager>");
   } else {
     if (start != std::istream::pos_type(-1)) {
       in.clear();
@@ -349,7 +362,7 @@ void graph_manager::read_older_items(std::istream& in, std::string& token, const
     read_embedded_graph(in);
     token.clear();
     in >> token;
-    check_token(token, item_close, __LINE__);
+    check_token(token, item_close);
   }
 }
 

@@ -44,7 +44,9 @@ class graph_manager {
   void reset_all();
 
   // ---- Creating and removing ----
-  // Appends "Graph n" with the next graph id n (0 first) and selects it.
+  // Appends "Graph n" with the next graph id n (0 first) and selects it. The
+  // counter never wraps: at the top of the range n is the least id from 0
+  // that no graph holds.
   graph* create_graph();
   // A new selected graph holding everything of `source`, named "Copy of "
   // and the source's name, with an id of its own; null for null.

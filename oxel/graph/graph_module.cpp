@@ -76,6 +76,12 @@ graph_module::~graph_module() { clear_auto_parameters(); }
 
 std::string graph_module::get_type_name() const { return get_module_type_string(get_type()); }
 
+std::string graph_module::record_name() const {
+  std::string name = "module \"" + module_name_ + "\" (" + get_type_name() + ", id " + std::to_string(module_id_) + ")";
+  if (owner_ != nullptr) name = "graph \"" + owner_->get_name() + "\", " + name;
+  return name;
+}
+
 std::vector<auto_parameter*> graph_module::get_slot_parameters() const {
   std::vector<auto_parameter*> out;
   for (const auto& p : auto_parameters_) {

@@ -91,16 +91,8 @@ class graph_module {
   // The same for types that add their own tags after "</base>": `own_tag`
   // sees every other token of the element (and reads what follows it),
   // `write_own` writes them.
-  // A type may name its own checks of the two close tags (its file and the
-  // expressions its log lines show); the base's otherwise.
-  struct envelope_checks {
-    const char* source;
-    const char* base_closed;
-    const char* element_closed;
-  };
   void read_base(std::istream& in, const std::string& tag,
-                 const std::function<void(std::istream&, const std::string&)>& own_tag,
-                 const envelope_checks* checks = nullptr);
+                 const std::function<void(std::istream&, const std::string&)>& own_tag);
   void write_base(std::ostream& out, const std::string& tag,
                   const std::function<void(std::ostream&)>& write_own) const;
 
@@ -117,6 +109,9 @@ class graph_module {
   graph* get_owner() const { return owner_; }
   void set_owner(graph* owner) { owner_ = owner; }
   const std::string& get_module_name() const { return module_name_; }
+  // How a warning about its saved record names the module: its type, name
+  // and id.
+  std::string record_name() const;
   void set_module_name(std::string name) { module_name_ = std::move(name); }
   std::array<int, 2> get_position() const { return position_; }
   void set_position(int x, int y) { position_ = {x, y}; }
@@ -215,6 +210,11 @@ class graph_module {
   // What get_string_input answers for a slot without a text.
   const std::string no_string_;
 };
+
+// A closing tag of a saved record that is not `expected` (`token` empty:
+// the text ended first) is bad input: one WARNING names the record and what
+// stood there, and reading goes on. True when the record closes.
+bool check_record_close(const std::string& token, const std::string& expected, const std::string& record);
 
 // The scene the modules look their scene nodes up in: not owned, null until
 // the application sets it, and modules skip their scene lookups while null.

@@ -1,13 +1,15 @@
 // The tagged text of a graph and of the module base: the one form in which
 // projects, graph files, copies and undo records carry graphs.
 #include <algorithm>
+#include <functional>
 #include <istream>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <unordered_set>
 
-#include "oxel/assert.h"
 #include "oxel/graph/graph.h"
 #include "oxel/log_stream.h"
 #include "oxel/text_section.h"
@@ -18,15 +20,18 @@ namespace oxel::graph {
 
 namespace {
 
+// Names the record a reader reads, for its warnings; called only when one
+// is logged.
+using record_namer = std::function<std::string()>;
+
 // Logs a closing tag that is not the expected one; reading goes on.
-void check_token(const std::string& token, const std::string& expected, const char* source, unsigned line) {
-  if (token == expected) return;
-  const std::string expression = "token == ::std::string( \"" + expected + "\" )";
-  report_assertion(false, expression.c_str(), source, line, nullptr);
+void check_token(const std::string& token, const std::string& expected, const record_namer& record) {
+  if (token != expected) check_record_close(token, expected, record());
 }
 
-constexpr const char* graph_source = "oxel/graph/graph_impl";
-constexpr const char* module_source = "oxel/graph/graph_module_impl";
+// The token a loop over a record's tokens stopped at: none when the text
+// ended first.
+std::string met(const std::istream& in, const std::string& token) { return in ? token : std::string(); }
 
 std::istream::pos_type position_of(std::istream& in) { return in ? in.tellg() : std::istream::pos_type(-1); }
 
@@ -54,8 +59,8 @@ void skip_to(std::istream& in, std::string& token, const std::string& close) {
 
 // A name element after its opening token: the first line that is not empty;
 // that line being the closing tag means an empty name.
-void read_name(std::istream& in, std::string& token, const char* close, std::string& name, const char* source,
-               unsigned line) {
+void read_name(std::istream& in, std::string& token, const char* close, std::string& name,
+               const record_namer& record) {
   std::string text;
   while (std::getline(in, text)) {
     while (!text.empty() && text.back() == '\r') text.pop_back();
@@ -69,29 +74,43 @@ void read_name(std::istream& in, std::string& token, const char* close, std::str
     token.clear();
     in >> token;
   }
-  check_token(token, close, source, line);
+  check_token(token, close, record);
 }
 
 // An integer then the checked closing tag.
 template <typename Number>
-void read_number(std::istream& in, std::string& token, const char* close, Number& value, const char* source,
-                 unsigned line) {
+void read_number(std::istream& in, std::string& token, const char* close, Number& value,
+                 const record_namer& record) {
   long long read = 0;
   if (in >> read && read >= std::numeric_limits<Number>::min() && read <= std::numeric_limits<Number>::max())
     value = static_cast<Number>(read);
   token.clear();
   in >> token;
-  check_token(token, close, source, line);
+  check_token(token, close, record);
 }
 
-void read_flag(std::istream& in, std::string& token, const char* close, bool& value, const char* source,
-               unsigned line) {
+void read_flag(std::istream& in, std::string& token, const char* close, bool& value, const record_namer& record) {
   int read = value ? 1 : 0;
-  read_number(in, token, close, read, source, line);
+  read_number(in, token, close, read, record);
   value = read != 0;
 }
 
 }  // namespace
+
+bool check_record_close(const std::string& token, const std::string& expected, const std::string& record) {
+  if (token == expected) return true;
+  // A damaged text may put a whole line where the tag belongs: its start
+  // says enough.
+  constexpr std::size_t shown = 60;
+  log_stream& warning = log_warning.begin_message("graph");
+  warning << record << ": the saved record ";
+  if (token.empty()) warning << "ends before " << expected;
+  else
+    warning << "has \"" << (token.size() > shown ? token.substr(0, shown) + "..." : token) << "\" where " << expected
+            << " belongs";
+  warning << "; reading goes on" << log_end;
+  return false;
+}
 
 // ---- The module base ----
 
@@ -124,28 +143,29 @@ void graph_module::read(std::istream& in) {
   std::string token;
   if (!open_element(in, {"<graph_module>"}, token)) return;
   const int id_before = module_id_;
+  const record_namer record = [this] { return record_name(); };
   while (token != "</graph_module>" && in >> token) {
     if (token == "<module_id>") {
-      read_number(in, token, "</module_id>", module_id_, module_source, __LINE__);
+      read_number(in, token, "</module_id>", module_id_, record);
     } else if (token == "<module_name>") {
-      read_name(in, token, "</module_name>", module_name_, module_source, __LINE__);
+      read_name(in, token, "</module_name>", module_name_, record);
     } else if (token == "<pass_through>") {
       // Taken as saved: the type's slots are not tested while loading.
-      read_flag(in, token, "</pass_through>", pass_through_, module_source, __LINE__);
+      read_flag(in, token, "</pass_through>", pass_through_, record);
     } else if (token == "<position>") {
       int x = position_[0];
       int y = position_[1];
       if (in >> x >> y) position_ = {x, y};
       token.clear();
       in >> token;
-      check_token(token, "</position>", module_source, __LINE__);
+      check_token(token, "</position>", record);
     } else if (token == "<is_selected>") {
-      read_flag(in, token, "</is_selected>", is_selected, module_source, __LINE__);
+      read_flag(in, token, "</is_selected>", is_selected, record);
     } else if (token == "<auto_parameter_iter>") {
       int parameter_id = -1;
       while (token != "</auto_parameter_iter>" && in >> token) {
         if (token == "<id>") {
-          read_number(in, token, "</id>", parameter_id, module_source, __LINE__);
+          read_number(in, token, "</id>", parameter_id, record);
         } else if (token == "<auto_parameter>") {
           if (auto_parameter* p = find_auto_parameter(parameter_id)) {
             // The module made the parameter under its id: the saved copy's
@@ -159,27 +179,27 @@ void graph_module::read(std::istream& in) {
           } else {
             skip_to(in, token, "</auto_parameter>");
           }
-          check_token(token, "</auto_parameter>", module_source, __LINE__);
+          check_token(token, "</auto_parameter>", record);
         }
       }
-      check_token(token, "</auto_parameter_iter>", module_source, __LINE__);
+      check_token(met(in, token), "</auto_parameter_iter>", record);
     } else if (token == "<slot_iter>") {
       graph_slot* slot = nullptr;
       while (token != "</slot_iter>" && in >> token) {
         if (token == "<id>") {
           std::int32_t slot_id = -1;
-          read_number(in, token, "</id>", slot_id, module_source, __LINE__);
+          read_number(in, token, "</id>", slot_id, record);
           slot = find_slot(slot_id);
         } else if (token == "<visibility>") {
           bool visible = slot != nullptr && slot->visibility;
-          read_flag(in, token, "</visibility>", visible, module_source, __LINE__);
+          read_flag(in, token, "</visibility>", visible, record);
           if (slot != nullptr) slot->visibility = visible;
         }
       }
-      check_token(token, "</slot_iter>", module_source, __LINE__);
+      check_token(met(in, token), "</slot_iter>", record);
     }
   }
-  check_token(token, "</graph_module>", module_source, __LINE__);
+  check_token(met(in, token), "</graph_module>", record);
   if (owner_ != nullptr && module_id_ != id_before) owner_->module_id_changed(*this, id_before);
 }
 
@@ -197,12 +217,8 @@ void graph_module::write_base(std::ostream& out, const std::string& tag,
 void graph_module::read_base(std::istream& in, const std::string& tag) { read_base(in, tag, nullptr); }
 
 void graph_module::read_base(std::istream& in, const std::string& tag,
-                             const std::function<void(std::istream&, const std::string&)>& own_tag,
-                             const envelope_checks* checks) {
-  static constexpr envelope_checks base_checks{"oxel/graph/graph_module",
-                                               "token == ::oxel::xml_utils::get_close_tag( \"base\" )",
-                                               "token == ::oxel::xml_utils::get_close_tag( module_name )"};
-  if (checks == nullptr) checks = &base_checks;
+                             const std::function<void(std::istream&, const std::string&)>& own_tag) {
+  const record_namer record = [this] { return record_name(); };
   const std::string open = xml_utils::get_open_tag(tag);
   const std::string close = xml_utils::get_close_tag(tag);
   std::string token;
@@ -215,9 +231,9 @@ void graph_module::read_base(std::istream& in, const std::string& tag,
     graph_module::read(in);
     token.clear();
     in >> token;
-    if (token != "</base>") report_assertion(false, checks->base_closed, checks->source, __LINE__, nullptr);
+    check_token(token, "</base>", record);
   }
-  if (token != close) report_assertion(false, checks->element_closed, checks->source, __LINE__, nullptr);
+  check_token(met(in, token), close, record);
 }
 
 void graph_module::read_base_or_older(std::istream& in, const std::string& tag) {
@@ -280,23 +296,36 @@ void graph::give_new_id_when_taken(graph_module& module) {
   if (!taken) return;
   // A hand-edited file: two modules of one graph cannot share an id (links
   // and selections name modules by it); the first keeps it.
-  module.set_module_id(take_id(next_module_id_));
+  module.set_module_id(take_module_id());
   log_warning.begin_message("graph") << "graph \"" << name_ << "\": two modules hold the id " << read_id
                                      << "; the second, \"" << module.get_module_name() << "\", now has the id "
                                      << module.get_module_id() << log_end;
 }
 
+void graph::renumber_top_id(graph_module& module) {
+  // Older files wrapped their counter past it and gave it out twice.
+  module.set_module_id(take_module_id());
+  log_warning.begin_message("graph") << "graph \"" << name_ << "\": the module \"" << module.get_module_name()
+                                     << "\" holds the id " << top_id << ", the top of the range; it now has the id "
+                                     << module.get_module_id() << log_end;
+}
+
 std::int64_t graph::least_free_id(bool modules) const {
+  // The top id is no module's or link's for long: its holder is given
+  // another as it is read.
+  const auto above = [](std::int64_t least, std::int32_t id) {
+    return id == top_id ? least : std::max<std::int64_t>(least, std::int64_t{id} + 1);
+  };
   std::int64_t least = 0;
   if (modules)
-    for (const auto& m : modules_) least = std::max<std::int64_t>(least, std::int64_t{m->get_module_id()} + 1);
+    for (const auto& m : modules_) least = above(least, m->get_module_id());
   else
-    for (const link& l : links_) least = std::max<std::int64_t>(least, std::int64_t{l.link_id} + 1);
+    for (const link& l : links_) least = above(least, l.link_id);
   return least;
 }
 
 std::int32_t graph::counter_at_least(std::int32_t saved, std::int64_t least) {
-  if (least > std::numeric_limits<std::int32_t>::max()) least = std::numeric_limits<std::int32_t>::max();
+  if (least > top_id) least = top_id;
   return std::max(saved, static_cast<std::int32_t>(least));
 }
 
@@ -312,6 +341,7 @@ void graph::read(std::istream& in) {
   // "<graph_manager>" is an older name of the same element.
   const std::string close = token == "<graph>" ? "</graph>" : "</graph_manager>";
   clear();
+  const record_namer record = [this] { return "graph \"" + name_ + "\" (id " + std::to_string(id_) + ")"; };
   // The least free module and link ids of what is read so far, kept as each
   // module or link joins (it changes no other's id): the counters follow
   // without a pass over the lists per element.
@@ -319,6 +349,11 @@ void graph::read(std::istream& in) {
   std::size_t modules_counted = 0;
   std::int64_t link_floor = 0;
   std::size_t links_counted = 0;
+  // The ids of the links read, which a later link may not take again.
+  std::unordered_set<std::int32_t> link_ids;
+  // The id the first module read with the top id was given: the links read
+  // after it that name it are its.
+  std::optional<std::int32_t> top_became;
   // A module ends at its closing tag, or at the next module, a link or a
   // counter of the graph, or the graph's end; a graph a module holds nests.
   const std::string open = token;
@@ -329,7 +364,7 @@ void graph::read(std::istream& in) {
   const auto read_module_item = [&](std::istream& item) {
     std::string item_token;
     item >> item_token;
-    check_token(item_token, "<module_type_name>", graph_source, __LINE__);
+    check_token(item_token, "<module_type_name>", record);
     std::string type_name;
     xml_utils::read_text_block(item, "module_type_name", type_name);
     graph_module* module = create_module_by_type_name(type_name, "");
@@ -341,9 +376,15 @@ void graph::read(std::istream& in) {
       module->update_all_parameters();
       const bool only_this_joined = modules_.size() == modules_counted + 1 && modules_.back().get() == module;
       if (!only_this_joined) module_floor = least_free_id(true);
-      next_module_id_ =
-          counter_at_least(next_module_id_, std::max(module_floor, std::int64_t{module->get_module_id()} + 1));
-      give_new_id_when_taken(*module);
+      const std::int32_t read_id = module->get_module_id();
+      next_module_id_ = counter_at_least(
+          next_module_id_, read_id == top_id ? module_floor : std::max(module_floor, std::int64_t{read_id} + 1));
+      if (read_id == top_id) {
+        renumber_top_id(*module);
+        if (!top_became) top_became = module->get_module_id();
+      } else {
+        give_new_id_when_taken(*module);
+      }
       module_floor = std::max(module_floor, std::int64_t{module->get_module_id()} + 1);
       modules_counted = modules_.size();
       lists_changed();
@@ -354,13 +395,16 @@ void graph::read(std::istream& in) {
         item >> item_token;
       }
     }
-    check_token(item_token, "</module_iter>", graph_source, __LINE__);
+    if (item_token != "</module_iter>" || !item)
+      check_record_close(met(item, item_token), "</module_iter>",
+                         module != nullptr ? module->record_name()
+                                           : record() + ", a module of the type \"" + type_name + "\"");
   };
   while (token != close && in >> token) {
     if (token == "<name>") {
-      read_name(in, token, "</name>", name_, graph_source, __LINE__);
+      read_name(in, token, "</name>", name_, record);
     } else if (token == "<id>") {
-      read_number(in, token, "</id>", id_, graph_source, __LINE__);
+      read_number(in, token, "</id>", id_, record);
     } else if (token == "<module_iter>") {
       const auto body = position_of(in);
       const text_section::stream_span extent =
@@ -379,41 +423,62 @@ void graph::read(std::istream& in) {
       token = "</module_iter>";
     } else if (token == "<module_link_iter>") {
       link read;
+      const record_namer link_record = [&] { return record() + ", a link"; };
       while (token != "</module_link_iter>" && in >> token) {
-        if (token == "<link_id>") read_number(in, token, "</link_id>", read.link_id, graph_source, __LINE__);
+        if (token == "<link_id>") read_number(in, token, "</link_id>", read.link_id, link_record);
         else if (token == "<src_module_id>")
-          read_number(in, token, "</src_module_id>", read.src_module_id, graph_source, __LINE__);
+          read_number(in, token, "</src_module_id>", read.src_module_id, link_record);
         else if (token == "<src_slot_idx>")
-          read_number(in, token, "</src_slot_idx>", read.src_slot_idx, graph_source, __LINE__);
+          read_number(in, token, "</src_slot_idx>", read.src_slot_idx, link_record);
         else if (token == "<dst_module_id>")
-          read_number(in, token, "</dst_module_id>", read.dst_module_id, graph_source, __LINE__);
+          read_number(in, token, "</dst_module_id>", read.dst_module_id, link_record);
         else if (token == "<dst_slot_idx>")
-          read_number(in, token, "</dst_slot_idx>", read.dst_slot_idx, graph_source, __LINE__);
+          read_number(in, token, "</dst_slot_idx>", read.dst_slot_idx, link_record);
       }
-      check_token(token, "</module_link_iter>", graph_source, __LINE__);
+      check_token(met(in, token), "</module_link_iter>", link_record);
+      if (top_became) {
+        if (read.src_module_id == top_id) read.src_module_id = *top_became;
+        if (read.dst_module_id == top_id) read.dst_module_id = *top_became;
+      }
       // A link the graph refuses (missing end, full slot, other data type,
       // cycle) is dropped.
       if (const link* made = connect(read.src_module_id, read.src_slot_idx, read.dst_module_id, read.dst_slot_idx)) {
-        if (read.link_id != -1) links_[static_cast<std::size_t>(made - links_.data())].link_id = read.link_id;
+        link& kept = links_[static_cast<std::size_t>(made - links_.data())];
+        const bool joined = links_.size() == links_counted + 1 && made == &links_.back();
+        if (joined) link_ids.insert(kept.link_id);
+        if (read.link_id != -1 && read.link_id != kept.link_id) {
+          if (read.link_id == top_id || link_ids.count(read.link_id) != 0) {
+            // A new link keeps the id the graph gave it, as a module would;
+            // a repeated one the id it has.
+            if (joined)
+              log_warning.begin_message("graph")
+                  << "graph \"" << name_ << '"'
+                  << (read.link_id == top_id ? ": a link holds the id " : ": two links hold the id ") << read.link_id
+                  << (read.link_id == top_id ? ", the top of the range; it" : "; the second") << " now has the id "
+                  << kept.link_id << log_end;
+          } else {
+            link_ids.erase(kept.link_id);
+            kept.link_id = read.link_id;
+            link_ids.insert(kept.link_id);
+          }
+        }
         // An existing link returned took the read id: count them all again.
-        if (links_.size() == links_counted + 1 && made == &links_.back())
-          link_floor = std::max(link_floor, std::int64_t{made->link_id} + 1);
-        else
-          link_floor = least_free_id(false);
+        if (joined) link_floor = std::max(link_floor, std::int64_t{kept.link_id} + 1);
+        else link_floor = least_free_id(false);
         links_counted = links_.size();
         next_link_id_ = counter_at_least(next_link_id_, link_floor);
       }
     } else if (token == "<next_module_id>") {
       std::int32_t saved = next_module_id_;
-      read_number(in, token, "</next_module_id>", saved, graph_source, __LINE__);
+      read_number(in, token, "</next_module_id>", saved, record);
       next_module_id_ = counter_above_read_ids(saved, true);
     } else if (token == "<next_link_id>") {
       std::int32_t saved = next_link_id_;
-      read_number(in, token, "</next_link_id>", saved, graph_source, __LINE__);
+      read_number(in, token, "</next_link_id>", saved, record);
       next_link_id_ = counter_above_read_ids(saved, false);
     }
   }
-  if (token != close) report_assertion(false, "token == close_token", graph_source, __LINE__, nullptr);
+  check_token(met(in, token), close, record);
 }
 
 }  // namespace oxel::graph

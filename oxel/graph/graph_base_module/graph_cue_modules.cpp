@@ -7,7 +7,6 @@
 namespace oxel::graph {
 
 namespace {
-constexpr const char* source_file = "oxel/graph/graph_base_module/graph_cue_modules";
 // The cue system's list of every cue, in the list's order.
 constexpr int all_cues_list = -1;
 }  // namespace
@@ -56,9 +55,7 @@ void graph_cue_module::on_notification(const notifier* /*sender*/, const std::st
 }
 
 void graph_cue_module::read(std::istream& in) {
-  static constexpr envelope_checks checks{source_file, "token == ::std::string( \"</base>\" )",
-                                          "token == \"</graph_cue_module>\""};
-  read_base(in, "graph_cue_module", nullptr, &checks);
+  read_base(in, "graph_cue_module");
 }
 
 void register_cue_module_type() {

@@ -23,16 +23,13 @@ constexpr const char* dirty_message = "DIRTY_NOTIFICATION_MESSAGE";
 input_device::input_device_manager& devices() { return *singleton<input_device::input_device_manager>::get_instance(); }
 
 constexpr const char* family_tag = "graph_device_module";
-constexpr const char* source_file = "oxel/graph/graph_base_module/graph_device_modules";
 
 }  // namespace
 
 void graph_device_module::write(std::ostream& out) const { write_base(out, family_tag); }
 
 void graph_device_module::read(std::istream& in) {
-  static constexpr envelope_checks checks{source_file, "token == ::oxel::xml_utils::get_close_tag( \"base\" )",
-                                          "token == ::oxel::xml_utils::get_close_tag( \"graph_device_module\" )"};
-  read_base(in, family_tag, nullptr, &checks);
+  read_base(in, family_tag);
 }
 
 void graph_device_module::write_element(std::ostream& out, const char* tag) const {
@@ -40,7 +37,7 @@ void graph_device_module::write_element(std::ostream& out, const char* tag) cons
 }
 
 void graph_device_module::read_element(std::istream& in, const char* tag) {
-  read_wrapped_element(in, tag, [this](std::istream& i) { graph_device_module::read(i); }, source_file);
+  read_wrapped_element(in, tag, [this](std::istream& i) { graph_device_module::read(i); }, *this);
 }
 
 void input_device_choice::on_notification(const notifier* /*sender*/, const std::string& text) {

@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include "oxel/assert.h"
 #include "oxel/gl/state_keeper.h"
 #include "oxel/graph/graph_manager.h"
 #include "oxel/graph/rgba_shader_sources.h"
@@ -14,7 +13,6 @@ namespace oxel::graph {
 
 namespace {
 
-constexpr const char* source_file = "oxel/graph/graph_base_module/graph_fx_modules_impl";
 constexpr auto texture_type = graph_data_type::texture;
 
 // The picture a slot holds; none (invalid) for another value or an empty slot.
@@ -36,7 +34,7 @@ void read_wrapped(std::istream& in, const char* open, const char* close, graph_i
   m.graph_image_processing_module::read(in);
   token.clear();
   in >> token;
-  report_assertion(token == close, "token == close_tag", source_file, __LINE__, nullptr);
+  if (token != close) check_record_close(token, close, m.record_name());
 }
 
 // The shared programs are compiled by the first constructor that runs with a

@@ -6,17 +6,16 @@
 #include <memory>
 
 #include "oxel/assert.h"
+#include "oxel/graph/graph_module.h"
 
 namespace oxel::graph {
 
 namespace {
 
-constexpr const char* source_file = "oxel/graph/graph_base_module/graph_image_processing_module_impl";
-
-void expect_close(std::istream& in, const char* close, unsigned line) {
+void expect_close(std::istream& in, const char* close, const graph_module& module) {
   std::string token;
   in >> token;
-  report_assertion(token == close, "token == close_tag", source_file, line, nullptr);
+  if (token != close) check_record_close(token, close, module.record_name());
 }
 
 }  // namespace
@@ -116,12 +115,12 @@ void graph_image_processing_module::write(std::ostream& out) const {
 bool graph_image_processing_module::read_size_tag(std::istream& in, const std::string& token) {
   if (token == "<render_size_policy>") {
     in >> render_size_policy_;
-    expect_close(in, "</render_size_policy>", __LINE__);
+    expect_close(in, "</render_size_policy>", *this);
     return true;
   }
   if (token == "<custom_render_size>") {
     in >> custom_width_ >> custom_height_;
-    expect_close(in, "</custom_render_size>", __LINE__);
+    expect_close(in, "</custom_render_size>", *this);
     return true;
   }
   return false;
@@ -136,7 +135,8 @@ void graph_image_processing_module::read(std::istream& in) {
     return;
   }
   while (in >> token && token != "</graph_image_processing_module>") read_size_tag(in, token);
-  report_assertion(token == "</graph_image_processing_module>", "token == close_tag", source_file, __LINE__, nullptr);
+  if (token != "</graph_image_processing_module>")
+    check_record_close(in ? token : std::string(), "</graph_image_processing_module>", record_name());
   graph_module::read(in);
 }
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <sstream>
 
-#include "oxel/assert.h"
 #include "oxel/graph/graph_manager.h"
 #include "oxel/log_manager.h"
 #include "oxel/singleton.h"
@@ -19,13 +18,11 @@ namespace {
 constexpr std::int32_t numeric_output = 100;
 constexpr std::int32_t blobs_output = 101;
 constexpr std::int32_t string_output = 102;
-constexpr const char* network_source = "oxel/graph/graph_base_module/graph_network_modules";
-
-// Reads one token and checks it is `expected`, reporting it otherwise.
-void expect_token(std::istream& in, const std::string& expected, const char* check, unsigned line) {
+// Reads one token and checks it is `expected`, logging it otherwise.
+void expect_token(std::istream& in, const std::string& expected, const graph_module& module) {
   std::string token;
   in >> token;
-  if (token != expected) report_assertion(false, check, network_source, line, nullptr);
+  if (token != expected) check_record_close(token, expected, module.record_name());
 }
 
 std::string local_host_name() {
@@ -50,11 +47,10 @@ void graph_network_module::read_network_element(std::istream& in, const std::str
     in.seekg(at);
     return;
   }
-  expect_token(in, "<base>", "token == \"<base>\"", __LINE__);
+  expect_token(in, "<base>", *this);
   read_base(in, "graph_network_module");
-  expect_token(in, "</base>", "token == \"</base>\"", __LINE__);
-  expect_token(in, xml_utils::get_close_tag(tag), "token == ::oxel::xml_utils::get_close_tag( module_name )",
-               __LINE__);
+  expect_token(in, "</base>", *this);
+  expect_token(in, xml_utils::get_close_tag(tag), *this);
 }
 
 void graph_network_host_info_module::create_slots() {

@@ -8,7 +8,6 @@ namespace oxel::graph {
 namespace {
 
 constexpr const char* family_tag = "graph_serializer_module";
-constexpr const char* source_file = "oxel/graph/graph_base_module/graph_serializer_modules";
 
 }  // namespace
 
@@ -17,7 +16,7 @@ void graph_serializer_module::write(std::ostream& out) const {
 }
 
 void graph_serializer_module::read(std::istream& in) {
-  read_wrapped_element(in, element_tag(), [this](std::istream& i) { read_base(i, family_tag); }, source_file);
+  read_wrapped_element(in, element_tag(), [this](std::istream& i) { read_base(i, family_tag); }, *this);
 }
 
 void graph_data_serializer_module::create_slots() {

@@ -6,7 +6,6 @@
 #include <memory>
 #include <numbers>
 
-#include "oxel/assert.h"
 #include "oxel/graph/graph_manager.h"
 #include "oxel/timing/clock.h"
 
@@ -15,7 +14,6 @@ namespace oxel::graph {
 namespace {
 
 constexpr auto numeric = graph_data_type::numeric;
-constexpr const char* source_file = "oxel/graph/graph_base_module/graph_signal_generator_modules";
 
 float parameter_or(const graph_module& m, int id, float fallback) {
   const auto* p = m.get_auto_parameter_float(id);
@@ -87,9 +85,7 @@ void read_curves(std::istream& in, color_curves& curves) {
 // ---- Periodic waveforms ----
 
 void graph_signal_generator_module::read(std::istream& in) {
-  static constexpr envelope_checks checks{source_file, "token == ::std::string( \"</base>\" )",
-                                          "token == \"</graph_signal_generator_module>\""};
-  read_base(in, "graph_signal_generator_module", nullptr, &checks);
+  read_base(in, "graph_signal_generator_module");
 }
 
 void graph_signal_generator_module::create_slots() {
@@ -231,27 +227,19 @@ void graph_curve_generator_module::write(std::ostream& out) const {
 }
 
 void graph_curve_generator_module::read(std::istream& in) {
-  static constexpr envelope_checks checks{source_file, "token == ::std::string( \"</base>\" )",
-                                          "token == \"</graph_curve_generator_module>\""};
-  read_base(
-      in, "graph_curve_generator_module",
-      [this](std::istream& i, const std::string& token) {
-        if (token != "<curve>") return;
-        read_curves(i, curves_);
-        std::string close;
-        i >> close;
-        report_assertion(close == "</curve>", "token == ::std::string( \"</curve>\" )", source_file, __LINE__,
-                         nullptr);
-      },
-      &checks);
+  read_base(in, "graph_curve_generator_module", [this](std::istream& i, const std::string& token) {
+    if (token != "<curve>") return;
+    read_curves(i, curves_);
+    std::string close;
+    i >> close;
+    check_record_close(close, "</curve>", record_name());
+  });
 }
 
 // ---- The random generator ----
 
 void graph_rand_generator_module::read(std::istream& in) {
-  static constexpr envelope_checks checks{source_file, "token == ::std::string( \"</base>\" )",
-                                          "token == \"</graph_rand_generator_module>\""};
-  read_base(in, "graph_rand_generator_module", nullptr, &checks);
+  read_base(in, "graph_rand_generator_module");
 }
 
 void graph_rand_generator_module::create_slots() { output_slots.push_back(graph_slot::of_type(0, numeric, "", true)); }

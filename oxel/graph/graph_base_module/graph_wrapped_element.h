@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "oxel/assert.h"
+#include "oxel/graph/graph_module.h"
 #include "oxel/xml_utils.h"
 
 namespace oxel::graph {
@@ -21,9 +21,9 @@ inline void write_wrapped_element(std::ostream& out, const std::string& tag,
 
 // Reads that form: without "<tag>" first the stream is rewound for another
 // reader; other tokens are skipped; each "base" section is the family's
-// element. A missing closing tag is reported from `source` and reading goes on.
+// element. A missing closing tag is logged, naming `module`, and reading goes on.
 inline void read_wrapped_element(std::istream& in, const std::string& tag,
-                                 const std::function<void(std::istream&)>& read_family, const char* source) {
+                                 const std::function<void(std::istream&)>& read_family, const graph_module& module) {
   const std::string open = xml_utils::get_open_tag(tag);
   const std::string close = xml_utils::get_close_tag(tag);
   const std::streampos at = in.tellg();
@@ -38,11 +38,9 @@ inline void read_wrapped_element(std::istream& in, const std::string& tag,
     read_family(in);
     token.clear();
     in >> token;
-    if (token != "</base>")
-      report_assertion(false, "token == ::oxel::xml_utils::get_close_tag( \"base\" )", source, __LINE__, nullptr);
+    if (token != "</base>") check_record_close(token, "</base>", module.record_name());
   }
-  if (token != close)
-    report_assertion(false, "token == ::oxel::xml_utils::get_close_tag( module_name )", source, __LINE__, nullptr);
+  if (token != close) check_record_close(in ? token : std::string(), close, module.record_name());
 }
 
 }  // namespace oxel::graph

@@ -5,7 +5,6 @@
 #include <sstream>
 #include <vector>
 
-#include "oxel/assert.h"
 #include "oxel/graph/auto_parameter_registry.h"
 #include "oxel/graph/graph_module_plugins.h"
 #include "oxel/log_stream.h"
@@ -15,8 +14,6 @@
 namespace oxel::graph {
 
 namespace {
-
-constexpr const char* source_file = "oxel/graph/plugin/graph_plugin_module_impl";
 
 // A text field of a record: up to its first NUL, never past the field.
 std::string field_text(const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); }
@@ -196,12 +193,10 @@ void graph_plugin_module::read(std::istream& in) {
       graph_module::read(in);
       apply_all_parameters();
       in >> token;
-      report_assertion(token == "</graph_module_base>", "token == ::std::string( \"</graph_module_base>\" )",
-                       source_file, __LINE__, nullptr);
+      check_record_close(token, "</graph_module_base>", record_name());
     }
   }
-  report_assertion(token == "</graph_plugin_module>", "token == ::std::string( \"</graph_plugin_module>\" )",
-                   source_file, __LINE__, nullptr);
+  check_record_close(in ? token : std::string(), "</graph_plugin_module>", record_name());
 }
 
 }  // namespace oxel::graph

@@ -124,11 +124,11 @@ void particle_booster::write(std::ostream& out) const {
 void particle_booster::read(std::istream& in) {
   const auto modifier = [](std::istream& s, const char* close, std::uint32_t& field) {
     std::int32_t v = 0;
-    read_tag_value(s, close, v, booster_source, __LINE__);
+    read_tag_value(s, close, v, booster_source);
     field = static_cast<std::uint32_t>(v);
   };
   read_particle_element(
-      in, "particle_booster", booster_source,
+      in, "particle_booster",
       {{"<base_v2>", [this](std::istream& s) { particle_state_module::read(s); }},
        {"<base>", [this](std::istream& s) { particle_module::read(s); }}},
       [&](std::istream& s, const std::string& token) {
@@ -136,15 +136,15 @@ void particle_booster::read(std::istream& in) {
           modifier(s, "</color_modifier>", data.color_modifier);
         } else if (token == "<color_value>") {
           s >> data.color_value.x >> data.color_value.y;
-          read_tag_value(s, "</color_value>", data.color_value.z, booster_source, __LINE__);
+          read_tag_value(s, "</color_value>", data.color_value.z, booster_source);
         } else if (token == "<alpha_modifier>") {
           modifier(s, "</alpha_modifier>", data.alpha_modifier);
         } else if (token == "<alpha_value>") {
-          read_tag_value(s, "</alpha_value>", data.alpha_value, booster_source, __LINE__);
+          read_tag_value(s, "</alpha_value>", data.alpha_value, booster_source);
         } else if (token == "<size_modifier>") {
           modifier(s, "</size_modifier>", data.size_modifier);
         } else if (token == "<size_value>") {
-          read_tag_value(s, "</size_value>", data.size_value, booster_source, __LINE__);
+          read_tag_value(s, "</size_value>", data.size_value, booster_source);
         }
       });
 }

@@ -49,7 +49,7 @@ void particle_collision::write(std::ostream& out) const {
 }
 
 void particle_collision::read(std::istream& in) {
-  read_particle_element(in, "particle_collision", collision_source,
+  read_particle_element(in, "particle_collision",
                         {{"<base_v2>", [this](std::istream& s) { particle_branch_module::read(s); }}});
 }
 
@@ -65,7 +65,7 @@ void particle_collision::write_settings(std::ostream& out,
 void particle_collision::read_settings(std::istream& in, const std::function<void(std::istream&)>& read_base_element) {
   const std::string source = source_of(class_name());
   const std::vector<particle_setting> own = settings();
-  read_particle_element(in, class_name(), source.c_str(), {{"<base>", read_base_element}},
+  read_particle_element(in, class_name(), {{"<base>", read_base_element}},
                         [&](std::istream& s, const std::string& token) { read_setting(s, own, token, source.c_str()); });
 }
 

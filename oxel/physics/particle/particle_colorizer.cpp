@@ -68,13 +68,13 @@ void particle_colorizer::write(std::ostream& out) const {
 }
 
 void particle_colorizer::read(std::istream& in) {
-  read_particle_element(in, "particle_colorizer", colorizer_source,
+  read_particle_element(in, "particle_colorizer",
                         {{"<base>", [this](std::istream& s) { particle_processing_module::read(s); }}},
                         [this](std::istream& s, const std::string& token) {
                           if (token != "<color>") return;
                           cuda_kernels::float3_interpolator c = color;
                           s >> c.interpolation >> c.min.x >> c.min.y >> c.min.z >> c.max.x >> c.max.y >> c.max.z;
-                          read_tag_value(s, "</color>", c.param, colorizer_source, __LINE__);
+                          read_tag_value(s, "</color>", c.param, colorizer_source);
                           if (s) color = c;
                           s.clear();
                         });

@@ -145,27 +145,26 @@ void particle_conditions_module::read(std::istream& in) {
   in.seekg(at);
   reading_ = true;
   const bool read = read_particle_element(
-      in, "particle_conditions_module", conditions_source,
+      in, "particle_conditions_module",
       {{"<base_v3>", [this](std::istream& s) { particle_branch_module::read(s); }}},
       [this](std::istream& s, const std::string& token) {
         if (token == "<verify_conditions_mode>") {
-          read_tag_value(s, "</verify_conditions_mode>", verify_conditions_mode, conditions_source, __LINE__);
+          read_tag_value(s, "</verify_conditions_mode>", verify_conditions_mode, conditions_source);
         } else if (token == "<condition>") {
           cuda_kernels::parameter_condition c{0, 0, 0.0f, 0.0f, 1.0f};
           std::string inner;
           while (s >> inner && inner != "</condition>") {
             if (inner == "<conditional_property>")
-              read_tag_value(s, "</conditional_property>", c.conditional_property, conditions_source, __LINE__);
+              read_tag_value(s, "</conditional_property>", c.conditional_property, conditions_source);
             else if (inner == "<conditional_statement_type>")
-              read_tag_value(s, "</conditional_statement_type>", c.conditional_statement_type, conditions_source,
-                             __LINE__);
-            else if (inner == "<input>") read_tag_value(s, "</input>", c.input, conditions_source, __LINE__);
-            else if (inner == "<low_value>") read_tag_value(s, "</low_value>", c.low_value, conditions_source, __LINE__);
+              read_tag_value(s, "</conditional_statement_type>", c.conditional_statement_type, conditions_source);
+            else if (inner == "<input>") read_tag_value(s, "</input>", c.input, conditions_source);
+            else if (inner == "<low_value>") read_tag_value(s, "</low_value>", c.low_value, conditions_source);
             else if (inner == "<high_value>")
-              read_tag_value(s, "</high_value>", c.high_value, conditions_source, __LINE__);
+              read_tag_value(s, "</high_value>", c.high_value, conditions_source);
             else if (inner == "<particle_property_type>") {
               int older = 0;
-              read_tag_value(s, "</particle_property_type>", older, conditions_source, __LINE__);
+              read_tag_value(s, "</particle_property_type>", older, conditions_source);
               if (older == 10) c.conditional_property = 0;
               else if (older == 8) c.conditional_property = 1;
               else if (older == 7) c.conditional_property = 2;

@@ -1,18 +1,32 @@
 #include "oxel/physics/particle/particle_element.h"
 
-#include "oxel/assert.h"
+#include "oxel/graph/graph_module.h"
 
 namespace oxel::physics::particle {
 
-bool check_close_tag(const std::string& token, const std::string& expected, const char* source, unsigned line) {
-  if (token == expected) return true;
-  const std::string expression = "token == \"" + expected + "\"";
-  report_assertion(false, expression.c_str(), source, line, nullptr);
-  return false;
+namespace {
+
+// The element a reader's source name reads: "particle_emitter" for
+// "oxel/physics/particle/particle_emitter_impl".
+std::string element_of(const std::string& source) {
+  std::string name = source.substr(source.find_last_of('/') + 1);
+  const std::string suffix = "_impl";
+  if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+    name.resize(name.size() - suffix.size());
+  return name;
 }
 
-bool read_particle_element(std::istream& in, const std::string& name, const char* source,
-                           const std::vector<element_base>& bases,
+bool check_element_close(const std::string& token, const std::string& expected, const std::string& element) {
+  return token == expected || graph::check_record_close(token, expected, "particle record <" + element + ">");
+}
+
+}  // namespace
+
+bool check_close_tag(const std::string& token, const std::string& expected, const char* source) {
+  return token == expected || check_element_close(token, expected, element_of(source));
+}
+
+bool read_particle_element(std::istream& in, const std::string& name, const std::vector<element_base>& bases,
                            const std::function<void(std::istream&, const std::string&)>& own_tag) {
   const std::string open = '<' + name + '>';
   const std::string close = "</" + name + '>';
@@ -32,12 +46,12 @@ bool read_particle_element(std::istream& in, const std::string& name, const char
       base->read(in);
       token.clear();
       in >> token;
-      check_close_tag(token, "</" + base->tag.substr(1), source, __LINE__);
+      check_element_close(token, "</" + base->tag.substr(1), name);
     } else if (own_tag) {
       own_tag(in, token);
     }
   }
-  check_close_tag(token, close, source, __LINE__);
+  check_element_close(in ? token : std::string(), close, name);
   return true;
 }
 

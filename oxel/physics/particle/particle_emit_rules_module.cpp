@@ -93,13 +93,10 @@ void write_float3_course(std::ostream& out, const char* tag, const cuda_kernels:
       << f.param << "\n</" << tag << ">\n";
 }
 
-void close_tag(std::istream& in, const std::string& expected, unsigned line) {
+void close_tag(std::istream& in, const std::string& expected) {
   std::string token;
   in >> token;
-  if (token != expected) {
-    const std::string expression = "token == ::std::string( \"" + expected + "\" )";
-    report_assertion(false, expression.c_str(), rules_source, line, nullptr);
-  }
+  check_close_tag(token, expected, rules_source);
 }
 
 }  // namespace
@@ -256,7 +253,7 @@ void particle_emit_rules_module::read(std::istream& in) {
     if (!v2 && token != std::string("<") + name + ">") return false;
     in >> f.interpolation >> f.min >> f.max;
     if (v2) in >> f.param;
-    close_tag(in, std::string("</") + name + (v2 ? "_v2>" : ">"), __LINE__);
+    close_tag(in, std::string("</") + name + (v2 ? "_v2>" : ">"));
     return true;
   };
   const auto float3_course_tag = [&](const std::string& token, const char* name, cuda_kernels::float3_interpolator& f) {
@@ -264,11 +261,11 @@ void particle_emit_rules_module::read(std::istream& in) {
     if (!v2 && token != std::string("<") + name + ">") return false;
     in >> f.interpolation >> f.min.x >> f.min.y >> f.min.z >> f.max.x >> f.max.y >> f.max.z;
     if (v2) in >> f.param;
-    close_tag(in, std::string("</") + name + (v2 ? "_v2>" : ">"), __LINE__);
+    close_tag(in, std::string("</") + name + (v2 ? "_v2>" : ">"));
     return true;
   };
   read_particle_element(
-      in, "particle_emit_rules_module", rules_source,
+      in, "particle_emit_rules_module",
       {{"<base>", [this](std::istream& s) { particle_module::read(s); }},
        {"<base_v2>", [this](std::istream& s) { particle_state_module::read(s); }}},
       [&](std::istream& s, const std::string& token) {
@@ -281,9 +278,9 @@ void particle_emit_rules_module::read(std::istream& in) {
             float* pair = inner == "<theta>" ? theta : inner == "<phi>" ? phi : inner == "<velocity>" ? velocity : nullptr;
             if (pair == nullptr) continue;
             s >> pair[0] >> pair[1];
-            close_tag(s, "</" + inner.substr(1), __LINE__);
+            close_tag(s, "</" + inner.substr(1));
           }
-          check_close_tag(inner, "</spherical_blaster>", rules_source, __LINE__);
+          check_close_tag(inner, "</spherical_blaster>", rules_source);
           rules.velocity_mode = 0;
           for (int k = 0; k < 2; ++k) {
             rules.theta[k] = theta[k];
@@ -292,14 +289,14 @@ void particle_emit_rules_module::read(std::istream& in) {
           }
         } else if (token == "<channel>") {
           read_small_numbers(s, &rules.channel, 1);
-          close_tag(s, "</channel>", __LINE__);
+          close_tag(s, "</channel>");
         } else if (token == "<lifetime>" || token == "<mass>") {
           float* pair = token == "<lifetime>" ? rules.lifetime : rules.mass;
           s >> pair[0] >> pair[1];
-          close_tag(s, "</" + token.substr(1), __LINE__);
+          close_tag(s, "</" + token.substr(1));
         } else if (token == "<sprite_index>") {
           read_small_numbers(s, rules.sprite_index, 2);
-          close_tag(s, "</sprite_index>", __LINE__);
+          close_tag(s, "</sprite_index>");
         } else if (float_course_tag(token, "size", rules.size) || float3_course_tag(token, "color", rules.color) ||
                    float_course_tag(token, "alpha", rules.alpha) ||
                    float3_course_tag(token, "rotation_axis", rules.rotation_axis) ||

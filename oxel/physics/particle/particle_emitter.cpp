@@ -177,14 +177,14 @@ void particle_emitter::read(std::istream& in) {
   }
   in.seekg(start);
   pool_size = 0;
-  read_particle_element(in, "particle_emitter", emitter_source,
+  read_particle_element(in, "particle_emitter",
                         {{"<base>", [this](std::istream& s) { particle_processing_module::read(s); }}},
                         [this](std::istream& s, const std::string& token) {
                           if (token == "<pool_size>") {
-                            read_tag_value(s, "</pool_size>", pool_size, emitter_source, __LINE__);
+                            read_tag_value(s, "</pool_size>", pool_size, emitter_source);
                           } else if (token == "<rate>") {
                             float r = 0.0f;
-                            read_tag_value(s, "</rate>", r, emitter_source, __LINE__);
+                            read_tag_value(s, "</rate>", r, emitter_source);
                             rate = r > 0.0f ? r : 0.0f;
                           }
                         });

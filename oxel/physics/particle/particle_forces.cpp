@@ -38,7 +38,7 @@ void particle_force::write(std::ostream& out) const {
 }
 
 void particle_force::read(std::istream& in) {
-  read_particle_element(in, "particle_force", force_source,
+  read_particle_element(in, "particle_force",
                         {{"<base>", [this](std::istream& s) { particle_processing_module::read(s); }}});
 }
 
@@ -76,7 +76,7 @@ void particle_force::read_settings(std::istream& in,
                                    const std::function<void(std::istream&, const std::string&)>& own_tag) {
   const std::string source = source_of(class_name());
   const std::vector<particle_setting> own = settings();
-  read_particle_element(in, class_name(), source.c_str(),
+  read_particle_element(in, class_name(),
                         {{"<base>", [this](std::istream& s) { particle_force::read(s); }}},
                         [&](std::istream& s, const std::string& token) {
                           if (!read_setting(s, own, token, source.c_str()) && own_tag) own_tag(s, token);

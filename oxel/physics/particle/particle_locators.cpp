@@ -22,13 +22,10 @@ std::array<float, 3> as_array(const float3& v) { return {v.x, v.y, v.z}; }
 
 std::string source_of(const char* class_name) { return std::string("oxel/physics/particle/") + class_name + "_impl"; }
 
-void check_close(std::istream& in, const std::string& expected, const std::string& source, unsigned line) {
+void check_close(std::istream& in, const std::string& expected, const std::string& source) {
   std::string token;
   in >> token;
-  if (token != expected) {
-    const std::string expression = "token == ::std::string( \"" + expected + "\" )";
-    report_assertion(false, expression.c_str(), source.c_str(), line, nullptr);
-  }
+  check_close_tag(token, expected, source.c_str());
 }
 
 }  // namespace
@@ -42,7 +39,7 @@ void particle_locator::write(std::ostream& out) const {
 }
 
 void particle_locator::read(std::istream& in) {
-  read_particle_element(in, "particle_locator", locator_source,
+  read_particle_element(in, "particle_locator",
                         {{"<base_v3>", [this](std::istream& s) { particle_processing_module::read(s); }}});
 }
 
@@ -134,7 +131,7 @@ void particle_locator::write_settings(std::ostream& out) const {
 void particle_locator::read_settings(std::istream& in) {
   const std::string source = source_of(class_name());
   const std::vector<setting> own = settings();
-  read_particle_element(in, element_tag(), source.c_str(),
+  read_particle_element(in, element_tag(),
                         {{"<base>", [this](std::istream& s) { particle_locator::read(s); }}},
                         [&](std::istream& s, const std::string& token) {
                           for (const setting& k : own) {
@@ -147,7 +144,7 @@ void particle_locator::read_settings(std::istream& in) {
                             } else {
                               s >> *static_cast<std::int32_t*>(k.field);
                             }
-                            check_close(s, std::string("</") + k.tag + ">", source, __LINE__);
+                            check_close(s, std::string("</") + k.tag + ">", source);
                             return;
                           }
                         });

@@ -37,7 +37,7 @@ void read_module_name(std::istream& in, graph::graph_module& m) {
   m.set_module_name(line);
   std::string token;
   in >> token;
-  check_close_tag(token, "</module_name>", module_source, __LINE__);
+  check_close_tag(token, "</module_name>", module_source);
 }
 
 }  // namespace
@@ -88,12 +88,12 @@ void particle_module::write(std::ostream& out) const {
 }
 
 void particle_module::read(std::istream& in) {
-  read_particle_element(in, "particle_module", module_source,
+  read_particle_element(in, "particle_module",
                         {{"<base>", [this](std::istream& s) { graph_module::read(s); }}},
                         [this](std::istream& s, const std::string& token) {
                           if (token == "<module_id>") {
                             int id = -1;
-                            read_tag_value(s, "</module_id>", id, module_source, __LINE__);
+                            read_tag_value(s, "</module_id>", id, module_source);
                             set_module_id(id);
                           } else if (token == "<module_name>") {
                             read_module_name(s, *this);
@@ -101,11 +101,11 @@ void particle_module::read(std::istream& in) {
                             int x = 0;
                             s >> x;
                             int y = 0;
-                            read_tag_value(s, "</position>", y, module_source, __LINE__);
+                            read_tag_value(s, "</position>", y, module_source);
                             set_position(x, y);
                           } else if (token == "<is_selected>") {
                             std::string flag;
-                            read_tag_value(s, "</is_selected>", flag, module_source, __LINE__);
+                            read_tag_value(s, "</is_selected>", flag, module_source);
                             is_selected = flag == "1" || flag == "true";
                           }
                         });
@@ -120,7 +120,7 @@ void particle_source_module::write(std::ostream& out) const {
 }
 
 void particle_source_module::read(std::istream& in) {
-  read_particle_element(in, "particle_source_module", "oxel/physics/particle/particle_source_module_impl",
+  read_particle_element(in, "particle_source_module",
                         {{"<base>", [this](std::istream& s) { particle_module::read(s); }}});
 }
 
@@ -131,7 +131,7 @@ void particle_state_module::write(std::ostream& out) const {
 }
 
 void particle_state_module::read(std::istream& in) {
-  read_particle_element(in, "particle_state_module", "oxel/physics/particle/particle_state_module_impl",
+  read_particle_element(in, "particle_state_module",
                         {{"<base>", [this](std::istream& s) { particle_module::read(s); }}});
 }
 
@@ -149,7 +149,7 @@ void particle_processing_module::write(std::ostream& out) const {
 }
 
 void particle_processing_module::read(std::istream& in) {
-  read_particle_element(in, "particle_processing_module", "oxel/physics/particle/particle_processing_module_impl",
+  read_particle_element(in, "particle_processing_module",
                         {{"<base>", [this](std::istream& s) { particle_module::read(s); }}});
 }
 
@@ -259,7 +259,7 @@ void particle_branch_module::write(std::ostream& out) const {
 }
 
 void particle_branch_module::read(std::istream& in) {
-  read_particle_element(in, "particle_branch_module", "oxel/physics/particle/particle_branch_module_impl",
+  read_particle_element(in, "particle_branch_module",
                         {{"<base>", [this](std::istream& s) { particle_processing_module::read(s); }}});
 }
 

@@ -257,7 +257,7 @@ void particle_primitive_source::write(std::ostream& out) const {
 }
 
 void particle_primitive_source::read(std::istream& in) {
-  read_particle_element(in, "particle_primitive_source", primitive_source_file,
+  read_particle_element(in, "particle_primitive_source",
                         {{"<base>", [this](std::istream& s) { particle_source_module::read(s); }}});
 }
 

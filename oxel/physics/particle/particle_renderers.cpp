@@ -111,7 +111,7 @@ void particle_renderer::write(std::ostream& out) const {
 }
 
 void particle_renderer::read(std::istream& in) {
-  read_particle_element(in, "particle_renderer", renderer_source,
+  read_particle_element(in, "particle_renderer",
                         {{"<base>", [this](std::istream& s) { particle_processing_module::read(s); }}});
 }
 
@@ -324,16 +324,16 @@ void particle_point_renderer::write(std::ostream& out) const {
 }
 
 void particle_point_renderer::read(std::istream& in) {
-  read_particle_element(in, "particle_point_renderer", point_source,
+  read_particle_element(in, "particle_point_renderer",
                         {{"<base>", [this](std::istream& s) { particle_renderer::read(s); }}},
                         [this](std::istream& s, const std::string& token) {
-                          if (token == "<point_size>") read_tag_value(s, "</point_size>", point_size, point_source, __LINE__);
+                          if (token == "<point_size>") read_tag_value(s, "</point_size>", point_size, point_source);
                           else if (token == "<blending_mode>")
-                            read_tag_value(s, "</blending_mode>", blending_mode, point_source, __LINE__);
+                            read_tag_value(s, "</blending_mode>", blending_mode, point_source);
                           else if (token == "<smoothness>")
-                            read_tag_value(s, "</smoothness>", smoothness, point_source, __LINE__);
+                            read_tag_value(s, "</smoothness>", smoothness, point_source);
                           else if (token == "<brightness>")
-                            read_tag_value(s, "</brightness>", brightness, point_source, __LINE__);
+                            read_tag_value(s, "</brightness>", brightness, point_source);
                         });
 }
 
@@ -419,14 +419,14 @@ void particle_trail_renderer::write(std::ostream& out) const {
 }
 
 void particle_trail_renderer::read(std::istream& in) {
-  read_particle_element(in, "particle_trail_renderer", trail_source,
+  read_particle_element(in, "particle_trail_renderer",
                         {{"<base>", [this](std::istream& s) { particle_renderer::read(s); }}},
                         [this](std::istream& s, const std::string& token) {
-                          if (token == "<line_width>") read_tag_value(s, "</line_width>", line_width, trail_source, __LINE__);
+                          if (token == "<line_width>") read_tag_value(s, "</line_width>", line_width, trail_source);
                           else if (token == "<blending_mode>")
-                            read_tag_value(s, "</blending_mode>", blending_mode, trail_source, __LINE__);
+                            read_tag_value(s, "</blending_mode>", blending_mode, trail_source);
                           else if (token == "<brightness>")
-                            read_tag_value(s, "</brightness>", brightness, trail_source, __LINE__);
+                            read_tag_value(s, "</brightness>", brightness, trail_source);
                         });
 }
 
@@ -658,25 +658,25 @@ void particle_sprite_renderer::read(std::istream& in) {
   std::array<std::string, slot_count> names;
   reading_ = true;
   read_particle_element(
-      in, "particle_sprite_renderer", sprite_source,
+      in, "particle_sprite_renderer",
       {{"<base>", [this](std::istream& s) { particle_renderer::read(s); }}},
       [this, &names](std::istream& s, const std::string& token) {
         if (token == "<blending_mode>") {
-          read_tag_value(s, "</blending_mode>", blending_mode, sprite_source, __LINE__);
+          read_tag_value(s, "</blending_mode>", blending_mode, sprite_source);
         } else if (token == "<velocity_rotation>") {
-          read_tag_value(s, "</velocity_rotation>", velocity_rotation, sprite_source, __LINE__);
+          read_tag_value(s, "</velocity_rotation>", velocity_rotation, sprite_source);
         } else if (token == "<billboard_render>") {
           int on = 1;
-          read_tag_value(s, "</billboard_render>", on, sprite_source, __LINE__);
+          read_tag_value(s, "</billboard_render>", on, sprite_source);
           billboard = on != 0;
         } else if (token == "<texture_resolution>") {
-          read_tag_value(s, "</texture_resolution>", texture_resolution, sprite_source, __LINE__);
+          read_tag_value(s, "</texture_resolution>", texture_resolution, sprite_source);
         } else if (token == "<sprite>") {
           int index = -1;
           std::string name;
           std::string inner;
           while (s >> inner && inner != "</sprite>") {
-            if (inner == "<index>") read_tag_value(s, "</index>", index, sprite_source, __LINE__);
+            if (inner == "<index>") read_tag_value(s, "</index>", index, sprite_source);
             else if (inner == "<name>") name = read_text_until(s, "</name>");
           }
           if (index >= 0 && index < slot_count) names[static_cast<std::size_t>(index)] = name;
@@ -692,7 +692,7 @@ void particle_sprite_renderer::read(std::istream& in) {
           s.clear();
           std::string close;
           s >> close;
-          check_close_tag(close, "</rendering_viewport>", sprite_source, __LINE__);
+          check_close_tag(close, "</rendering_viewport>", sprite_source);
         }
       });
   reading_ = false;

@@ -5,6 +5,7 @@
 
 #include "kernels/cuda/particle_records.h"
 #include "oxel/assert.h"
+#include "oxel/physics/particle/particle_element.h"
 
 namespace oxel::physics::particle {
 namespace {
@@ -19,12 +20,10 @@ const char* kind_name(particle_setting::kind_t kind) {
   }
 }
 
-void check_close(std::istream& in, const std::string& expected, const char* source, unsigned line) {
+void check_close(std::istream& in, const std::string& expected, const char* source) {
   std::string token;
   in >> token;
-  if (token == expected) return;
-  const std::string expression = "token == ::std::string( \"" + expected + "\" )";
-  report_assertion(false, expression.c_str(), source, line, nullptr);
+  check_close_tag(token, expected, source);
 }
 
 }  // namespace
@@ -115,7 +114,7 @@ bool read_setting(std::istream& in, const std::vector<particle_setting>& setting
       if (in >> v) *static_cast<std::int32_t*>(s.field) = v;
     }
     in.clear();
-    check_close(in, std::string("</") + s.tag + ">", source, __LINE__);
+    check_close(in, std::string("</") + s.tag + ">", source);
     return true;
   }
   return false;

@@ -38,7 +38,7 @@ void particle_spawner::write(std::ostream& out) const {
 }
 
 void particle_spawner::read(std::istream& in) {
-  read_particle_element(in, "particle_spawner", spawner_source,
+  read_particle_element(in, "particle_spawner",
                         {{"<base>", [this](std::istream& s) { particle_branch_module::read(s); }}});
 }
 
@@ -169,21 +169,20 @@ void particle_continuous_spawner::write(std::ostream& out) const {
 }
 
 void particle_continuous_spawner::read(std::istream& in) {
-  read_particle_element(in, "particle_continuous_spawner", continuous_source,
+  read_particle_element(in, "particle_continuous_spawner",
                         {{"<base>", [this](std::istream& s) { particle_spawner::read(s); }}},
                         [this](std::istream& s, const std::string& token) {
                           if (token == "<probability>") {
-                            read_tag_value(s, "</probability>", data.probability, continuous_source, __LINE__);
+                            read_tag_value(s, "</probability>", data.probability, continuous_source);
                           } else if (token == "<spawn_min>") {
-                            read_tag_value(s, "</spawn_min>", data.spawn_min, continuous_source, __LINE__);
+                            read_tag_value(s, "</spawn_min>", data.spawn_min, continuous_source);
                           } else if (token == "<spawn_max>") {
-                            read_tag_value(s, "</spawn_max>", data.spawn_max, continuous_source, __LINE__);
+                            read_tag_value(s, "</spawn_max>", data.spawn_max, continuous_source);
                           } else if (token == "<inherit_velocity>") {
-                            read_tag_value(s, "</inherit_velocity>", data.inherit_velocity, continuous_source,
-                                           __LINE__);
+                            read_tag_value(s, "</inherit_velocity>", data.inherit_velocity, continuous_source);
                           } else if (token == "<kill_on_spawn>") {
                             int kill = 0;
-                            read_tag_value(s, "</kill_on_spawn>", kill, continuous_source, __LINE__);
+                            read_tag_value(s, "</kill_on_spawn>", kill, continuous_source);
                             data.kill_on_spawn = kill != 0 ? 1 : 0;
                           }
                         });

@@ -30,7 +30,7 @@ void check_kind(const auto_parameter* p, const char* kind) {
 
 void read_color(std::istream& in, cuda_kernels::float3& c, const char* close) {
   in >> c.x >> c.y;
-  read_tag_value(in, close, c.z, texture_source_file, __LINE__);
+  read_tag_value(in, close, c.z, texture_source_file);
 }
 
 }  // namespace
@@ -209,19 +209,19 @@ void particle_texture_source::write(std::ostream& out) const {
 }
 
 void particle_texture_source::read(std::istream& in) {
-  read_particle_element(in, "particle_texture_source", texture_source_file,
+  read_particle_element(in, "particle_texture_source",
                         {{"<base>", [this](std::istream& s) { particle_source_module::read(s); }}},
                         [this](std::istream& s, const std::string& token) {
                           if (token == "<filtering_mode>") {
                             std::int32_t mode = 0;
-                            read_tag_value(s, "</filtering_mode>", mode, texture_source_file, __LINE__);
+                            read_tag_value(s, "</filtering_mode>", mode, texture_source_file);
                             filter.mode = static_cast<std::uint32_t>(mode);
                           } else if (token == "<filtering_low_threshold>") {
                             read_color(s, filter.low, "</filtering_low_threshold>");
                           } else if (token == "<filtering_high_threshold>") {
                             read_color(s, filter.high, "</filtering_high_threshold>");
                           } else if (token == "<filtering_distance>") {
-                            read_tag_value(s, "</filtering_distance>", filter.distance, texture_source_file, __LINE__);
+                            read_tag_value(s, "</filtering_distance>", filter.distance, texture_source_file);
                           }
                         });
 }

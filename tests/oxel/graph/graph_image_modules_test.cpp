@@ -20,7 +20,6 @@
 #include "oxel/singleton.h"
 #include "oxel/timing/clock.h"
 #include "tests/oxel/gl/shader_test_support.h"
-#include "tests/support/expect_assertions.h"
 #include "tests/support/graph_module_types.h"
 #include "tests/support/log_capture.h"
 
@@ -276,7 +275,6 @@ TEST_F(image_modules, the_splitter_gives_one_grey_picture_per_channel) {
 
 TEST_F(image_modules, a_combiner_element_without_its_base_element_reads_nothing_and_reports) {
   graph_module& m = make(graph_rgba_combiner_module::type);
-  const oxel::test::expect_assertions expected;
   const test::log_capture log;
   // A saved custom combiner without its base element: neither the policy nor
   // the module record comes back.
@@ -291,8 +289,13 @@ TEST_F(image_modules, a_combiner_element_without_its_base_element_reads_nothing_
   ASSERT_EQ(element.rfind("<graph_rgba_combiner_module>\n<graph_module>\n", 0), 0u);
   std::istringstream in(element);
   m.read(in);
-  EXPECT_EQ(log.count(ERROR, "token == close_tag"), 1);
-  EXPECT_EQ(log.count(ERROR, "oxel/graph/graph_base_module/graph_fx_modules_impl"), 1);
+  // A warning naming the module, never a failed assertion (the test main
+  // fails a test on any).
+  EXPECT_EQ(log.count(WARNING, m.record_name() +
+                                   ": the saved record has \"<graph_module>\" where </graph_rgba_combiner_module> belongs"),
+            1)
+      << ::testing::PrintToString(log.texts(WARNING));
+  EXPECT_EQ(log.count(WARNING), 1);
   EXPECT_EQ(static_cast<graph_rgba_combiner_module&>(m).get_render_size_policy(), 0);
   EXPECT_EQ(m.get_auto_parameter_selection(0)->value, 0) << "the module record is not read";
 }

@@ -211,6 +211,29 @@ TEST(graph_manager, a_saved_counter_below_a_graph_id_read_is_raised) {
   EXPECT_EQ(m.create_graph()->get_id(), 8) << "no graph shares the id read";
 }
 
+// A graph id, or a saved counter, at the top of the range: the counter
+// never wraps to a negative id, and the ids it hands out then are the
+// least ones no graph holds.
+TEST(graph_manager, a_graph_counter_at_the_top_of_the_range_never_wraps) {
+  graph_manager m;
+  std::istringstream in(
+      "<graph_manager>\n<graph_collection>\n"
+      "<graph_iter>\n<graph>\n<name>\ntop\n</name>\n<id> 2147483647 </id>\n</graph>\n</graph_iter>\n"
+      "<graph_iter>\n<graph>\n<name>\nfirst\n</name>\n<id> 0 </id>\n</graph>\n</graph_iter>\n"
+      "</graph_collection>\n<next_graph_id>\n5\n</next_graph_id>\n</graph_manager>\n");
+  m.read(in);
+  EXPECT_EQ(m.get_next_graph_id(), 2147483647);
+  EXPECT_EQ(m.find_graph_by_id(2147483647)->get_name(), "top") << "the clips that name it still find it";
+  EXPECT_EQ(m.create_graph()->get_id(), 1);
+  EXPECT_EQ(m.create_graph()->get_id(), 2);
+  EXPECT_EQ(m.get_next_graph_id(), 2147483647);
+  graph_manager again;
+  std::istringstream saved(written(m));
+  again.read(saved);
+  EXPECT_EQ(written(again), written(m));
+  EXPECT_EQ(again.create_graph()->get_id(), 3);
+}
+
 TEST(graph_manager, another_element_leaves_the_manager_and_the_stream_alone) {
   graph_manager m;
   name_graphs(m, {"kept"});

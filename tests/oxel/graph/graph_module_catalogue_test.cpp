@@ -132,17 +132,22 @@ TEST(module_machinery, a_reader_leaves_a_stream_it_does_not_open_and_reads_on_pa
   EXPECT_EQ(token, "<graph_module>");
   EXPECT_EQ(other.get_position()[0], 0);
 
+  // The closing tag replaced, by the module's type, and what the warning
+  // that names the module says (never a failed assertion: the test main
+  // fails a test on any). An element's own closing tag replaced, its reader
+  // skips the stranger and meets the end of the text.
   struct row {
     int type;
-    std::string wrong, check;
+    std::string wrong, warning;
   };
+  const std::string stranger = "has \"</wrong>\" where ";
   for (const row& r : std::vector<row>{
-           {26, "</graph_trigo_module>", "get_close_tag( module_name )"},
-           {26, "</base>", "get_close_tag( \"base\" )"},
-           {18, "</graph_signal_generator_module>", "token == \"</graph_signal_generator_module>\""},
-           {22, "</base>", "token == ::std::string( \"</base>\" )"},
-           {23, "</curve>", "token == ::std::string( \"</curve>\" )"},
-           {23, "</graph_curve_generator_module>", "token == \"</graph_curve_generator_module>\""}}) {
+           {26, "</graph_trigo_module>", "ends before </graph_trigo_module>"},
+           {26, "</base>", stranger + "</base> belongs"},
+           {18, "</graph_signal_generator_module>", "ends before </graph_signal_generator_module>"},
+           {22, "</base>", stranger + "</base> belongs"},
+           {23, "</curve>", stranger + "</curve> belongs"},
+           {23, "</graph_curve_generator_module>", "ends before </graph_curve_generator_module>"}}) {
     graph_module& source = make(g, r.type);
     source.set_position(3, 4);
     std::string text = written(source);
@@ -150,11 +155,10 @@ TEST(module_machinery, a_reader_leaves_a_stream_it_does_not_open_and_reads_on_pa
     graph_module& back = make(g, r.type);
     test::log_capture log;
     std::istringstream wrong(text);
-    {
-      test::expect_assertions logged;
-      back.read(wrong);
-    }
-    EXPECT_EQ(log.count(ERROR, r.check), 1) << r.type << " " << r.wrong;
+    back.read(wrong);
+    EXPECT_EQ(log.count(WARNING, back.record_name() + ": the saved record " + r.warning), 1)
+        << r.type << " " << r.wrong << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(WARNING), 1);
     EXPECT_EQ(back.get_position()[1], 4) << "the record is read all the same";
   }
 }

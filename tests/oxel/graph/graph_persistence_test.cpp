@@ -2,6 +2,8 @@
 // and its class wrapper, what a reader skips and where it stops.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -9,9 +11,9 @@
 #include "oxel/graph/graph.h"
 #include "oxel/graph/graph_base_module/graph_output_modules.h"
 #include "oxel/graph/graph_base_module/graph_source_modules.h"
+#include "oxel/graph/graph_base_module/graph_text_modules.h"
 #include "oxel/graph/graph_manager.h"
 #include "oxel/log_level.h"
-#include "tests/support/expect_assertions.h"
 #include "tests/support/graph_module_types.h"
 #include "tests/support/log_capture.h"
 
@@ -43,6 +45,42 @@ std::string base_of(int id, const std::string& name) {
 
 std::string wrapped(const std::string& tag, const std::string& base) {
   return "<" + tag + ">\n<base>\n" + base + "</base>\n</" + tag + ">\n";
+}
+
+std::string source_iter(int id, const std::string& name) {
+  return module_iter("Texture Source", wrapped("graph_source_module", base_of(id, name)));
+}
+
+std::string output_iter(int id, const std::string& name) {
+  return module_iter("Texture Output", wrapped("graph_output_module", base_of(id, name)));
+}
+
+std::string counters(const std::string& modules, const std::string& links) {
+  return "<next_module_id> " + modules + " </next_module_id>\n<next_link_id> " + links + " </next_link_id>\n";
+}
+
+constexpr int top_id = std::numeric_limits<std::int32_t>::max();
+const std::string top_text = std::to_string(top_id);
+
+std::vector<int> module_ids(const graph& g) {
+  std::vector<int> ids;
+  for (const auto& m : g.get_module_list()) ids.push_back(m->get_module_id());
+  return ids;
+}
+
+// No two modules share an id, none holds the top one, and the counter is
+// above them all without having wrapped.
+void expect_sound_ids(const graph& g) {
+  const std::vector<int> ids = module_ids(g);
+  EXPECT_EQ(std::set<int>(ids.begin(), ids.end()).size(), ids.size()) << ::testing::PrintToString(ids);
+  for (const int id : ids) EXPECT_NE(id, top_id);
+  EXPECT_GE(g.get_next_module_id(), 0);
+  std::set<int> link_ids;
+  for (const graph::link& l : g.get_links()) {
+    EXPECT_TRUE(link_ids.insert(l.link_id).second) << "two links hold the id " << l.link_id;
+    EXPECT_NE(l.link_id, top_id);
+  }
+  EXPECT_GE(g.get_next_link_id(), 0);
 }
 
 TEST(graph_persistence, an_empty_graph_writes_the_golden_text) {
@@ -123,10 +161,7 @@ TEST(graph_persistence, a_saved_parameters_own_id_does_not_move_the_live_paramet
     std::vector<int> ids;
     for (const auto* p : read->get_auto_parameters()) ids.push_back(p->get_id());
     std::istringstream in(changed);
-    {
-      test::expect_assertions assertions;  // an unreadable id reports its closing tag
-      read->read(in);
-    }
+    read->read(in);
     std::vector<int> after;
     for (const auto* p : read->get_auto_parameters()) after.push_back(p->get_id());
     EXPECT_EQ(after, ids);
@@ -228,15 +263,207 @@ TEST(graph_persistence, older_graph_manager_tags_read_as_a_graph_and_reading_sto
   EXPECT_EQ(rest, "<graph_list>");
 }
 
-TEST(graph_persistence, a_wrong_closing_tag_is_reported_and_reading_goes_on) {
-  graph g("", 0);
-  std::istringstream in("<graph>\n<id> 5 </name>\n<name>\nafter\n</name>\n</graph>\n");
-  {
-    test::expect_assertions reported;
+// Damage is a warning naming the record, never a failed assertion (the
+// test main fails a test on any).
+TEST(graph_persistence, a_wrong_closing_tag_is_a_warning_naming_the_record_and_reading_goes_on) {
+  struct row {
+    std::string text, warning;
+  };
+  const std::string module_damaged =
+      module_iter("Texture Source", wrapped("graph_source_module",
+                                            "<graph_module>\n<module_id>\n3\n</module_name>\n<position>\n7 8\n"
+                                            "</position>\n</graph_module>\n"));
+  for (const row& r : std::vector<row>{
+           {"<graph>\n<id> 5 </name>\n<name>\nafter\n</name>\n</graph>\n",
+            "graph \"\" (id 5): the saved record has \"</name>\" where </id> belongs; reading goes on"},
+           {"<graph>\n<name>\nafter\n</name>\n<id> 5 </id>\n" + module_damaged + "</graph>\n",
+            "graph \"after\", module \"Texture Source\" (Texture Source, id 3): the saved record has \"</module_name>\" "
+            "where </module_id> belongs"},
+           {"<graph>\n<name>\nafter\n</name>\n<id> 5 </id>\n" + source_iter(3, "s") + output_iter(4, "o") +
+                "<module_link_iter>\n<link_id>\n2\n</src_module_id>\n<src_module_id>\n3\n</src_module_id>\n"
+                "<src_slot_idx>\n0\n</src_slot_idx>\n<dst_module_id>\n4\n</dst_module_id>\n<dst_slot_idx>\n0\n"
+                "</dst_slot_idx>\n</module_link_iter>\n</graph>\n",
+            "graph \"after\" (id 5), a link: the saved record has \"</src_module_id>\" where </link_id> belongs"},
+           {"<graph>\n<name>\nafter\n</name>\n<id> 5 </id>\n",
+            "graph \"after\" (id 5): the saved record ends before </graph>"}}) {
+    SCOPED_TRACE(r.text);
+    graph g("", 0);
+    std::istringstream in(r.text);
+    test::log_capture log;
     g.read(in);
+    EXPECT_EQ(g.get_id(), 5);
+    EXPECT_EQ(g.get_name(), "after");
+    EXPECT_EQ(log.count(WARNING, r.warning), 1) << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(WARNING), 1) << ::testing::PrintToString(log.texts(WARNING));
   }
-  EXPECT_EQ(g.get_id(), 5);
-  EXPECT_EQ(g.get_name(), "after");
+}
+
+// An older file whose module counter wrapped: two modules hold the top id
+// (the counter handed it out again), the counter was saved below zero, and a
+// link names the top id.
+TEST(graph_persistence, a_module_id_at_the_top_of_the_range_is_renumbered_on_load_with_a_warning) {
+  const std::string text = "<graph>\n<name>\nstage\n</name>\n" + source_iter(top_id, "first") +
+                           output_iter(4, "screen") + source_iter(top_id, "second") +
+                           link_iter(0, top_id, 0, 4, 0) + counters("-2147483648", "1") + "</graph>\n";
+  graph g("", 0);
+  std::istringstream in(text);
+  test::log_capture log;
+  g.read(in);
+  ASSERT_EQ(g.get_modules().size(), 3u);
+  expect_sound_ids(g);
+  const int first = g.get_modules()[0]->get_module_id();
+  const int second = g.get_modules()[2]->get_module_id();
+  EXPECT_EQ(g.get_modules()[1]->get_module_id(), 4);
+  EXPECT_GT(g.get_next_module_id(), std::max({first, second, 4}));
+  for (const auto& [name, id] : {std::pair<std::string, int>{"first", first}, {"second", second}})
+    EXPECT_EQ(log.count(WARNING, "graph \"stage\": the module \"" + name + "\" holds the id " + top_text +
+                                     ", the top of the range; it now has the id " + std::to_string(id)),
+              1)
+        << ::testing::PrintToString(log.texts(WARNING));
+  EXPECT_EQ(log.count(WARNING), 2);
+  ASSERT_EQ(g.get_links().size(), 1u) << "the link follows the first module of the id it names";
+  EXPECT_EQ(g.get_links()[0].src_module_id, first);
+  EXPECT_EQ(g.get_links()[0].dst_module_id, 4);
+
+  // A new module shares no id, and the text saved reads back the same,
+  // without a warning: the load converted the file once.
+  EXPECT_EQ(std::set<int>({first, second, 4}).count(
+                graph_manager::create_graph_module(g, graph_module::texture_source_type, "")->get_module_id()),
+            0u);
+  expect_sound_ids(g);
+  const std::string saved = written(g);
+  graph again("", 0);
+  std::istringstream saved_in(saved);
+  test::log_capture quiet;
+  again.read(saved_in);
+  EXPECT_EQ(written(again), saved);
+  EXPECT_EQ(quiet.count(WARNING), 0) << ::testing::PrintToString(quiet.texts(WARNING));
+}
+
+// A counter saved at the top of the range (no id can be above it) hands out
+// the least ids no module or link holds, and stays where it is.
+TEST(graph_persistence, a_counter_at_the_top_of_the_range_never_wraps_nor_hands_out_a_held_id) {
+  const std::string text = "<graph>\n" + source_iter(0, "a") + source_iter(2, "b") + output_iter(top_id - 1, "o") +
+                           output_iter(5, "p") + link_iter(1, 0, 0, top_id - 1, 0) + counters(top_text, top_text) +
+                           "</graph>\n";
+  graph g("", 0);
+  std::istringstream in(text);
+  g.read(in);
+  ASSERT_EQ(g.get_modules().size(), 4u);
+  EXPECT_EQ(g.get_next_module_id(), top_id);
+  EXPECT_EQ(g.get_next_link_id(), top_id);
+  std::vector<int> made;
+  for (int k = 0; k < 3; ++k)
+    made.push_back(graph_manager::create_graph_module(g, graph_module::texture_source_type, "")->get_module_id());
+  EXPECT_EQ(made, (std::vector<int>{1, 3, 4}));
+  EXPECT_EQ(g.get_next_module_id(), top_id) << "the counter does not wrap";
+  const graph::link* link = g.connect(2, 0, 5, 0);
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->link_id, 0) << "the least link id free";
+  link = g.connect(made[0], 0, graph_manager::create_graph_module(g, graph_module::texture_output_type, "")->get_module_id(), 0);
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->link_id, 2);
+  EXPECT_EQ(g.get_next_link_id(), top_id);
+  expect_sound_ids(g);
+  // Saved and read, the graph and its counters stay as they are.
+  const std::string saved = written(g);
+  graph again("", 0);
+  std::istringstream saved_in(saved);
+  again.read(saved_in);
+  EXPECT_EQ(written(again), saved);
+}
+
+// Link ids stay unique too: a link read with the top id or with an id
+// another link holds keeps the id the graph gives it, with a warning.
+TEST(graph_persistence, a_link_id_at_the_top_or_held_twice_is_renumbered_on_load_with_a_warning) {
+  const std::string text = "<graph>\n<name>\nstage\n</name>\n" + source_iter(0, "s") + output_iter(1, "o1") +
+                           output_iter(2, "o2") + output_iter(3, "o3") + link_iter(6, 0, 0, 1, 0) +
+                           link_iter(6, 0, 0, 2, 0) + link_iter(top_id, 0, 0, 3, 0) + counters("4", "7") +
+                           "</graph>\n";
+  graph g("", 0);
+  std::istringstream in(text);
+  test::log_capture log;
+  g.read(in);
+  ASSERT_EQ(g.get_links().size(), 3u);
+  expect_sound_ids(g);
+  EXPECT_EQ(g.get_links()[0].link_id, 6) << "the first keeps its id";
+  const int second = g.get_links()[1].link_id;
+  const int third = g.get_links()[2].link_id;
+  EXPECT_GT(g.get_next_link_id(), std::max({6, second, third}));
+  EXPECT_EQ(log.count(WARNING, "graph \"stage\": two links hold the id 6; the second now has the id " +
+                                   std::to_string(second)),
+            1)
+      << ::testing::PrintToString(log.texts(WARNING));
+  EXPECT_EQ(log.count(WARNING, "graph \"stage\": a link holds the id " + top_text +
+                                   ", the top of the range; it now has the id " + std::to_string(third)),
+            1);
+  EXPECT_EQ(log.count(WARNING), 2);
+}
+
+// What a user types (a parameter's text, a module's or graph's name) and a
+// parameter's name, tags, escapes and line ends included, reads back as it
+// was through the project's save and load.
+TEST(graph_persistence, any_typed_text_reads_back_as_typed) {
+  for (const std::string typed :
+       {"plain", "two  blanks inside", "  blanks around  ", "</module_iter>", "<module_iter>", "</s_value>",
+        "</auto_parameter>", "</graph>\n</graph_iter>", "<graph_manager>", "<id> 0 </id>", "a < b > c", "R&D", "&lt;",
+        "&amp;lt;", "&#10;", "&#13;&", "back\\slash\\n", "tab\there", "first line\nsecond line", "ends with a line end\n",
+        "\n", "carriage\rreturn\r\n", "", "\xc3\xbc and \xe2\x82\xac"}) {
+    SCOPED_TRACE(::testing::PrintToString(typed));
+    graph_manager saved;
+    graph& g = *saved.create_graph();
+    g.set_name(typed);
+    graph_module& m = *graph_manager::create_graph_module(g, graph_string_module::type, "");
+    m.set_module_name(typed);
+    auto* text = m.get_auto_parameter_text(0);
+    ASSERT_NE(text, nullptr);
+    text->text = typed;
+    text->s_value = typed;
+    std::ostringstream out;
+    saved.write(out);
+
+    graph_manager loaded;
+    std::istringstream in(out.str());
+    test::log_capture log;
+    loaded.read(in);
+    EXPECT_EQ(log.count(WARNING), 0) << ::testing::PrintToString(log.texts(WARNING));
+    ASSERT_EQ(loaded.get_graph_count(), 1);
+    const graph& back = *loaded.get_graph_by_index(0);
+    EXPECT_EQ(back.get_name(), typed);
+    ASSERT_EQ(back.get_modules().size(), 1u);
+    const graph_module& read = *back.get_modules()[0];
+    EXPECT_EQ(read.get_module_name(), typed);
+    const auto* read_text = read.get_auto_parameter_text(0);
+    ASSERT_NE(read_text, nullptr);
+    EXPECT_EQ(read_text->text, typed);
+    EXPECT_EQ(read_text->s_value, typed);
+    EXPECT_EQ(read.get_auto_parameters().size(), 1u);
+    std::ostringstream again;
+    loaded.write(again);
+    EXPECT_EQ(again.str(), out.str());
+  }
+}
+
+// Parameter names were written as they stood: such a name, which holds no
+// escaped form, reads as it did.
+TEST(graph_persistence, an_older_parameter_name_written_as_it_stood_reads_the_same) {
+  graph g("g", 0);
+  graph_module& m = *graph_manager::create_graph_module(g, graph_string_module::type, "");
+  std::ostringstream out;
+  m.write(out);
+  const std::string text = out.str();
+  const std::string line = "<s_value>\nText\n</s_value>";
+  const std::size_t at = text.find(line);
+  ASSERT_NE(at, std::string::npos) << text;
+  for (const std::string older : {"Speed (m/s) < 10", "R&D > 2", "a &b; c", "tail & "}) {
+    SCOPED_TRACE(older);
+    std::string changed = text;
+    changed.replace(at, line.size(), "<s_value>\n" + older + "\n</s_value>");
+    graph_module& read = *graph_manager::create_graph_module(g, graph_string_module::type, "");
+    std::istringstream in(changed);
+    read.read(in);
+    EXPECT_EQ(read.get_auto_parameter_text(0)->s_value, older);
+  }
 }
 
 }  // namespace

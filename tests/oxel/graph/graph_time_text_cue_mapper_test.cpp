@@ -20,7 +20,6 @@
 #include "oxel/panels/cue_interface.h"
 #include "oxel/singleton.h"
 #include "oxel/timing/clock.h"
-#include "tests/support/expect_assertions.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/graph_module_types.h"
 #include "tests/support/log_capture.h"
@@ -232,13 +231,13 @@ TEST_F(cue_module_test, the_chosen_cue_is_saved_and_read_back) {
   EXPECT_EQ(copy.get_auto_parameter_selection(0)->value, 41);
   EXPECT_TRUE(step(copy, number(1)));
 
-  const oxel::test::expect_assertions expected;
   const test::log_capture log;
   graph_module& bad = make(g, graph_cue_module::type);
   const std::string broken = "<graph_cue_module>\n<base>\n<graph_module>\n</graph_module>\n</wrong>\n</graph_cue_module>\n";
   std::istringstream in_bad(broken);
   bad.read(in_bad);
-  EXPECT_EQ(log.count(ERROR, "token == ::std::string( \"</base>\" )"), 1);
+  EXPECT_EQ(log.count(WARNING, bad.record_name() + ": the saved record has \"</wrong>\" where </base> belongs"), 1)
+      << ::testing::PrintToString(log.texts(WARNING));
 }
 
 class mapper_modules : public ::testing::Test {

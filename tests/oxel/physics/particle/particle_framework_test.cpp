@@ -17,7 +17,6 @@
 #include "oxel/physics/particle/particle_module_types.h"
 #include "oxel/sg/virtual_camera.h"
 #include "platform/cuda/memory.h"
-#include "tests/support/expect_assertions.h"
 #include "tests/support/graph_test_module.h"
 #include "tests/support/log_capture.h"
 
@@ -370,20 +369,21 @@ TEST(particle_module, the_older_direct_tags_read_names_whole_and_empty) {
   }
 }
 
-TEST(particle_module, a_wrong_close_tag_is_reported_with_the_class_source_and_reading_goes_on) {
+TEST(particle_module, a_wrong_close_tag_is_a_warning_naming_the_element_and_reading_goes_on) {
   test::log_capture log;
   test_state m;
-  {
-    test::expect_assertions expected;
-    std::istringstream in(
-        "<particle_state_module>\n<base>\n<particle_module>\n<module_id>\n3\n</module_name>\n"
-        "<position>\n1 2\n</position>\n</particle_module>\n</base>\n</particle_state_module>\n");
-    m.read(in);
-  }
+  // No failed assertion: the test main fails a test on any.
+  std::istringstream in(
+      "<particle_state_module>\n<base>\n<particle_module>\n<module_id>\n3\n</module_name>\n"
+      "<position>\n1 2\n</position>\n</particle_module>\n</base>\n</particle_state_module>\n");
+  m.read(in);
   EXPECT_EQ(m.get_module_id(), 3);
   EXPECT_EQ(m.get_position(), (std::array<int, 2>{1, 2})) << "the tags after the wrong one are read";
-  EXPECT_EQ(log.count(ERROR, "</module_id>"), 1);
-  EXPECT_EQ(log.count(ERROR, "oxel/physics/particle/particle_module_impl"), 1);
+  EXPECT_EQ(log.count(WARNING, "particle record <particle_module>: the saved record has \"</module_name>\" where "
+                               "</module_id> belongs"),
+            1)
+      << ::testing::PrintToString(log.texts(WARNING));
+  EXPECT_EQ(log.count(WARNING), 1);
 }
 
 }  // namespace

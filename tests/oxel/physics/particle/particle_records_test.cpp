@@ -165,17 +165,21 @@ TEST_F(particle_records, module_records_hold_the_files_exact_texts) {
   EXPECT_EQ(back.rendering_viewport, (std::array<float, 4>{0.0f, 0.25f, 0.0f, 1.0f}));
 }
 
+// Damage is bad input, never a failed assertion (the test main fails a test
+// on any): a record cut between its opening line and its closing tag gets a
+// warning that names it as ending early.
 TEST_F(particle_records, a_cut_or_garbled_record_keeps_what_was_read_so_far_and_never_crashes) {
   for (int type : concrete_types()) {
     graph::graph_module* written = add(type);
     ASSERT_NE(written, nullptr);
     const std::string text = text_of(*written);
+    const std::string open = text.substr(0, text.find('\n'));
+    const std::string close = "</" + open.substr(1);
     const std::size_t step = std::max<std::size_t>(1, text.size() / 4);
     for (std::size_t cut = 0; cut < text.size(); cut += step) {
-      for (const std::string& broken : {text.substr(0, cut), text.substr(0, cut) + "garbage </nope> 12x\n" +
-                                                                text.substr(cut)}) {
+      for (const bool garbled : {false, true}) {
+        const std::string broken = text.substr(0, cut) + (garbled ? "garbage </nope> 12x\n" + text.substr(cut) : "");
         const oxel::test::log_capture log;
-        const oxel::test::expect_assertions expected;
         graph::graph_module* fresh = add(type);
         std::istringstream in(broken);
         fresh->read(in);
@@ -184,8 +188,47 @@ TEST_F(particle_records, a_cut_or_garbled_record_keeps_what_was_read_so_far_and_
         const std::string again = text_of(*fresh);
         const std::string tag = again.substr(0, again.find('\n'));
         EXPECT_EQ(again.rfind("</" + tag.substr(1)), again.size() - tag.size() - 2) << type << " cut " << cut;
+        if (!garbled && cut > open.size() && cut + 1 < text.size())
+          EXPECT_EQ(log.count(WARNING, ": the saved record ends before " + close), 1)
+              << type << " cut " << cut << ::testing::PrintToString(log.texts(WARNING))
+              << ::testing::PrintToString(log.texts(ERROR));
       }
     }
+  }
+}
+
+// A wrong closing tag of a module's own value, whichever reader of the
+// family takes it, is a warning naming the element, and the rest is read.
+TEST_F(particle_records, a_wrong_closing_tag_of_an_own_value_is_a_warning_naming_the_element) {
+  struct row {
+    int type;
+    std::string close, element;
+  };
+  for (const row& r : std::vector<row>{{particle_module_type::emitter, "</rate>", "particle_emitter"},
+                                       {particle_module_type::sphere_locator, "</radius>", "particle_sphere_locator"},
+                                       {particle_module_type::gravity_force, "</gravity_force>", "particle_gravity_force"},
+                                       {particle_module_type::emit_rules, "</channel>", "particle_emit_rules_module"},
+                                       {particle_module_type::sprite_renderer, "</rendering_viewport>",
+                                        "particle_sprite_renderer"}}) {
+    SCOPED_TRACE(r.element + " " + r.close);
+    graph::graph_module* written = add(r.type);
+    ASSERT_NE(written, nullptr);
+    written->set_position(5, 6);
+    std::string text = text_of(*written);
+    const std::size_t at = text.rfind(r.close);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, r.close.size(), "</wrong>");
+    graph::graph_module* fresh = add(r.type);
+    const oxel::test::log_capture log;
+    std::istringstream in(text);
+    fresh->read(in);
+    EXPECT_EQ(log.count(WARNING, "particle record <" + r.element + ">: the saved record has \"</wrong>\" where " +
+                                     r.close + " belongs"),
+              1)
+        << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(WARNING), 1) << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(fresh->get_position(), (std::array<int, 2>{5, 6}));
+    EXPECT_EQ(text_of(*fresh), text_of(*written)) << "the value before the wrong tag and the rest are read";
   }
 }
 
