@@ -217,6 +217,9 @@ class demo_calibration_program : public oxel::test::demo_program_fixture {
     return *row;
   }
   // Waits (bounded: `looks` looks of at most 250 ms) until `done` holds.
+  // Four demo copies on two busy cores draw a frame a second or slower: a
+  // step of the interface gets 40 s, a run 240 s.
+  static constexpr int patient_looks = 160;
   bool wait_for(const std::function<bool()>& done, int looks) {
     for (int look = 0; look < looks && !done(); ++look) process_->collect(250);
     return done();
@@ -250,29 +253,40 @@ class demo_calibration_program : public oxel::test::demo_program_fixture {
   }
   std::optional<oxel::test::shown_item> scene_row() const { return row_in(editor_base + 3); }
   std::optional<oxel::test::shown_item> device_row() const { return row_in(editor_base + 1113); }
+  std::optional<oxel::test::shown_item> calibration_task() const {
+    const oxel::test::item_tree t = tree();
+    const oxel::test::shown_item* task = t.find(editor_base + 1110, "Calibration");
+    return task != nullptr ? std::optional<oxel::test::shown_item>(*task) : std::nullopt;
+  }
+  // What `find` finds once the tree shows it (bounded: 40 s).
+  std::optional<oxel::test::shown_item> wait_for_shown(
+      const std::function<std::optional<oxel::test::shown_item>()>& find) {
+    std::optional<oxel::test::shown_item> found;
+    wait_for([&] { return (found = find()).has_value(); }, patient_looks);
+    return found;
+  }
   // The 3D Scene window (Alt+C); projector 1 clicked in its list opens its
   // Projector View, and its Calibration task shows the view's device list,
   // which holds projector 1's row.
   void open_projector_1_calibration(unsigned long window) {
     for (int attempt = 0; attempt < 3 && !scene_row(); ++attempt) {
       x_.send_chord(window, {"Alt_L"}, "c");
-      wait_for([&] { return scene_row().has_value(); }, 40);
+      wait_for([&] { return scene_row().has_value(); }, patient_looks);
     }
     ASSERT_TRUE(scene_row()) << "the 3D Scene window lists projector 1";
     const auto projector_view = [&] { return tree().find(editor_base + 1115) != nullptr; };
     for (int attempt = 0; attempt < 3 && !projector_view(); ++attempt) {
-      const std::optional<oxel::test::shown_item> row = scene_row();
-      ASSERT_TRUE(row);
+      const std::optional<oxel::test::shown_item> row = wait_for_shown([&] { return scene_row(); });
+      ASSERT_TRUE(row) << "after 40 s the 3D Scene window's list shows no projector 1";
       press(window, *row, 1);
-      wait_for(projector_view, 40);
+      wait_for(projector_view, patient_looks);
     }
     ASSERT_TRUE(projector_view()) << "projector 1's Projector View opens";
     for (int attempt = 0; attempt < 3 && !device_row(); ++attempt) {
-      const oxel::test::item_tree t = tree();
-      const oxel::test::shown_item* task = t.find(editor_base + 1110, "Calibration");
-      ASSERT_NE(task, nullptr) << "the Calibration task";
+      const std::optional<oxel::test::shown_item> task = wait_for_shown([&] { return calibration_task(); });
+      ASSERT_TRUE(task) << "after 40 s the Projector View shows no Calibration task";
       press(window, *task, 1);
-      wait_for([&] { return device_row().has_value(); }, 40);
+      wait_for([&] { return device_row().has_value(); }, patient_looks);
     }
     ASSERT_TRUE(device_row()) << "projector 1's Projector View lists it";
   }
@@ -281,21 +295,19 @@ class demo_calibration_program : public oxel::test::demo_program_fixture {
   void start_auto_calibrate_full(unsigned long window, std::size_t from) {
     const auto started = [&] { return !console_line("SLAC Start", from).empty(); };
     for (int attempt = 0; attempt < 3 && !started(); ++attempt) {
-      const std::optional<oxel::test::shown_item> row = device_row();
-      ASSERT_TRUE(row);
+      const std::optional<oxel::test::shown_item> row = wait_for_shown([&] { return device_row(); });
+      ASSERT_TRUE(row) << "after 40 s the Projector View's device list shows no projector 1";
       x_.send_pointer(window, row->area.centre_x(), row->area.centre_y(), 3, 0);
       x_.send_pointer(window, row->area.centre_x(), row->area.centre_y(), 3, 2);
-      std::optional<oxel::test::shown_item> full;
-      wait_for(
-          [&] {
-            const oxel::test::item_tree menu = tree();
-            if (const oxel::test::shown_item* it = menu.find(editor_base + 2344, "Auto-Calibrate (Full)")) full = *it;
-            return full.has_value();
-          },
-          12);
+      const std::optional<oxel::test::shown_item> full = wait_for_shown([&]() -> std::optional<oxel::test::shown_item> {
+        const oxel::test::item_tree menu = tree();
+        const oxel::test::shown_item* it = menu.find(editor_base + 2344, "Auto-Calibrate (Full)");
+        if (it == nullptr) return std::nullopt;
+        return *it;
+      });
       if (!full) continue;
       press(window, *full, 1);
-      wait_for(started, 12);
+      wait_for(started, patient_looks);
     }
     ASSERT_TRUE(started()) << "the run starts";
   }
@@ -359,7 +371,7 @@ TEST_F(demo_calibration_program, auto_calibrate_full_finds_where_projector_1_tru
     if (!wait_for([&] { return (edge = first_lit_column(x_.capture(0, 0, screen_width, screen_height), edge_row)) > 0 &&
                                edge < demo::output_width / 2; },
                   40))
-      ADD_FAILURE() << "after 10 s row " << edge_row << " of projector 1's output shows no edge (" << edge << ")";
+      ADD_FAILURE() << "after 40 s row " << edge_row << " of projector 1's output shows no edge (" << edge << ")";
     shoot();
     return edge;
   };
@@ -387,38 +399,37 @@ TEST_F(demo_calibration_program, auto_calibrate_full_finds_where_projector_1_tru
   const auto projector_2_lit = [&] { return projector_2_share() > 0.5; };
   const auto projector_2_black = [&] { return projector_2_share() < 0.01; };
   EXPECT_TRUE(projector_2_row_is_bare()) << "a window covers row " << edge_row << " of projector 2's output";
-  EXPECT_TRUE(wait_for(projector_2_lit, 40))
-      << "after 10 s in the Calibration task projector 2's output shows its screen on " << projector_2_share()
+  EXPECT_TRUE(wait_for(projector_2_lit, patient_looks))
+      << "after 40 s in the Calibration task projector 2's output shows its screen on " << projector_2_share()
       << " of row " << edge_row;
   const auto click_calibration_task = [&] {
-    const oxel::test::item_tree t = tree();
-    const oxel::test::shown_item* task = t.find(editor_base + 1110, "Calibration");
-    if (task == nullptr) return false;
+    const std::optional<oxel::test::shown_item> task = wait_for_shown([&] { return calibration_task(); });
+    if (!task) return false;
     press(window, *task, 1);
     return true;
   };
   // Projector 1 clicked in the device list becomes the calibration display.
   {
-    const std::optional<oxel::test::shown_item> row = device_row();
-    ASSERT_TRUE(row);
+    const std::optional<oxel::test::shown_item> row = wait_for_shown([&] { return device_row(); });
+    ASSERT_TRUE(row) << "after 40 s the Projector View's device list shows no projector 1";
     press(window, *row, 1);
   }
   // Ctrl+4 over the 3D Scene window: the Calibration task with the
   // calibration display enabled.
   {
-    const std::optional<oxel::test::shown_item> row = scene_row();
-    ASSERT_TRUE(row);
+    const std::optional<oxel::test::shown_item> row = wait_for_shown([&] { return scene_row(); });
+    ASSERT_TRUE(row) << "after 40 s the 3D Scene window's list shows no projector 1";
     x_.send_pointer(window, row->area.centre_x(), row->area.centre_y(), 1, 1);
     x_.send_chord(window, {"Control_L"}, "4");
   }
-  EXPECT_TRUE(wait_for(projector_2_black, 40))
-      << "after 10 s with the calibration display enabled projector 2's output is lit on " << projector_2_share()
+  EXPECT_TRUE(wait_for(projector_2_black, patient_looks))
+      << "after 40 s with the calibration display enabled projector 2's output is lit on " << projector_2_share()
       << " of row " << edge_row;
   shoot();
   // The Calibration task clicked again switches the display off.
   ASSERT_TRUE(click_calibration_task()) << "the Calibration task";
-  EXPECT_TRUE(wait_for(projector_2_lit, 40))
-      << "after 10 s with the calibration display switched off projector 2's output shows its screen on "
+  EXPECT_TRUE(wait_for(projector_2_lit, patient_looks))
+      << "after 40 s with the calibration display switched off projector 2's output shows its screen on "
       << projector_2_share() << " of row " << edge_row;
   const std::size_t from = process_->output().size();
   start_auto_calibrate_full(window, from);
@@ -430,10 +441,10 @@ TEST_F(demo_calibration_program, auto_calibrate_full_finds_where_projector_1_tru
   // While the run shows its code frames on projector 1, projector 2's
   // output is black.
   bool black_in_run = false;
-  wait_for([&] { return (black_in_run = projector_2_black()) || ended(); }, 480);
+  wait_for([&] { return (black_in_run = projector_2_black()) || ended(); }, 960);
   EXPECT_TRUE(black_in_run) << "during the run projector 2's output stays lit on " << projector_2_share() << " of row "
                             << edge_row;
-  ASSERT_TRUE(wait_for(ended, 480)) << "the run ends (" << console_line("Decoding", from) << ")";
+  ASSERT_TRUE(wait_for(ended, 960)) << "the run ends (" << console_line("Decoding", from) << ")";
   const std::string solved = console_line(solved_text, from);
   ASSERT_FALSE(solved.empty()) << console_line("unable to auto-calibrate", from);
   double error = -1.0;
@@ -449,10 +460,10 @@ TEST_F(demo_calibration_program, auto_calibrate_full_finds_where_projector_1_tru
     text << std::fixed << std::setprecision(2) << error;
     return text.str();
   }() + " px";
-  EXPECT_TRUE(wait_for([&] { return shows(reported); }, 40)) << "the report: " << reported;
+  EXPECT_TRUE(wait_for([&] { return shows(reported); }, patient_looks)) << "the report: " << reported;
   EXPECT_TRUE(shows("Auto-Calibration")) << "the report's status";
   const std::string legend = "Calib error : " + reported.substr(reported.find(": ") + 2, reported.size() - reported.find(": ") - 5);
-  EXPECT_TRUE(wait_for([&] { return shows(legend); }, 40)) << "the legend: " << legend;
+  EXPECT_TRUE(wait_for([&] { return shows(legend); }, patient_looks)) << "the legend: " << legend;
   const std::vector<saved_pose> poses = saved_poses(saved_project(window));
   const std::optional<saved_pose> pose = nearest_to_projector_1(poses);
   ASSERT_TRUE(pose) << "the saved project holds projector 1's projection";
@@ -467,8 +478,8 @@ TEST_F(demo_calibration_program, auto_calibrate_full_finds_where_projector_1_tru
   const int edge_after = edge_shown();
   std::cout << "demo_calibration: the screen's edge at column " << edge_after << " after\n";
   EXPECT_NE(edge_after, edge_before) << "the solve changes projector 1's output";
-  EXPECT_TRUE(wait_for(projector_2_lit, 40))
-      << "after 10 s from the run's end projector 2's output shows its screen on " << projector_2_share() << " of row "
+  EXPECT_TRUE(wait_for(projector_2_lit, patient_looks))
+      << "after 40 s from the run's end projector 2's output shows its screen on " << projector_2_share() << " of row "
       << edge_row;
   EXPECT_LE(std::abs(edge_after - true_left_edge_column()), 1.5)
       << "the screen's edge at column " << edge_after << ", truly at " << true_left_edge_column();
@@ -481,7 +492,7 @@ TEST_F(demo_calibration_program, auto_calibrate_full_finds_where_projector_1_tru
   constexpr int report_window = editor_base + 5080;
   ASSERT_NE(tree().find(report_window), nullptr) << "the run's report window is open";
   x_.send_chord(window, {}, "Tab");
-  EXPECT_TRUE(wait_for([&] { return tree().items().empty(); }, 40)) << "after 10 s Tab has not hidden the interface";
+  EXPECT_TRUE(wait_for([&] { return tree().items().empty(); }, patient_looks)) << "after 40 s Tab has not hidden the interface";
   // The windows fade out: the row shows the edge once they are gone.
   const int middle_row = demo::output_height / 2;
   const double middle_saved = saved_left_edge_column(*pose, middle_row);
@@ -492,16 +503,16 @@ TEST_F(demo_calibration_program, auto_calibrate_full_finds_where_projector_1_tru
         return std::abs(middle_edge - middle_saved) <= 1.5;
       },
       40))
-      << "after 10 s with the interface hidden, row " << middle_row << " of projector 1's output turns lit at column "
+      << "after 40 s with the interface hidden, row " << middle_row << " of projector 1's output turns lit at column "
       << middle_edge << ", the saved projection puts the edge at " << middle_saved;
   shoot();
   x_.send_chord(window, {}, "Tab");
-  EXPECT_TRUE(wait_for([&] { return tree().find(report_window) != nullptr; }, 40))
-      << "after 10 s a second Tab has not shown the interface again";
+  EXPECT_TRUE(wait_for([&] { return tree().find(report_window) != nullptr; }, patient_looks))
+      << "after 40 s a second Tab has not shown the interface again";
   // Ctrl+F4 closes the front window: the report, which the run put in front.
   x_.send_chord(window, {"Control_L"}, "F4");
-  EXPECT_TRUE(wait_for([&] { return tree().find(report_window) == nullptr && tree().find(editor_base + 3) != nullptr; }, 40))
-      << "after 10 s Ctrl+F4 has not closed the report window (or closed the 3D Scene window too)";
+  EXPECT_TRUE(wait_for([&] { return tree().find(report_window) == nullptr && tree().find(editor_base + 3) != nullptr; }, patient_looks))
+      << "after 40 s Ctrl+F4 has not closed the report window (or closed the 3D Scene window too)";
 
   x_.request_close(window);
   const auto result = process_->finish(60000);
@@ -555,7 +566,7 @@ TEST_F(demo_calibration_program, the_tracking_camera_as_calibration_display_leav
   if (window == 0) return;
   for (int attempt = 0; attempt < 3 && !scene_row(); ++attempt) {
     x_.send_chord(window, {"Alt_L"}, "c");
-    wait_for([&] { return scene_row().has_value(); }, 40);
+    wait_for([&] { return scene_row().has_value(); }, patient_looks);
   }
   const std::optional<oxel::test::shown_item> row = scene_row();
   ASSERT_TRUE(row) << "the 3D Scene window lists projector 1";
@@ -581,14 +592,14 @@ TEST_F(demo_calibration_program, the_tracking_camera_as_calibration_display_leav
     for (int k = 0; k < 2; ++k) lit[static_cast<std::size_t>(k)] = lit_bare_pixels_of_output(screen, shown, k);
     return std::all_of(lit.begin(), lit.end(), [](const std::pair<int, int>& p) { return p.first > 100; });
   };
-  const bool drawn = wait_for(both_drawn, 40);
+  const bool drawn = wait_for(both_drawn, patient_looks);
   if (const char* folder = std::getenv("VARELO_TEST_SHOTS"))
     x_.write_ppm(std::string(folder) + "/calibration_display_camera.ppm", screen, screen_width, screen_height);
   for (int k = 0; k < 2; ++k) {
     SCOPED_TRACE(k);
     EXPECT_GT(lit[static_cast<std::size_t>(k)].second, demo::output_width * 20) << "the windows leave rows bare";
   }
-  EXPECT_TRUE(drawn) << "after 10 s projector 1's output lights " << lit[0].first << " of " << lit[0].second
+  EXPECT_TRUE(drawn) << "after 40 s projector 1's output lights " << lit[0].first << " of " << lit[0].second
                      << " bare pixels and projector 2's " << lit[1].first << " of " << lit[1].second;
 
   x_.request_close(window);
@@ -628,10 +639,10 @@ TEST_F(demo_calibration_program, a_camera_that_cannot_see_the_code_ends_the_run_
     return !console_line("unable to auto-calibrate", from).empty() ||
            !console_line("successfully auto-calibrated", from).empty();
   };
-  ASSERT_TRUE(wait_for(ended, 480)) << "the run ends";
+  ASSERT_TRUE(wait_for(ended, 960)) << "the run ends";
   EXPECT_EQ(console_line("unable to auto-calibrate", from), refused.substr(refused.find("unable")));
   EXPECT_EQ(console_line("successfully auto-calibrated", from), "");
-  EXPECT_TRUE(wait_for([&] { return shows("Projector \"Projector 1\": was unable to auto-calibrate"); }, 40))
+  EXPECT_TRUE(wait_for([&] { return shows("Projector \"Projector 1\": was unable to auto-calibrate"); }, patient_looks))
       << "the report gives the reason";
   EXPECT_TRUE(labels_starting("Projector \"Projector 1\": ").size() == 1 &&
               labels_starting("Projector \"Projector 1\": ").front().find(" px") == std::string::npos)
