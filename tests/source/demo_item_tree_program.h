@@ -19,7 +19,9 @@ class demo_item_tree_fixture : public item_tree_program_fixture {
   void start_on_demo() {
     ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
     ASSERT_TRUE(make_demo_project(project(), folder_.file("make_demo.txt"), environment_));
-    window_ = start_program();
+    // The demo's first frame waits for its blend masks and media: its own bound.
+    process_ = start({"-no_splash"});
+    window_ = focus_main_window(*process_, x_);
     ASSERT_NE(window_, 0u) << process_->output();
     wait_for_tree([](const item_tree& t) { return !t.empty(); });
   }
