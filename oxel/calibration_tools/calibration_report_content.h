@@ -64,6 +64,7 @@ struct projector_solve_outcome {
   int used = 0;        // correspondences the solve kept
   int rejected = 0;    // correspondences gathered and left out
   std::string reason;  // why it failed or was refused
+  std::string detail;  // more of why, for the reason's tooltip (the reason itself when empty)
   std::uint32_t seed = 0;  // of the solve's random draws
 };
 

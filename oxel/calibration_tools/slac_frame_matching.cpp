@@ -123,12 +123,14 @@ void structured_light_auto_calibration::refuse_acquisition(const std::string& wh
     const slac_scene_device device = scene_link_->get_device(current_output_projector());
     if (!device.name.empty()) name = device.name;
   }
-  const std::string reason = "its camera's pictures could not be matched to its code frames (" + why + ")";
+  const std::string reason = "its camera's pictures could not be matched to its code frames";
   singleton<log_manager>::get_instance()->add_message(
-      "Projector \"" + name + "\" was unable to auto-calibrate : " + reason + ".", WARNING, "SLAC");
+      "Projector \"" + name + "\" was unable to auto-calibrate : " + reason + " (" + why + ").", WARNING, "SLAC");
   projector_solve_outcome outcome;
   outcome.device = "Projector \"" + name + "\"";
+  // The report's line says what failed; its tooltip, which frame and why.
   outcome.reason = "was unable to auto-calibrate: " + reason;
+  outcome.detail = why + ".";
   run_outcomes_.push_back(outcome);
   stop();
 }

@@ -648,6 +648,9 @@ TEST_F(demo_calibration_program, a_camera_that_cannot_see_the_code_ends_the_run_
               labels_starting("Projector \"Projector 1\": ").front().find(" px") == std::string::npos)
       << ::testing::PrintToString(labels_starting("Projector \"Projector 1\": "));
   EXPECT_EQ(labels_starting("Calib error"), legend_before) << "the legend";
+  if (const char* folder = std::getenv("VARELO_TEST_SHOTS"))
+    x_.write_ppm(std::string(folder) + "/calibration_refused.ppm", x_.capture(0, 0, screen_width, screen_height),
+                 screen_width, screen_height);
   const std::optional<saved_pose> after = nearest_to_projector_1(saved_poses(saved_project(window)));
   ASSERT_TRUE(after);
   EXPECT_EQ(after->projection, before->projection) << "projector 1 keeps its pose";

@@ -229,6 +229,9 @@ TEST_F(slac_camera_delay_test, a_frame_shown_on_no_output_is_never_taken_and_the
   const std::vector<oxel::calibration::projector_solve_outcome> outcomes = engine_->get_run_outcomes();
   ASSERT_EQ(outcomes.size(), 1u);
   EXPECT_EQ(outcomes[0].device, "Projector \"P1\"");
+  EXPECT_EQ(outcomes[0].reason,
+            "was unable to auto-calibrate: its camera's pictures could not be matched to its code frames");
+  EXPECT_EQ(outcomes[0].detail, "no output of this server showed code frame 0 within 30 s.");
   EXPECT_FALSE(outcomes[0].solved);
   EXPECT_EQ(outcomes[0].error, 0.0);
   EXPECT_EQ(engine_->get_decode_count(), 0);

@@ -98,6 +98,7 @@ TEST(slac_report_content, a_projector_solve_reads_its_error_and_counts_or_its_re
     projector_solve_outcome outcome;
     std::string title;
     int severity;
+    std::string detail;  // the tooltip; empty: not looked at
   };
   const auto solved = [](double error, int used, int rejected) {
     projector_solve_outcome o;
@@ -115,18 +116,25 @@ TEST(slac_report_content, a_projector_solve_reads_its_error_and_counts_or_its_re
   refused.device = "Camera \"C\"";
   refused.camera = true;
   refused.reason = "its projectors could not be auto-calibrated: its view has no calibration";
+  projector_solve_outcome unmatched = failed;
+  unmatched.reason = "was unable to auto-calibrate: its camera's pictures could not be matched to its code frames";
+  unmatched.detail = "no output of this server showed code frame 0 within 30 s.";
   const solve_case cases[] = {
-      {solved(0.8226, 20, 153), "Projector \"P\": 0.82 px, 20 points used, 153 rejected", 0},
-      {solved(1.0, 1, 0), "Projector \"P\": 1.00 px, 1 point used, 0 rejected", 0},
-      {solved(1.5, 12, 3), "Projector \"P\": 1.50 px, 12 points used, 3 rejected", 1},
-      {solved(2.01, 12, 3), "Projector \"P\": 2.01 px, 12 points used, 3 rejected", 2},
-      {failed, "Projector \"P\": was unable to auto-calibrate: too few correspondences", 2},
-      {refused, "Camera \"C\": its projectors could not be auto-calibrated: its view has no calibration", 2},
+      {solved(0.8226, 20, 153), "Projector \"P\": 0.82 px, 20 points used, 153 rejected", 0, ""},
+      {solved(1.0, 1, 0), "Projector \"P\": 1.00 px, 1 point used, 0 rejected", 0, ""},
+      {solved(1.5, 12, 3), "Projector \"P\": 1.50 px, 12 points used, 3 rejected", 1, ""},
+      {solved(2.01, 12, 3), "Projector \"P\": 2.01 px, 12 points used, 3 rejected", 2, ""},
+      {failed, "Projector \"P\": was unable to auto-calibrate: too few correspondences", 2, failed.reason},
+      {refused, "Camera \"C\": its projectors could not be auto-calibrated: its view has no calibration", 2, refused.reason},
+      {unmatched,
+       "Projector \"P\": was unable to auto-calibrate: its camera's pictures could not be matched to its code frames", 2,
+       unmatched.detail},
   };
   for (const solve_case& c : cases) {
     const report_finding f = describe_projector_solve(c.outcome);
     EXPECT_EQ(f.title, c.title);
     EXPECT_EQ(f.severity, c.severity) << c.title;
+    if (!c.detail.empty()) EXPECT_EQ(f.detail, c.detail) << c.title;
   }
 }
 
