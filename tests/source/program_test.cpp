@@ -11907,6 +11907,10 @@ TEST_F(program, the_file_manager_makes_a_playlist_previews_a_clip_and_lists_the_
     const std::vector<bool> text = status_cell(row);
     return std::count(text.begin(), text.end(), true);
   };
+  // A clip's row can list its picture a frame before its import lane goes
+  // back to idle: the lanes get up to 10 s to settle.
+  for (int look = 0; look < 40 && !(status_cell(0) == status_cell(2) && status_cell(3) == status_cell(5)); ++look)
+    process->collect(250);
   for (int row = 0; row < 6; ++row) EXPECT_GT(bright_cell(row), 20) << "lane " << row;
   EXPECT_EQ(status_cell(0), status_cell(2)) << "the import lanes read alike";
   EXPECT_EQ(status_cell(3), status_cell(5)) << "the conversion lanes read alike";
