@@ -33,10 +33,6 @@ bool check_index(int index, int count, const char* message, unsigned line) {
 // How the warnings of the section's reader name it.
 constexpr const char* section_record = "the graph list";
 
-// The token a loop over the section's tokens stopped at: none when the text
-// ended first.
-std::string met(const std::istream& in, const std::string& token) { return in ? token : std::string(); }
-
 void check_token(const std::string& token, const std::string& expected) {
   check_record_close(token, expected, section_record);
 }
@@ -319,29 +315,29 @@ void graph_manager::read(std::istream& in) {
           in >> token;
           if (token != "</graph_iter>") check_record_close(token, "</graph_iter>", "graph \"" + made->get_name() + "\"");
         }
-        check_token(met(in, token), "</graph_collection>");
+        check_token(token_met(in, token), "</graph_collection>");
       } else if (token == "<selected_graph_index>") {
         read_int(in, token, selected_graph_index_, "</selected_graph_index>");
       } else if (token == "<next_graph_id>") {
         read_int(in, token, next_graph_id_, "</next_graph_id>");
       }
     }
-    check_token(met(in, token), "</graph_manager>");
+    check_token(token_met(in, token), "</graph_manager>");
   } else if (token == "<fx_graphs_manager>") {
     while (token != "</fx_graphs_manager>" && in >> token) {
       if (token == "<fx_graphs>") {
         read_older_items(in, token, "fx_graph_iter", "</fx_graphs>");
-        check_token(met(in, token), "</fx_graphs>");
+        check_token(token_met(in, token), "</fx_graphs>");
       } else if (token == "<selected_fx_tree_index>") {
         read_int(in, token, selected_graph_index_, "</selected_fx_tree_index>");
       } else if (token == "<next_fx_graph_id>") {
         read_int(in, token, next_graph_id_, "</next_fx_graph_id>");
       }
     }
-    check_token(met(in, token), "</fx_graphs_manager>");
+    check_token(token_met(in, token), "</fx_graphs_manager>");
   } else if (token == "<particle_system_manager>") {
     read_older_items(in, token, "particle_system_iter", "</particle_system_manager>");
-    check_token(met(in, token), "</particle_system_manager>");
+    check_token(token_met(in, token), "</particle_system_manager>");
   } else {
     if (start != std::istream::pos_type(-1)) {
       in.clear();

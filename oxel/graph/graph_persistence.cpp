@@ -29,10 +29,6 @@ void check_token(const std::string& token, const std::string& expected, const re
   if (token != expected) check_record_close(token, expected, record());
 }
 
-// The token a loop over a record's tokens stopped at: none when the text
-// ended first.
-std::string met(const std::istream& in, const std::string& token) { return in ? token : std::string(); }
-
 std::istream::pos_type position_of(std::istream& in) { return in ? in.tellg() : std::istream::pos_type(-1); }
 
 void restore(std::istream& in, std::istream::pos_type at) {
@@ -112,6 +108,12 @@ bool check_record_close(const std::string& token, const std::string& expected, c
   return false;
 }
 
+bool expect_record_token(std::istream& in, const std::string& expected, const graph_module& module) {
+  std::string token;
+  in >> token;
+  return token == expected || check_record_close(token, expected, module.record_name());
+}
+
 // ---- The module base ----
 
 void graph_module::write(std::ostream& out) const {
@@ -182,7 +184,7 @@ void graph_module::read(std::istream& in) {
           check_token(token, "</auto_parameter>", record);
         }
       }
-      check_token(met(in, token), "</auto_parameter_iter>", record);
+      check_token(token_met(in, token), "</auto_parameter_iter>", record);
     } else if (token == "<slot_iter>") {
       graph_slot* slot = nullptr;
       while (token != "</slot_iter>" && in >> token) {
@@ -196,10 +198,10 @@ void graph_module::read(std::istream& in) {
           if (slot != nullptr) slot->visibility = visible;
         }
       }
-      check_token(met(in, token), "</slot_iter>", record);
+      check_token(token_met(in, token), "</slot_iter>", record);
     }
   }
-  check_token(met(in, token), "</graph_module>", record);
+  check_token(token_met(in, token), "</graph_module>", record);
   if (owner_ != nullptr && module_id_ != id_before) owner_->module_id_changed(*this, id_before);
 }
 
@@ -233,7 +235,7 @@ void graph_module::read_base(std::istream& in, const std::string& tag,
     in >> token;
     check_token(token, "</base>", record);
   }
-  check_token(met(in, token), close, record);
+  check_token(token_met(in, token), close, record);
 }
 
 void graph_module::read_base_or_older(std::istream& in, const std::string& tag) {
@@ -396,7 +398,7 @@ void graph::read(std::istream& in) {
       }
     }
     if (item_token != "</module_iter>" || !item)
-      check_record_close(met(item, item_token), "</module_iter>",
+      check_record_close(token_met(item, item_token), "</module_iter>",
                          module != nullptr ? module->record_name()
                                            : record() + ", a module of the type \"" + type_name + "\"");
   };
@@ -435,7 +437,7 @@ void graph::read(std::istream& in) {
         else if (token == "<dst_slot_idx>")
           read_number(in, token, "</dst_slot_idx>", read.dst_slot_idx, link_record);
       }
-      check_token(met(in, token), "</module_link_iter>", link_record);
+      check_token(token_met(in, token), "</module_link_iter>", link_record);
       if (top_became) {
         if (read.src_module_id == top_id) read.src_module_id = *top_became;
         if (read.dst_module_id == top_id) read.dst_module_id = *top_became;
@@ -478,7 +480,7 @@ void graph::read(std::istream& in) {
       next_link_id_ = counter_above_read_ids(saved, false);
     }
   }
-  check_token(met(in, token), close, record);
+  check_token(token_met(in, token), close, record);
 }
 
 }  // namespace oxel::graph

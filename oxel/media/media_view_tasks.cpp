@@ -41,7 +41,8 @@ oglui::button* icon_button(const std::string& label, int id, int style, const st
 constexpr int column_widths[] = {28, 300, 158};
 constexpr int name_column = 1;
 // What the table keeps beside its columns, for its vertical scroll bar.
-constexpr int scroll_room = media_view_tasks::opening_table_width - 28 - 300 - 158;
+constexpr int scroll_room =
+    media_view_tasks::opening_table_width - (column_widths[0] + column_widths[1] + column_widths[2]);
 
 bool is_overview_kind(int type) {
   return type == media_task_import::type || type == media_task_convert::type || type == media_task_refresh_library::type;

@@ -32,9 +32,7 @@ void read_wrapped(std::istream& in, const char* open, const char* close, graph_i
     return;
   }
   m.graph_image_processing_module::read(in);
-  token.clear();
-  in >> token;
-  if (token != close) check_record_close(token, close, m.record_name());
+  expect_record_token(in, close, m);
 }
 
 // The shared programs are compiled by the first constructor that runs with a

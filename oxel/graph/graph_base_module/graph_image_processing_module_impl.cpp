@@ -10,16 +10,6 @@
 
 namespace oxel::graph {
 
-namespace {
-
-void expect_close(std::istream& in, const char* close, const graph_module& module) {
-  std::string token;
-  in >> token;
-  if (token != close) check_record_close(token, close, module.record_name());
-}
-
-}  // namespace
-
 void graph_image_processing_module::create_slots() {
   output_slots.push_back(graph_slot::of_type(texture_output_slot, graph_data_type::texture, "", true));
 }
@@ -115,12 +105,12 @@ void graph_image_processing_module::write(std::ostream& out) const {
 bool graph_image_processing_module::read_size_tag(std::istream& in, const std::string& token) {
   if (token == "<render_size_policy>") {
     in >> render_size_policy_;
-    expect_close(in, "</render_size_policy>", *this);
+    expect_record_token(in, "</render_size_policy>", *this);
     return true;
   }
   if (token == "<custom_render_size>") {
     in >> custom_width_ >> custom_height_;
-    expect_close(in, "</custom_render_size>", *this);
+    expect_record_token(in, "</custom_render_size>", *this);
     return true;
   }
   return false;
@@ -136,7 +126,7 @@ void graph_image_processing_module::read(std::istream& in) {
   }
   while (in >> token && token != "</graph_image_processing_module>") read_size_tag(in, token);
   if (token != "</graph_image_processing_module>")
-    check_record_close(in ? token : std::string(), "</graph_image_processing_module>", record_name());
+    check_record_close(token_met(in, token), "</graph_image_processing_module>", record_name());
   graph_module::read(in);
 }
 

@@ -18,12 +18,6 @@ namespace {
 constexpr std::int32_t numeric_output = 100;
 constexpr std::int32_t blobs_output = 101;
 constexpr std::int32_t string_output = 102;
-// Reads one token and checks it is `expected`, logging it otherwise.
-void expect_token(std::istream& in, const std::string& expected, const graph_module& module) {
-  std::string token;
-  in >> token;
-  if (token != expected) check_record_close(token, expected, module.record_name());
-}
 
 std::string local_host_name() {
   char name[260] = {};
@@ -47,10 +41,10 @@ void graph_network_module::read_network_element(std::istream& in, const std::str
     in.seekg(at);
     return;
   }
-  expect_token(in, "<base>", *this);
+  expect_record_token(in, "<base>", *this);
   read_base(in, "graph_network_module");
-  expect_token(in, "</base>", *this);
-  expect_token(in, xml_utils::get_close_tag(tag), *this);
+  expect_record_token(in, "</base>", *this);
+  expect_record_token(in, xml_utils::get_close_tag(tag), *this);
 }
 
 void graph_network_host_info_module::create_slots() {

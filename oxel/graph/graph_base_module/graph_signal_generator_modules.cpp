@@ -230,9 +230,7 @@ void graph_curve_generator_module::read(std::istream& in) {
   read_base(in, "graph_curve_generator_module", [this](std::istream& i, const std::string& token) {
     if (token != "<curve>") return;
     read_curves(i, curves_);
-    std::string close;
-    i >> close;
-    check_record_close(close, "</curve>", record_name());
+    expect_record_token(i, "</curve>", *this);
   });
 }
 

@@ -40,7 +40,7 @@ inline void read_wrapped_element(std::istream& in, const std::string& tag,
     in >> token;
     if (token != "</base>") check_record_close(token, "</base>", module.record_name());
   }
-  if (token != close) check_record_close(in ? token : std::string(), close, module.record_name());
+  if (token != close) check_record_close(token_met(in, token), close, module.record_name());
 }
 
 }  // namespace oxel::graph

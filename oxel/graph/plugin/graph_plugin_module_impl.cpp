@@ -196,7 +196,7 @@ void graph_plugin_module::read(std::istream& in) {
       check_record_close(token, "</graph_module_base>", record_name());
     }
   }
-  check_record_close(in ? token : std::string(), "</graph_plugin_module>", record_name());
+  check_record_close(token_met(in, token), "</graph_plugin_module>", record_name());
 }
 
 }  // namespace oxel::graph

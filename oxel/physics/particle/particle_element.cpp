@@ -26,6 +26,12 @@ bool check_close_tag(const std::string& token, const std::string& expected, cons
   return token == expected || check_element_close(token, expected, element_of(source));
 }
 
+bool expect_close_tag(std::istream& in, const std::string& expected, const char* source) {
+  std::string token;
+  in >> token;
+  return check_close_tag(token, expected, source);
+}
+
 bool read_particle_element(std::istream& in, const std::string& name, const std::vector<element_base>& bases,
                            const std::function<void(std::istream&, const std::string&)>& own_tag) {
   const std::string open = '<' + name + '>';
@@ -51,7 +57,7 @@ bool read_particle_element(std::istream& in, const std::string& name, const std:
       own_tag(in, token);
     }
   }
-  check_element_close(in ? token : std::string(), close, name);
+  check_element_close(graph::token_met(in, token), close, name);
   return true;
 }
 

@@ -16,6 +16,8 @@ namespace oxel::physics::particle {
 // `token` when `token` differs (empty: the text ended first). True when it
 // is `expected`.
 bool check_close_tag(const std::string& token, const std::string& expected, const char* source);
+// Reads the next token and checks it as check_close_tag does.
+bool expect_close_tag(std::istream& in, const std::string& expected, const char* source);
 
 // A base tag the element accepts ("<base>", "<base_v2>", ...) and the
 // reader of the parent element it holds.
@@ -35,9 +37,7 @@ bool read_particle_element(std::istream& in, const std::string& name, const std:
 template <class T>
 void read_tag_value(std::istream& in, const std::string& close, T& value, const char* source) {
   in >> value;
-  std::string token;
-  in >> token;
-  check_close_tag(token, close, source);
+  expect_close_tag(in, close, source);
 }
 
 }  // namespace oxel::physics::particle

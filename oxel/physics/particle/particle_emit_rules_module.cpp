@@ -93,12 +93,6 @@ void write_float3_course(std::ostream& out, const char* tag, const cuda_kernels:
       << f.param << "\n</" << tag << ">\n";
 }
 
-void close_tag(std::istream& in, const std::string& expected) {
-  std::string token;
-  in >> token;
-  check_close_tag(token, expected, rules_source);
-}
-
 }  // namespace
 
 cuda_kernels::particle_emit_rules default_particle_emit_rules() {
@@ -253,7 +247,7 @@ void particle_emit_rules_module::read(std::istream& in) {
     if (!v2 && token != std::string("<") + name + ">") return false;
     in >> f.interpolation >> f.min >> f.max;
     if (v2) in >> f.param;
-    close_tag(in, std::string("</") + name + (v2 ? "_v2>" : ">"));
+    expect_close_tag(in, std::string("</") + name + (v2 ? "_v2>" : ">"), rules_source);
     return true;
   };
   const auto float3_course_tag = [&](const std::string& token, const char* name, cuda_kernels::float3_interpolator& f) {
@@ -261,7 +255,7 @@ void particle_emit_rules_module::read(std::istream& in) {
     if (!v2 && token != std::string("<") + name + ">") return false;
     in >> f.interpolation >> f.min.x >> f.min.y >> f.min.z >> f.max.x >> f.max.y >> f.max.z;
     if (v2) in >> f.param;
-    close_tag(in, std::string("</") + name + (v2 ? "_v2>" : ">"));
+    expect_close_tag(in, std::string("</") + name + (v2 ? "_v2>" : ">"), rules_source);
     return true;
   };
   read_particle_element(
@@ -278,7 +272,7 @@ void particle_emit_rules_module::read(std::istream& in) {
             float* pair = inner == "<theta>" ? theta : inner == "<phi>" ? phi : inner == "<velocity>" ? velocity : nullptr;
             if (pair == nullptr) continue;
             s >> pair[0] >> pair[1];
-            close_tag(s, "</" + inner.substr(1));
+            expect_close_tag(s, "</" + inner.substr(1), rules_source);
           }
           check_close_tag(inner, "</spherical_blaster>", rules_source);
           rules.velocity_mode = 0;
@@ -289,14 +283,14 @@ void particle_emit_rules_module::read(std::istream& in) {
           }
         } else if (token == "<channel>") {
           read_small_numbers(s, &rules.channel, 1);
-          close_tag(s, "</channel>");
+          expect_close_tag(s, "</channel>", rules_source);
         } else if (token == "<lifetime>" || token == "<mass>") {
           float* pair = token == "<lifetime>" ? rules.lifetime : rules.mass;
           s >> pair[0] >> pair[1];
-          close_tag(s, "</" + token.substr(1));
+          expect_close_tag(s, "</" + token.substr(1), rules_source);
         } else if (token == "<sprite_index>") {
           read_small_numbers(s, rules.sprite_index, 2);
-          close_tag(s, "</sprite_index>");
+          expect_close_tag(s, "</sprite_index>", rules_source);
         } else if (float_course_tag(token, "size", rules.size) || float3_course_tag(token, "color", rules.color) ||
                    float_course_tag(token, "alpha", rules.alpha) ||
                    float3_course_tag(token, "rotation_axis", rules.rotation_axis) ||

@@ -22,12 +22,6 @@ std::array<float, 3> as_array(const float3& v) { return {v.x, v.y, v.z}; }
 
 std::string source_of(const char* class_name) { return std::string("oxel/physics/particle/") + class_name + "_impl"; }
 
-void check_close(std::istream& in, const std::string& expected, const std::string& source) {
-  std::string token;
-  in >> token;
-  check_close_tag(token, expected, source.c_str());
-}
-
 }  // namespace
 
 // ---- The base ----
@@ -144,7 +138,7 @@ void particle_locator::read_settings(std::istream& in) {
                             } else {
                               s >> *static_cast<std::int32_t*>(k.field);
                             }
-                            check_close(s, std::string("</") + k.tag + ">", source);
+                            expect_close_tag(s, std::string("</") + k.tag + ">", source.c_str());
                             return;
                           }
                         });

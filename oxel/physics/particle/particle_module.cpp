@@ -35,9 +35,7 @@ void read_module_name(std::istream& in, graph::graph_module& m) {
     return;
   }
   m.set_module_name(line);
-  std::string token;
-  in >> token;
-  check_close_tag(token, "</module_name>", module_source);
+  expect_close_tag(in, "</module_name>", module_source);
 }
 
 }  // namespace

@@ -690,9 +690,7 @@ void particle_sprite_renderer::read(std::istream& in) {
             rendering_viewport = read_viewport;
           }
           s.clear();
-          std::string close;
-          s >> close;
-          check_close_tag(close, "</rendering_viewport>", sprite_source);
+          expect_close_tag(s, "</rendering_viewport>", sprite_source);
         }
       });
   reading_ = false;

@@ -20,12 +20,6 @@ const char* kind_name(particle_setting::kind_t kind) {
   }
 }
 
-void check_close(std::istream& in, const std::string& expected, const char* source) {
-  std::string token;
-  in >> token;
-  check_close_tag(token, expected, source);
-}
-
 }  // namespace
 
 void add_setting_parameters(graph::graph_module& module, const std::vector<particle_setting>& settings) {
@@ -114,7 +108,7 @@ bool read_setting(std::istream& in, const std::vector<particle_setting>& setting
       if (in >> v) *static_cast<std::int32_t*>(s.field) = v;
     }
     in.clear();
-    check_close(in, std::string("</") + s.tag + ">", source);
+    expect_close_tag(in, std::string("</") + s.tag + ">", source);
     return true;
   }
   return false;

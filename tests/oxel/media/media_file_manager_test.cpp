@@ -40,6 +40,7 @@ namespace oxel::media {
 namespace {
 
 using oxel::media::panel_helpers::base;
+using oxel::media::panel_helpers::open_file_manager;
 
 using oxel::oglui::test::ui;
 
@@ -63,8 +64,6 @@ media sized(const std::string& name, std::int64_t bytes) {
 class file_manager : public ::testing::Test {
  protected:
   void SetUp() override {
-    singleton<oglui::oglui_interface>::destroy_instance();
-    ui().set_surface_size(1920, 1080);
     media_library& library = system.get_media_library();
     library.set_system_playlist("All", [](const media&) { return true; });
     const std::pair<const char*, std::int64_t> items[] = {
@@ -74,10 +73,7 @@ class file_manager : public ::testing::Test {
     for (const auto& [name, bytes] : items) library.add_media(sized(name, bytes));
     library.set_user_playlist(media_playlist("Show", {"clip.mov", "intro.mov", "tone.wav"}));
     library.select_playlist("All");
-    system.get_controller().register_commands(base);
-    window = new oglui::widget("File Manager", 3000, true, true, false);
-    window->add_item(view().build(base));
-    ui().add_container(window);
+    window = open_file_manager(system);
   }
   void TearDown() override { singleton<oglui::oglui_interface>::destroy_instance(); }
 
