@@ -183,7 +183,12 @@ void tcp_client::queue_line(shared_text text) {
   outgoing_.push_back(std::move(text));
   wake_.raise();
   if (outgoing_.size() <= outgoing_limit) return;
-  outgoing_.pop_front();
+  // The unsent opening lines (a login) stay first in line: the oldest of the
+  // owner's lines goes instead.
+  const auto oldest_own = std::find_if(outgoing_.begin(), outgoing_.end(), [this](const shared_text& line) {
+    return std::find(opening_queued_.begin(), opening_queued_.end(), line) == opening_queued_.end();
+  });
+  if (oldest_own != outgoing_.end()) outgoing_.erase(oldest_own);
   if (overflow_report_->should_report(timing::get_system_time_ms()))
     socket_.log("tcp_client : messages to [" + host_ + ":" + std::to_string(port_) +
                     "] are queued faster than they leave; the oldest are lost" + detail::repeated_note,

@@ -416,6 +416,41 @@ TEST(tcp_client, every_link_opens_with_the_opening_lines_ahead_of_queued_ones) {
   EXPECT_EQ(test::read_bytes(two.get(), 14 + 7), "user\r\n\npass\r\n\nnext\r\n\n");
 }
 
+// An owner that queues past the limit while the opening is still going out
+// loses its own oldest line, never a line of the opening: a first opening line
+// larger than the link holds keeps the second one waiting while the far end
+// does not read.
+TEST(tcp_client, the_queue_limit_drops_the_owners_oldest_line_never_an_unsent_opening_line) {
+  test::raw_fd listener = listen_with_small_receive_buffer();
+  ASSERT_TRUE(listener);
+  test::log_capture log;
+  const std::string big(16u << 20, 'u');
+  tcp_client client("", 80, CRLF);
+  client.set_opening_lines({big, "pass"});
+  client.set_address("127.0.0.1", test::local_port_of(listener.get()), true);
+  test::raw_fd server = accept_within(listener.get());
+  ASSERT_TRUE(server);
+  ASSERT_TRUE(test::wait_until([&] { return client.is_connected(); }));
+  // The opening and the owner's lines fill the queue past its limit by one
+  // to three lines, as far as the first opening line went out meanwhile.
+  for (std::size_t i = 0; i <= tcp_client::outgoing_limit; ++i) client.queue_line(std::to_string(i));
+  EXPECT_GE(log.count(WARNING, "the oldest are lost"), 1);
+  const std::string opening = big + "\r\n\n" + "pass\r\n\n";
+  const std::string last = std::to_string(tcp_client::outgoing_limit) + "\r\n\n";
+  const std::string got = test::read_until(
+      server.get(), [&](const std::string& b) { return b.size() >= opening.size() && b.ends_with(last); }, 60000);
+  ASSERT_TRUE(got.ends_with(last)) << "the link did not deliver the last line within 60 s";
+  ASSERT_TRUE(got.compare(0, opening.size(), opening) == 0)
+      << "the opening lost a line; after the first one came: " << got.substr(big.size(), 24);
+  // Then the owner's lines from the first one kept, each once, in order.
+  const std::size_t first_kept = std::stoul(got.substr(opening.size(), 8));
+  EXPECT_GE(first_kept, 1u);
+  EXPECT_LE(first_kept, 3u);
+  std::string owners;
+  for (std::size_t i = first_kept; i <= tcp_client::outgoing_limit; ++i) owners += std::to_string(i) + "\r\n\n";
+  EXPECT_TRUE(got.substr(opening.size()) == owners) << "the owner's lines are not the newest ones in order";
+}
+
 // An owner that must read a link's last words before another link is made
 // (a refusal before a hang-up): the link's lines, then one more look, then
 // the client connects again.
