@@ -205,6 +205,7 @@ class demo_calibration_program : public oxel::test::demo_program_fixture {
   // The program on the demo, writing its item tree; its main window, 0 when it failed.
   unsigned long start_demo() {
     if (!before_start_) before_start_ = give_camera_its_latency;
+    start_bound_ms_ = oxel::test::crowded_demo_start_bound_ms;
     return start_on_demo({"VARELO_TEST_ITEM_TREE=" + tree_file_});
   }
   oxel::test::item_tree tree() const { return oxel::test::item_tree::read(tree_file_); }
@@ -220,6 +221,11 @@ class demo_calibration_program : public oxel::test::demo_program_fixture {
   // Four demo copies on two busy cores draw a frame a second or slower: a
   // step of the interface gets 40 s, a run 240 s.
   static constexpr int patient_looks = 160;
+  // A look at what shows at once once the interface is hidden: 10 s.
+  static constexpr int quick_looks = 40;
+  // A calibration run: 240 s.
+  static constexpr int run_looks = 960;
+  static constexpr int seconds_of(int looks) { return looks / 4; }
   bool wait_for(const std::function<bool()>& done, int looks) {
     for (int look = 0; look < looks && !done(); ++look) process_->collect(250);
     return done();
@@ -370,8 +376,9 @@ TEST_F(demo_calibration_program, auto_calibrate_full_finds_where_projector_1_tru
     int edge = -1;
     if (!wait_for([&] { return (edge = first_lit_column(x_.capture(0, 0, screen_width, screen_height), edge_row)) > 0 &&
                                edge < demo::output_width / 2; },
-                  40))
-      ADD_FAILURE() << "after 40 s row " << edge_row << " of projector 1's output shows no edge (" << edge << ")";
+                  quick_looks))
+      ADD_FAILURE() << "after " << seconds_of(quick_looks) << " s row " << edge_row
+                    << " of projector 1's output shows no edge (" << edge << ")";
     shoot();
     return edge;
   };
@@ -441,10 +448,11 @@ TEST_F(demo_calibration_program, auto_calibrate_full_finds_where_projector_1_tru
   // While the run shows its code frames on projector 1, projector 2's
   // output is black.
   bool black_in_run = false;
-  wait_for([&] { return (black_in_run = projector_2_black()) || ended(); }, 960);
+  wait_for([&] { return (black_in_run = projector_2_black()) || ended(); }, run_looks);
   EXPECT_TRUE(black_in_run) << "during the run projector 2's output stays lit on " << projector_2_share() << " of row "
                             << edge_row;
-  ASSERT_TRUE(wait_for(ended, 960)) << "the run ends (" << console_line("Decoding", from) << ")";
+  ASSERT_TRUE(wait_for(ended, run_looks))
+      << "the run did not end within " << seconds_of(run_looks) << " s (" << console_line("Decoding", from) << ")";
   const std::string solved = console_line(solved_text, from);
   ASSERT_FALSE(solved.empty()) << console_line("unable to auto-calibrate", from);
   double error = -1.0;
@@ -502,8 +510,9 @@ TEST_F(demo_calibration_program, auto_calibrate_full_finds_where_projector_1_tru
         middle_edge = first_lit_column(x_.capture(0, 0, screen_width, screen_height), middle_row);
         return std::abs(middle_edge - middle_saved) <= 1.5;
       },
-      40))
-      << "after 40 s with the interface hidden, row " << middle_row << " of projector 1's output turns lit at column "
+      quick_looks))
+      << "after " << seconds_of(quick_looks) << " s with the interface hidden, row " << middle_row
+      << " of projector 1's output turns lit at column "
       << middle_edge << ", the saved projection puts the edge at " << middle_saved;
   shoot();
   x_.send_chord(window, {}, "Tab");
@@ -639,7 +648,7 @@ TEST_F(demo_calibration_program, a_camera_that_cannot_see_the_code_ends_the_run_
     return !console_line("unable to auto-calibrate", from).empty() ||
            !console_line("successfully auto-calibrated", from).empty();
   };
-  ASSERT_TRUE(wait_for(ended, 960)) << "the run ends";
+  ASSERT_TRUE(wait_for(ended, run_looks)) << "the run did not end within " << seconds_of(run_looks) << " s";
   EXPECT_EQ(console_line("unable to auto-calibrate", from), refused.substr(refused.find("unable")));
   EXPECT_EQ(console_line("successfully auto-calibrated", from), "");
   EXPECT_TRUE(wait_for([&] { return shows("Projector \"Projector 1\": was unable to auto-calibrate"); }, patient_looks))

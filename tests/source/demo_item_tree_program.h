@@ -22,7 +22,7 @@ class demo_item_tree_fixture : public item_tree_program_fixture {
     // The demo's first frame waits for its blend masks and media: its own bound.
     process_ = start({"-no_splash"});
     window_ = focus_main_window(*process_, x_);
-    ASSERT_NE(window_, 0u) << process_->output();
+    ASSERT_NE(window_, 0u) << demo_start_failure(*process_);
     wait_for_tree([](const item_tree& t) { return !t.empty(); });
   }
   void click(int x, int y) {

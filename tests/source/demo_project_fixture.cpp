@@ -32,14 +32,16 @@ namespace oxel::test {
   return ::testing::AssertionSuccess();
 }
 
-unsigned long focus_main_window(child_process& process, x_window_client& x) {
+unsigned long focus_main_window(child_process& process, x_window_client& x, int bound_ms) {
   const unsigned long window = wait_for_window(process, x, "Varelo Drevan", "Singleton - light_sensor_config");
-  // The demo's first frame waits for its blend masks and media: on a busy
-  // machine under the sanitizers (four demo copies on two cores) that can
-  // take a minute and more.
-  if (window == 0 || !focus_and_wait(x, process, window, 120000)) return 0;
+  if (window == 0 || !focus_and_wait(x, process, window, bound_ms)) return 0;
   x.raise(window);
   return window;
+}
+
+std::string demo_start_failure(child_process& process, int bound_ms) {
+  return "the demo's main window did not map within " + std::to_string(window_wait_bound_ms / 1000) +
+         " s or did not take the keys within " + std::to_string(bound_ms / 1000) + " s after: " + process.output();
 }
 
 unsigned long demo_program_fixture::start_on_demo(const std::vector<std::string>& more_environment) {
@@ -49,8 +51,8 @@ unsigned long demo_program_fixture::start_on_demo(const std::vector<std::string>
   if (before_start_) before_start_(project());
   environment_.insert(environment_.end(), more_environment.begin(), more_environment.end());
   process_ = start({"-no_splash"});
-  const unsigned long window = focus_main_window(*process_, x_);
-  EXPECT_NE(window, 0u) << process_->output();
+  const unsigned long window = focus_main_window(*process_, x_, start_bound_ms_);
+  EXPECT_NE(window, 0u) << demo_start_failure(*process_, start_bound_ms_);
   return window;
 }
 

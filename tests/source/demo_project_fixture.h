@@ -20,9 +20,23 @@ namespace oxel::test {
 ::testing::AssertionResult make_demo_project(const std::string& project, const std::string& log,
                                              std::vector<std::string>& environment);
 
-// Waits (bounded) for the started program's main window to map, gives it
-// the keyboard and raises it; 0 when it never maps or takes the keys.
-unsigned long focus_main_window(child_process& process, x_window_client& x);
+// How long the demo's main window may take to take the keys once mapped: its
+// first frame waits for the blend masks and media. A quiet start under the
+// sanitizers takes about 8 s and the test command's three tests on two cores
+// about three times that; bench/demo_start.sh measures the start itself.
+constexpr int demo_start_bound_ms = 60000;
+// The same for a suite that stress runs start as four copies on two busy
+// cores (the calibration suite), where the first frame can take a minute
+// and more.
+constexpr int crowded_demo_start_bound_ms = 120000;
+
+// Waits (bounded: wait_for_window's bound to map, then `bound_ms`) for the
+// started program's main window to map, gives it the keyboard and raises it;
+// 0 when it never maps or takes the keys.
+unsigned long focus_main_window(child_process& process, x_window_client& x, int bound_ms = demo_start_bound_ms);
+
+// Why a start on the demo gave no window, with the bound it ran out of.
+std::string demo_start_failure(child_process& process, int bound_ms = demo_start_bound_ms);
 
 // A test of the program on the demo, in the fixture's project folder.
 class demo_program_fixture : public program_fixture {
@@ -34,6 +48,8 @@ class demo_program_fixture : public program_fixture {
 
   // Run, when set, on the made project's folder before the program starts.
   std::function<void(const std::string& project)> before_start_;
+  // The bound of the main window's taking the keys after it mapped.
+  int start_bound_ms_ = demo_start_bound_ms;
   x_window_client x_;
   std::unique_ptr<child_process> process_;
 };

@@ -336,7 +336,7 @@ TEST_F(demo_tour_program, every_rendering_mode_keeps_the_texts_of_every_window_a
   };
 
   unsigned long window = start_demo();
-  ASSERT_NE(window, 0u) << process_->output() << process_->errors();
+  ASSERT_NE(window, 0u) << oxel::test::demo_start_failure(*process_) << process_->errors();
   ASSERT_EQ(open_windows(window), "");
   const text_counts textured = measure(window, "first");
   if (HasFatalFailure()) return;
@@ -364,7 +364,7 @@ TEST_F(demo_tour_program, every_rendering_mode_keeps_the_texts_of_every_window_a
   // The projection mode was saved with the project: the next start shows
   // it, texts and all, with the windows and the Projector View again.
   window = start_demo();
-  ASSERT_NE(window, 0u) << process_->output() << process_->errors();
+  ASSERT_NE(window, 0u) << oxel::test::demo_start_failure(*process_) << process_->errors();
   ASSERT_EQ(open_windows(window), "") << "after the restart";
   ASSERT_NE(save(window).find("<rendering_mode> 1 </rendering_mode>"), std::string::npos) << "still projection";
   const text_counts restarted_projection = texts_as(windows, textured, 0.9);
@@ -490,7 +490,7 @@ TEST_F(demo_tour_program, the_tours_windows_hold_what_it_names_and_the_3d_view_f
   make_demo();
   if (HasFatalFailure()) return;
   const unsigned long window = start_demo();
-  ASSERT_NE(window, 0u) << process_->output() << process_->errors();
+  ASSERT_NE(window, 0u) << oxel::test::demo_start_failure(*process_) << process_->errors();
   item_tree tree = wait_for_tree([](const item_tree& t) { return t.find(menu_bar_id) != nullptr; });
   const shown_item* menu_bar = tree.find(menu_bar_id);
   ASSERT_NE(menu_bar, nullptr);

@@ -159,7 +159,7 @@ class demo_windows_program : public oxel::test::demo_item_tree_fixture {
     environment_.push_back("DISPLAY=" + display.name());
     process_ = start({"-no_splash"});
     const unsigned long window = oxel::test::focus_main_window(*process_, x);
-    ASSERT_NE(window, 0u) << process_->output();
+    ASSERT_NE(window, 0u) << oxel::test::demo_start_failure(*process_);
     item_tree tree = wait_for_tree([](const item_tree& t) { return !t.empty(); });
     for (int attempt = 0; attempt < 3 && tree.find(file_manager_id) == nullptr; ++attempt) {
       x.send_chord(window, {"Alt_L"}, "f");

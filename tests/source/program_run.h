@@ -92,11 +92,15 @@ class program_fixture : public ::testing::Test {
   mutable int copies_started_ = 0;
 };
 
-// Waits (bounded: 600 looks of at most 100 ms of output) until process
-// `process` maps a window titled `title`; 0 when it never does.
+// How long wait_for_window waits for a window to map.
+constexpr int window_wait_bound_ms = 60000;
+
+// Waits (bounded: window_wait_bound_ms, in looks of at most 100 ms of
+// output) until process `process` maps a window titled `title`; 0 when it
+// never does.
 inline unsigned long wait_for_window(child_process& process, x_window_client& x, const std::string& title,
                                      const std::string& after_output = {}) {
-  for (int look = 0; look < 600; ++look) {
+  for (int look = 0; look < window_wait_bound_ms / 100; ++look) {
     if (!process.collect(100)) return 0;
     if (!after_output.empty() && process.output().find(after_output) == std::string::npos) continue;
     if (const unsigned long window = x.find_window(process.pid(), title)) return window;
