@@ -20,6 +20,7 @@
 #include "oxel/log_level.h"
 #include "oxel/log_manager.h"
 #include "oxel/singleton.h"
+#include "oxel/timing/clock.h"
 #include "oxel/video/video_format_names.h"
 #include "oxel/xml_utils.h"
 
@@ -138,8 +139,15 @@ void bluefish_frame_pool::push_captured(std::uint8_t* buffer) {
   {
     std::lock_guard lock(mutex_);
     captured_.push_back(buffer);
+    captured_us_[buffer] = static_cast<std::int64_t>(timing::get_precise_time_us());
   }
   captured_count_.release();
+}
+
+std::int64_t bluefish_frame_pool::get_captured_us(const std::uint8_t* buffer) const {
+  std::lock_guard lock(mutex_);
+  const auto found = captured_us_.find(buffer);
+  return found != captured_us_.end() ? found->second : -1;
 }
 
 std::uint8_t* bluefish_frame_pool::take_captured() {
@@ -537,11 +545,12 @@ bool bluefish_input_device::upload(gl::texture_rectangle& texture) {
     texture = output_;
     return false;
   }
-  if (std::uint8_t* buffer = pool->take_ready()) {
-    yuv_converter_.convert(output_, buffer, settings_.pixels, settings_.lines, bluefish_yuyv_code, 0, false);
-    pool->release_frame(buffer);
-    count_frame();
-  }
+  std::uint8_t* buffer = pool->take_ready();
+  if (buffer == nullptr) return false;
+  yuv_converter_.convert(output_, buffer, settings_.pixels, settings_.lines, bluefish_yuyv_code, 0, false);
+  uploaded_captured_us_ = pool->get_captured_us(buffer);
+  pool->release_frame(buffer);
+  count_frame();
   texture = output_;
   return true;
 }
