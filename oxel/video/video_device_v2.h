@@ -59,6 +59,8 @@ class video_device_v2 {
   // Draws the grabber's newest frame (or field) into the texture; whether a
   // new one was drawn.
   bool fill_texture(gl::texture& texture);
+  // Frames the source delivered since it was opened.
+  std::int64_t get_frames_delivered() const { return source_.get_frames_delivered(); }
   // When the frame last drawn came in (sample_graber_callback::get_filled_arrival_us).
   std::int64_t get_filled_arrival_us() const { return grabber_.get_filled_arrival_us(); }
   bool get_picture(picture<3>& out);
