@@ -124,7 +124,9 @@ void check_rig(const device_rig& rig, test_clock& clock) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   ASSERT_GE(last.uploads, 3) << "the device gave " << last.uploads << " pictures within 30 s of frames made";
-  for (int i = 0; i < 40 && !testing::Test::HasFailure(); ++i) {
+  // Long enough for a capture thread's wait for the board's next frame to
+  // run out (a board answers after 50 to 200 ms without one).
+  for (int i = 0; i < 150 && !testing::Test::HasFailure(); ++i) {
     clock.advance_us(5000);
     check_step(step(*device), "no frame made");
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -334,7 +336,13 @@ std::vector<device_rig> make_rigs(std::vector<std::shared_ptr<void>>& keep, test
   return rigs;
 }
 
-TEST(input_device_pictures, every_kind_reports_a_new_picture_only_when_its_source_made_a_frame) {
+// The kinds, in the order make_rigs lists them.
+const std::vector<std::string> kinds = {"capture_source", "capture_card", "network_source", "multi_channel_sdi_board",
+                                        "sdi_dvi_board", "sdi_card_with_transfer_thread", "tracking_camera"};
+
+class input_device_pictures : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(input_device_pictures, a_new_picture_only_when_the_source_made_a_frame) {
   ASSERT_TRUE(platform::window::init_video()) << platform::window::last_error();
   auto window = gl::test::make_current_window();
   // The converters' programs and the recycled textures belong to this context.
@@ -352,12 +360,19 @@ TEST(input_device_pictures, every_kind_reports_a_new_picture_only_when_its_sourc
                                         std::string("Slow=lavfi:testsrc2=size=32x16:rate=10")};
   test_clock clock;
   std::vector<std::shared_ptr<void>> keep;
-  for (const device_rig& rig : make_rigs(keep, clock)) {
-    check_rig(rig, clock);
-    rig.clean_up();
-    if (HasFatalFailure()) return;
-  }
+  const std::vector<device_rig> rigs = make_rigs(keep, clock);
+  ASSERT_EQ(rigs.size(), kinds.size());
+  const device_rig& rig = rigs[GetParam()];
+  // The rig's simulation goes, however the check ends.
+  struct cleaned {
+    const device_rig& rig;
+    ~cleaned() { rig.clean_up(); }
+  } clean{rig};
+  check_rig(rig, clock);
 }
+
+INSTANTIATE_TEST_SUITE_P(kinds, input_device_pictures, ::testing::Range<std::size_t>(0, 7),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) { return kinds[info.param]; });
 
 }  // namespace
 }  // namespace oxel::input_device
