@@ -313,7 +313,7 @@ bool structured_light_auto_calibration::decode_async_sequence_gpu() {
       if (picked[p] >= stream.size()) continue;
       const clock_type::time_point copy_start = clock_type::now();
       copy_grey(stream[picked[p]], copy);
-      frame_store_.save_frame(copy, p);
+      store_run_frame(copy, p);
       dump_time += seconds_since(copy_start);
     }
     result_time += seconds_since(t);

@@ -312,7 +312,7 @@ bool structured_light_auto_calibration::on_panel_event(oglui::event& e) {
       compute_calibration(true);
       e.id = -999999999;
       break;
-    case slac_panel_items::reload_maps_button: decode(-1, -1, true); break;
+    case slac_panel_items::reload_maps_button: reload_maps(); break;
     case slac_panel_items::initialization_step:
     case slac_panel_items::acquisition_step:
     case slac_panel_items::calibration_step:

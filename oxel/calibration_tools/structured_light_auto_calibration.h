@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -504,6 +505,11 @@ class structured_light_auto_calibration {
   std::pair<std::int32_t, std::int32_t> get_last_decode() const;
 
   void stop();
+  // "Reload Maps": every map of the current state decoded again from its
+  // stored pictures; when a set of them is cut (a run that did not finish
+  // wrote into it) a warning names it and nothing is decoded. Whether it
+  // decoded.
+  bool reload_maps();
   // Every view of the current state in order, then start (empty list);
   // reconstruction first takes its settings.
   void restart();
@@ -646,6 +652,15 @@ class structured_light_auto_calibration {
   // Ends the run: the current projector could not be calibrated because
   // its code frames' pictures could not be matched to them.
   void refuse_acquisition(const std::string& why);
+  // Stores a picture of the current sequence; the first one a run stores
+  // in a set marks the set as cut.
+  void store_run_frame(const picture<3>& frame, std::uint64_t index);
+  // The run came to its end: the sets it stored are whole (their marks go
+  // at the stop that follows).
+  void finish_run_pictures() { run_finished_ = true; }
+  // At a run's stop: a finished run takes its sets' marks away; then the
+  // run's list of sets is emptied.
+  void settle_run_pictures();
   // Opens a view's camera; whether the view is to be added.
   bool open_view_camera(const slac_preset_data& view, const std::string& camera_name, bool force,
                         bool reconstruction);
@@ -726,6 +741,10 @@ class structured_light_auto_calibration {
   std::vector<std::int32_t> view_order_;
   std::map<std::int32_t, std::vector<picture<3>>> async_frames_;
   slac_frame_store frame_store_;
+  // The sets (their prefixes) this run stored pictures in, and whether it
+  // came to its end.
+  std::set<std::string> run_sets_;
+  bool run_finished_ = false;
   int decodes_ = 0;
   std::pair<std::int32_t, std::int32_t> last_decode_{-1, -1};
   // Pattern display, decoding and correspondences.

@@ -18,6 +18,7 @@
 #include "oxel/input_device/input_device_lookup.h"
 #include "oxel/input_device/input_device_manager.h"
 #include "oxel/input_device/optitrack_input_device.h"
+#include "oxel/log_manager.h"
 #include "oxel/monitoring/profiler_scope.h"
 #include "oxel/singleton.h"
 #include "oxel/string_utils.h"
@@ -35,6 +36,10 @@ std::string file_name_part(const std::string& name) {
   std::replace(part.begin(), part.end(), '\\', '_');
   std::replace(part.begin(), part.end(), '/', '_');
   return part;
+}
+
+void warn_stored_pictures(const std::string& text) {
+  singleton<log_manager>::get_instance()->add_message(text, WARNING, "SLAC");
 }
 
 bool takes_part(const slac_preset_data& view, std::int32_t output_index) {
@@ -88,6 +93,66 @@ void structured_light_auto_calibration::set_frame_sequence(const slac_preset_dat
   const std::filesystem::path folder = std::filesystem::path(frame_store_.prefix_).parent_path();
   std::error_code error;
   if (!folder.empty() && !std::filesystem::exists(folder, error)) std::filesystem::create_directory(folder, error);
+}
+
+// ---- The run's stored sets ----
+
+void structured_light_auto_calibration::store_run_frame(const picture<3>& frame, std::uint64_t index) {
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (frame.width() <= 0 || frame.height() <= 0 || frame_store_.prefix_.empty()) return;
+  // The set is cut from its first new picture until the run finishes: a
+  // run that stops before leaves a set that is partly the earlier run's.
+  if (run_sets_.insert(frame_store_.prefix_).second) {
+    std::string why;
+    if (!frame_store_.mark_cut(&why))
+      warn_stored_pictures("the stored pictures " + frame_store_.prefix_ +
+                           "* cannot be marked as those of an unfinished run: " + why);
+  }
+  frame_store_.save_frame(frame, index);
+}
+
+void structured_light_auto_calibration::settle_run_pictures() {
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (run_finished_) {
+    for (const std::string& prefix : run_sets_) {
+      slac_frame_store set;
+      set.prefix_ = prefix;
+      std::string why;
+      if (!set.clear_cut(&why))
+        warn_stored_pictures("the stored pictures " + prefix + "* stay marked as those of an unfinished run: " + why);
+    }
+  }
+  run_sets_.clear();
+  run_finished_ = false;
+}
+
+bool structured_light_auto_calibration::reload_maps() {
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
+  const slac_preset* preset = current_state();
+  if (preset == nullptr) return false;
+  // Every set the decode would read, as it addresses them.
+  std::vector<std::string> cut;
+  for (const slac_preset_data& view : preset->slac_data_iter) {
+    for (std::size_t u = 0; u < view.output_id_list.size(); ++u) {
+      slac_frame_store set;
+      set.prefix_ = get_frame_prefix(&view, &view.output_id_list, static_cast<std::int32_t>(u));
+      if (!set.is_cut()) continue;
+      std::string projector = std::to_string(view.output_id_list[u].projector_id);
+      if (scene_link_ != nullptr) {
+        const slac_scene_device device = scene_link_->get_device(view.output_id_list[u].projector_id);
+        if (!device.name.empty()) projector = device.name;
+      }
+      cut.push_back("camera \"" + view.name + "\" of projector \"" + projector + "\"");
+    }
+  }
+  if (!cut.empty()) {
+    std::string sets = cut.front();
+    if (cut.size() > 1) sets += " and " + std::to_string(cut.size() - 1) + " more";
+    warn_stored_pictures("Reload Maps decoded nothing: the stored pictures of " + sets +
+                         " are of a calibration run that did not finish. Run the calibration again.");
+    return false;
+  }
+  return decode(-1, -1, true);
 }
 
 // ---- Capture ----
@@ -178,7 +243,7 @@ void structured_light_auto_calibration::acquire_frame() {
   exposure_count_ = 0;
   if (!accept_frame_picture(*view)) return;
   set_frame_sequence(nullptr, nullptr, -1);
-  frame_store_.save_frame(view->last_frame, static_cast<std::uint64_t>(frame_index_));
+  store_run_frame(view->last_frame, static_cast<std::uint64_t>(frame_index_));
   preview_dirty_ = true;
   step_time_ms_ = now_ms();
   frames_ready_ = true;
@@ -217,7 +282,7 @@ void structured_light_auto_calibration::acquire_reconstruction_frames() {
       continue;
     view.acquisition_step = 0;
     set_frame_sequence(&view, &first_outputs, current_output_index_);
-    frame_store_.save_frame(view.last_frame, static_cast<std::uint64_t>(frame_index_));
+    store_run_frame(view.last_frame, static_cast<std::uint64_t>(frame_index_));
     preview_dirty_ = true;
     step_time_ms_ = now_ms();
     frames_ready_ = true;

@@ -258,6 +258,8 @@ void structured_light_auto_calibration::begin_run(bool slave, std::vector<slac_p
   wait_key_ = {-1, -1, -1};
   previous_key_ = {-1, -1, -1};
   previous_picture_ = {};
+  // A stop that did not come by settles the sets of a run before this one.
+  settle_run_pictures();
   frames_ready_ = false;
   next_output_pending_ = false;
   start_phase();
@@ -303,6 +305,7 @@ void structured_light_auto_calibration::stop() {
   next_output_pending_ = false;
   exposure_count_ = 0;
   network_slave_ = false;
+  settle_run_pictures();
   if (saved_selection_ != -1 && scene_link_ != nullptr) scene_link_->select_device(saved_selection_);
   saved_selection_ = -1;
   panel_dirty_ = true;
@@ -430,6 +433,7 @@ void structured_light_auto_calibration::step() {
           if (is_solve_requested())
             solve_output(preset, get_current_view(), current_output_index_);
           if (current_camera_index_ + 1 == static_cast<std::int32_t>(preset->slac_data_iter.size())) {
+            finish_run_pictures();
             stop();
             update_panels();
             return;
@@ -480,6 +484,7 @@ void structured_light_auto_calibration::advance_view() {
     return;
   }
   if (is_reconstruction() && old_index != -1) {
+    finish_run_pictures();
     stop();
     return;
   }
@@ -488,6 +493,7 @@ void structured_light_auto_calibration::advance_view() {
          views[static_cast<std::size_t>(current_camera_index_)].output_id_list.empty())
     ++current_camera_index_;
   if (static_cast<std::size_t>(current_camera_index_) >= views.size()) {
+    finish_run_pictures();
     stop();
     return;
   }

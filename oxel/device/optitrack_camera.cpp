@@ -294,6 +294,7 @@ void optitrack_camera::process_frame() {
         }
         frame->rasterize(w, h, w, 8, slot.bytes.data());
         slot.taken_us = taken;
+        slot.frame_id = id;
         ++ring_count_;
       }
     } else {
@@ -336,6 +337,7 @@ void optitrack_camera::process_frame() {
     published_.height = work_.height;
     published_.bytes = work_.bytes;
     published_.taken_us = taken;
+    published_.frame_id = id;
   }
   last_frame_id_ = id;
   lights_ = std::move(lights);
@@ -497,7 +499,7 @@ void optitrack_camera::update_status_lights() {
   camera->set_numeric(numeric, static_cast<int>(light_count));
 }
 
-void optitrack_camera::update_texture(gl::texture& texture, std::int64_t* taken_us) {
+void optitrack_camera::update_texture(gl::texture& texture, std::int64_t* taken_us, int* frame_id) {
   const std::lock_guard lock(mutex_);
   if (!picture_mode_) return;
   if (!picture_ring_.empty()) {
@@ -506,11 +508,13 @@ void optitrack_camera::update_texture(gl::texture& texture, std::int64_t* taken_
       texture.create(slot.width, slot.height, slot.bytes.data(), GL_RED, GL_RGB, GL_UNSIGNED_BYTE, false);
       texture.set_flip(true);
       if (taken_us != nullptr) *taken_us = slot.taken_us;
+      if (frame_id != nullptr) *frame_id = slot.frame_id;
     }
     return;
   }
   if (published_.width <= 0 || published_.height <= 0) return;
   if (taken_us != nullptr) *taken_us = published_.taken_us;
+  if (frame_id != nullptr) *frame_id = published_.frame_id;
   static timing::rate_counter uploads("Rezorez tex update: ", 1.0, true);
   uploads.add(1.0);
   uploads.get_rate();

@@ -32,6 +32,8 @@ struct optitrack_picture {
   // When the camera took it, in microseconds of the program's monotonic
   // clock (timing::get_precise_time_us); -1 before the first picture.
   std::int64_t taken_us = -1;
+  // The camera's number of the frame it came from; -1 before the first.
+  int frame_id = -1;
 };
 
 // A marker in the picture: x / width, 1 - y / height, 0 ((0, 0) is the
@@ -89,9 +91,9 @@ class optitrack_camera : private threading::thread, private platform::camera_lib
   void take_point_history(std::list<std::vector<optitrack_point>>* out, bool clear);
   // Uploads the newest picture into the texture (undistorted when lens
   // correction is on) and tells when the camera took it (taken_us of
-  // optitrack_picture; unchanged when nothing was uploaded). Main thread,
-  // GL current.
-  void update_texture(gl::texture& texture, std::int64_t* taken_us = nullptr);
+  // optitrack_picture; unchanged when nothing was uploaded) and the frame it
+  // came from (unchanged too). Main thread, GL current.
+  void update_texture(gl::texture& texture, std::int64_t* taken_us = nullptr, int* frame_id = nullptr);
   // Corrects a point for the lens in the working lens-correction mode; in
   // pixels, or in the unit square when normalised. Nothing without a camera.
   void undistort_point(double* x, double* y, bool normalised);

@@ -97,8 +97,9 @@ class logical_input {
   int advance_dma_frame();
   int get_base_frame() const;
 
-  // GL thread: the newest frame into the texture; always false.
-  bool upload(gl::texture_rectangle& texture);
+  // GL thread: the newest frame into the texture when the texture does not
+  // hold it yet; whether it put a new one, and then when it was filled.
+  bool upload(gl::texture_rectangle& texture, std::int64_t* filled_us = nullptr);
   void write_xml(std::ostream& out) const;
   void read_xml(std::istream& in);
 
@@ -137,7 +138,8 @@ class logical_input {
   std::shared_ptr<frame_pool> pool_;
   std::unique_ptr<aja_capture_channel> upload_channel_;  // RGB frames
   video::yuv_hw_converter yuv_converter_;
-  int converted_counter_ = -2;
+  // The fill number of the frame the texture holds; -1 before the first.
+  std::int64_t converted_fill_ = -1;
   std::thread thread_;
   std::atomic<bool> stop_{false};
 };
@@ -240,7 +242,10 @@ class aja_input_device : public input_device {
   int deinterlace_method_ = 0;
   int vsync_master_ = 8;
   int capture_method_ = 1;
-  int last_uploaded_counter_ = -1;
+  // The input has no clock of its own: a picture counts as taken when the
+  // capture thread filled its frame.
+  std::int64_t uploaded_picture_time_us() const override { return uploaded_filled_us_; }
+  std::int64_t uploaded_filled_us_ = -1;
 };
 
 }  // namespace oxel::input_device

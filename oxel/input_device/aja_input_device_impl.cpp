@@ -12,6 +12,7 @@
 #include "oxel/log_level.h"
 #include "oxel/log_manager.h"
 #include "oxel/singleton.h"
+#include "oxel/timing/clock.h"
 #include "oxel/xml_utils.h"
 
 namespace oxel::input_device {
@@ -220,7 +221,7 @@ bool logical_input::setup_buffers(int frames) {
   else if (capture_method == 1)
     dma_frame = 0;
   std::lock_guard lock(mutex_);
-  converted_counter_ = -2;
+  converted_fill_ = -1;
   const std::size_t size = aja::get_active_frame_size(input_format, pixel_format);
   if (size == 0 || width == 0 || height == 0) return false;
   // Frames live in memory: this platform has no GPU pixel buffers to map
@@ -301,19 +302,22 @@ void logical_input::transfer_frame() {
       card_->autocirculate_transfer(n, pixel_format, frame->memory.data(), frame->memory.size());
     }
   }
+  frame->fill_number = frame_counter.load() + 1;
+  frame->filled_us = static_cast<std::int64_t>(timing::get_precise_time_us());
   pool_->present_frame(frame);
   ++frame_counter;
 }
 
-bool logical_input::upload(gl::texture_rectangle& texture) {
+bool logical_input::upload(gl::texture_rectangle& texture, std::int64_t* filled_us) {
   std::lock_guard lock(mutex_);
   if (!pool_ || !upload_channel_) return false;
   const std::shared_ptr<capture_frame> frame = pool_->get_current_frame();
   if (!frame || frame->memory.empty()) return false;
-  // The texture keeps the frame it was given until a newer one comes.
-  const int counter = frame_counter.load();
-  if (counter == converted_counter_ && texture.is_valid()) return false;
-  converted_counter_ = counter;
+  // The texture keeps the frame it was given until a newer one comes; the
+  // frame's own fill number tells them apart (the counter may already be
+  // past the frame the pool hands out).
+  const bool is_new = frame->fill_number != converted_fill_;
+  if (!is_new && texture.is_valid()) return false;
   if (aja::is_ycbcr_format(static_cast<aja::frame_buffer_format>(pixel_format))) {
     // 4:2:2 to RGB on the GPU, deinterlaced as the device asks for the interlaced formats.
     constexpr int uyvy_code = 3;
@@ -325,7 +329,9 @@ bool logical_input::upload(gl::texture_rectangle& texture) {
     upload_channel_->set_frame_buffer(frame);
     upload_channel_->upload_frame(texture);
   }
-  return false;
+  converted_fill_ = frame->fill_number;
+  if (filled_us != nullptr) *filled_us = frame->filled_us;
+  return is_new;
 }
 
 void logical_input::write_xml(std::ostream& out) const {
@@ -553,12 +559,10 @@ int aja_input_device::get_frame_counter() const {
 bool aja_input_device::upload(gl::texture_rectangle& texture) {
   std::lock_guard lock(aja_mutex_);
   if (!is_open()) return false;
-  // The upload answers false whether or not it drew; each new frame counts once.
-  const int counter = logical_input_->frame_counter.load();
-  logical_input_->upload(texture);
-  if (counter >= 0 && counter != last_uploaded_counter_) count_frame();
-  last_uploaded_counter_ = counter;
-  return false;
+  // Only a frame the texture did not hold yet is a new picture; each counts once.
+  if (!logical_input_->upload(texture, &uploaded_filled_us_)) return false;
+  count_frame();
+  return true;
 }
 
 void aja_input_device::on_frame() {

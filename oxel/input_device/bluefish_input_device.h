@@ -63,7 +63,10 @@ class bluefish_frame_pool {
   // The oldest free buffer (after recycling all but the newest ready one);
   // null when none came within the wait.
   std::uint8_t* acquire_free();
+  // A buffer the capture thread filled, and when (microseconds of timing::get_precise_time_us).
   void push_captured(std::uint8_t* buffer);
+  // When the buffer was last pushed as captured; -1 for one never captured.
+  std::int64_t get_captured_us(const std::uint8_t* buffer) const;
   // The oldest captured buffer (the newest with `latest_only`, older ones freed); null after the wait.
   std::uint8_t* take_captured();
   void push_ready(std::uint8_t* buffer);
@@ -78,6 +81,7 @@ class bluefish_frame_pool {
   std::size_t frame_size_;
   std::vector<std::vector<std::uint8_t>> memory_;
   std::deque<std::uint8_t*> free_, captured_, ready_;
+  std::map<const std::uint8_t*, std::int64_t> captured_us_;
   std::counting_semaphore<1024> free_count_;
   std::counting_semaphore<1024> captured_count_{0};
   mutable std::mutex mutex_;
@@ -133,6 +137,8 @@ class bluefish_input_device : public input_device {
   void read_xml(std::istream& in) override;
   int get_width() const override;
   int get_height() const override;
+  // A frame transferred since the last upload, converted into the texture;
+  // false without one (the texture keeps the last).
   bool upload(gl::texture_rectangle& texture) override;
 
   void scan_cards();
@@ -157,6 +163,9 @@ class bluefish_input_device : public input_device {
   void capture_loop();
   void transfer_loop();
   void read_frame(bluefish_frame_pool& pool, std::uint8_t* buffer, std::uint32_t mode);
+  // The cards have no clock the device reads: a picture counts as taken
+  // when its buffer was captured.
+  std::int64_t uploaded_picture_time_us() const override { return uploaded_captured_us_; }
 
   mutable std::recursive_mutex bluefish_mutex_;
   int menu_base_id_ = -999999999;
@@ -170,6 +179,7 @@ class bluefish_input_device : public input_device {
   std::atomic<bool> transfer_running_{false};
   video::yuv_hw_converter yuv_converter_;
   gl::texture_rectangle output_;
+  std::int64_t uploaded_captured_us_ = -1;
   std::vector<bluefish_card_info> cards_;
   std::map<int, std::string> video_modes_;
 };

@@ -20,6 +20,7 @@
 #include "oxel/log_level.h"
 #include "oxel/log_manager.h"
 #include "oxel/singleton.h"
+#include "oxel/timing/clock.h"
 #include "oxel/video/video_format_names.h"
 #include "oxel/xml_utils.h"
 
@@ -138,8 +139,15 @@ void bluefish_frame_pool::push_captured(std::uint8_t* buffer) {
   {
     std::lock_guard lock(mutex_);
     captured_.push_back(buffer);
+    captured_us_[buffer] = static_cast<std::int64_t>(timing::get_precise_time_us());
   }
   captured_count_.release();
+}
+
+std::int64_t bluefish_frame_pool::get_captured_us(const std::uint8_t* buffer) const {
+  std::lock_guard lock(mutex_);
+  const auto found = captured_us_.find(buffer);
+  return found != captured_us_.end() ? found->second : -1;
 }
 
 std::uint8_t* bluefish_frame_pool::take_captured() {
@@ -428,6 +436,9 @@ int bluefish_input_device::get_height() const {
 }
 
 void bluefish_input_device::capture_loop() {
+  // The field count of the last frame read: a wait that ran out without a
+  // new frame leaves it, and the board's old frame is not read again.
+  std::int64_t read_fields = -1;
   while (capture_running_) {
     int in_use = 0;
     {
@@ -439,10 +450,12 @@ void bluefish_input_device::capture_loop() {
     std::vector<bluefish_input*> attached;
     for (int i = 0; i < in_use; ++i)
       if (inputs_[i].handle && !inputs_[i].handle->empty()) attached.push_back(&inputs_[i]);
+    std::int64_t fields_now = -1;
     for (bluefish_input* input : attached)
       if (input->signal_mode != input->invalid_mode) {
         std::uint32_t fields = 0;
         input->handle->get()->wait_input_sync(static_cast<int>(settings_.update_type), fields);
+        fields_now = fields;
         break;
       }
     for (bluefish_input* input : attached) input->handle->get()->capture_frame(settings_.ring_id);
@@ -482,12 +495,14 @@ void bluefish_input_device::capture_loop() {
                    static_cast<std::uint32_t>(four_k ? settings_.bytes_per_line / 2 : settings_.bytes_per_line));
       set_property(input->handle->get(), blue::property_line_pitch, static_cast<std::uint32_t>(settings_.line_pitch));
     }
+    if (fields_now >= 0 && fields_now == read_fields) continue;
     std::uint8_t* buffer = pool ? pool->acquire_free() : nullptr;
     if (buffer == nullptr) {
       std::this_thread::sleep_for(bluefish_poll);
       continue;
     }
     read_frame(*pool, buffer, agreed);
+    read_fields = fields_now;
     pool->push_captured(buffer);
     settings_.before_previous_id = settings_.previous_id;
     settings_.previous_id = settings_.ring_id;
@@ -537,11 +552,12 @@ bool bluefish_input_device::upload(gl::texture_rectangle& texture) {
     texture = output_;
     return false;
   }
-  if (std::uint8_t* buffer = pool->take_ready()) {
-    yuv_converter_.convert(output_, buffer, settings_.pixels, settings_.lines, bluefish_yuyv_code, 0, false);
-    pool->release_frame(buffer);
-    count_frame();
-  }
+  std::uint8_t* buffer = pool->take_ready();
+  if (buffer == nullptr) return false;
+  yuv_converter_.convert(output_, buffer, settings_.pixels, settings_.lines, bluefish_yuyv_code, 0, false);
+  uploaded_captured_us_ = pool->get_captured_us(buffer);
+  pool->release_frame(buffer);
+  count_frame();
   texture = output_;
   return true;
 }

@@ -111,6 +111,8 @@ class decklink_input_device : public input_device {
   void read_xml(std::istream& in) override;
   int get_width() const override;
   int get_height() const override;
+  // A frame the card delivered since the last upload, converted into the
+  // texture; false without one (the texture keeps the last).
   bool upload(gl::texture_rectangle& texture) override;
   void on_frame() override;
 
@@ -144,6 +146,12 @@ class decklink_input_device : public input_device {
   void fit_gpu_texture();
   void frame_arrived_gpu(const platform::capture_decklink::video_frame& frame);
   bool upload_gpu(gl::texture_rectangle& texture);
+  // After a conversion (frame_mutex_ held): whether it was of a new frame,
+  // which then counts, and its arrival becomes the texture's.
+  bool take_new_frame();
+  // The card's frames carry no moment on the program's clock: a picture
+  // counts as taken when the card delivered it.
+  std::int64_t uploaded_picture_time_us() const override { return uploaded_arrival_us_; }
 
   bool initialised_ = false;
   // The panel is rebuilt at the next step (a new mode, detection switched).
@@ -172,6 +180,10 @@ class decklink_input_device : public input_device {
   std::uint32_t frame_width_ = 0;
   std::uint32_t frame_height_ = 0;
   bool new_frame_ = false;
+  // When the newest frame came (microseconds of timing::get_precise_time_us),
+  // and when the one the texture holds came.
+  std::int64_t arrival_us_ = -1;
+  std::int64_t uploaded_arrival_us_ = -1;
   // GPU transfers: the texture, re-made on the main thread when the frames'
   // size changes, and whether a frame of its size has been copied into it.
   gl::texture_2d gpu_texture_;

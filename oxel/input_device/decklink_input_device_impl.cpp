@@ -15,6 +15,7 @@
 #include "oxel/log_level.h"
 #include "oxel/log_manager.h"
 #include "oxel/singleton.h"
+#include "oxel/timing/clock.h"
 #include "oxel/xml_utils.h"
 
 namespace oxel::input_device {
@@ -377,6 +378,7 @@ void decklink_input_device::frame_arrived_gpu(const decklink::video_frame& frame
                                                          frame_height_)) {
     gpu_frame_copied_ = true;
     new_frame_ = true;
+    arrival_us_ = static_cast<std::int64_t>(timing::get_precise_time_us());
   }
 }
 
@@ -398,6 +400,7 @@ void decklink_input_device::on_frame_arrived(const decklink::video_frame& frame)
   if (pinned_memory_allocator_ != nullptr) pinned_memory_allocator_->lock_buffer(frame.bytes);
   std::memcpy(frame_buffer_.data(), frame.bytes, size);
   new_frame_ = true;
+  arrival_us_ = static_cast<std::int64_t>(timing::get_precise_time_us());
 }
 
 void decklink_input_device::on_frame() {
@@ -430,13 +433,13 @@ bool decklink_input_device::upload_gpu(gl::texture_rectangle& texture) {
     texture.reset();
     return false;
   }
+  // The transfer texture keeps the last frame: it is no new picture.
+  if (!new_frame_ && texture.is_valid()) return false;
   if (!platform::gpu_direct::map_buffer_wait_api(buffer)) log_error("dvpMapBufferWaitAPI failed.");
   yuv_converter_.uyvy_2_rgb_tex2d(gpu_texture_, texture, uyvy_format_code, static_cast<int>(frame_width_),
                                   static_cast<int>(frame_height_), deinterlacing_mode_);
   if (!platform::gpu_direct::map_buffer_end_api(buffer)) log_error("dvpMapBufferEndAPI failed.");
-  if (new_frame_) count_frame();
-  new_frame_ = false;
-  return true;
+  return take_new_frame();
 }
 
 gl::texture_2d decklink_input_device::get_gpu_texture() const {
@@ -452,10 +455,18 @@ bool decklink_input_device::upload(gl::texture_rectangle& texture) {
     texture.reset();
     return false;
   }
+  // The frame copy stays until the card delivers the next: it is no new picture.
+  if (!new_frame_ && texture.is_valid()) return false;
   yuv_converter_.convert(texture, frame_buffer_.data(), static_cast<int>(frame_width_),
                          static_cast<int>(frame_height_), uyvy_format_code, deinterlacing_mode_, false);
-  if (new_frame_) count_frame();
+  return take_new_frame();
+}
+
+bool decklink_input_device::take_new_frame() {
+  if (!new_frame_) return false;
   new_frame_ = false;
+  uploaded_arrival_us_ = arrival_us_;
+  count_frame();
   return true;
 }
 

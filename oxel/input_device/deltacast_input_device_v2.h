@@ -41,8 +41,10 @@ class deltacast_device : public threading::thread {
   void restart();
   void get_source(int& board, int& input, int& board_type) const;
 
-  // Main thread, GL current: the picture into the texture (see the upload of the class's file).
-  void upload(gl::texture_rectangle& texture);
+  // Main thread, GL current: a picture copied since the last upload into
+  // the texture (see the upload of the class's file); whether there was one,
+  // and then when it was copied (microseconds of timing::get_precise_time_us).
+  bool upload(gl::texture_rectangle& texture, std::int64_t* copied_us = nullptr);
   bool is_channel_open() const;
   bool get_use_deinterlacing() const;
   void set_use_deinterlacing(bool on);
@@ -79,6 +81,7 @@ class deltacast_device : public threading::thread {
   std::uint32_t reported_standard_ = 3;
   bool format_changed_ = false;
   bool new_frame_ = false;
+  std::int64_t picture_copied_us_ = -1;
   int picture_width_ = 0;
   int picture_height_ = 0;
   std::vector<std::uint8_t> picture_;
@@ -113,12 +116,18 @@ class deltacast_input_device_v2 : public input_device {
   void read_xml(std::istream& in) override;
   int get_width() const override;
   int get_height() const override;
+  // A frame the board delivered since the last upload; false without one.
   bool upload(gl::texture_rectangle& texture) override;
 
   deltacast_device* get_thread() const { return thread_.get(); }
 
  private:
+  // The board's frames carry no moment on the program's clock: a picture
+  // counts as taken when the capture thread copied it.
+  std::int64_t uploaded_picture_time_us() const override { return uploaded_copied_us_; }
+
   std::unique_ptr<deltacast_device> thread_;
+  std::int64_t uploaded_copied_us_ = -1;
   int menu_base_id_ = -1;
 };
 

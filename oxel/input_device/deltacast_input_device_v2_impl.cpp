@@ -18,6 +18,7 @@
 #include "oxel/log_level.h"
 #include "oxel/log_manager.h"
 #include "oxel/singleton.h"
+#include "oxel/timing/clock.h"
 #include "oxel/xml_utils.h"
 
 namespace oxel::input_device {
@@ -387,6 +388,7 @@ bool deltacast_device::capture_sdi_frame() {
     if (!picture_.empty() && picture_.size() >= size) {
       std::memcpy(picture_.data(), bytes, size);
       new_frame_ = true;
+      picture_copied_us_ = static_cast<std::int64_t>(oxel::timing::get_precise_time_us());
     }
   }
   delta::unlock_slot_handle(slot);
@@ -420,15 +422,17 @@ bool deltacast_device::capture_dvi_frame() {
     if (!format_changed_ && !picture_.empty() && picture_.size() >= size) {
       std::memcpy(picture_.data(), bytes, size);
       new_frame_ = true;
+      picture_copied_us_ = static_cast<std::int64_t>(oxel::timing::get_precise_time_us());
     }
   }
   delta::unlock_slot_handle(slot);
   return true;
 }
 
-void deltacast_device::upload(gl::texture_rectangle& texture) {
-  if (!is_channel_open()) return;
+bool deltacast_device::upload(gl::texture_rectangle& texture, std::int64_t* copied_us) {
+  if (!is_channel_open()) return false;
   bool restart_needed = false;
+  bool uploaded = false;
   {
     std::lock_guard lock(device_mutex_);
     if (new_frame_) {
@@ -437,12 +441,15 @@ void deltacast_device::upload(gl::texture_rectangle& texture) {
       texture = converter_.get_picture();
       kept_texture_ = texture;
       new_frame_ = false;
+      uploaded = true;
+      if (copied_us != nullptr) *copied_us = picture_copied_us_;
     } else if (kept_texture_.is_valid()) {
       texture = kept_texture_;
     }
     restart_needed = format_changed_;
   }
   if (restart_needed) restart();
+  return uploaded;
 }
 
 bool deltacast_device::is_channel_open() const {
@@ -560,8 +567,8 @@ int deltacast_input_device_v2::get_width() const { return thread_ ? thread_->get
 int deltacast_input_device_v2::get_height() const { return thread_ ? thread_->get_height() : 0; }
 
 bool deltacast_input_device_v2::upload(gl::texture_rectangle& texture) {
-  if (!thread_) return false;
-  thread_->upload(texture);
+  if (!thread_ || !thread_->upload(texture, &uploaded_copied_us_)) return false;
+  count_frame();
   return true;
 }
 

@@ -34,6 +34,7 @@ class dshow_input_device : public input_device {
   void read_xml(std::istream& in) override;
   int get_width() const override;
   int get_height() const override;
+  // A frame (or field) that came since the last upload; false without one.
   bool upload(gl::texture_rectangle& texture) override;
   bool get_picture(picture<3>& out) override;
   // Runs the graph again once the pause after "Reset All" is over.
@@ -46,7 +47,12 @@ class dshow_input_device : public input_device {
   video::video_device_v2* get_video_device() const { return video_device_.get(); }
 
  private:
+  // The source has no clock of its own: a picture counts as taken when its
+  // frame came in.
+  std::int64_t uploaded_picture_time_us() const override { return uploaded_arrival_us_; }
+
   std::unique_ptr<video::video_device_v2> video_device_;
+  std::int64_t uploaded_arrival_us_ = -1;
   int menu_base_id_ = -1;
   // When the graph stopped by "Reset All" runs again; -1 when it does not wait.
   std::int64_t restart_at_ms_ = -1;

@@ -67,9 +67,12 @@ int dshow_input_device::get_height() const {
 
 bool dshow_input_device::upload(gl::texture_rectangle& texture) {
   std::lock_guard lock(device_mutex_);
-  if (!video_device_) return false;
-  if (video_device_->fill_texture(texture)) count_frame();
-  return video_device_->is_running();
+  // A step without a new frame from the source brings no picture: the
+  // texture keeps the last one, taken when that frame came in.
+  if (!video_device_ || !video_device_->fill_texture(texture)) return false;
+  uploaded_arrival_us_ = video_device_->get_filled_arrival_us();
+  count_frame();
+  return true;
 }
 
 bool dshow_input_device::get_picture(picture<3>& out) {

@@ -23,6 +23,11 @@ struct capture_frame {
   ~capture_frame();
 
   std::int64_t id = -1;
+  // Which fill of the pool this frame holds (a capture thread numbers its
+  // fills), and when it was filled (microseconds of
+  // timing::get_precise_time_us); -1 before its first.
+  std::int64_t fill_number = -1;
+  std::int64_t filled_us = -1;
   std::vector<std::uint8_t> memory;
   GLuint buffer = 0;
   gl::texture_rectangle texture;

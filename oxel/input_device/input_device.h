@@ -83,7 +83,9 @@ class input_device : public io::io_device {
   virtual int get_height() const { return 0; }
   // The number of the newest frame; -1 for devices without frame numbers.
   virtual int get_frame_number() const;
-  // Puts the newest frame into the texture; whether it did.
+  // Puts a picture the device got since its last upload into the texture;
+  // whether it did. A device without a new picture answers false and leaves
+  // the texture as it was: the same camera picture is never reported twice.
   virtual bool upload(gl::texture_rectangle&) { return false; }
   // A CPU copy of the newest frame.
   virtual bool get_picture(picture<3>&) { return false; }
@@ -108,12 +110,14 @@ class input_device : public io::io_device {
   gl::texture_rectangle get_texture();
   // The device texture itself (its flip flag untouched).
   gl::texture_rectangle get_device_texture() const;
-  // Uploads done since the device was made.
+  // Uploads that brought a new picture since the device was made: each
+  // distinct camera picture counts once.
   int get_upload_count() const;
   // When the picture now in the device texture was taken, in microseconds of
   // the program's monotonic clock (timing::get_precise_time_us): the camera's
   // own moment where the device knows it, else the moment of the upload that
-  // brought it; -1 before the first upload.
+  // brought the picture (later uploads without a new picture leave it); -1
+  // before the first picture.
   std::int64_t get_texture_time_us() const;
 
   bool get_flip() const;

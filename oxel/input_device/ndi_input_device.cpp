@@ -4,6 +4,7 @@
 #include "oxel/log_manager.h"
 #include "oxel/monitoring/profiler_scope.h"
 #include "oxel/singleton.h"
+#include "oxel/timing/clock.h"
 
 namespace oxel::input_device {
 
@@ -203,6 +204,7 @@ void ndi_input_device::receive() {
   free_held_frame();
   held_frame_ = capture_frame_;
   frame_held_ = true;
+  held_received_us_ = static_cast<std::int64_t>(timing::get_precise_time_us());
 }
 
 bool ndi_input_device::upload(gl::texture_rectangle& texture) {
@@ -220,6 +222,8 @@ bool ndi_input_device::upload(gl::texture_rectangle& texture) {
   }
   converter_.convert(texture, held_frame_.data, held_frame_.width, held_frame_.height, code, 0, false);
   free_held_frame();
+  uploaded_received_us_ = held_received_us_;
+  count_frame();
   return true;
 }
 

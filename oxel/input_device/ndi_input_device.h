@@ -63,6 +63,7 @@ class ndi_input_device : public input_device {
   void open() override {}
   void start() override;
   void stop() override;
+  // The frame received since the last upload; false without one.
   bool upload(gl::texture_rectangle& texture) override;
   bool is_receiving() const;
   // Whether the receive timer takes frames.
@@ -74,6 +75,9 @@ class ndi_input_device : public input_device {
 
  private:
   void free_held_frame();
+  // The sender's time stamps are on its own clock: a picture counts as
+  // taken when it was received.
+  std::int64_t uploaded_picture_time_us() const override { return uploaded_received_us_; }
 
   mutable std::recursive_mutex receive_mutex_;
   platform::ndi::video_frame capture_frame_;
@@ -83,6 +87,8 @@ class ndi_input_device : public input_device {
   timer reconnect_timer_{1000};
   int unconsumed_frames_ = 0;
   bool frame_held_ = false;
+  std::int64_t held_received_us_ = -1;
+  std::int64_t uploaded_received_us_ = -1;
   platform::ndi::receiver_handle receiver_ = 0;
 };
 

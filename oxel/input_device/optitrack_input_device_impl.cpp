@@ -179,9 +179,14 @@ void optitrack_input_device::on_frame() {
 
 bool optitrack_input_device::upload(gl::texture_rectangle& texture) {
   if (!camera_ || !camera_->is_picture_mode() || camera_->get_last_frame_id() == uploaded_frame_id_) return false;
-  uploaded_frame_id_ = camera_->get_last_frame_id();
+  // The picture's own frame number tells whether it is new: the camera may
+  // have moved on between the look at its number and the upload, and a
+  // frame without a picture (or a buffered one already taken) uploads none.
   std::int64_t taken = uploaded_taken_us_;
-  camera_->update_texture(texture, &taken);
+  int frame = -1;
+  camera_->update_texture(texture, &taken, &frame);
+  if (frame < 0 || frame == uploaded_frame_id_) return false;
+  uploaded_frame_id_ = frame;
   uploaded_taken_us_ = taken;
   return true;
 }

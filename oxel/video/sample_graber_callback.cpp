@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "oxel/log_stream.h"
+#include "oxel/timing/clock.h"
 #include "oxel/video/media_file_decoder.h"
 
 namespace oxel::video {
@@ -77,6 +78,7 @@ void sample_graber_callback::on_sample(const std::uint8_t* data, std::size_t siz
     sample_size_ = size;
     std::memcpy(buffer_.data(), data, std::min(buffer_.size(), size));
     new_frame_ = true;
+    arrived_us_ = static_cast<std::int64_t>(timing::get_precise_time_us());
   }
   if (priority_pending_) {
     priority_pending_ = false;
@@ -100,7 +102,9 @@ void sample_graber_callback::on_sample(const std::uint8_t* data, std::size_t siz
 bool sample_graber_callback::fill_texture(gl::texture& texture, int pixel_format, int mode) {
   std::lock_guard<std::mutex> lock(mutex_);
   const bool field = mode == 2 || mode == 3;
-  if (!new_frame_ && !field) return false;
+  // A frame of an interlaced source gives its two fields one after the
+  // other; once both are out nothing is new until the next frame.
+  if (!new_frame_ && pending_ <= 0) return false;
   if (new_frame_ && field) pending_ = 2;
   if (width_ <= 0 || height_ <= 0 || buffer_.empty()) return false;
   if (texture.get_width() != width_ ||
@@ -113,7 +117,8 @@ bool sample_graber_callback::fill_texture(gl::texture& texture, int pixel_format
   }
   converter_.convert(texture, buffer_.data(), width_, height_, pixel_format, mode, false);
   new_frame_ = false;
-  --pending_;
+  if (pending_ > 0) --pending_;
+  filled_arrival_us_ = arrived_us_;
   taken_.notify_all();
   return true;
 }

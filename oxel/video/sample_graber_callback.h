@@ -40,9 +40,17 @@ class sample_graber_callback : public platform::media::graph_sink {
 
   // Uploads the newest frame, laid out as the pixel format code says (1 B, G, R
   // rows bottom first; 3 U, Y, V, Y top first; 2, 4-7, 15), into the texture.
-  // Modes 2 and 3 are the fields of interlaced sources. False without a new
-  // frame or for an unknown code.
+  // Modes 2 and 3 are the fields of interlaced sources: each frame gives its
+  // two fields, one a call. False without a new frame or field (the texture
+  // keeps what it has) or for an unknown code.
   bool fill_texture(gl::texture& texture, int pixel_format, int mode);
+  // When the frame that the last fill_texture drew came in, in microseconds
+  // of the program's monotonic clock (timing::get_precise_time_us); -1
+  // before the first.
+  std::int64_t get_filled_arrival_us() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return filled_arrival_us_;
+  }
   // The newest frame as R, G, B bytes, bottom row first (codes 1, 3 and 6:
   // B, G, R rows, U Y V Y and Y U Y V pairs); `raw` keeps B, G, R frames in
   // their byte order.
@@ -71,6 +79,8 @@ class sample_graber_callback : public platform::media::graph_sink {
   std::size_t sample_size_ = 0;
   bool new_frame_ = false;
   int pending_ = 0;
+  std::int64_t arrived_us_ = -1;
+  std::int64_t filled_arrival_us_ = -1;
   int priority_ = 0;
   bool priority_pending_ = false;
   bool wait_ = false;

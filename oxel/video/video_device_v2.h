@@ -56,8 +56,13 @@ class video_device_v2 {
   int get_device_index() const { return device_index_; }
   const std::string& get_name() const { return name_; }
 
-  // Draws the grabber's newest frame into the texture; whether a new frame was drawn.
+  // Draws the grabber's newest frame (or field) into the texture; whether a
+  // new one was drawn.
   bool fill_texture(gl::texture& texture);
+  // Frames the source delivered since it was opened.
+  std::int64_t get_frames_delivered() const { return source_.get_frames_delivered(); }
+  // When the frame last drawn came in (sample_graber_callback::get_filled_arrival_us).
+  std::int64_t get_filled_arrival_us() const { return grabber_.get_filled_arrival_us(); }
   bool get_picture(picture<3>& out);
   // Learns the frame geometry the source delivers; false while unknown.
   bool read_grabber_format();

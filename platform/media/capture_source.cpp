@@ -270,8 +270,9 @@ void capture_source::read_loop(graph_sink* sink) {
       const std::int64_t time =
           frame->pts != AV_NOPTS_VALUE ? av_rescale_q(frame->pts, time_base, AVRational{1, 10000000}) : 0;
       av_frame_unref(frame);
-      sink->on_sample(out.data(), out.size(), time);
+      // Counted before the hand-over: a reader never sees more frames taken than delivered.
       ++delivered_;
+      sink->on_sample(out.data(), out.size(), time);
     }
   }
   av_frame_free(&frame);

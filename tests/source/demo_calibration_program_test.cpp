@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "oxel/gl/ui/oglui/oglui_types.h"
 #include "source/tools/demo_maker/demo_layout.h"
 #include "tests/source/demo_project_fixture.h"
 #include "tests/source/item_tree.h"
@@ -316,6 +317,57 @@ class demo_calibration_program : public oxel::test::demo_program_fixture {
       wait_for(started, patient_looks);
     }
     ASSERT_TRUE(started()) << "the run starts";
+  }
+  // "Reload Slac Maps": the SLAC page of the Calibration task, its
+  // "Advanced" section unfolded, "3D Reconstruction" opens the SLAC window,
+  // whose "Projector Calib" step shows the button. Pressed once `from`.
+  void press_reload_maps(unsigned long window, std::size_t& from) {
+    constexpr int slac_base = editor_base + 5000;
+    const auto item = [&](int id) {
+      return [this, id]() -> std::optional<oxel::test::shown_item> {
+        const oxel::test::item_tree t = tree();
+        const oxel::test::shown_item* it = t.find(id);
+        return it != nullptr ? std::optional<oxel::test::shown_item>(*it) : std::nullopt;
+      };
+    };
+    // Each click again only while what it opens does not show (a busy program may miss one).
+    const auto open = [&](int id, int shows_id, bool twice) {
+      for (int attempt = 0; attempt < 3 && !item(shows_id)(); ++attempt) {
+        const std::optional<oxel::test::shown_item> it = wait_for_shown(item(id));
+        ASSERT_TRUE(it) << "after 40 s item " << id << " does not show";
+        if (twice)
+          x_.send_double_click(window, it->area.x + 20, it->area.y + 5);
+        else
+          press(window, *it, 1);
+        wait_for([&] { return item(shows_id)().has_value(); }, patient_looks);
+      }
+      ASSERT_TRUE(item(shows_id)()) << "item " << id << " shows item " << shows_id;
+    };
+    open(editor_base + 2326, slac_base + 63, false);
+    if (HasFatalFailure()) return;
+    // "Advanced" has no id of its own: the section of that title in the SLAC box.
+    const auto advanced = [&]() -> std::optional<oxel::test::shown_item> {
+      const oxel::test::item_tree t = tree();
+      const oxel::test::shown_item* box = t.find(slac_base, "SLAC Options");
+      const oxel::test::shown_item* it =
+          box != nullptr ? t.find(oxel::oglui::invalid_id, "Advanced", static_cast<int>(box - &t.items()[0])) : nullptr;
+      return it != nullptr ? std::optional<oxel::test::shown_item>(*it) : std::nullopt;
+    };
+    for (int attempt = 0; attempt < 3 && !item(slac_base + 35)(); ++attempt) {
+      const std::optional<oxel::test::shown_item> bar = wait_for_shown(advanced);
+      ASSERT_TRUE(bar) << "after 40 s the SLAC page shows no \"Advanced\" section";
+      x_.send_double_click(window, bar->area.x + 20, bar->area.y + 5);
+      wait_for([&] { return item(slac_base + 35)().has_value(); }, patient_looks);
+    }
+    ASSERT_TRUE(item(slac_base + 35)()) << "\"Advanced\" unfolds";
+    open(slac_base + 35, slac_base + 110, false);
+    if (HasFatalFailure()) return;
+    open(slac_base + 109, slac_base + 101, false);
+    if (HasFatalFailure()) return;
+    const std::optional<oxel::test::shown_item> reload = wait_for_shown(item(slac_base + 101));
+    ASSERT_TRUE(reload) << "the SLAC window's \"Reload Slac Maps\"";
+    from = process_->output().size();
+    press(window, *reload, 1);
   }
   // Whether an item's label starts with `start`.
   bool shows(const std::string& start) const {
@@ -622,6 +674,8 @@ TEST_F(demo_calibration_program, the_tracking_camera_as_calibration_display_leav
 // saying the pictures could not be matched to the code frames; nothing is
 // solved: no success, projector 1 keeps the pose it had, the report gives
 // the reason and no error, and the Projector View's legend stays as it was.
+// The picture of frame 0 it stored leaves its set cut: "Reload Slac Maps"
+// then says so and decodes nothing.
 TEST_F(demo_calibration_program, a_camera_that_cannot_see_the_code_ends_the_run_saying_so_and_keeps_the_pose) {
   ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
   before_start_ = [](const std::string& project) {
@@ -663,6 +717,21 @@ TEST_F(demo_calibration_program, a_camera_that_cannot_see_the_code_ends_the_run_
   const std::optional<saved_pose> after = nearest_to_projector_1(saved_poses(saved_project(window)));
   ASSERT_TRUE(after);
   EXPECT_EQ(after->projection, before->projection) << "projector 1 keeps its pose";
+
+  // The run stored frame 0 before it was refused: its set of pictures is
+  // partly of another run, and "Reload Slac Maps" says so and decodes nothing.
+  std::size_t reloaded_from = 0;
+  press_reload_maps(window, reloaded_from);
+  if (HasFatalFailure()) return;
+  const std::string cut_start = "Reload Maps decoded nothing: the stored pictures of camera \"";
+  const std::string cut_end = "\" of projector \"Projector 1\" are of a calibration run that did not finish. Run the "
+                              "calibration again.";
+  EXPECT_TRUE(wait_for([&] { return !console_line(cut_start, reloaded_from).empty(); }, patient_looks))
+      << "Reload Slac Maps names the cut set";
+  const std::string cut = console_line(cut_start, reloaded_from);
+  EXPECT_TRUE(cut.size() > cut_end.size() && cut.compare(cut.size() - cut_end.size(), cut_end.size(), cut_end) == 0)
+      << cut;
+  EXPECT_EQ(console_line("Decoding - Camera:", reloaded_from), "") << "nothing decoded";
 
   x_.request_close(window);
   const auto result = process_->finish(60000);

@@ -1,5 +1,6 @@
 #include "oxel/video/sample_graber_callback.h"
 
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,6 +12,9 @@
 
 #include "oxel/timing/clock.h"
 #include "oxel/video/media_file_decoder.h"
+#include "oxel/video/yuv_hw_converter.h"
+#include "platform/window/window.h"
+#include "tests/oxel/gl/gl_test_support.h"
 #include "tests/support/fake_clock.h"
 
 namespace oxel::video {
@@ -157,6 +161,52 @@ TEST(sample_graber_callback, wait_mode_holds_the_streaming_thread_until_the_fram
   cb.set_wait(false);
   cb.on_sample(frame.data(), frame.size(), 0);
   EXPECT_TRUE(cb.get_picture(out, pixel_format_bgr));
+}
+
+}  // namespace
+}  // namespace oxel::video
+
+namespace oxel::video {
+namespace {
+
+// A frame gives one picture; a frame of an interlaced source gives its two
+// fields, one a call; then nothing is new until the next frame, and the
+// texture keeps what it has. Each picture is dated by its frame's arrival.
+TEST(sample_graber_fields, each_frame_gives_its_pictures_once_dated_by_its_arrival) {
+  ASSERT_TRUE(platform::window::init_video()) << platform::window::last_error();
+  auto window = gl::test::make_current_window();
+  struct programs_of_this_context {
+    programs_of_this_context() { yuv_hw_converter::release_all_programs(); }
+    ~programs_of_this_context() { yuv_hw_converter::release_all_programs(); }
+  } programs;
+  oxel::test::fake_clock clock;
+  timing::set_time_source(clock.function());
+  struct row {
+    int mode;
+    std::vector<bool> fills;  // the answers of the calls after one frame
+  };
+  for (const row& r : {row{0, {true, false, false}}, row{2, {true, true, false, false}},
+                       row{3, {true, true, false, false}}}) {
+    SCOPED_TRACE(r.mode);
+    sample_graber_callback cb;
+    cb.allocate_buffers(4, 4);
+    gl::texture_rectangle texture;
+    const std::vector<std::uint8_t> frame(4 * 4 * 2, 128);
+    EXPECT_FALSE(cb.fill_texture(texture, pixel_format_uyvy, r.mode)) << "no frame yet";
+    EXPECT_EQ(cb.get_filled_arrival_us(), -1);
+    for (int n = 0; n < 2; ++n) {
+      const double arrival = clock.now_us();
+      cb.on_sample(frame.data(), frame.size(), 0);
+      clock.advance_ms(7);
+      std::vector<bool> fills;
+      for (std::size_t call = 0; call < r.fills.size(); ++call) fills.push_back(cb.fill_texture(texture, pixel_format_uyvy, r.mode));
+      EXPECT_EQ(fills, r.fills) << "frame " << n;
+      EXPECT_EQ(static_cast<double>(cb.get_filled_arrival_us()), arrival) << "frame " << n;
+      EXPECT_TRUE(texture.is_valid());
+      clock.advance_ms(33);
+    }
+  }
+  timing::set_time_source(nullptr);
 }
 
 }  // namespace

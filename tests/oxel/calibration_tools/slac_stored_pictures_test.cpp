@@ -1,0 +1,282 @@
+// The pictures a run stores: a frame's picture is the average of distinct
+// camera pictures, and a run that does not finish leaves the sets it wrote
+// into marked as cut, so that "Reload Maps" says so and decodes nothing,
+// until a run finishes again. A set without a mark (as every set stored
+// before there were marks) is whole.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "oxel/calibration_tools/structured_light_auto_calibration.h"
+#include "oxel/input_device/dshow_input_device.h"
+#include "oxel/input_device/input_device_manager.h"
+#include "oxel/log_manager.h"
+#include "oxel/singleton.h"
+#include "oxel/system/folder_registry.h"
+#include "oxel/video/video_device_v2.h"
+#include "platform/media/capture_source.h"
+#include "tests/oxel/calibration_tools/slac_test_scene.h"
+#include "tests/oxel/gl/texture_test_support.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_input_device.h"
+
+namespace {
+
+using oxel::calibration::slac_preset;
+using oxel::test::slac_test_scene;
+using engine_t = oxel::calibration::structured_light_auto_calibration;
+
+constexpr int camera_slot = 9;
+constexpr std::int32_t projector_id = 11;
+// 4 code frames, then white and black.
+constexpr int frames_of_a_run = 6;
+
+// Plain stripes of 4 positions on both axes, a 100 ms camera delay.
+slac_preset small_state(std::int32_t exposure = 1) {
+  slac_preset state;
+  state.code_resolution = 4;
+  state.resolution = 4;
+  state.pattern_mode = 4;
+  state.frame_exposure = exposure;
+  state.cam_delay = 100;
+  return state;
+}
+
+// An 8 x 6 BGRA picture, `left` grey over the left half and `right` over the rest.
+std::vector<std::uint8_t> halves(std::uint8_t left, std::uint8_t right) {
+  std::vector<std::uint8_t> bytes(8 * 6 * 4);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 8; ++x) {
+      std::uint8_t* p = &bytes[static_cast<std::size_t>((y * 8 + x) * 4)];
+      p[0] = p[1] = p[2] = x < 4 ? left : right;
+      p[3] = 255;
+    }
+  return bytes;
+}
+
+class slac_stored_pictures_test : public oxel::gl::test::texture_test {
+ protected:
+  void SetUp() override {
+    texture_test::SetUp();
+    oxel::singleton<oxel::system::folder_registry>::get_instance()->set_folder(12, folder_.path() + "/slac/");
+    engine_ = std::make_unique<engine_t>();
+    engine_->set_clock([this] { return now_; });
+    engine_->set_scene_link(&scene_);
+    engine_->set_local_mode(true);
+    scene_.current = 3;
+    scene_.add_entry(3, slac_test_scene::camera(10, "Cam", camera_slot));
+    scene_.add_entry(3, slac_test_scene::projector(projector_id, "P1"));
+    scene_.add_below(10, slac_test_scene::projector(projector_id, "P1"));
+    scene_.primitives.push_back(slac_test_scene::projector(projector_id, "P1"));
+  }
+  void TearDown() override {
+    engine_.reset();
+    oxel::input_device::input_device_manager::instance().remove_input_device(camera_slot);
+    oxel::singleton<oxel::system::folder_registry>::get_instance()->unregister_folder(12);
+    texture_test::TearDown();
+  }
+  // A test camera in the slot, which has given a picture (so it counts as open).
+  void add_test_camera() {
+    camera_ = oxel::test::add_test_input_device(camera_slot, "cam device");
+    take_picture(halves(5, 5));
+  }
+  // The run started and stepped into its acquisition, at frame 0.
+  void start(const slac_preset& state) {
+    engine_->set_presets({state}, 0);
+    engine_->start({});
+    step(0);    // the input settings
+    step(501);  // settling
+    step(501);  // acquiring, frame 0
+    ASSERT_EQ(engine_->get_state(), engine_t::acquiring_state);
+    ASSERT_EQ(engine_->get_frame_index(), 0);
+  }
+  void step(int ms) {
+    now_ += ms;
+    engine_->process_acquisition_step();
+  }
+  // The output window draws the run's current frame and puts it out.
+  void show() {
+    {
+      const engine_t::pattern_place_scope scope(*engine_, &window_);
+      engine_->draw_pattern(projector_id, 4, 4);
+    }
+    engine_->put_out_pattern(&window_);
+  }
+  // The test camera takes a picture now (taken when it is uploaded).
+  void take_picture(const std::vector<std::uint8_t>& bgra) {
+    camera_->set_frame(8, 6, bgra.data());
+    camera_->update();
+    camera_->get_texture();
+  }
+  // Frames `from` to `to` (not included) of the run, each shown and taken:
+  // the left half's grey tells the run (`run` 0, 1, 2) and the frame.
+  void take_frames(int run, int from, int to) {
+    for (int frame = from; frame < to; ++frame) {
+      show();
+      take_picture(picture_of(run, frame));
+      step(102);
+      if (frame + 1 == frames_of_a_run) break;  // the run ends with its last frame
+      ASSERT_EQ(engine_->get_frame_index(), frame + 1) << "run " << run << ", frame " << frame;
+    }
+  }
+  static std::vector<std::uint8_t> picture_of(int run, int frame) {
+    return halves(static_cast<std::uint8_t>(20 + 70 * run + 10 * frame), static_cast<std::uint8_t>(240 - 30 * frame));
+  }
+  std::string set_prefix() const {
+    return folder_.path() + "/slac/slac_3_Cam_" + std::to_string(projector_id) + "_";
+  }
+  // The left half's grey in the stored picture of a frame, -1 without one.
+  int stored_left(int frame) const {
+    oxel::picture<3> stored;
+    if (!oxel::picture<3>::load_ppm(set_prefix() + std::to_string(frame) + ".ppm", stored)) return -1;
+    return stored.get_value(1, 1);
+  }
+
+  oxel::test::temp_folder folder_;
+  std::int32_t now_ = 1000;
+  slac_test_scene scene_;
+  std::unique_ptr<engine_t> engine_;
+  std::shared_ptr<oxel::test::test_input_device> camera_;
+  const int window_ = 0;
+};
+
+// Run A finishes; run B is refused (its camera gives frame 1's picture for
+// frame 2 at every try) or stopped after frames 0 and 1: the stored set is
+// two of B's pictures and the rest A's, marked as cut; "Reload Maps" names it
+// and decodes nothing. A finished run C takes the mark away.
+TEST_F(slac_stored_pictures_test, a_run_that_does_not_finish_leaves_its_set_cut_and_reload_maps_decodes_nothing) {
+  add_test_camera();
+  const std::string mark = set_prefix() + "unfinished.txt";
+  start(small_state());
+  take_frames(0, 0, frames_of_a_run);
+  ASSERT_FALSE(engine_->is_busy()) << "run A finished";
+  EXPECT_FALSE(std::filesystem::exists(mark)) << "a finished run's set is whole";
+  for (int frame = 0; frame < frames_of_a_run; ++frame) EXPECT_EQ(stored_left(frame), picture_of(0, frame)[0]);
+  int decodes = engine_->get_decode_count();
+  EXPECT_TRUE(engine_->reload_maps());
+  EXPECT_EQ(engine_->get_decode_count(), decodes + 1) << "Reload Maps decodes a whole set";
+
+  struct row {
+    const char* how;
+    bool refused;
+  };
+  for (const row& r : {row{"refused", true}, row{"stopped", false}}) {
+    SCOPED_TRACE(r.how);
+    start(small_state());
+    take_frames(1, 0, 2);
+    if (r.refused) {
+      show();
+      for (int attempt = 0; attempt <= engine_t::picture_retake_limit && engine_->is_busy(); ++attempt) {
+        take_picture(picture_of(1, 1));
+        step(102);
+      }
+    } else {
+      engine_->stop();
+    }
+    ASSERT_FALSE(engine_->is_busy());
+    EXPECT_EQ(stored_left(1), picture_of(1, 1)[0]) << "B's picture";
+    EXPECT_EQ(stored_left(2), picture_of(0, 2)[0]) << "A's picture: the set mixes two runs";
+    EXPECT_TRUE(std::filesystem::exists(mark)) << "and is marked as cut";
+    const oxel::test::log_capture log;
+    decodes = engine_->get_decode_count();
+    EXPECT_FALSE(engine_->reload_maps());
+    EXPECT_EQ(engine_->get_decode_count(), decodes) << "nothing decoded";
+    EXPECT_EQ(log.count(oxel::WARNING,
+                        "Reload Maps decoded nothing: the stored pictures of camera \"Cam\" of projector \"P1\" are of "
+                        "a calibration run that did not finish. Run the calibration again."),
+              1)
+        << ::testing::PrintToString(log.texts(oxel::WARNING));
+  }
+
+  start(small_state());
+  take_frames(2, 0, frames_of_a_run);
+  ASSERT_FALSE(engine_->is_busy()) << "run C finished";
+  EXPECT_FALSE(std::filesystem::exists(mark));
+  for (int frame = 0; frame < frames_of_a_run; ++frame) EXPECT_EQ(stored_left(frame), picture_of(2, frame)[0]);
+  decodes = engine_->get_decode_count();
+  EXPECT_TRUE(engine_->reload_maps());
+  EXPECT_EQ(engine_->get_decode_count(), decodes + 1);
+}
+
+// A set stored before there were marks has none: it is whole, and decodes.
+TEST_F(slac_stored_pictures_test, a_set_stored_without_a_mark_reads_as_whole) {
+  add_test_camera();
+  start(small_state());
+  engine_->stop();
+  std::filesystem::create_directories(folder_.path() + "/slac");
+  for (int frame = 0; frame < frames_of_a_run; ++frame) {
+    const std::vector<std::uint8_t> bgra = picture_of(0, frame);
+    oxel::picture<3> stored(8, 6);
+    for (std::size_t i = 0; i < 8 * 6; ++i)
+      for (int k = 0; k < 3; ++k) stored.data()[i * 3 + static_cast<std::size_t>(k)] = bgra[i * 4 + static_cast<std::size_t>(k)];
+    ASSERT_TRUE(oxel::picture<3>::save_ppm(set_prefix() + std::to_string(frame) + ".ppm", stored));
+  }
+  const int decodes = engine_->get_decode_count();
+  EXPECT_TRUE(engine_->reload_maps());
+  EXPECT_EQ(engine_->get_decode_count(), decodes + 1);
+}
+
+// With three camera pictures a frame, the run takes frame 0 only once three
+// distinct pictures came: steps that see the camera's picture again do not
+// count it again; the stored picture is the three pictures' average.
+TEST_F(slac_stored_pictures_test, a_frames_picture_averages_distinct_camera_pictures) {
+  add_test_camera();
+  start(small_state(3));
+  show();
+  const std::uint8_t greys[3] = {30, 90, 120};
+  for (int picture = 0; picture < 3; ++picture) {
+    take_picture(halves(greys[picture], 200));
+    step(102);
+    for (int again = 0; again < 4; ++again) {
+      // The camera's turn without a new picture.
+      camera_->update();
+      step(102);
+    }
+    EXPECT_EQ(engine_->get_frame_index(), picture < 2 ? 0 : 1) << "after " << picture + 1 << " distinct pictures";
+  }
+  EXPECT_EQ(stored_left(0), 80);
+  engine_->stop();
+}
+
+// The same with a live capture source, whose frames come at their own rate:
+// by the time the frame's picture is taken, the source delivered a frame for
+// every picture averaged (the one in hand-over as the frame came out aside).
+TEST_F(slac_stored_pictures_test, a_capture_source_gives_each_of_its_frames_once_to_the_average) {
+  const oxel::test::scoped_environment inputs{platform::media::capture_inputs_variable,
+                                              std::string("Bars=lavfi:smptebars=size=16x12:rate=10")};
+  auto source = std::make_shared<oxel::input_device::dshow_input_device>("Bars");
+  oxel::input_device::input_device_manager::instance().add_device(camera_slot, source);
+  source->start();
+  ASSERT_NE(source->get_video_device(), nullptr);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!source->get_texture().is_valid() && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    source->update();
+  }
+  ASSERT_TRUE(source->get_texture().is_valid()) << "the source gave no picture within 30 s";
+  constexpr int exposure = 4;
+  start(small_state(exposure));
+  const std::int64_t delivered_before = source->get_video_device()->get_frames_delivered();
+  show();
+  while (engine_->get_frame_index() == 0 && engine_->is_busy() && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    source->update();
+    step(102);
+  }
+  ASSERT_EQ(engine_->get_frame_index(), 1) << "frame 0 not taken within 30 s";
+  EXPECT_GE(source->get_video_device()->get_frames_delivered() - delivered_before, exposure - 1)
+      << "a camera frame was counted more than once";
+  engine_->stop();
+  source->stop();
+}
+
+}  // namespace
