@@ -129,7 +129,7 @@ void oglui_interface::place_windows_made_since_layout() {
 
 void oglui_interface::apply_layout(const std::vector<workspace_element>& elements, bool opening) {
   // Reads one element from its own text: a damaged one cannot read on into
-  // the next. True when its values were read.
+  // the next. How its values read.
   const auto apply = [this, opening](const workspace_element& element) {
     int id = invalid_id;
     entry_read read = entry_read::unreadable;
@@ -181,8 +181,8 @@ void oglui_interface::apply_layout(const std::vector<workspace_element>& element
   for (const workspace_element& element : elements) {
     if (!element.has_id) {
       if (report)
-      log_warning.begin_message("oglui") << "workspace: an entry <" << element.tag
-                                         << "> names no window; it is kept as it stands" << log_end;
+        log_warning.begin_message("oglui") << "workspace: an entry <" << element.tag
+                                           << "> names no window; it is kept as it stands" << log_end;
       continue;
     }
     // Another program's entry is kept and never applied.
@@ -190,7 +190,7 @@ void oglui_interface::apply_layout(const std::vector<workspace_element>& element
     if (own_kind && given.contains({element.tag, element.id})) {
       if (report)
         log_warning.begin_message("oglui") << "workspace: a further <" << element.tag << "> entry of window "
-                                         << element.id << " is left; the first one holds" << log_end;
+                                           << element.id << " is left; the first one holds" << log_end;
       continue;
     }
     const entry_read read = own_kind ? apply(element) : entry_read::whole;
