@@ -46,8 +46,11 @@ class token_reader {
   std::size_t start_ = 0;
 };
 
+// "<name>", the name holding no bracket: a token such as "<a</b>" is a value
+// glued to a closing tag, and opens no element.
 bool is_opening_tag(std::string_view token) {
-  return token.size() > 2 && token.front() == '<' && token[1] != '/' && token.back() == '>';
+  return token.size() > 2 && token.front() == '<' && token[1] != '/' && token.back() == '>' &&
+         token.find_first_of("<>", 1) == token.size() - 1;
 }
 
 bool read_id(std::string_view token, int& id) {
