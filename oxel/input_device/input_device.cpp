@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "oxel/assert.h"
 #include "oxel/xml_utils.h"
@@ -22,6 +23,36 @@ void read_flag(std::istream& in, bool& value) {
     value = read != 0;
   else
     in.clear();
+}
+
+// A line's text without the blanks and line-end bytes around it.
+std::string_view trimmed(std::string_view line) {
+  constexpr std::string_view blanks = " \t\r";
+  const std::size_t first = line.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  return line.substr(first, line.find_last_not_of(blanks) - first + 1);
+}
+
+// Reads the label after its opening tag; answers the line that ended it,
+// trimmed: "</label>", "</input_device>" or empty when the text ended.
+// The label is written escaped on one line. Files written before held it as
+// it stood, and a label over several lines comes back joined without the
+// breaks, as those files always read. Only a line that is the closing tag
+// ends it, so that a label holding "</label>" reads back as it was typed; a
+// label whose closing tag is damaged ends at the line that closes the
+// device's section (which that line still closes) and never takes in the
+// next slot.
+std::string read_label(std::istream& in, std::string& label) {
+  label.clear();
+  std::string line;
+  // The rest of the opening tag's line first.
+  while (std::getline(in, line)) {
+    const std::string_view text = trimmed(line);
+    if (text == "</label>" || text == "</input_device>") return std::string(text);
+    while (!line.empty() && line.back() == '\r') line.pop_back();
+    label += xml_utils::unescape_text(line);
+  }
+  return {};
 }
 
 }  // namespace
@@ -215,7 +246,7 @@ void input_device::write_xml(std::ostream& out) {
       << "<flip>\n" << (flip_ ? 1 : 0) << "\n</flip>\n"
       << "<checkerboard>\n" << (checkerboard_ ? 1 : 0) << "\n</checkerboard>\n"
       << "<analyze_lt>\n" << (analyze_lt_ ? 1 : 0) << "\n</analyze_lt>\n"
-      << "<label>\n" << label_ << "\n</label>\n"
+      << "<label>\n" << xml_utils::escape_text(label_) << "\n</label>\n"
       << "</input_device>\n";
 }
 
@@ -243,12 +274,10 @@ void input_device::read_xml(std::istream& in) {
       in >> token;
       xml_utils::check_closing_tag(token, "</analyze_lt>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
     } else if (token == "<label>") {
-      label_.clear();
-      std::string line;
-      // The label's lines are joined without their breaks.
-      while (std::getline(in, line) && line.find("</label>") == std::string::npos) label_ += line;
-      token = line;
-      xml_utils::check_closing_tag(token, "</label>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+      token = read_label(in, label_);
+      if (token != "</label>")
+        xml_utils::report_missing_closing_tag("the label of input device \"" + get_model_name() + "\"",
+                                              "</label>");
     }
   }
   xml_utils::check_closing_tag(token, "</input_device>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);

@@ -351,8 +351,11 @@ std::istream& input_device_manager::read_xml(std::istream& in) {
   current_slot_id_ = 0;
   devices_.clear();
   int highest_next = 0;
+  // The next slot's opening tag, met where a slot's closing tag belongs.
+  bool next_slot_met = false;
   while (in.good() && token != "</input_device_manager>") {
-    if (!(in >> token)) break;
+    if (!next_slot_met && !(in >> token)) break;
+    next_slot_met = false;
     if (token == "<input_device>") {
       int index = -1, kind = 0;
       std::string name = no_device_name;
@@ -395,6 +398,9 @@ std::istream& input_device_manager::read_xml(std::istream& in) {
         }
       }
       xml_utils::check_closing_tag(token, "</input_device>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+      // A damaged device section that took the slot's closing tag for its
+      // own costs that slot only: the slot after it is read as written.
+      next_slot_met = token == "<input_device>";
     } else if (token == "<next_generate_slot_id>") {
       token = read_value(in, next_generate_slot_id_);
       xml_utils::check_closing_tag(token, "</next_generate_slot_id>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);

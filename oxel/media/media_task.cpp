@@ -6,6 +6,7 @@
 
 #include "oxel/log_stream.h"
 #include "oxel/media/media_task_kinds.h"
+#include "oxel/xml_utils.h"
 #include "platform/os/machine.h"
 
 namespace oxel::media {
@@ -24,15 +25,17 @@ std::string next_task_id() {
   return host_name() + std::to_string(counter.fetch_add(1));
 }
 
-// The count, then one address per line.
+// The count, then one address per line, escaped: an address holding a '<'
+// or a line end would otherwise be read as a tag or as two addresses.
 std::string address_list_text(const std::vector<std::string>& addresses) {
   std::string text = std::to_string(addresses.size());
-  for (const std::string& address : addresses) text += "\n" + address;
+  for (const std::string& address : addresses) text += "\n" + xml_utils::escape_text(address);
   return text;
 }
 
 // Reads what address_list_text wrote: blank lines are skipped and a count
-// larger than the lines present yields the addresses that are there.
+// larger than the lines present yields the addresses that are there. An
+// address written before the lists were escaped reads as it was.
 std::vector<std::string> read_address_list(const std::string& text) {
   std::vector<std::string> addresses;
   std::istringstream in(text);
@@ -45,7 +48,7 @@ std::vector<std::string> read_address_list(const std::string& text) {
     while (std::getline(in, line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (line.find_first_not_of(" \t") == std::string::npos) continue;
-      addresses.push_back(line);
+      addresses.push_back(xml_utils::unescape_text(line));
       found = true;
       break;
     }

@@ -2330,3 +2330,81 @@ TEST_F(screen_program, auto_import_imports_what_comes_into_its_folder_only_while
   EXPECT_NE(tree.find_label("arrived.mp4"), nullptr) << "the File Manager does not list the imported clip";
   finish(window);
 }
+
+// A label typed for an input slot in the I/O Manager's "Active Devices"
+// list (a double click on the row, the text, Return) is saved with Ctrl+S
+// and, the program started again, the row shows it as it was typed: also
+// the label's closing tag in it, which once made it read back empty.
+TEST_F(screen_program, a_label_typed_for_an_input_slot_reads_back_as_typed_after_a_restart) {
+  ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
+  fs::create_directories(project() + "/config");
+  const std::string typed = "Cam </label> left";
+  const std::string row_text = "1- " + typed;
+  const auto key_of = [](char c) -> std::pair<std::vector<std::string>, std::string> {
+    if (c == ' ') return {{}, "space"};
+    if (c == '<') return {{}, "less"};
+    if (c == '>') return {{"Shift_L"}, "period"};
+    if (c == '/') return {{}, "slash"};
+    if (c >= 'A' && c <= 'Z') return {{"Shift_L"}, std::string(1, static_cast<char>(c - 'A' + 'a'))};
+    return {{}, std::string(1, c)};
+  };
+  const auto in_rows = [](const item_tree& t, const std::string& label) {
+    const oxel::test::shown_item* rows = t.find(active_devices_id);
+    return rows != nullptr ? t.find_label(label, t.index_of(rows)) : nullptr;
+  };
+  const auto show_input_devices = [&](unsigned long window) {
+    // Started again, the program shows the I/O Manager when the save held it shown.
+    if (settled_tree().find_label("Input Devices") == nullptr) x_.send_chord(window, {"Alt_L"}, "i");
+    return click_until(window, [](const item_tree& t) { return t.find_label("Input Devices"); },
+                       [](const item_tree& t) { return t.find(new_device_id, "New Device") != nullptr; });
+  };
+
+  unsigned long window = start_program();
+  ASSERT_NE(window, 0u) << process_->output();
+  hide_logs(window);
+  item_tree tree = show_input_devices(window);
+  ASSERT_NE(tree.find(new_device_id, "New Device"), nullptr) << "the I/O Manager shows no Input Devices page";
+  tree = click_until(window, [](const item_tree& t) { return t.find(new_device_id); },
+                     [&](const item_tree& t) { return in_rows(t, "1- No Device") != nullptr; });
+  ASSERT_NE(in_rows(tree, "1- No Device"), nullptr) << "\"New Device\" made no slot";
+  // The row's editor takes the typed text in place of the row's.
+  for (int attempt = 0; attempt < 3 && in_rows(tree, row_text) == nullptr; ++attempt) {
+    hide_logs(window);
+    tree = settled_tree();
+    const oxel::test::shown_item* row = in_rows(tree, "1- No Device");
+    ASSERT_NE(row, nullptr) << "the slot's row is gone";
+    x_.send_double_click(window, row->area.centre_x(), row->area.centre_y());
+    oxel::test::wait_for_input_taken(*process_);
+    for (const char c : typed) {
+      const auto [modifiers, key] = key_of(c);
+      x_.send_chord(window, modifiers, key);
+    }
+    x_.send_chord(window, {}, "Return");
+    tree = wait_for_tree([&](const item_tree& t) { return in_rows(t, row_text) != nullptr; });
+  }
+  ASSERT_NE(in_rows(tree, row_text), nullptr) << "the row does not show the typed label";
+
+  const std::string io_file = project() + "/config/default_save.io";
+  std::filesystem::remove(io_file);
+  x_.send_chord(window, {"Control_L"}, "s");
+  const auto saved = [&] {
+    std::ifstream in(io_file);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return text.find("</input_device_manager>") != std::string::npos ? text : std::string();
+  };
+  for (int look = 0; look < 80 && saved().empty(); ++look) process_->collect(250);
+  const std::string text = saved();
+  ASSERT_FALSE(text.empty()) << "Ctrl+S wrote no input slots into " << io_file;
+  EXPECT_NE(text.find("<label>\nCam &lt;/label&gt; left\n</label>\n"), std::string::npos)
+      << "the label is written on its line, escaped:\n" << text;
+  finish(window);
+
+  window = start_program();
+  ASSERT_NE(window, 0u) << process_->output();
+  hide_logs(window);
+  tree = show_input_devices(window);
+  ASSERT_NE(tree.find(new_device_id, "New Device"), nullptr) << "the I/O Manager shows no Input Devices page";
+  tree = wait_for_tree([&](const item_tree& t) { return in_rows(t, row_text) != nullptr; });
+  EXPECT_NE(in_rows(tree, row_text), nullptr) << "the started program's row does not show the typed label";
+  finish(window);
+}

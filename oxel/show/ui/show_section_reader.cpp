@@ -45,8 +45,9 @@ struct older_list {
 // section's own frame rate, which wins over the one an older timeline record
 // holds wherever each stands (the save writes it first).
 struct older_records {
-  older_list layer_list;
-  // Every older region list met, in the section's order: each is converted.
+  // Every older layer list and region list met, in the section's order: each
+  // is converted.
+  std::vector<older_list> layer_lists;
   std::vector<older_list> region_lists;
   std::optional<int> frame_rate;
 };
@@ -159,7 +160,8 @@ bool read_block(std::istream& in, std::string& token, show_interface& show, olde
     text::read_check(in, token, "</show_sequence_interface>");
   } else if (token == "<layer_interface>"sv) {
     const std::vector<pos_type> found = find_lists(in, token, in.tellg(), "<layer_list>", "</layer_interface>");
-    if (!found.empty()) older.layer_list = {found.back(), end_of(in)};
+    const pos_type block_end = end_of(in);
+    for (const pos_type at : found) older.layer_lists.push_back({at, block_end});
   } else {
     return false;
   }
@@ -263,23 +265,29 @@ bool read_setting(std::istream& in, std::string& token, show_interface& show, ol
   return true;
 }
 
-// The layers of an older show, added to the first screen of the current sequence.
-void repair_older_layers(std::istream& section, show_interface& show, pos_type at, pos_type end) {
+// Converts each of `lists` once, in order, by `convert` (which answers where
+// its reading stopped): a list met again inside one already read (an older
+// block is scanned token by token) is not read twice.
+template <typename Convert>
+void convert_older_lists(const std::vector<older_list>& lists, Convert convert) {
+  pos_type read_up_to = no_position;
+  for (const older_list& list : lists) {
+    if (read_up_to != no_position && list.at < read_up_to) continue;
+    const pos_type stopped = convert(list);
+    if (stopped != no_position) read_up_to = stopped;
+  }
+}
+
+// The layers of an older layer list, added to `show_s` (may be null: they
+// are read and dropped); where the list's reading stopped.
+pos_type repair_older_layer_list(std::istream& section, show_data& data, sub_sequence* show_s,
+                                 const older_list& list) {
   section.clear();
   // Read through a view that ends where the block holding the list does.
-  text_section::bounded_stream in(section, end != no_position ? end : end_of(section));
+  text_section::bounded_stream in(section, list.end != no_position ? list.end : end_of(section));
   std::string token;
-  in.seekg(at);
-  if (!(in >> token) || token != "<layer_list>"sv) return;
-  sequence_interface& owner = show.get_sequence_interface();
-  sequence* current = owner.get_current_sequence();
-  sub_sequence* show_s = current != nullptr ? current->find_sub_sequence_by_screen(-1) : nullptr;
-  if (show_s != nullptr) {
-    text::expect(show_s->layers.size() == 1, "show_s->get_num_layers() == 1");
-    current->current_screen_id = -1;
-  }
-  if (!owner.sequences.empty()) owner.current_sequence_id = owner.sequences.front()->id;
-  show_data& data = show.get_show_data();
+  in.seekg(list.at);
+  if (!(in >> token) || token != "<layer_list>"sv) return list.at;
   while (in && token != "</layer_list>"sv) {
     if (!(in >> token)) break;
     if (token != "<layer_list_iter>"sv) continue;
@@ -307,6 +315,24 @@ void repair_older_layers(std::istream& section, show_interface& show, pos_type a
     }
   }
   text::check(token, "</layer_list>");
+  in.clear();
+  return in.tellg();
+}
+
+// The layers of every older layer list, added to the first screen of the
+// current sequence, list after list, then numbered afresh.
+void repair_older_layers(std::istream& section, show_interface& show, const std::vector<older_list>& lists) {
+  if (lists.empty()) return;
+  sequence_interface& owner = show.get_sequence_interface();
+  sequence* current = owner.get_current_sequence();
+  sub_sequence* show_s = current != nullptr ? current->find_sub_sequence_by_screen(-1) : nullptr;
+  if (show_s != nullptr) {
+    text::expect(show_s->layers.size() == 1, "show_s->get_num_layers() == 1");
+    current->current_screen_id = -1;
+  }
+  if (!owner.sequences.empty()) owner.current_sequence_id = owner.sequences.front()->id;
+  show_data& data = show.get_show_data();
+  convert_older_lists(lists, [&](const older_list& list) { return repair_older_layer_list(section, data, show_s, list); });
   regenerate_ids(owner);
 }
 
@@ -335,19 +361,13 @@ pos_type repair_older_regions(std::istream& section, sub_sequence* show_s, const
 
 // The regions of every older region list, added to the first screen of the
 // current sequence, list after list. The timeline's record keeps no copy of
-// them, so a later load does not add them again; a list met again inside one
-// already read (an older block is scanned token by token) is not read twice.
+// them, so a later load does not add them again.
 void repair_older_region_lists(std::istream& section, show_interface& show, const std::vector<older_list>& lists) {
   if (lists.empty()) return;
   sequence* current = show.get_sequence_interface().get_current_sequence();
   sub_sequence* show_s = current != nullptr ? current->find_sub_sequence_by_screen(-1) : nullptr;
   if (show_s != nullptr) text::expect(show_s->regions.empty(), "show_s->get_num_regions() == 0");
-  pos_type read_up_to = no_position;
-  for (const older_list& list : lists) {
-    if (read_up_to != no_position && list.at < read_up_to) continue;
-    const pos_type stopped = repair_older_regions(section, show_s, list);
-    if (stopped != no_position) read_up_to = stopped;
-  }
+  convert_older_lists(lists, [&](const older_list& list) { return repair_older_regions(section, show_s, list); });
 }
 
 }  // namespace
@@ -384,7 +404,7 @@ std::istream& read_show_section(std::istream& in, show_interface& show) {
   const bool failed = in.fail();
   in.clear();
   const pos_type end = in.tellg();
-  if (older.layer_list.at != no_position) repair_older_layers(in, show, older.layer_list.at, older.layer_list.end);
+  repair_older_layers(in, show, older.layer_lists);
   repair_older_region_lists(in, show, older.region_lists);
   in.clear();
   if (end != no_position) in.seekg(end);

@@ -271,6 +271,7 @@ TEST(media_task_records, excluded_address_lists) {
       {"1\n10.0.0.1\n10.0.0.2", {"10.0.0.1"}},                  // count honoured
       {"-4\n10.0.0.1", {}},
       {"x\n10.0.0.1", {}},
+      {"2\nR&D\n10.0.0.1&amp", {"R&D", "10.0.0.1&amp"}},  // written before the escape: as it was
   };
   for (const list_case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -282,6 +283,30 @@ TEST(media_task_records, excluded_address_lists) {
     auto read = create_media_task(8, *envelope);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->get_excluded_ip_addresses(), c.expected);
+  }
+}
+
+// Any address text comes back as it was set, through every save and reload,
+// and each save writes the same text: a '<', a line end or a closing tag in
+// an address never turns into a tag or another address.
+TEST(media_task_records, excluded_addresses_holding_markup_read_back_as_set) {
+  const std::vector<std::string> excluded = {"<", "</>", "a<b>c", "</excluded_ip_addresses_>", "</media_task>",
+                                             "x & y", "&lt;", "100%41", "two\nlines", " lead", "10.0.0.1"};
+  const std::vector<std::string> system_excluded = {"<system_excluded_ip_addresses_>", "cr\r"};
+  media_task_import task("/in/a.mov", 1, 5, "");
+  task.set_excluded_ip_addresses(excluded);
+  task.set_system_excluded_ip_addresses(system_excluded);
+  std::string text = message_text(task);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    const test::log_capture log;
+    const auto back = rebuilt(text);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->get_excluded_ip_addresses(), excluded);
+    EXPECT_EQ(back->get_system_excluded_ip_addresses(), system_excluded);
+    EXPECT_EQ(log.count(ERROR), 0);
+    EXPECT_EQ(message_text(*back), text);
+    text = message_text(*back);
   }
 }
 

@@ -644,6 +644,71 @@ TEST_F(show_section_test, every_older_region_list_of_a_timeline_block_is_convert
   }
 }
 
+std::string older_layer_list(const std::vector<std::string>& names) {
+  std::string text = "<layer_list>\n";
+  for (const std::string& name : names) text += "<layer_list_iter>\n" + layer_record(name, 1) + "</layer_list_iter>\n";
+  return text + "</layer_list>\n";
+}
+
+// Every older layer list a layer block holds moves to the first screen, in
+// the section's order, whether one block holds them side by side or each
+// its own; the save holds each layer once, so the next load converts
+// nothing again.
+TEST_F(show_section_test, every_older_layer_list_of_a_layer_block_is_converted_once) {
+  const std::string first_list = older_layer_list({"a", "b"});
+  const std::string second_list = older_layer_list({"c"});
+  const auto block = [](const std::string& lists) {
+    return "<layer_interface>\n<layer_interface>\n" + lists + "</layer_interface>\n</layer_interface>\n";
+  };
+  const struct {
+    const char* where;
+    std::string blocks;
+  } cases[] = {
+      {"side by side in one block", block(first_list + second_list)},
+      {"with a setting between them", block(first_list + "<layer_height>\n20\n</layer_height>\n" + second_list)},
+      {"each in a block of its own", block(first_list) + block(second_list)},
+      // Scanned token by token, the block also names the inner list.
+      {"one inside the other",
+       block(first_list.substr(0, first_list.rfind("</layer_list>")) + second_list + "</layer_list>\n")},
+  };
+  const std::vector<std::string> converted = {"a", "b", "c"};
+  const auto names = [](show_interface& s) {
+    std::vector<std::string> found;
+    for (const layer* row : s.get_sequence_interface().get_current_sequence()->find_sub_sequence_by_screen(-1)->layers)
+      found.push_back(row->name);
+    return std::vector<std::string>(found.begin() + (found.empty() ? 0 : 1), found.end());
+  };
+  for (const auto& [where, blocks] : cases) {
+    SCOPED_TRACE(where);
+    show_interface show;
+    std::istringstream in(section(blocks) + "<next_section>\n");
+    const test::log_capture log;
+    read_show_section(in, show);
+    EXPECT_EQ(log.count(ERROR), 0);
+    std::string token;
+    in >> token;
+    EXPECT_EQ(token, "<next_section>");
+    EXPECT_EQ(names(show), converted) << "after the screen's own layer, each older layer once, in order";
+    const sub_sequence& root = *show.get_sequence_interface().get_current_sequence()->find_sub_sequence_by_screen(-1);
+    EXPECT_EQ(layer_ids(*show.get_sequence_interface().get_current_sequence()), (std::vector<int>{0, 1, 2, 3}));
+    ASSERT_NE(root.get_current_layer(), nullptr);
+    EXPECT_EQ(root.get_current_layer()->name, "c") << "the last layer converted is the current one";
+    const std::string saved = write(show);
+    for (const std::string& name : converted) {
+      const std::string record = "<name>\n" + name + "\n</name>";
+      const std::size_t at = saved.find(record);
+      EXPECT_NE(at, std::string::npos) << name << " is written";
+      if (at != std::string::npos)
+        EXPECT_EQ(saved.find(record, at + 1), std::string::npos) << name << " is written once";
+    }
+    show_interface again;
+    std::istringstream back(saved);
+    read_show_section(back, again);
+    EXPECT_EQ(names(again), converted);
+    EXPECT_EQ(write(again), saved) << "the second save is the first";
+  }
+}
+
 TEST_F(show_section_test, values_no_reader_could_take_back_are_written_so_that_the_text_still_reads) {
   show_interface show;
   sub_sequence* root = show.get_sequence_interface().sequences[0]->sub_sequences[0];

@@ -433,5 +433,110 @@ TEST(input_device_section, a_label_over_two_lines_comes_back_as_one_and_unknown_
   EXPECT_EQ(device.get_name(), "cam") << "without a label the model name";
 }
 
+// A label reads back as it was typed, whatever it holds, and what is written
+// for it reads back to the same text.
+TEST(input_device_section, a_typed_label_reads_back_as_typed) {
+  for (const std::string label : {"Left", "</label>", "x</label>y", "<label>", "</input_device>", "&lt; R&D",
+                                   " padded ", "two\nlines", "cr\r"}) {
+    SCOPED_TRACE(label);
+    test_input_device device("cam");
+    device.set_label(label);
+    std::ostringstream out;
+    device.write_xml(out);
+    test_input_device loaded("cam");
+    std::istringstream in(out.str() + "<next>\n");
+    const test::log_capture log;
+    loaded.read_xml(in);
+    EXPECT_EQ(loaded.get_label(), label);
+    EXPECT_EQ(log.count(ERROR), 0);
+    std::string token;
+    in >> token;
+    EXPECT_EQ(token, "<next>") << "the section ends where it was written to";
+    std::ostringstream again;
+    loaded.write_xml(again);
+    EXPECT_EQ(again.str(), out.str());
+  }
+}
+
+// Labels of files written before labels were escaped read as they were
+// written: lines joined without their breaks, text as it stands, line ends
+// of either kind; one that held its own closing tag, or the closing tag on
+// the opening tag's line, now reads whole and without a complaint.
+TEST(input_device_section, labels_of_older_files_read_as_they_were_written) {
+  const struct {
+    const char* text;
+    const char* label;
+  } cases[] = {
+      {"<label>\nLeft\nside\n</label>\n", "Leftside"},
+      {"<label>\na<b>c R&D\n</label>\n", "a<b>c R&D"},
+      {"<label>\r\nCam\r\n</label>\r\n", "Cam"},
+      {"<label>\n\n</label>\n", ""},
+      {"<label> </label>\n", ""},
+      {"<label>\nx</label>y\n</label>\n", "x</label>y"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    test_input_device device("cam");
+    std::istringstream in(std::string("<input_device>\n") + c.text + "<flip>\n1\n</flip>\n</input_device>\n");
+    const test::log_capture log;
+    device.read_xml(in);
+    EXPECT_EQ(device.get_label(), c.label);
+    EXPECT_TRUE(device.get_flip()) << "the fields after the label are read";
+    EXPECT_EQ(log.count(ERROR), 0);
+  }
+}
+
+// A slot as the manager writes it, its label's closing line given.
+std::string slot_text(int index, const std::string& label_and_closing, bool flip,
+                      const std::string& base_closing = "</input_device>") {
+  return "<input_device>\n\t<index> " + std::to_string(index) + " </index>\n\t<type> 4 </type>\n<name>\nCam " +
+         std::to_string(index) + "\n</name>\n<input_device>\n<flip>\n" + (flip ? "1" : "0") +
+         "\n</flip>\n<checkerboard>\n0\n</checkerboard>\n<analyze_lt>\n0\n</analyze_lt>\n<label>\n" +
+         label_and_closing + "\n" + base_closing +
+         "\n <direct_show>\n <deinterlace> 1 </deinterlace>\n <frame_lock> 0 </frame_lock>\n"
+         " <pixel_format> 3 </pixel_format>\n </direct_show>\n</input_device>\n";
+}
+
+// A label whose closing tag is damaged costs only its own slot: the slot
+// written after it reads whole, the damage is named once, and what the load
+// writes reads back to the same text.
+TEST(input_device_section, a_damaged_label_costs_only_its_own_slot) {
+  const struct {
+    const char* what;
+    std::string slot;
+    std::string label;
+  } cases[] = {
+      {"a misspelt closing tag", slot_text(1, "Left\n</labl>", false), "Left</labl>"},
+      {"a closing tag over two lines", slot_text(1, "Left\n</label\n>", false), "Left</label>"},
+      {"the device section's closing tag damaged too", slot_text(1, "Left\n</labl>", false, "></input_device>"),
+       "Left</labl>></input_device> <direct_show> <deinterlace> 1 </deinterlace> <frame_lock> 0 </frame_lock> "
+       "<pixel_format> 3 </pixel_format> </direct_show>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    input_device_manager manager;
+    std::istringstream in("<input_device_manager>\n" + c.slot + slot_text(2, "Right\n</label>", true) +
+                          "</input_device_manager>\n");
+    const test::log_capture log;
+    manager.read_xml(in);
+    EXPECT_EQ(slots(manager), (std::vector<int>{1, 2}));
+    ASSERT_NE(manager.get_input_device(1), nullptr);
+    ASSERT_NE(manager.get_input_device(2), nullptr);
+    EXPECT_EQ(manager.get_input_device(1)->get_label(), c.label) << "what was read of it is kept";
+    EXPECT_EQ(manager.get_input_device(2)->get_label(), "Right");
+    EXPECT_TRUE(manager.get_input_device(2)->get_flip());
+    EXPECT_EQ(manager.get_input_device(2)->get_model_name(), "Cam 2");
+    EXPECT_EQ(log.count(ERROR, "the label of input device"), 1) << "the damaged label is named once";
+    std::ostringstream first;
+    manager.write_xml(first);
+    input_device_manager again;
+    std::istringstream back(first.str());
+    again.read_xml(back);
+    std::ostringstream second;
+    again.write_xml(second);
+    EXPECT_EQ(second.str(), first.str());
+  }
+}
+
 }  // namespace
 }  // namespace oxel::input_device

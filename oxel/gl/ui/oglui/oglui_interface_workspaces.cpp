@@ -4,6 +4,8 @@
 #include <climits>
 #include <set>
 #include <sstream>
+#include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -34,9 +36,25 @@ bool starts_workspace(const std::string& layout) {
   return xml_utils::read_open_tag(in, "oglui_workspace");
 }
 
+// How an entry's values read from its own text.
+enum class entry_read { whole, extra_words, unreadable };
+
+// Reads the values of an entry from its own text; every value keeps its
+// previous content unless all of them read. Nothing is logged here: the
+// caller names a damaged entry, once.
 template <typename... Values>
-bool read_value(std::istream& in, const char* tag, Values&... values) {
-  return xml_utils::read_field(in, tag, workspace_source, __LINE__, values...);
+entry_read read_entry(const workspace_element& element, Values&... values) {
+  std::istringstream in(element.text);
+  std::string token;
+  in >> token;  // its opening tag
+  std::tuple<Values...> read{values...};
+  if (!std::apply([&in](auto&... v) { return static_cast<bool>((in >> ... >> v)); }, read))
+    return entry_read::unreadable;
+  std::tie(values...) = read;
+  // An entry without its closing tag is read as far as it goes.
+  if (!element.closed) return entry_read::whole;
+  in >> token;
+  return token == "</" + element.tag + ">" ? entry_read::whole : entry_read::extra_words;
 }
 
 }  // namespace
@@ -66,8 +84,11 @@ bool oglui_interface::write_workspace(int slot) {
   // demand, say) are not lost for their windows not having been opened, nor
   // entries that name no window: each as it was read, after those of the
   // windows made, so that the latter come first when the text is applied.
+  // Another program's entries are kept whichever window they name: the
+  // toolkit writes none of their kind.
   for (const workspace_element& kept : read_workspace_elements(workspaces_[static_cast<std::size_t>(slot)]))
-    if (!kept.has_id || (kept.id != invalid_id && !written.contains(kept.id))) text << kept.text;
+    if (!kept.has_id || !is_toolkit_element(kept.tag) || (kept.id != invalid_id && !written.contains(kept.id)))
+      text << kept.text;
   text << "</oglui_workspace> ";
   workspaces_[slot] = text.str();
   return true;
@@ -87,7 +108,8 @@ bool oglui_interface::read_workspace(int slot) {
   if (!closed) xml_utils::report_missing_closing_tag(workspace_source, "</oglui_workspace>");
   unplaced_layout_.clear();
   for (workspace_element& element : elements)
-    if (element.has_id && element.id != invalid_id && get_container(element.id, 0) == nullptr)
+    if (element.has_id && element.id != invalid_id && is_toolkit_element(element.tag) &&
+        get_container(element.id, 0) == nullptr)
       unplaced_layout_.push_back(std::move(element));
   return closed;
 }
@@ -107,22 +129,22 @@ void oglui_interface::place_windows_made_since_layout() {
 
 void oglui_interface::apply_layout(const std::vector<workspace_element>& elements, bool opening) {
   // Reads one element from its own text: a damaged one cannot read on into
-  // the next. True when its values were read.
+  // the next. How its values read.
   const auto apply = [this, opening](const workspace_element& element) {
-    std::istringstream in(element.text);
-    std::string opening_tag;
-    in >> opening_tag;
     int id = invalid_id;
+    entry_read read = entry_read::unreadable;
     if (element.tag == "widget_pos") {
       double x = 0.0, y = 0.0;
-      if (!read_value(in, "widget_pos", id, x, y)) return false;
+      read = read_entry(element, id, x, y);
+      if (read == entry_read::unreadable) return read;
       if (container* c = get_container(id, 0)) {
         c->set_position(to_pixels(x), to_pixels(y));
         placed_by_layout(*c);
       }
     } else if (element.tag == "widget_size") {
       double width = 0.0, height = 0.0;
-      if (!read_value(in, "widget_size", id, width, height)) return false;
+      read = read_entry(element, id, width, height);
+      if (read == entry_read::unreadable) return read;
       container* c = get_container(id, 0);
       if (c && !c->is_auto_size()) {
         c->set_size(to_pixels(width), to_pixels(height));
@@ -131,44 +153,61 @@ void oglui_interface::apply_layout(const std::vector<workspace_element>& element
       }
     } else if (element.tag == "widget_visibility") {
       int shown = 1;
-      if (!read_value(in, "widget_visibility", id, shown)) return false;
+      read = read_entry(element, id, shown);
+      if (read == entry_read::unreadable) return read;
       // A window opening now is shown by the one who opened it.
       if (container* c = get_container(id, 0); c != nullptr && !opening) c->set_visible(shown != 0);
     } else if (element.tag == "widget_mini") {
       int minimized = 0;
-      if (!read_value(in, "widget_mini", id, minimized)) return false;
+      read = read_entry(element, id, minimized);
+      if (read == entry_read::unreadable) return read;
       if (container* c = get_container(id, 0)) {
         if (minimized != 0)
           c->minimize();
         else
           c->restore();
       }
-    } else {
-      return false;
     }
-    return true;
+    return read;
   };
   // A save writes the entries of the windows it made before those it kept,
   // which name other windows: a later entry of the same kind for a window is
   // stale text (one that a damaged entry had taken in, written back after
-  // the window's own). The first one read is the window's own.
+  // the window's own). The first one read is the window's own. Each entry
+  // that is not applied as written is named once, by the read of the
+  // layout: a window opening later takes its entries without a word.
   std::set<std::pair<std::string, int>> given;
+  const bool report = !opening;
   for (const workspace_element& element : elements) {
     if (!element.has_id) {
-      log_warning.begin_message("oglui") << "workspace: an entry <" << element.tag
-                                         << "> names no window; it is kept as it stands" << log_end;
+      if (report)
+        log_warning.begin_message("oglui") << "workspace: an entry <" << element.tag
+                                           << "> names no window; it is kept as it stands" << log_end;
       continue;
     }
-    if (!element.closed)
+    // Another program's entry is kept and never applied.
+    const bool own_kind = is_toolkit_element(element.tag);
+    if (own_kind && given.contains({element.tag, element.id})) {
+      if (report)
+        log_warning.begin_message("oglui") << "workspace: a further <" << element.tag << "> entry of window "
+                                           << element.id << " is left; the first one holds" << log_end;
+      continue;
+    }
+    const entry_read read = own_kind ? apply(element) : entry_read::whole;
+    if (own_kind && read != entry_read::unreadable) given.emplace(element.tag, element.id);
+    if (!report) continue;
+    if (!element.closed) {
       log_warning.begin_message("oglui") << "workspace: the entry <" << element.tag << "> of window " << element.id
-                                         << " ends without </" << element.tag
-                                         << ">; it is read as far as it goes and kept as it stands" << log_end;
-    if (given.contains({element.tag, element.id})) {
-      log_warning.begin_message("oglui") << "workspace: a further <" << element.tag << "> entry of window "
-                                         << element.id << " is left; the first one holds" << log_end;
-      continue;
+                                         << " ends without </" << element.tag << ">; it is "
+                                         << (own_kind ? "read as far as it goes and " : "")
+                                         << "kept as it stands" << log_end;
+    } else if (read == entry_read::unreadable) {
+      log_warning.begin_message("oglui") << "workspace: the values of the entry <" << element.tag << "> of window "
+                                         << element.id << " do not read; it is not applied" << log_end;
+    } else if (read == entry_read::extra_words) {
+      log_warning.begin_message("oglui") << "workspace: the entry <" << element.tag << "> of window " << element.id
+                                         << " holds more than its values; they are applied" << log_end;
     }
-    if (apply(element)) given.emplace(element.tag, element.id);
   }
 }
 

@@ -14,8 +14,7 @@ constexpr std::string_view blanks = " \t\r\n";
 constexpr std::string_view workspace_open = "<oglui_workspace>";
 constexpr std::string_view workspace_close = "</oglui_workspace>";
 
-// The elements a workspace is written with: an element of any tag ends before
-// a tag of another of them.
+// The elements a workspace is written with.
 constexpr std::array<std::string_view, 4> element_tags = {"widget_pos", "widget_size", "widget_visibility",
                                                           "widget_mini"};
 
@@ -47,8 +46,11 @@ class token_reader {
   std::size_t start_ = 0;
 };
 
+// "<name>", the name holding no bracket: a token such as "<a</b>" is a value
+// glued to a closing tag, and opens no element.
 bool is_opening_tag(std::string_view token) {
-  return token.size() > 2 && token.front() == '<' && token[1] != '/' && token.back() == '>';
+  return token.size() > 2 && token.front() == '<' && token[1] != '/' && token.back() == '>' &&
+         token.find_first_of("<>", 1) == token.size() - 1;
 }
 
 bool read_id(std::string_view token, int& id) {
@@ -56,15 +58,32 @@ bool read_id(std::string_view token, int& id) {
   return error == std::errc() && end == token.data() + token.size();
 }
 
-// Where an element of `tag` ends, by the rule every kept text follows.
-text_section::end_rule element_rule(const std::string& tag) {
-  std::vector<std::string> stops;
-  for (std::string_view other : element_tags) {
-    if (other == tag) continue;
-    stops.push_back("<" + std::string(other) + ">");
-    stops.push_back("</" + std::string(other) + ">");
+// The tags of the elements a workspace may hold, brackets included, opening
+// and closing: those it is written with, and those of every other element
+// of `layout` (another program's), each once.
+std::vector<std::string> element_grammar(const std::string& layout) {
+  std::vector<std::string> names(element_tags.begin(), element_tags.end());
+  token_reader tokens(layout);
+  for (std::string_view token = tokens.next(); !token.empty() && token != workspace_close; token = tokens.next()) {
+    if (!is_opening_tag(token) || token == workspace_open) continue;
+    const std::string_view name = token.substr(1, token.size() - 2);
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
   }
-  return text_section::record_rule(tag, std::string(workspace_open), std::move(stops));
+  std::vector<std::string> tags;
+  tags.reserve(2 * names.size());
+  for (const std::string& name : names) {
+    tags.push_back("<" + name + ">");
+    tags.push_back("</" + name + ">");
+  }
+  return tags;
+}
+
+// Where an element of `tag` ends, by the rule every kept text follows. No
+// element of a workspace holds another: any tag of another element of the
+// workspace ends it, so that a damaged one, of whatever kind, costs only
+// itself. (Its own tags are the rule's own and never stop it.)
+text_section::end_rule element_rule(const std::string& tag, const std::vector<std::string>& grammar) {
+  return text_section::record_rule(tag, std::string(workspace_open), grammar);
 }
 
 // The element's own text with the blanks that followed it: those as they
@@ -84,11 +103,16 @@ std::string element_text(const std::string& layout, std::size_t begin, std::size
 
 }  // namespace
 
+bool is_toolkit_element(std::string_view tag) {
+  return std::find(element_tags.begin(), element_tags.end(), tag) != element_tags.end();
+}
+
 std::vector<workspace_element> read_workspace_elements(const std::string& layout, bool* closed) {
   std::vector<workspace_element> elements;
   if (closed != nullptr) *closed = false;
   token_reader tokens(layout);
   if (tokens.next() != workspace_open) return elements;
+  const std::vector<std::string> grammar = element_grammar(layout);
   for (std::string_view token = tokens.next(); !token.empty(); token = tokens.next()) {
     if (token == workspace_close) {
       if (closed != nullptr) *closed = true;
@@ -99,7 +123,7 @@ std::vector<workspace_element> read_workspace_elements(const std::string& layout
     workspace_element element;
     element.tag = std::string(token.substr(1, token.size() - 2));
     const std::size_t begin = tokens.start();
-    const text_section::span span = text_section::find_end(layout, tokens.end(), element_rule(element.tag));
+    const text_section::span span = text_section::find_end(layout, tokens.end(), element_rule(element.tag, grammar));
     tokens.move_to(span.end);
     token_reader values(layout);
     values.move_to(begin + token.size());

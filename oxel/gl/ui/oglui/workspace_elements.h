@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace oxel::oglui {
@@ -21,10 +22,16 @@ struct workspace_element {
 
 // The elements of a workspace text, in order. An element ends at its own
 // closing tag or, damaged, before the next tag of the workspace's elements
+// (those the toolkit writes and those of any other element the text holds)
 // or of the workspace itself, by the rule of kept texts: it never takes
 // another element's text. A text that does not start with
 // "<oglui_workspace>" has none; tokens outside any element are left out.
 // `closed`, when given, tells whether the workspace's closing tag came.
 std::vector<workspace_element> read_workspace_elements(const std::string& layout, bool* closed = nullptr);
+
+// Whether `tag` is one of the elements the toolkit writes and applies
+// (widget_pos, widget_size, widget_visibility, widget_mini); any other is
+// another program's, kept as it was read.
+bool is_toolkit_element(std::string_view tag);
 
 }  // namespace oxel::oglui

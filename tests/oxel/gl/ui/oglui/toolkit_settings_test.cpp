@@ -7,6 +7,7 @@
 
 #include "oglui_test_support.h"
 #include "oxel/gl/ui/oglui/file_dialog.h"
+#include "oxel/gl/ui/oglui/workspace_elements.h"
 #include "oxel/log_level.h"
 #include "tests/support/log_capture.h"
 
@@ -418,6 +419,69 @@ TEST_F(workspaces, a_damaged_entry_applies_without_taking_in_the_next_one) {
     const std::string& saved = ui().get_workspace(0);
     EXPECT_EQ(saved.find(no_window), saved.rfind(no_window)) << saved;
     EXPECT_NE(saved.find(no_window), std::string::npos) << saved;
+  }
+}
+
+// Another program's entry damaged so that it lacks its closing tag costs
+// only itself: the next entry, of another program or of the toolkit, stays
+// its own, applies, and each is written back once as it was read. Another
+// program's entries are kept also for a window the session made.
+TEST_F(workspaces, a_damaged_foreign_entry_costs_only_itself) {
+  const std::string damaged_foreign = "<widget_layer> 72 3 ";
+  const std::string foreign = "<widget_dock>\t72 left </widget_dock> ";
+  const std::string made_foreign = "<widget_layer> 71 2 </widget_layer> ";
+  const std::string damaged_known = "<widget_mini> 72 1 ";
+  const std::string foreign_after_known = "<widget_tint> 72 9 </widget_tint> ";
+  probe_container* window = add_window(71, {0, 0}, {100, 100});
+  read(settings_with_layout(damaged_foreign + foreign + made_foreign + damaged_known + foreign_after_known +
+                            "<widget_pos> 71 30 40 </widget_pos> "));
+  EXPECT_EQ(window->get_position(), vector2i(30, 40));
+  for (int save = 0; save < 2; ++save) {
+    SCOPED_TRACE(save);
+    ASSERT_TRUE(ui().write_workspace(0));
+    const std::string& saved = ui().get_workspace(0);
+    for (const std::string& kept : {damaged_foreign, foreign, made_foreign, damaged_known, foreign_after_known}) {
+      const std::size_t at = saved.find(kept);
+      EXPECT_NE(at, std::string::npos) << kept << " is kept, in\n" << saved;
+      EXPECT_EQ(saved.find(kept, at + 1), std::string::npos) << kept << " is kept once, in\n" << saved;
+    }
+    const std::vector<workspace_element> read_back = read_workspace_elements(saved);
+    std::vector<std::string> texts;
+    for (const workspace_element& e : read_back)
+      if (e.id == 72) texts.push_back(e.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{damaged_foreign, foreign, damaged_known, foreign_after_known}))
+        << "each entry of window 72 reads back as its own";
+  }
+  probe_container* made_later = add_window(72, {900, 900}, {100, 100});
+  ui().place_windows_made_since_layout();
+  EXPECT_TRUE(made_later->is_minimized()) << "the damaged entry applies as far as it goes";
+}
+
+// A damaged entry is named once, by one line that names its window, whatever
+// its damage; a window made later takes it without a word.
+TEST_F(workspaces, each_damaged_entry_is_reported_once) {
+  const struct {
+    const char* entry;
+    const char* named;
+  } cases[] = {
+      {"<widget_pos> 120 10 20 </widget_po> ", "<widget_pos> of window 120 ends without"},
+      {"<widget_pos> 120 10 20 ", "<widget_pos> of window 120 ends without"},
+      {"<widget_pos> 120 x 20 </widget_pos> ", "<widget_pos> of window 120 do not read"},
+      {"<widget_pos> 120 x ", "<widget_pos> of window 120 ends without"},
+      {"<widget_pos> 120 10 20 30 </widget_pos> ", "<widget_pos> of window 120 holds more"},
+      {"<widget_layer> 120 3 ", "<widget_layer> of window 120 ends without"},
+      {"<widget_layer> 120 3 </widget_laye> ", "<widget_layer> of window 120 ends without"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    oxel::test::log_capture log;
+    read(settings_with_layout(std::string(c.entry) + "<widget_pos> 130 1 1 </widget_pos> "));
+    EXPECT_EQ(log.count(WARNING, c.named), 1);
+    EXPECT_EQ(log.count(WARNING) + log.count(ERROR), 1) << "no other line";
+    add_window(120, {900, 900}, {100, 100});
+    ui().place_windows_made_since_layout();
+    EXPECT_EQ(log.count(WARNING) + log.count(ERROR), 1) << "nothing more when its window is made";
+    ui().remove_container(ui().get_container(120, 0), true);
   }
 }
 

@@ -65,6 +65,24 @@ TEST(workspace_elements, each_element_keeps_its_text_and_the_blanks_after_it) {
        {{"widget_pos", 6, false, "<widget_pos> 6 1 1 "},
         {"widget_layer", 6, false, "<widget_layer> 6 2 </widget_laye> "},
         {"widget_visibility", 6, true, "<widget_visibility> 6 1 </widget_visibility> "}}},
+      {"another program's element left open ends before the next one of another program, and an element "
+       "of the toolkit left open before one of another program",
+       "<oglui_workspace> <widget_layer> 6 2 </widget_laye> <widget_color> 6 1 </widget_color> <widget_pos> 6 1 1 "
+       "<widget_tint> 6 3 </widget_tint> <widget_dock> 6 <widget_color> 7 0 </widget_color> </oglui_workspace>",
+       {{"widget_layer", 6, false, "<widget_layer> 6 2 </widget_laye> "},
+        {"widget_color", 6, true, "<widget_color> 6 1 </widget_color> "},
+        {"widget_pos", 6, false, "<widget_pos> 6 1 1 "},
+        {"widget_tint", 6, true, "<widget_tint> 6 3 </widget_tint> "},
+        {"widget_dock", 6, false, "<widget_dock> 6 "},
+        {"widget_color", 7, true, "<widget_color> 7 0 </widget_color> "}}},
+      {"a token that is a tag glued to a closing tag opens no element: it closes one left open, or is left out",
+       "<oglui_workspace> <widget_pos> 6 1 <wi</widget_pos> <widget_size> 6 2 2 </widget_size> <wi</widget_pos> "
+       "<a<b> </oglui_workspace>",
+       {{"widget_pos", 6, true, "<widget_pos> 6 1 <wi</widget_pos> "},
+        {"widget_size", 6, true, "<widget_size> 6 2 2 </widget_size> "}}},
+      {"a closing tag of another program's element ends an element before it",
+       "<oglui_workspace> <widget_layer> 6 2 </widget_tint> <widget_tint> 6 3 </widget_tint> </oglui_workspace>",
+       {{"widget_layer", 6, false, "<widget_layer> 6 2 "}, {"widget_tint", 6, true, "<widget_tint> 6 3 </widget_tint> "}}},
       {"a line end after an element left open becomes a blank; an element that is its opening tag alone",
        "<oglui_workspace> <widget_pos> 6 1\r\n<widget_mini> <widget_mini> 6 0 </widget_mini> </oglui_workspace>",
        {{"widget_pos", 6, false, "<widget_pos> 6 1 "},
@@ -93,9 +111,10 @@ TEST(workspace_elements, each_element_keeps_its_text_and_the_blanks_after_it) {
 TEST(workspace_elements, kept_texts_written_back_in_any_order_read_as_the_same_elements) {
   const std::string layout =
       "<oglui_workspace> <widget_pos> 120 10 20 </widget_po> <widget_size> 120 5 <widget_pos> 130 1 1 </widget_pos> "
+      "<widget_layer> 130 2 <widget_color> 130 1 </widget_color> <widget_tint> 130 </widget_tin> <wi</widget_pos> "
       "<widget_mini> 130 1 </widget_mini> <widget_visibility> </oglui_workspace> ";
   const std::vector<workspace_element> elements = read_workspace_elements(layout);
-  ASSERT_EQ(elements.size(), 5u);
+  ASSERT_EQ(elements.size(), 8u);
   for (std::size_t first = 0; first < elements.size(); ++first) {
     SCOPED_TRACE(first);
     std::string again = "<oglui_workspace> ";
