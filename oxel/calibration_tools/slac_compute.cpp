@@ -33,6 +33,10 @@ void structured_light_auto_calibration::compute_calibration(bool reconstruct) {
     runner_.start_calibration(multi_view_calibration::settings{}, bundle_adjustment_problem{}, scene_preset_id);
     return;
   }
+  // The computation decodes the stored pictures: never those of a run that
+  // did not finish, part of which are an earlier run's.
+  if (refuse_cut_sets(reconstruct ? "Compute Reconstruction computed nothing" : "Compute Calibration computed nothing"))
+    return;
   state_ = reconstruct ? reconstructing_state : computing_state;
   preset->display_mode = reconstruct ? reconstruction_display_mode : calibration_display_mode;
   update_views_table();

@@ -510,6 +510,10 @@ class structured_light_auto_calibration {
   // wrote into it) a warning names it and nothing is decoded. Whether it
   // decoded.
   bool reload_maps();
+  // Whether a set of stored pictures of the current state is cut (a run
+  // that did not finish wrote into it); a warning then names it after
+  // `outcome` (what the caller therefore did not do).
+  bool refuse_cut_sets(const std::string& outcome);
   // Every view of the current state in order, then start (empty list);
   // reconstruction first takes its settings.
   void restart();

@@ -126,7 +126,7 @@ void structured_light_auto_calibration::settle_run_pictures() {
   run_finished_ = false;
 }
 
-bool structured_light_auto_calibration::reload_maps() {
+bool structured_light_auto_calibration::refuse_cut_sets(const std::string& outcome) {
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
   const slac_preset* preset = current_state();
   if (preset == nullptr) return false;
@@ -145,13 +145,17 @@ bool structured_light_auto_calibration::reload_maps() {
       cut.push_back("camera \"" + view.name + "\" of projector \"" + projector + "\"");
     }
   }
-  if (!cut.empty()) {
-    std::string sets = cut.front();
-    if (cut.size() > 1) sets += " and " + std::to_string(cut.size() - 1) + " more";
-    warn_stored_pictures("Reload Maps decoded nothing: the stored pictures of " + sets +
-                         " are of a calibration run that did not finish. Run the calibration again.");
-    return false;
-  }
+  if (cut.empty()) return false;
+  std::string sets = cut.front();
+  if (cut.size() > 1) sets += " and " + std::to_string(cut.size() - 1) + " more";
+  warn_stored_pictures(outcome + ": the stored pictures of " + sets +
+                       " are of a calibration run that did not finish. Run the calibration again.");
+  return true;
+}
+
+bool structured_light_auto_calibration::reload_maps() {
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (current_state() == nullptr || refuse_cut_sets("Reload Maps decoded nothing")) return false;
   return decode(-1, -1, true);
 }
 

@@ -151,8 +151,8 @@ class slac_stored_pictures_test : public oxel::gl::test::texture_test {
 
 // Run A finishes; run B is refused (its camera gives frame 1's picture for
 // frame 2 at every try) or stopped after frames 0 and 1: the stored set is
-// two of B's pictures and the rest A's, marked as cut; "Reload Maps" names it
-// and decodes nothing. A finished run C takes the mark away.
+// two of B's pictures and the rest A's, marked as cut; "Reload Maps", "Compute
+// Calibration" and "Compute Reconstruction" name it and decode nothing. A finished run C takes the mark away.
 TEST_F(slac_stored_pictures_test, a_run_that_does_not_finish_leaves_its_set_cut_and_reload_maps_decodes_nothing) {
   add_test_camera();
   const std::string mark = set_prefix() + "unfinished.txt";
@@ -171,7 +171,10 @@ TEST_F(slac_stored_pictures_test, a_run_that_does_not_finish_leaves_its_set_cut_
   };
   for (const row& r : {row{"refused", true}, row{"stopped", false}}) {
     SCOPED_TRACE(r.how);
-    start(small_state());
+    // Solved from the stored sets afterwards (Compute Calibration decodes them).
+    slac_preset b = small_state();
+    b.apply_calib_mode = 0;
+    start(b);
     take_frames(1, 0, 2);
     if (r.refused) {
       show();
@@ -195,6 +198,16 @@ TEST_F(slac_stored_pictures_test, a_run_that_does_not_finish_leaves_its_set_cut_
                         "a calibration run that did not finish. Run the calibration again."),
               1)
         << ::testing::PrintToString(log.texts(oxel::WARNING));
+    // Compute Calibration and Compute Reconstruction decode the stored sets too.
+    for (const bool reconstruct : {false, true}) {
+      const std::string outcome = reconstruct ? "Compute Reconstruction computed nothing" : "Compute Calibration computed nothing";
+      engine_->compute_calibration(reconstruct);
+      EXPECT_EQ(engine_->get_decode_count(), decodes) << outcome << ": a cut set was decoded";
+      EXPECT_EQ(log.count(oxel::WARNING, outcome + ": the stored pictures of camera \"Cam\" of projector "
+                                                                  "\"P1\" are of a calibration run that did not finish."),
+                1)
+          << ::testing::PrintToString(log.texts(oxel::WARNING));
+    }
   }
 
   start(small_state());
