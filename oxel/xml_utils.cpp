@@ -110,17 +110,23 @@ thread_local record_scope* innermost_record = nullptr;
 
 }  // namespace
 
-record_scope::record_scope(std::function<std::string()> name, std::string channel)
-    : outer_(innermost_record), name_(std::move(name)), channel_(std::move(channel)) {
-  innermost_record = this;
+record_scope::record_scope(std::function<std::string()> name, std::string channel, const void* of)
+    : name_(std::move(name)), channel_(std::move(channel)), of_(of) {
+  enter();
 }
 
-record_scope::record_scope(std::function<std::string()> part, const void* part_of, std::string channel)
-    : name_(std::move(part)), channel_(std::move(channel)), part_of_(part_of) {
-  if (innermost_record != nullptr && part_of_ != nullptr && innermost_record->part_of_ == part_of_) {
-    active_ = false;
-    return;
-  }
+record_scope::record_scope(part_t, std::function<std::string()> name, const void* of, std::string channel)
+    : name_(std::move(name)), channel_(std::move(channel)), of_(of), part_(true) {
+  enter();
+}
+
+void record_scope::enter() {
+  if (of_ != nullptr)
+    for (const record_scope* scope = innermost_record; scope != nullptr; scope = scope->outer_)
+      if (scope->of_ == of_) {
+        active_ = false;
+        return;
+      }
   outer_ = innermost_record;
   innermost_record = this;
 }
@@ -135,7 +141,7 @@ bool record_scope::admits_report(bool text_ended) {
   record_scope* scope = innermost_record;
   if (scope == nullptr) return true;
   // A part's fault is its record's.
-  while (scope->part_of_ != nullptr && scope->outer_ != nullptr) scope = scope->outer_;
+  while (scope->part_ && scope->outer_ != nullptr) scope = scope->outer_;
   if (scope->reported_ || (text_ended && scope->end_reported_)) return false;
   scope->reported_ = true;
   if (text_ended) scope->end_reported_ = true;
@@ -166,7 +172,7 @@ bool expect_record_close(std::istream& in, const std::string& expected) {
 }
 
 std::string record_scope::full_name() const {
-  if (part_of_ != nullptr)
+  if (part_)
     for (const record_scope* scope = outer_; scope != nullptr; scope = scope->outer_)
       if (scope->name_) return scope->full_name() + ", " + name_();
   return name_();

@@ -75,13 +75,17 @@ bool read_line_value(std::istream& in, const std::string& tag, std::string& valu
 class record_scope {
  public:
   // `name` is called only when a report needs it; `channel` is the log
-  // channel of the warnings that name the record.
-  explicit record_scope(std::function<std::string()> name = {}, std::string channel = "xml");
+  // channel of the warnings that name the record. `of`, when given, is what
+  // is read: a scope for what a scope around it reads already changes
+  // nothing (a module's readers nest), so each reader of it may open one.
+  explicit record_scope(std::function<std::string()> name = {}, std::string channel = "xml",
+                        const void* of = nullptr);
   // A part of the record around it (a parameter of a module), named within
-  // it: "<record>, <part>"; its fault is the record's one. `part_of` tells
-  // the part: a scope for the part the innermost scope already reads changes
-  // nothing.
-  record_scope(std::function<std::string()> part, const void* part_of, std::string channel);
+  // it ("<record>, <part>"; no name: the record's name) and whose fault is
+  // the record's one; the record itself when none is read around it.
+  struct part_t {};
+  static constexpr part_t part{};
+  record_scope(part_t, std::function<std::string()> name, const void* of, std::string channel);
   ~record_scope();
   record_scope(const record_scope&) = delete;
   record_scope& operator=(const record_scope&) = delete;
@@ -96,12 +100,14 @@ class record_scope {
   static void report_named(const std::string& found, const std::string& expected);
 
  private:
+  void enter();
   std::string full_name() const;
 
   record_scope* outer_ = nullptr;
   std::function<std::string()> name_;
   std::string channel_;
-  const void* part_of_ = nullptr;
+  const void* of_ = nullptr;
+  bool part_ = false;
   bool active_ = true;
   bool reported_ = false;
   bool end_reported_ = false;

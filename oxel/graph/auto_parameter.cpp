@@ -7,7 +7,7 @@
 namespace oxel {
 
 xml_utils::record_scope parameter_record(const auto_parameter& p) {
-  return xml_utils::record_scope([&p] { return "parameter \"" + p.s_value + "\" (id " + std::to_string(p.id) + ")"; },
+  return xml_utils::record_scope(xml_utils::record_scope::part, [&p] { return "parameter \"" + p.s_value + "\" (id " + std::to_string(p.id) + ")"; },
                                  &p, "graph");
 }
 

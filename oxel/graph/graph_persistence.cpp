@@ -139,6 +139,9 @@ void graph_module::read(std::istream& in) {
   if (!open_element(in, {"<graph_module>"}, token)) return;
   const int id_before = module_id_;
   const record_namer record = [this] { return record_name(); };
+  // Read as a part of the module's record, or as the record when the
+  // module is read alone.
+  const xml_utils::record_scope scope(xml_utils::record_scope::part, record, this, "graph");
   while (token != "</graph_module>" && in >> token) {
     if (token == "<module_id>") {
       read_number(in, token, "</module_id>", module_id_, record);
@@ -218,6 +221,7 @@ void graph_module::read_base(std::istream& in, const std::string& tag,
   const std::string close = xml_utils::get_close_tag(tag);
   std::string token;
   if (!open_element(in, {open.c_str()}, token)) return;
+  const xml_utils::record_scope scope(xml_utils::record_scope::part, record, this, "graph");
   while (token != close && in >> token) {
     if (token != "<base>") {
       if (own_tag && token != close) own_tag(in, token);
@@ -369,7 +373,7 @@ void graph::read(std::istream& in) {
     const record_namer module_record = [&] {
       return module != nullptr ? module->record_name() : record() + ", a module of the type \"" + type_name + "\"";
     };
-    const xml_utils::record_scope module_scope(module_record, "graph");
+    const xml_utils::record_scope module_scope(module_record, "graph", module);
     if (module == nullptr) {
       skip_to(item, item_token, "</module_iter>");
     } else {
