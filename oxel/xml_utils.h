@@ -219,8 +219,7 @@ bool read_close_tag(std::istream& in, const std::string& tag, T& value) {
   }
   std::string closing_tag;
   in >> closing_tag;
-  const bool closed = get_close_tag(tag) == closing_tag;
-  if (!closed) report_unexpected_closing_tag("xml_utils::read_close_tag", closing_tag, get_close_tag(tag));
+  const bool closed = closes_as_expected("xml_utils::read_close_tag", closing_tag, get_close_tag(tag));
   return value_read && closed;
 }
 
