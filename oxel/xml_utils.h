@@ -90,9 +90,10 @@ class record_scope {
   record_scope(const record_scope&) = delete;
   record_scope& operator=(const record_scope&) = delete;
 
-  // Whether a fault met now is reported: false when the innermost record
-  // reported one already, or `text_ended` and an inner record reported the
-  // end. Marks the fault reported. True outside any record.
+  // Whether a fault met now is reported: false when the innermost record (a
+  // part's: the record around it) reported one already, or `text_ended` and
+  // an inner record reported the end. Marks the fault reported. True outside
+  // any record.
   static bool admits_report(bool text_ended);
   // Whether a record with a name is being read.
   static bool named();
@@ -158,13 +159,16 @@ void report_unexpected_closing_tag(const std::string& where, const std::string& 
 // section closes) before the closing tag `expected`.
 void report_missing_closing_tag(const std::string& where, const std::string& expected);
 
-// True when `token` is the closing tag `expected`; otherwise reports it as
-// report_unexpected_closing_tag does and answers false.
+// True when `token` is the closing tag `expected`; otherwise reports it by
+// the closing-tag rule: as the named record being read (record_scope) reports
+// it, outside one as report_unexpected_closing_tag does, and answers false.
 bool closes_as_expected(const std::string& where, const std::string& token,
                         const std::string& expected);
 
-// Reports (as report_unexpected_closing_tag does, naming the reader's file and
-// line) a token that is not the closing tag `tag`; true when it is.
+// Reports a token that is not the closing tag `tag` by the closing-tag rule:
+// as the named record being read (record_scope) reports it, outside one as
+// report_unexpected_closing_tag does, naming the reader's file and line;
+// true when it is the tag.
 bool check_closing_tag(const std::string& token, const std::string& tag, const char* file,
                        unsigned line);
 // Reads the next token and checks it the same way.
