@@ -100,9 +100,97 @@ bool read_line_value(std::istream& in, const std::string& tag, std::string& valu
     if (found_line) value = unescape_text(line);
     in >> closing_tag;
   }
-  const bool closed = closing_tag == close_tag;
-  if (!closed) report_unexpected_closing_tag("xml_utils::read_line_value", closing_tag, close_tag);
-  return closed;
+  return closes_as_expected("xml_utils::read_line_value", closing_tag, close_tag);
+}
+
+namespace {
+
+// The innermost record this thread reads.
+thread_local record_scope* innermost_record = nullptr;
+
+}  // namespace
+
+record_scope::record_scope(std::function<std::string()> name, std::string channel, const void* of)
+    : name_(std::move(name)), channel_(std::move(channel)), of_(of) {
+  enter();
+}
+
+record_scope::record_scope(part_t, std::function<std::string()> name, const void* of, std::string channel)
+    : name_(std::move(name)), channel_(std::move(channel)), of_(of), part_(true) {
+  enter();
+}
+
+void record_scope::enter() {
+  if (of_ != nullptr)
+    for (const record_scope* scope = innermost_record; scope != nullptr; scope = scope->outer_)
+      if (scope->of_ == of_) {
+        active_ = false;
+        return;
+      }
+  outer_ = innermost_record;
+  innermost_record = this;
+}
+
+record_scope::~record_scope() {
+  if (!active_) return;
+  innermost_record = outer_;
+  if (outer_ != nullptr && end_reported_) outer_->end_reported_ = true;
+}
+
+bool record_scope::admits_report(bool text_ended) {
+  record_scope* scope = innermost_record;
+  if (scope == nullptr) return true;
+  // A part's fault is its record's.
+  while (scope->part_ && scope->outer_ != nullptr) scope = scope->outer_;
+  if (scope->reported_ || (text_ended && scope->end_reported_)) return false;
+  scope->reported_ = true;
+  if (text_ended) scope->end_reported_ = true;
+  return true;
+}
+
+bool record_scope::named() {
+  for (const record_scope* scope = innermost_record; scope != nullptr; scope = scope->outer_)
+    if (scope->name_) return true;
+  return false;
+}
+
+void record_scope::report_named(const std::string& found, const std::string& expected) {
+  for (const record_scope* scope = innermost_record; scope != nullptr; scope = scope->outer_)
+    if (scope->name_) {
+      report_record_close(scope->channel_, scope->full_name(), found, expected);
+      return;
+    }
+  report_record_close("xml", "a saved record", found, expected);
+}
+
+bool record_closes(const std::string& token, const std::string& expected) {
+  return check_close(token, expected, record_scope::report_named);
+}
+
+bool expect_record_close(std::istream& in, const std::string& expected) {
+  return expect_close(in, expected, record_scope::report_named);
+}
+
+std::string record_scope::full_name() const {
+  if (part_)
+    for (const record_scope* scope = outer_; scope != nullptr; scope = scope->outer_)
+      if (scope->name_) return scope->full_name() + ", " + name_();
+  return name_();
+}
+
+void report_record_close(const std::string& channel, const std::string& record, const std::string& found,
+                         const std::string& expected) {
+  // A damaged text may put a whole line where the tag belongs: its start
+  // says enough.
+  constexpr std::size_t shown = 60;
+  log_stream& warning = log_warning.begin_message(channel);
+  warning << record << ": the saved record ";
+  if (found.empty())
+    warning << "ends before " << expected;
+  else
+    warning << "has \"" << (found.size() > shown ? found.substr(0, shown) + "..." : found) << "\" where " << expected
+            << " belongs";
+  warning << "; reading goes on" << log_end;
 }
 
 void report_unexpected_closing_tag(const std::string& where, const std::string& found,
@@ -117,20 +205,25 @@ void report_missing_closing_tag(const std::string& where, const std::string& exp
 
 bool closes_as_expected(const std::string& where, const std::string& token,
                         const std::string& expected) {
-  if (token == expected) return true;
-  report_unexpected_closing_tag(where, token, expected);
-  return false;
+  return check_close(token, expected, [&where](const std::string& found, const std::string& tag) {
+    if (record_scope::named()) record_scope::report_named(found, tag);
+    else report_unexpected_closing_tag(where, found, tag);
+  });
 }
 
 bool check_closing_tag(const std::string& token, const std::string& tag, const char* file,
                        unsigned line) {
-  if (token == tag) return true;
-  // The readers pass their file name as a quoted literal.
-  std::string source = file ? file : "";
-  if (source.size() >= 2 && source.front() == '"' && source.back() == '"')
-    source = source.substr(1, source.size() - 2);
-  report_unexpected_closing_tag(source + ":" + std::to_string(line), token, tag);
-  return false;
+  return check_close(token, tag, [file, line](const std::string& found, const std::string& expected) {
+    if (record_scope::named()) {
+      record_scope::report_named(found, expected);
+      return;
+    }
+    // The readers pass their file name as a quoted literal.
+    std::string source = file ? file : "";
+    if (source.size() >= 2 && source.front() == '"' && source.back() == '"')
+      source = source.substr(1, source.size() - 2);
+    report_unexpected_closing_tag(source + ":" + std::to_string(line), found, expected);
+  });
 }
 
 bool expect_closing_tag(std::istream& in, const std::string& tag, const char* file, unsigned line) {

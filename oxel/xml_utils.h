@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <istream>
 #include <sstream>
 #include <string>
@@ -63,6 +64,91 @@ void write_line_value(std::ostream& out, const std::string& tag, const std::stri
 // closing tag was found.
 bool read_line_value(std::istream& in, const std::string& tag, std::string& value);
 
+// The record a reader is reading, while it reads it. A closing tag out of
+// place throws the levels around it off as well (the inner level reads on
+// into the outer ones' tags, then each finds the text ended): within one
+// record only the first such fault is reported, and a text end an inner
+// record reported is not reported again by the records around it. The
+// innermost scope that has a name names the record in the reports of the
+// readers it calls, which cannot name it themselves. One reading thread's
+// scopes nest; readers on other threads keep their own.
+class record_scope {
+ public:
+  // `name` is called only when a report needs it; `channel` is the log
+  // channel of the warnings that name the record. `of`, when given, is what
+  // is read: a scope for what a scope around it reads already changes
+  // nothing (a module's readers nest), so each reader of it may open one.
+  explicit record_scope(std::function<std::string()> name = {}, std::string channel = "xml",
+                        const void* of = nullptr);
+  // A part of the record around it (a parameter of a module), named within
+  // it ("<record>, <part>"; no name: the record's name) and whose fault is
+  // the record's one; the record itself when none is read around it.
+  struct part_t {};
+  static constexpr part_t part{};
+  record_scope(part_t, std::function<std::string()> name, const void* of, std::string channel);
+  ~record_scope();
+  record_scope(const record_scope&) = delete;
+  record_scope& operator=(const record_scope&) = delete;
+
+  // Whether a fault met now is reported: false when the innermost record (a
+  // part's: the record around it) reported one already, or `text_ended` and
+  // an inner record reported the end. Marks the fault reported. True outside
+  // any record.
+  static bool admits_report(bool text_ended);
+  // Whether a record with a name is being read.
+  static bool named();
+  // Logs the WARNING of a closing-tag fault of the innermost named record.
+  static void report_named(const std::string& found, const std::string& expected);
+
+ private:
+  void enter();
+  std::string full_name() const;
+
+  record_scope* outer_ = nullptr;
+  std::function<std::string()> name_;
+  std::string channel_;
+  const void* of_ = nullptr;
+  bool part_ = false;
+  bool active_ = true;
+  bool reported_ = false;
+  bool end_reported_ = false;
+};
+
+// The token a reader's loop over a record stopped at, as a closing-tag check
+// takes it: none when the text ended first.
+inline std::string token_met(const std::istream& in, const std::string& token) { return in ? token : std::string(); }
+
+// The one closing-tag rule of the tagged text: `token`, what a reader met
+// where the closing tag `expected` belongs (empty: the text ended first), is
+// it, or the reader's `report` gets what stood there and `expected`, at most
+// once per record (record_scope), and reading goes on. True when it closes.
+template <typename Report>
+bool check_close(const std::string& token, const std::string& expected, Report&& report) {
+  if (token == expected) return true;
+  if (record_scope::admits_report(token.empty())) report(token, expected);
+  return false;
+}
+
+// Reads the next token and checks it by the same rule.
+template <typename Report>
+bool expect_close(std::istream& in, const std::string& expected, Report&& report) {
+  std::string token;
+  in >> token;
+  return check_close(token, expected, report);
+}
+
+// Checks by the same rule, a fault reported as the innermost named record's
+// warning (record_scope); outside any, as a warning of channel "xml" naming
+// "a saved record".
+bool record_closes(const std::string& token, const std::string& expected);
+bool expect_record_close(std::istream& in, const std::string& expected);
+
+// The WARNING a closing-tag fault of a named record gets, on `channel`:
+// "<record>: the saved record has "<found>" where <expected> belongs; reading
+// goes on", or "... ends before <expected> ..." when `found` is empty.
+void report_record_close(const std::string& channel, const std::string& record, const std::string& found,
+                         const std::string& expected);
+
 // Logs one ERROR entry on channel "xml" for a closing tag of a stored text
 // that is not the one expected: `where` names the reader, `found` the token
 // read (bad input, never an assertion).
@@ -73,13 +159,16 @@ void report_unexpected_closing_tag(const std::string& where, const std::string& 
 // section closes) before the closing tag `expected`.
 void report_missing_closing_tag(const std::string& where, const std::string& expected);
 
-// True when `token` is the closing tag `expected`; otherwise reports it as
-// report_unexpected_closing_tag does and answers false.
+// True when `token` is the closing tag `expected`; otherwise reports it by
+// the closing-tag rule: as the named record being read (record_scope) reports
+// it, outside one as report_unexpected_closing_tag does, and answers false.
 bool closes_as_expected(const std::string& where, const std::string& token,
                         const std::string& expected);
 
-// Reports (as report_unexpected_closing_tag does, naming the reader's file and
-// line) a token that is not the closing tag `tag`; true when it is.
+// Reports a token that is not the closing tag `tag` by the closing-tag rule:
+// as the named record being read (record_scope) reports it, outside one as
+// report_unexpected_closing_tag does, naming the reader's file and line;
+// true when it is the tag.
 bool check_closing_tag(const std::string& token, const std::string& tag, const char* file,
                        unsigned line);
 // Reads the next token and checks it the same way.
@@ -134,8 +223,7 @@ bool read_close_tag(std::istream& in, const std::string& tag, T& value) {
   }
   std::string closing_tag;
   in >> closing_tag;
-  const bool closed = get_close_tag(tag) == closing_tag;
-  if (!closed) report_unexpected_closing_tag("xml_utils::read_close_tag", closing_tag, get_close_tag(tag));
+  const bool closed = closes_as_expected("xml_utils::read_close_tag", closing_tag, get_close_tag(tag));
   return value_read && closed;
 }
 

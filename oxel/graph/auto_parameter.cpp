@@ -2,10 +2,14 @@
 
 #include <limits>
 
-#include "oxel/assert.h"
 #include "oxel/xml_utils.h"
 
 namespace oxel {
+
+xml_utils::record_scope parameter_record(const auto_parameter& p) {
+  return xml_utils::record_scope(xml_utils::record_scope::part, [&p] { return "parameter \"" + p.s_value + "\" (id " + std::to_string(p.id) + ")"; },
+                                 &p, "graph");
+}
 
 void auto_parameter::write(std::ostream& out) const {
   out << "<auto_parameter>\n"
@@ -37,9 +41,10 @@ void auto_parameter::read(std::istream& in) {
     }
     return;
   }
+  const xml_utils::record_scope record = parameter_record(*this);
   const auto closes = [&](const char* tag) {
     in >> token;
-    xml_utils::check_closing_tag(token, tag, OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+    xml_utils::record_closes(xml_utils::token_met(in, token), tag);
   };
   const auto flag = [&](bool& field, const char* tag) {
     in >> field;
@@ -67,7 +72,7 @@ void auto_parameter::read(std::istream& in) {
         s_value = xml_utils::unescape_text(line);
         in >> token;
       }
-      xml_utils::check_closing_tag(token, "</s_value>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+      xml_utils::record_closes(xml_utils::token_met(in, token), "</s_value>");
     } else if (token == "<is_visible>") {
       flag(is_visible, "</is_visible>");
     } else if (token == "<is_enabled>") {
@@ -78,7 +83,7 @@ void auto_parameter::read(std::istream& in) {
       flag(auto_undo_redo, "</auto_undo_redo>");
     }
   }
-  xml_utils::check_closing_tag(token, "</auto_parameter>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+  xml_utils::record_closes(xml_utils::token_met(in, token), "</auto_parameter>");
 }
 
 }  // namespace oxel

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "oxel/graph/auto_parameter_visitor.h"
+#include "oxel/xml_utils.h"
 
 namespace oxel {
 
@@ -57,5 +58,10 @@ class auto_parameter {
   auto_parameter(const auto_parameter&) = default;
   auto_parameter& operator=(const auto_parameter&) = default;
 };
+
+// The scope a parameter's saved record is read in: a closing-tag fault in it
+// is one WARNING naming the parameter, within the record being read around
+// it (a module's), on channel "graph".
+xml_utils::record_scope parameter_record(const auto_parameter& p);
 
 }  // namespace oxel

@@ -23,9 +23,9 @@ std::string components_text(const std::array<float, N>& values) {
   return out.str();
 }
 
-bool closes(std::istream& in, std::string& token, const char* tag, unsigned line) {
+bool closes(std::istream& in, std::string& token, const char* tag) {
   in >> token;
-  return xml_utils::check_closing_tag(token, tag, OXEL_ASSERT_STRINGISE(__FILE__), line);
+  return xml_utils::record_closes(xml_utils::token_met(in, token), tag);
 }
 
 // A kind's element: "<T>", the base element inside "<base>", the value part, "</T>".
@@ -53,16 +53,17 @@ void read_kind(std::istream& in, auto_parameter& p, const std::function<void(std
     }
     return;
   }
+  const xml_utils::record_scope record = parameter_record(p);
   while (in.good() && token != close) {
     in >> token;
     if (token == "<base>") {
       p.auto_parameter::read(in);
-      closes(in, token, "</base>", __LINE__);
+      closes(in, token, "</base>");
     } else if (element) {
       element(token);
     }
   }
-  xml_utils::check_closing_tag(token, close, OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+  xml_utils::record_closes(xml_utils::token_met(in, token), close);
 }
 
 }  // namespace
@@ -77,7 +78,7 @@ void auto_parameter_bool::read(std::istream& in) {
   read_kind(in, *this, [&](std::string& token) {
     if (token != "<value>") return;
     in >> value;
-    closes(in, token, "</value>", __LINE__);
+    closes(in, token, "</value>");
   });
 }
 
@@ -93,7 +94,7 @@ void auto_parameter_int::read(std::istream& in) {
   read_kind(in, *this, [&](std::string& token) {
     if (token != "<value>") return;
     in >> value >> default_value >> min_value >> max_value;
-    closes(in, token, "</value>", __LINE__);
+    closes(in, token, "</value>");
   });
 }
 
@@ -115,7 +116,7 @@ void auto_parameter_float::read(std::istream& in) {
   read_kind(in, *this, [&](std::string& token) {
     if (token != "<value>") return;
     in >> value >> default_value >> min_value >> max_value;
-    closes(in, token, "</value>", __LINE__);
+    closes(in, token, "</value>");
   });
 }
 
@@ -141,7 +142,7 @@ void auto_parameter_float_vector<N>::read(std::istream& in) {
     if (token != "<value>") return;
     for (components* part : {&value, &default_value, &min_value, &max_value})
       for (int i = 0; i < N; ++i) in >> (*part)[i];
-    closes(in, token, "</value>", __LINE__);
+    closes(in, token, "</value>");
   });
 }
 
@@ -192,7 +193,7 @@ void auto_parameter_selection::read(std::istream& in) {
   read_kind(in, *this, [&](std::string& token) {
     if (token == "<value>") {
       in >> value;
-      closes(in, token, "</value>", __LINE__);
+      closes(in, token, "</value>");
     } else if (token == "<selected_name>") {
       selected_name = string_utils::read_escaped_text(in, "</selected_name>");
     } else if (token == "<items>") {
@@ -207,13 +208,13 @@ void auto_parameter_selection::read(std::istream& in) {
             choice.name = string_utils::read_escaped_text(in, "</name>");
           } else if (token == "<value>") {
             in >> choice.value;
-            closes(in, token, "</value>", __LINE__);
+            closes(in, token, "</value>");
           }
         }
-        if (xml_utils::check_closing_tag(token, "</item>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__))
+        if (xml_utils::record_closes(token, "</item>"))
           items.push_back(choice);
       }
-      xml_utils::check_closing_tag(token, "</items>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+      xml_utils::record_closes(token, "</items>");
     }
   });
 }
@@ -228,7 +229,7 @@ void auto_parameter_color_picker::read(std::istream& in) {
   read_kind(in, *this, [&](std::string& token) {
     if (token != "<value>") return;
     for (float& v : value) in >> v;
-    closes(in, token, "</value>", __LINE__);
+    closes(in, token, "</value>");
   });
 }
 
@@ -254,7 +255,7 @@ void write_element(std::ostream& out, const char* tag, const Value& value) {
 template <class Value>
 void read_element(std::istream& in, std::string& token, const char* close, Value& value) {
   read_components(in, value);
-  closes(in, token, close, __LINE__);
+  closes(in, token, close);
 }
 
 // The interpolator's element, then the editor's range.
@@ -284,13 +285,13 @@ void read_interpolation(std::istream& in, std::string& token, const std::string&
     else if (token == "<max>") read_element(in, token, "</max>", k.interpolator.max);
     else if (token == "<interpolation>") {
       in >> k.interpolator.interpolation;
-      closes(in, token, "</interpolation>", __LINE__);
+      closes(in, token, "</interpolation>");
     } else if (token == "<param>") {
       in >> k.interpolator.param;
-      closes(in, token, "</param>", __LINE__);
+      closes(in, token, "</param>");
     }
   }
-  xml_utils::check_closing_tag(token, close, OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+  xml_utils::record_closes(token, close);
 }
 
 const char* property_name(std::uint32_t property) {

@@ -300,6 +300,8 @@ void graph_manager::write(std::ostream& out) const {
 }
 
 void graph_manager::read(std::istream& in) {
+  // The list is one record, each graph in it another (graph::read).
+  const xml_utils::record_scope list_record([] { return std::string(section_record); }, "graph");
   const auto start = in.tellg();
   std::string token;
   in >> token;

@@ -11,6 +11,7 @@
 
 #include "oxel/graph/auto_parameter_kinds.h"
 #include "oxel/graph/graph_slot.h"
+#include "oxel/xml_utils.h"
 
 namespace oxel::sg {
 class scene_graph;
@@ -213,14 +214,15 @@ class graph_module {
 
 // A closing tag of a saved record that is not `expected` (`token` empty:
 // the text ended first) is bad input: one WARNING names the record and what
-// stood there, and reading goes on. True when the record closes.
+// stood there (one per record being read, xml_utils::record_scope), and
+// reading goes on. True when the record closes.
 bool check_record_close(const std::string& token, const std::string& expected, const std::string& record);
 // Reads the next token of `module`'s saved record and checks it against
 // `expected` as check_record_close does, naming the module.
 bool expect_record_token(std::istream& in, const std::string& expected, const graph_module& module);
 // The token a reader's loop over a record stopped at, as check_record_close
 // takes it: none when the text ended first.
-inline std::string token_met(const std::istream& in, const std::string& token) { return in ? token : std::string(); }
+using xml_utils::token_met;
 
 // The scene the modules look their scene nodes up in: not owned, null until
 // the application sets it, and modules skip their scene lookups while null.

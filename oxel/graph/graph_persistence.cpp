@@ -26,7 +26,9 @@ using record_namer = std::function<std::string()>;
 
 // Logs a closing tag that is not the expected one; reading goes on.
 void check_token(const std::string& token, const std::string& expected, const record_namer& record) {
-  if (token != expected) check_record_close(token, expected, record());
+  xml_utils::check_close(token, expected, [&record](const std::string& found, const std::string& tag) {
+    xml_utils::report_record_close("graph", record(), found, tag);
+  });
 }
 
 std::istream::pos_type position_of(std::istream& in) { return in ? in.tellg() : std::istream::pos_type(-1); }
@@ -94,24 +96,15 @@ void read_flag(std::istream& in, std::string& token, const char* close, bool& va
 }  // namespace
 
 bool check_record_close(const std::string& token, const std::string& expected, const std::string& record) {
-  if (token == expected) return true;
-  // A damaged text may put a whole line where the tag belongs: its start
-  // says enough.
-  constexpr std::size_t shown = 60;
-  log_stream& warning = log_warning.begin_message("graph");
-  warning << record << ": the saved record ";
-  if (token.empty()) warning << "ends before " << expected;
-  else
-    warning << "has \"" << (token.size() > shown ? token.substr(0, shown) + "..." : token) << "\" where " << expected
-            << " belongs";
-  warning << "; reading goes on" << log_end;
-  return false;
+  return xml_utils::check_close(token, expected, [&record](const std::string& found, const std::string& tag) {
+    xml_utils::report_record_close("graph", record, found, tag);
+  });
 }
 
 bool expect_record_token(std::istream& in, const std::string& expected, const graph_module& module) {
-  std::string token;
-  in >> token;
-  return token == expected || check_record_close(token, expected, module.record_name());
+  return xml_utils::expect_close(in, expected, [&module](const std::string& found, const std::string& tag) {
+    xml_utils::report_record_close("graph", module.record_name(), found, tag);
+  });
 }
 
 // ---- The module base ----
@@ -146,6 +139,9 @@ void graph_module::read(std::istream& in) {
   if (!open_element(in, {"<graph_module>"}, token)) return;
   const int id_before = module_id_;
   const record_namer record = [this] { return record_name(); };
+  // Read as a part of the module's record, or as the record when the
+  // module is read alone.
+  const xml_utils::record_scope scope(xml_utils::record_scope::part, record, this, "graph");
   while (token != "</graph_module>" && in >> token) {
     if (token == "<module_id>") {
       read_number(in, token, "</module_id>", module_id_, record);
@@ -225,6 +221,7 @@ void graph_module::read_base(std::istream& in, const std::string& tag,
   const std::string close = xml_utils::get_close_tag(tag);
   std::string token;
   if (!open_element(in, {open.c_str()}, token)) return;
+  const xml_utils::record_scope scope(xml_utils::record_scope::part, record, this, "graph");
   while (token != close && in >> token) {
     if (token != "<base>") {
       if (own_tag && token != close) own_tag(in, token);
@@ -344,6 +341,9 @@ void graph::read(std::istream& in) {
   const std::string close = token == "<graph>" ? "</graph>" : "</graph_manager>";
   clear();
   const record_namer record = [this] { return "graph \"" + name_ + "\" (id " + std::to_string(id_) + ")"; };
+  // A graph, each module and each link are one record each: one report of
+  // a fault apiece, the readers of a module's parts naming the module.
+  const xml_utils::record_scope graph_record(record, "graph");
   // The least free module and link ids of what is read so far, kept as each
   // module or link joins (it changes no other's id): the counters follow
   // without a pass over the lists per element.
@@ -370,6 +370,10 @@ void graph::read(std::istream& in) {
     std::string type_name;
     xml_utils::read_text_block(item, "module_type_name", type_name);
     graph_module* module = create_module_by_type_name(type_name, "");
+    const record_namer module_record = [&] {
+      return module != nullptr ? module->record_name() : record() + ", a module of the type \"" + type_name + "\"";
+    };
+    const xml_utils::record_scope module_scope(module_record, "graph", module);
     if (module == nullptr) {
       skip_to(item, item_token, "</module_iter>");
     } else {
@@ -397,10 +401,8 @@ void graph::read(std::istream& in) {
         item >> item_token;
       }
     }
-    if (item_token != "</module_iter>" || !item)
-      check_record_close(token_met(item, item_token), "</module_iter>",
-                         module != nullptr ? module->record_name()
-                                           : record() + ", a module of the type \"" + type_name + "\"");
+    if (!item) item_token.clear();
+    check_token(item_token, "</module_iter>", module_record);
   };
   while (token != close && in >> token) {
     if (token == "<name>") {
@@ -426,6 +428,7 @@ void graph::read(std::istream& in) {
     } else if (token == "<module_link_iter>") {
       link read;
       const record_namer link_record = [&] { return record() + ", a link"; };
+      const xml_utils::record_scope link_scope(link_record, "graph");
       while (token != "</module_link_iter>" && in >> token) {
         if (token == "<link_id>") read_number(in, token, "</link_id>", read.link_id, link_record);
         else if (token == "<src_module_id>")

@@ -215,10 +215,8 @@ void primitive_animation_key_set::read(std::istream& in) {
       in >> key_type;
       std::string close;
       in >> close;
-      if (close != "</key_type>" && close != "</::oxel::system::key_type>")
-        xml::report_mismatch(
-            "token == ::std::string( \"</key_type>\" ) || token == ::std::string( \"</::oxel::system::key_type>\" )",
-            key_source);
+      // The older qualified tag closes it as well.
+      if (close != "</::oxel::system::key_type>") xml::check_close(close, "</key_type>", key_source);
     } else if (token == "<auto_save_locked>") {
       in >> auto_save_locked;
       xml::expect_close(in, "</auto_save_locked>", key_source);

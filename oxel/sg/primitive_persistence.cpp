@@ -1,5 +1,6 @@
 // The <primitive> block that every primitive class's block wraps.
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,13 @@ thread_local int children_depth = 0;
 thread_local bool restoring = false;
 
 void expect(std::istream& in, const char* close) { block::expect_close(in, close, source); }
+
+// How the closing-tag warnings of a primitive's block name it.
+std::function<std::string()> record_of(const primitive& p) {
+  return [&p] {
+    return "primitive \"" + p.get_label() + "\" (" + p.get_model_name() + ", id " + std::to_string(p.get_id()) + ")";
+  };
+}
 
 template <class T>
 void write_value(std::ostream& out, const char* tag, const T& value) {
@@ -178,6 +186,10 @@ std::istream& primitive::read_primitive_block(std::istream& in) {
     block::rewind(in, start);
     return in;
   }
+  const char* close = token == "<object>" ? "</object>" : "</primitive>";
+  // Read as a part of the record around it (a primitive's wrapper, a view
+  // record), or as the record.
+  const xml_utils::record_scope record(xml_utils::record_scope::part, record_of(*this), this, "scene_graph");
   ps_items_.clear();
   automation_data_list_.clear();
   // A restore keeps the children until their <children> element is read.
@@ -363,9 +375,8 @@ std::istream& primitive::read_primitive_block(std::istream& in) {
       invalidate();
     }
   }
-  if (token != "</primitive>" && token != "</object>")
-    xml::report_mismatch("token == ::std::string( \"</primitive>\" ) || token == ::std::string( \"</object>\" )",
-                         source);
+  // Either closing tag ends the block, whichever opened it.
+  if (token != "</primitive>" && token != "</object>") xml::check_close(in ? token : std::string(), close, source);
   if (in_place && !children_read) clear();
   if (id_version > 1)
     singleton<log_manager>::get_instance()->add_message("primitive::load() : Invalid Light Tracker ID version.",
@@ -433,6 +444,8 @@ void primitive::read_child(std::istream& in, std::vector<std::shared_ptr<primiti
       }
       if (!child) child = make_primitive(type_id, "");
       if (!child) continue;
+      // Each child is a record of its own.
+      const xml_utils::record_scope child_record(record_of(*child), "scene_graph", child.get());
       child->load(in);
       child->set_id(key);
       child->invalidate();

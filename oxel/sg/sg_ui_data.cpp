@@ -99,6 +99,7 @@ void sg_ui::write_data(std::ostream& out) const {
 
 void sg_ui::read_data(std::istream& in) {
   if (!xml_utils::read_open_tag(in, "sg_ui_data")) return;
+  const xml_utils::record_scope record([] { return std::string("scene editor record <sg_ui_data>"); }, "scene_graph");
   std::array<std::int32_t, 2> kept_view_size{640, 640};
   std::string token;
   while (in >> token && token != "</sg_ui_data>") {

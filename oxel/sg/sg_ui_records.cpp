@@ -5,6 +5,7 @@
 // The records name primitives by id and type, so they stay valid while the
 // primitives are deleted and made again under the same ids.
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <memory>
 #include <sstream>
@@ -49,6 +50,11 @@ void skip_block(std::istream& in, const char* open, const char* close) {
     if (token == open) ++depth;
     else if (token == close) --depth;
   }
+}
+
+// How the closing-tag warnings of the editor's records name them.
+std::function<std::string()> editor_record(const char* element) {
+  return [element] { return std::string("scene editor record <") + element + ">"; };
 }
 
 // The end of a record: its closing tag must be the token that ended the loop.
@@ -137,6 +143,7 @@ void sg_ui::select_primitives(const std::vector<std::int32_t>& ids) {
 }
 
 void sg_ui::read_primitive_selection(std::istream& in) {
+  const xml_utils::record_scope record(editor_record("primitive_selection"), "scene_graph");
   std::vector<std::int32_t> ids;
   std::string token;
   bool closed = false;
@@ -271,6 +278,7 @@ void sg_ui::apply_remote_sgui_data(const oglui::event& e) {
 void sg_ui::read_view_state(std::istream& in, bool replicated) {
   std::string token;
   if (!(in >> token) || token != "<sgui_data>") return;
+  const xml_utils::record_scope record(editor_record("sgui_data"), "scene_graph");
   bool closed = false;
   while (in >> token) {
     if (token == "</sgui_data>") {

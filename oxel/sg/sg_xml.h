@@ -31,18 +31,37 @@ inline void report_mismatch(const std::string& expression, const char* source) {
   log_error.begin_message("xml") << source << " : " << expression << " fails" << log_end;
 }
 
+// The record a reader's source name reads, for a fault met outside any
+// record being read that names itself: "scene record <object>" for
+// "oxel/sg/object_impl".
+inline std::string record_of(const char* source) {
+  std::string name = source;
+  name = name.substr(name.find_last_of('/') + 1);
+  const std::string suffix = "_impl";
+  if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+    name.resize(name.size() - suffix.size());
+  return "scene record <" + name + ">";
+}
+
+// A closing-tag fault of a scene reader: one WARNING naming the record being
+// read (xml_utils::record_scope), or the reader's own.
+inline void report_close(const std::string& found, const std::string& expected, const char* source) {
+  if (xml_utils::record_scope::named()) xml_utils::record_scope::report_named(found, expected);
+  else xml_utils::report_record_close("scene_graph", record_of(source), found, expected);
+}
+
 // Checks a token against the closing tag it must be; reading goes on.
 inline bool check_close(const std::string& token, const char* close, const char* source) {
-  if (token == close) return true;
-  report_mismatch(std::string("token == ::std::string( \"") + close + "\" )", source);
-  return false;
+  return xml_utils::check_close(token, close, [source](const std::string& found, const std::string& expected) {
+    report_close(found, expected, source);
+  });
 }
 
 // Reads the next token and checks it against the closing tag it must be.
 inline void expect_close(std::istream& in, const char* close, const char* source) {
-  std::string token;
-  in >> token;
-  check_close(token, close, source);
+  xml_utils::expect_close(in, close, [source](const std::string& found, const std::string& expected) {
+    report_close(found, expected, source);
+  });
 }
 
 // Reads a name written on a line of its own after its opening tag: empty

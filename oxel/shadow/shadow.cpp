@@ -153,6 +153,7 @@ std::ostream& shadow::write(std::ostream& out, const shadow& s) {
 
 std::istream& shadow::read(std::istream& in, shadow& s) {
   if (!xml_utils::read_open_tag(in, "shadow")) return in;
+  const xml_utils::record_scope record = detail::record([&s] { return "recording \"" + s.lbl + "\""; });
   s.sessions.clear();
   std::int32_t sssi_read = -1;
   std::string token;
@@ -175,11 +176,12 @@ std::istream& shadow::read(std::istream& in, shadow& s) {
         s.sessions.push_back(std::move(session));
       else
         detail::log_warning("a session filed outside its folder is skipped: " + session.fn);
+      token.clear();
       in >> token;
       detail::check_closing_tag(token, "</ss_item>");
     }
   }
-  detail::check_closing_tag(token, "</shadow>");
+  detail::check_closing_tag(xml_utils::token_met(in, token), "</shadow>");
   // <dn> is written with cn in front of it; kept so, the folder would hold cn twice.
   std::string parent = s.cn;
   while (!parent.empty() && file_utils::is_path_separator(parent.back())) parent.pop_back();

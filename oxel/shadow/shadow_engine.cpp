@@ -237,6 +237,8 @@ bool shadow_engine::read_block(std::istream& in, recorded_block& block) {
     if (token == "<tsim>") return false;
   if (!in) return false;
   block = recorded_block();
+  const xml_utils::record_scope record =
+      detail::record([&block] { return "the recorded event stamped " + std::to_string(block.time_stamp); });
   while (in >> token && token != "</ebb>") {
     if (token == "<t>") {
       read_tagged(in, "</t>", block.type);
@@ -353,6 +355,7 @@ std::ostream& shadow_engine::write(std::ostream& out, const shadow_engine& engin
 
 std::istream& shadow_engine::read(std::istream& in, shadow_engine& engine) {
   if (!xml_utils::read_open_tag(in, "shadow_engine")) return in;
+  const xml_utils::record_scope record = detail::record([] { return std::string("the recording settings"); });
   std::string token;
   while (in >> token && token != "</shadow_engine>") {
     if (token == "<pt>") {
@@ -365,7 +368,7 @@ std::istream& shadow_engine::read(std::istream& in, shadow_engine& engine) {
       xml_utils::read_close_tag(in, "pio", engine.tracker_id_offset_);
     }
   }
-  detail::check_closing_tag(token, "</shadow_engine>");
+  detail::check_closing_tag(xml_utils::token_met(in, token), "</shadow_engine>");
   return in;
 }
 

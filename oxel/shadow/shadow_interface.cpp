@@ -69,19 +69,22 @@ bool shadow_interface::read_shadow_file(const std::string& name) {
 
   manager.rescan_recordings();
   if (xml_utils::read_open_tag(in, "shadow_interface")) {
+    const xml_utils::record_scope record = detail::record([&path] { return "the recordings file \"" + path + "\""; });
     std::string token;
     while (in >> token && token != "</shadow_interface>") {
       if (token == "<sm>") {
         shadow_manager::read(in, manager);
+        token.clear();
         in >> token;
         detail::check_closing_tag(token, "</sm>");
       } else if (token == "<se>") {
         shadow_engine::read(in, engine_);
+        token.clear();
         in >> token;
         detail::check_closing_tag(token, "</se>");
       }
     }
-    detail::check_closing_tag(token, "</shadow_interface>");
+    detail::check_closing_tag(xml_utils::token_met(in, token), "</shadow_interface>");
   }
 
   manager.set_current_shadow(index, key);

@@ -23,6 +23,7 @@ std::ostream& shadow_manager::write(std::ostream& out, const shadow_manager& man
 
 std::istream& shadow_manager::read(std::istream& in, shadow_manager& manager) {
   if (!xml_utils::read_open_tag(in, "shadow_manager")) return in;
+  const xml_utils::record_scope record = detail::record([] { return std::string("the recording list"); });
   std::vector<shadow>& custom = manager.lists_[custom_key];
   custom.clear();
   std::int32_t ssi_read = -1;
@@ -37,6 +38,7 @@ std::istream& shadow_manager::read(std::istream& in, shadow_manager& manager) {
       } else {
         detail::log_warning("a shadow filed outside the recordings folder is skipped: " + s.get_folder());
       }
+      token.clear();
       in >> token;
       detail::check_closing_tag(token, "</s_item>");
     } else if (token == "<ssi>") {
@@ -45,7 +47,7 @@ std::istream& shadow_manager::read(std::istream& in, shadow_manager& manager) {
       xml_utils::read_close_tag(in, "sst", sst_read);
     }
   }
-  detail::check_closing_tag(token, "</shadow_manager>");
+  detail::check_closing_tag(xml_utils::token_met(in, token), "</shadow_manager>");
   manager.ssi_ = ssi_read;
   manager.sst_ = sst_read;
   return in;

@@ -18,6 +18,8 @@ std::ostream& shadow_session::write(std::ostream& out, const shadow_session& ses
 
 std::istream& shadow_session::read(std::istream& in, shadow_session& session) {
   if (!xml_utils::read_open_tag(in, "shadow_session")) return in;
+  const xml_utils::record_scope record = detail::record(
+      [&session] { return "recorded session \"" + session.lbl + "\" (id " + std::to_string(session.id) + ")"; });
   std::string token;
   while (in >> token && token != "</shadow_session>") {
     if (token == "<fn>") {
@@ -34,7 +36,7 @@ std::istream& shadow_session::read(std::istream& in, shadow_session& session) {
       session.desc = string_utils::read_escaped_text(in, "</desc>");
     }
   }
-  detail::check_closing_tag(token, "</shadow_session>");
+  detail::check_closing_tag(xml_utils::token_met(in, token), "</shadow_session>");
   return in;
 }
 

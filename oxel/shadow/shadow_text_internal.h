@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <istream>
 #include <string>
 
@@ -17,9 +18,17 @@ inline void log_warning(const std::string& text) {
   singleton<log_manager>::get_instance()->add_message("shadow : " + text, WARNING, "shadow");
 }
 
-// Reports the record's closing tag when the reader's last token is not it.
+// The scope a reader reads its record in: a closing-tag fault in it, its own
+// or one of the value readers it calls, is one warning of the "shadow"
+// channel naming the record.
+inline xml_utils::record_scope record(std::function<std::string()> name) {
+  return xml_utils::record_scope(std::move(name), "shadow");
+}
+
+// Reports the record's closing tag when the reader's last token is not it
+// (empty: the text ended first).
 inline void check_closing_tag(const std::string& token, const std::string& close_tag) {
-  xml_utils::closes_as_expected("input recording", token, close_tag);
+  xml_utils::record_closes(token, close_tag);
 }
 
 }  // namespace oxel::shadow::detail

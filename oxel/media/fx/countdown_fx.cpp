@@ -300,6 +300,7 @@ void countdown_fx::write(std::ostream& out) const {
 void countdown_fx::read(std::istream& in) {
   const std::string name = get_class_name();
   if (!block_reading::open_block(in, name)) return;
+  const xml_utils::record_scope record = block_reading::effect_record(name);
   const std::string end_tag = "</" + name + '>';
   const std::array<std::pair<const char*, float*>, 4> floats{
       {{"pos_x", &pos_x}, {"pos_y", &pos_y}, {"scale_x", &scale_x}, {"scale_y", &scale_y}}};
@@ -330,7 +331,7 @@ void countdown_fx::read(std::istream& in) {
     for (const auto& [tag, member] : ints)
       if (token == std::string("<") + tag + '>') block_reading::read_value(in, tag, *member);
   }
-  OXEL_ASSERT(token == end_tag, "the saved countdown ends without its closing tag");
+  block_reading::closes(xml_utils::token_met(in, token), end_tag);
   store_parameters();
 }
 

@@ -1,3 +1,4 @@
+#include "oxel/media/fx/fx_block_reading.h"
 #include "oxel/media/fx/freeze_frame_fx.h"
 
 #include <GL/glew.h>
@@ -205,11 +206,11 @@ void freeze_frame_fx::read(std::istream& in) {
     in.seekg(start);
     return;
   }
+  const xml_utils::record_scope record = block_reading::effect_record(get_class_name());
   const auto close = [&in, &token](const char* tag) {
     token.clear();
     in >> token;
-    const std::string text = std::string("token == ::std::string( \"") + tag + "\" )";
-    report_assertion(token == tag, text.c_str(), __FILE__, __LINE__, nullptr);
+    block_reading::closes(token, tag);
   };
   bool hide = hide_source;
   bool exported = export_enabled;
@@ -222,12 +223,11 @@ void freeze_frame_fx::read(std::istream& in) {
       while (in.good()) {
         token.clear();
         in >> token;
-        OXEL_ASSERT(!in.fail());
         if (token == "</out_file" || in.fail()) break;
         path += (path.empty() ? "" : " ") + token;
       }
       export_path = path;
-      report_assertion(token == "</out_file", "token == ::std::string( \"</out_file\" )", __FILE__, __LINE__, nullptr);
+      block_reading::closes(xml_utils::token_met(in, token), "</out_file");
     } else if (token == "<blend_func>") {
       in >> blend_function;
       close("</blend_func>");
@@ -244,7 +244,7 @@ void freeze_frame_fx::read(std::istream& in) {
       close("</quality>");
     }
   }
-  OXEL_ASSERT(token == end_tag);
+  block_reading::closes(token, end_tag);
   store_parameters();
 }
 

@@ -1,3 +1,4 @@
+#include "oxel/media/fx/fx_block_reading.h"
 #include "oxel/media/fx/keystone_fx.h"
 
 #include <GL/glew.h>
@@ -6,7 +7,6 @@
 #include <cmath>
 #include <memory>
 
-#include "oxel/assert.h"
 #include "oxel/gl/gl_drawing.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/event.h"
@@ -51,11 +51,7 @@ const std::array<corner_row, 4> corners{{
     {&keystone_fx::pos_right_down, 7, "corner 4"},
 }};
 
-void check_close(std::istream& in, const char* tag) {
-  std::string token;
-  in >> token;
-  OXEL_ASSERT(token == tag, tag);
-}
+void check_close(std::istream& in, const char* tag) { block_reading::expect_close(in, tag); }
 
 // Draws input 0 over the unit square through the homography program.
 void draw_through(gl::cg::fragment_program* program, const gl::texture& input, double soft_edge,
@@ -261,6 +257,7 @@ void keystone_fx::write(std::ostream& out) const {
 
 void keystone_fx::read(std::istream& in) {
   if (!xml_utils::read_open_tag(in, "keystone_fx")) return;
+  const xml_utils::record_scope record = block_reading::effect_record("keystone_fx");
   std::string token;
   while (in >> token && token != "</keystone_fx>") {
     const auto pair = [&](vector2& v, const char* close) {
@@ -289,7 +286,7 @@ void keystone_fx::read(std::istream& in) {
       set_parameter_value(invert_id, value, false);
     }
   }
-  OXEL_ASSERT(token == "</keystone_fx>", "</keystone_fx>");
+  block_reading::closes(xml_utils::token_met(in, token), "</keystone_fx>");
   update_calibration();
   store_parameters();
 }

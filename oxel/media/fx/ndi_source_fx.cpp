@@ -1,3 +1,4 @@
+#include "oxel/media/fx/fx_block_reading.h"
 #include "oxel/media/fx/ndi_source_fx.h"
 
 #include <GL/glew.h>
@@ -199,11 +200,9 @@ void ndi_source_fx::read(std::istream& in) {
     in.seekg(start);
     return;
   }
+  const xml_utils::record_scope record = block_reading::effect_record("ndi_source_fx");
   const std::string end = close_tag("ndi_source_fx");
-  const auto expect_close = [&in](const char* tag) {
-    const std::string closing = read_token(in);
-    report_assertion(closing == close_tag(tag), "get_close_tag( tag) == closing_tag", __FILE__, __LINE__, nullptr);
-  };
+  const auto expect_close = [&in](const char* tag) { block_reading::expect_close(in, close_tag(tag)); };
   while (in.good() && token != end) {
     token = read_token(in);
     if (token == open_tag("ndi_source_name")) {
@@ -227,8 +226,7 @@ void ndi_source_fx::read(std::istream& in) {
       set_parameter_value(server_id, detail::to_int(static_cast<double>(key)), true);
     }
   }
-  report_assertion(token == end, "token == ::oxel::xml_utils::get_close_tag( get_save_name() )",
-                   "oxel/media/fx/ndi_source_fx_impl", __LINE__, nullptr);
+  block_reading::closes(token, end);
 }
 
 }  // namespace oxel::media::fx

@@ -1,3 +1,4 @@
+#include "oxel/media/fx/fx_block_reading.h"
 #include "oxel/media/fx/quad_transfer_fx.h"
 
 #include <GL/glew.h>
@@ -8,7 +9,6 @@
 #include <memory>
 #include <utility>
 
-#include "oxel/assert.h"
 #include "oxel/gl/ui/oglui/button.h"
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
@@ -83,11 +83,7 @@ bool is_quad_id(const std::string& text) {
   return !text.empty() && result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 
-void check_close(std::istream& in, const char* tag) {
-  std::string token;
-  in >> token;
-  OXEL_ASSERT(token == tag, tag);
-}
+void check_close(std::istream& in, const char* tag) { block_reading::expect_close(in, tag); }
 
 void read_pair(std::istream& in, vector2& v, const char* close) {
   math::read_vector2(in, v);
@@ -137,7 +133,7 @@ bool read_quad_v2(std::istream& in, transfer_quad& q) {
     else if (token == "<id>") read_value(in, q.id, "</id>");
     else if (token == "<name>") read_name(in, q.name);
   }
-  return token == "</quad_v2>";
+  return block_reading::closes(xml_utils::token_met(in, token), "</quad_v2>");
 }
 
 template <typename T>
@@ -371,6 +367,7 @@ void quad_transfer_fx::write(std::ostream& out) const {
 void quad_transfer_fx::read(std::istream& in) {
   quads.clear();
   if (!xml_utils::read_open_tag(in, "quad_transfer_fx")) return;
+  const xml_utils::record_scope record = block_reading::effect_record("quad_transfer_fx");
   // The older forms get a fresh id and its name; the selection stays as read.
   const auto append_read = [this](transfer_quad q) {
     q.id = ++next_id;
@@ -418,7 +415,7 @@ void quad_transfer_fx::read(std::istream& in) {
           for (vector2& p : v) math::read_vector2(in, p);
           std::string close;
           in >> close;
-          if (!OXEL_ASSERT(in && close == "</quad_transfer>", "</quad_transfer>")) {
+          if (!block_reading::closes(xml_utils::token_met(in, close), "</quad_transfer>")) {
             list_ok = false;
             break;
           }
@@ -432,7 +429,7 @@ void quad_transfer_fx::read(std::istream& in) {
           in >> q.rot;
           std::string close;
           in >> close;
-          if (!OXEL_ASSERT(in && close == "</quad>", "</quad>")) {
+          if (!block_reading::closes(xml_utils::token_met(in, close), "</quad>")) {
             list_ok = false;
             break;
           }
@@ -442,7 +439,7 @@ void quad_transfer_fx::read(std::istream& in) {
           const bool closed = read_quad_v2(in, q);
           if (q.name.empty()) q.name = quad_name(static_cast<std::int32_t>(quads.size()));
           if (q.id == -1) q.id = ++next_id;
-          if (!OXEL_ASSERT(closed, "</quad_v2>")) {
+          if (!closed) {
             list_ok = false;
             break;
           }
@@ -459,7 +456,7 @@ void quad_transfer_fx::read(std::istream& in) {
       }
     }
   }
-  OXEL_ASSERT(token == "</quad_transfer_fx>", "</quad_transfer_fx>");
+  block_reading::closes(xml_utils::token_met(in, token), "</quad_transfer_fx>");
   if (current < 0 || current >= static_cast<int>(quads.size())) current = 0;
   update_panel();
 }

@@ -103,6 +103,7 @@ void text_fx::write(std::ostream& out) const {
 void text_fx::read(std::istream& in) {
   const std::string name = get_class_name();
   if (!block_reading::open_block(in, name)) return;
+  const xml_utils::record_scope record = block_reading::effect_record(name);
   const std::string end_tag = "</" + name + '>';
   std::string token;
   while (in >> token) {
@@ -110,7 +111,10 @@ void text_fx::read(std::istream& in) {
     if (token == "<text>") {
       std::string joined, word;
       while (true) {
-        if (!OXEL_ASSERT(static_cast<bool>(in >> word), "the saved text ends without its closing tag")) break;
+        if (!(in >> word)) {
+          block_reading::closes("", "</text>");
+          break;
+        }
         if (word == "</text>") break;
         if (!joined.empty()) joined += ' ';
         joined += word;
@@ -128,7 +132,7 @@ void text_fx::read(std::istream& in) {
       block_reading::read_value(in, "color_b", color_b);
     }
   }
-  OXEL_ASSERT(token == end_tag, "the saved text effect ends without its closing tag");
+  block_reading::closes(xml_utils::token_met(in, token), end_tag);
   store_parameters();
 }
 

@@ -7,19 +7,13 @@
 #include <string_view>
 
 #include "oxel/assert.h"
+#include "oxel/media/fx/fx_block_reading.h"
 #include "oxel/media/fx/fx_utils.h"
 #include "oxel/sg/capture_origin.h"
 
 namespace oxel::media::fx::detail {
 
 namespace {
-
-// The assertion entry of a close tag that was not found, naming the tag.
-void check_token(const std::string& token, const std::string& wanted) {
-  if (token == wanted) return;
-  const std::string text = "token == ::std::string( \"" + wanted + "\" )";
-  report_assertion(false, text.c_str(), __FILE__, __LINE__, nullptr);
-}
 
 // Whether the token is `open` + name + `close` (open is "<" or "</").
 bool is_tag(const std::string& token, std::string_view open, const std::string& name) {
@@ -40,6 +34,8 @@ bool read_record_of(std::istream& in, const std::string* names, std::size_t coun
     in.seekg(start);
     return false;
   }
+  const std::string name = token.substr(1, token.size() - 2);
+  const xml_utils::record_scope record = block_reading::effect_record(name);
   while (in.good()) {
     if (is_one_of(token, "</")) break;
     token.clear();
@@ -49,12 +45,12 @@ bool read_record_of(std::istream& in, const std::string* names, std::size_t coun
       field.read(in);
       token.clear();
       in >> token;
-      check_token(token, "</" + field.tag + ">");
+      block_reading::closes(token, "</" + field.tag + ">");
       break;
     }
   }
-  const bool ended = is_one_of(token, "</");
-  OXEL_ASSERT(ended);
+  // Any of the names closes it, as any opens it.
+  if (!is_one_of(token, "</")) block_reading::closes(xml_utils::token_met(in, token), "</" + name + ">");
   return true;
 }
 

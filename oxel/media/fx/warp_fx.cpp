@@ -1,8 +1,8 @@
+#include "oxel/media/fx/fx_block_reading.h"
 #include "oxel/media/fx/warp_fx.h"
 
 #include <GL/glew.h>
 
-#include "oxel/assert.h"
 #include "oxel/gl/gl_drawing.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/xml_utils.h"
@@ -144,15 +144,14 @@ void warp_fx::write(std::ostream& out) const {
 
 void warp_fx::read(std::istream& in) {
   if (!xml_utils::read_open_tag(in, "warp_fx")) return;
+  const xml_utils::record_scope record = block_reading::effect_record("warp_fx");
   std::string token;
   while (in >> token && token != "</warp_fx>") {
     if (token != "<ts>") continue;
     gl::splines::warp::read(in, warp);
-    std::string close;
-    in >> close;
-    OXEL_ASSERT(close == "</ts>", "</ts>");
+    block_reading::expect_close(in, "</ts>");
   }
-  OXEL_ASSERT(token == "</warp_fx>", "</warp_fx>");
+  block_reading::closes(xml_utils::token_met(in, token), "</warp_fx>");
   store_parameters();
 }
 

@@ -39,9 +39,7 @@ void write_vector3(std::ostream& out, const std::array<double, 3>& v) {
 void read_vector3(std::istream& in, const std::string& tag, std::array<double, 3>& v) {
   std::array<double, 3> read_in{};
   if (in >> read_in[0] >> read_in[1] >> read_in[2]) v = read_in;
-  std::string closing;
-  in >> closing;
-  OXEL_ASSERT(closing == "</" + tag + '>', "the closing tag of a saved value is missing");
+  block_reading::expect_close(in, "</" + tag + '>');
 }
 
 }  // namespace
@@ -144,6 +142,7 @@ void wave_fx::write(std::ostream& out) const {
 void wave_fx::read(std::istream& in) {
   const std::string name = get_class_name();
   if (!block_reading::open_block(in, name)) return;
+  const xml_utils::record_scope record = block_reading::effect_record(name);
   const std::string end_tag = "</" + name + '>';
   std::string token;
   while (in >> token) {
@@ -157,7 +156,7 @@ void wave_fx::read(std::istream& in) {
     else if (token == "<threshold>") block_reading::read_value(in, "threshold", threshold);
     else if (token == "<blend_value>") block_reading::read_value(in, "blend_value", blend_value);
   }
-  OXEL_ASSERT(token == end_tag, "the saved audio wave ends without its closing tag");
+  block_reading::closes(xml_utils::token_met(in, token), end_tag);
   store_parameters();
 }
 

@@ -16,20 +16,26 @@ std::string element_of(const std::string& source) {
   return name;
 }
 
+std::string record_of(const std::string& element) { return "particle record <" + element + ">"; }
+
 bool check_element_close(const std::string& token, const std::string& expected, const std::string& element) {
-  return token == expected || graph::check_record_close(token, expected, "particle record <" + element + ">");
+  return graph::check_record_close(token, expected, record_of(element));
 }
+
+// What the scopes of one element's readers share: an element's bases are
+// read inside it, as parts of the same record.
+constexpr char element_scope_key = 0;
 
 }  // namespace
 
 bool check_close_tag(const std::string& token, const std::string& expected, const char* source) {
-  return token == expected || check_element_close(token, expected, element_of(source));
+  return check_element_close(token, expected, element_of(source));
 }
 
 bool expect_close_tag(std::istream& in, const std::string& expected, const char* source) {
-  std::string token;
-  in >> token;
-  return check_close_tag(token, expected, source);
+  return xml_utils::expect_close(in, expected, [source](const std::string& found, const std::string& tag) {
+    xml_utils::report_record_close("graph", record_of(element_of(source)), found, tag);
+  });
 }
 
 bool read_particle_element(std::istream& in, const std::string& name, const std::vector<element_base>& bases,
@@ -43,6 +49,7 @@ bool read_particle_element(std::istream& in, const std::string& name, const std:
     in.seekg(at);
     return false;
   }
+  const xml_utils::record_scope record(xml_utils::record_scope::part, nullptr, &element_scope_key, "graph");
   while (token != close && in >> token) {
     if (token == close) break;
     const element_base* base = nullptr;

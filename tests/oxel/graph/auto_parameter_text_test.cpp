@@ -100,10 +100,42 @@ TEST(auto_parameter_text, another_kinds_text_is_left_unread_and_a_wrong_closing_
   auto_parameter_bool flag;
   flag.read(broken);
   EXPECT_TRUE(flag.value);
-  EXPECT_EQ(log.count(ERROR, "where </value> belongs"), 1);
+  EXPECT_EQ(log.count(WARNING, "where </value> belongs"), 1);
   std::string rest;
   broken >> rest;
   EXPECT_EQ(rest, "after");
+}
+
+// A damaged parameter record is one warning naming the parameter (never the
+// reader's source file), however many of its levels the fault throws off.
+TEST(auto_parameter_text, a_damaged_record_gives_one_warning_naming_the_parameter) {
+  const std::string base = "<base> <auto_parameter> <id> 4 </id> <s_value>\nLoop\n</s_value> ";
+  struct row {
+    std::string text, warning;
+  };
+  for (const row& r : std::vector<row>{
+           {"<auto_parameter_bool> " + base + "</auto_parameter> </base> <value> 1 </wrong> </auto_parameter_bool>",
+            "parameter \"Loop\" (id 4): the saved record has \"</wrong>\" where </value> belongs; reading goes on"},
+           {"<auto_parameter_bool> " + base + "<is_visible> 0 </is_vis> </auto_parameter> </base> <value> 1 </value> "
+            "</auto_parameter_bool>",
+            "parameter \"Loop\" (id 4): the saved record has \"</is_vis>\" where </is_visible> belongs"},
+           // The base's closing tag is lost: its reader reads on through the
+           // kind's tags, and the kind's reader then finds the text ended.
+           {"<auto_parameter_bool> " + base + "</base> <value> 1 </value> </auto_parameter_bool>",
+            "parameter \"Loop\" (id 4): the saved record has \"</auto_parameter_bool>\" where </auto_parameter> "
+            "belongs; reading goes on"},
+           {"<auto_parameter_bool> " + base, "parameter \"Loop\" (id 4): the saved record ends before </auto_parameter>"}}) {
+    SCOPED_TRACE(r.text);
+    std::istringstream in(r.text);
+    test::log_capture log;
+    auto_parameter_bool flag;
+    flag.read(in);
+    EXPECT_EQ(flag.id, 4);
+    EXPECT_EQ(flag.s_value, "Loop");
+    EXPECT_EQ(log.count(WARNING, r.warning), 1) << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(WARNING), 1) << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(ERROR), 0) << ::testing::PrintToString(log.texts(ERROR));
+  }
 }
 
 TEST(auto_parameter_text, a_selection_keeps_its_items_and_the_name_of_the_chosen_value) {

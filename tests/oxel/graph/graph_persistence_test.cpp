@@ -298,6 +298,86 @@ TEST(graph_persistence, a_wrong_closing_tag_is_a_warning_naming_the_record_and_r
   }
 }
 
+// A damaged module is one fault of one record, however many levels it throws
+// off: an element that loses its closing tag reads on into the tags of the
+// levels around it, which then find the module's text ended. Each gives one
+// warning naming the module (or its parameter, within it), and the module
+// after it and the link still load.
+TEST(graph_persistence, a_damaged_module_gives_one_warning_naming_it_whatever_the_levels_it_throws_off) {
+  graph g("stage", 5);
+  auto* offset = static_cast<graph_numeric_source_module*>(
+      graph_manager::create_graph_module(g, graph_numeric_source_module::vec3_type, "offset"));
+  offset->set_value(1, 2.5f);
+  graph_manager::create_graph_module(g, graph_module::texture_source_type, "");
+  graph_manager::create_graph_module(g, graph_module::texture_output_type, "");
+  ASSERT_NE(g.connect(1, 0, 2, 0), nullptr);
+  const std::string text = written(g);
+  const std::string module = "graph \"stage\", module \"offset\" (numeric_vec3_source, id 0)";
+  // The first module's part of the text, where each damage is made.
+  const std::size_t second = text.find("<module_iter>", text.find("<module_iter>") + 1);
+  ASSERT_NE(second, std::string::npos) << text;
+  struct row {
+    const char* what;
+    std::string from, to, warning;
+  };
+  for (const row& r : std::vector<row>{
+           {"the module base loses its closing tag", "</graph_module>\n", "",
+            module + ": the saved record ends before </graph_module>; reading goes on"},
+           {"the wrapper's base element loses its closing tag", "</base>\n</graph_source_module>", "</graph_source_module>",
+            module + ": the saved record has \"</graph_source_module>\" where </base> belongs; reading goes on"},
+           // The parameter's reader stops at the closing tag of the element
+           // around its kind's, where its kind's reader finds the list's.
+           {"a parameter's base loses its closing tag", "</auto_parameter>\n\n</base>", "\n</base>",
+            module + ", parameter \"Default Value\" (id 0): the saved record has \"</auto_parameter_iter>\" where </base> "
+                     "belongs; reading goes on"},
+           {"a parameter's value closes wrongly", "\n</value>", "\n</velue>",
+            module + ", parameter \"Default Value\" (id 0): the saved record has \"</velue>\" where </value> belongs; "
+                     "reading goes on"},
+           {"a slot's id closes wrongly", "\n</id>\n<visibility>", "\n</idd>\n<visibility>",
+            module + ": the saved record has \"</idd>\" where </id> belongs; reading goes on"}}) {
+    SCOPED_TRACE(r.what);
+    std::string damaged = text;
+    const std::size_t at = damaged.find(r.from);
+    ASSERT_LT(at, second) << r.from;
+    damaged.replace(at, r.from.size(), r.to);
+    graph read("", 0);
+    std::istringstream in(damaged);
+    test::log_capture log;
+    read.read(in);
+    EXPECT_EQ(log.count(WARNING, r.warning), 1) << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(WARNING), 1) << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(ERROR), 0) << ::testing::PrintToString(log.texts(ERROR));
+    ASSERT_EQ(read.get_modules().size(), 3u);
+    EXPECT_EQ(read.get_modules()[0]->get_module_name(), "offset");
+    EXPECT_NE(read.find_module_by_id(2), nullptr);
+    ASSERT_EQ(read.get_links().size(), 1u);
+    EXPECT_EQ(read.get_links()[0].src_module_id, 1);
+  }
+}
+
+// A text that ends inside a module is one fault: the module that ends
+// reports it, the graph around it not again.
+TEST(graph_persistence, a_text_ending_inside_a_module_gives_one_warning_naming_the_module) {
+  graph g("stage", 5);
+  auto* offset = static_cast<graph_numeric_source_module*>(
+      graph_manager::create_graph_module(g, graph_numeric_source_module::vec3_type, "offset"));
+  offset->set_value(1, 2.5f);
+  const std::string text = written(g);
+  for (const std::string cut : {"</value>", "<slot_iter>", "</base>"}) {
+    SCOPED_TRACE(cut);
+    graph read("", 0);
+    std::istringstream in(text.substr(0, text.find(cut)));
+    test::log_capture log;
+    read.read(in);
+    EXPECT_EQ(log.count(WARNING, "graph \"stage\", module \"offset\" (numeric_vec3_source, id 0)"), 1)
+        << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(WARNING), 1) << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(read.get_id(), 5);
+    ASSERT_EQ(read.get_modules().size(), 1u);
+    EXPECT_EQ(read.get_modules()[0]->get_module_name(), "offset");
+  }
+}
+
 // An older file whose module counter wrapped: two modules hold the top id
 // (the counter handed it out again), the counter was saved below zero, and a
 // link names the top id.

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "oxel/log_level.h"
 #include "oxel/xml_utils.h"
@@ -131,6 +133,92 @@ T round_trip(const T& value) {
   EXPECT_TRUE(xml_utils::read_close_tag(text, "after", after));
   EXPECT_EQ(after, 1);
   return read;
+}
+
+// The one closing-tag rule: what a reader meets is its closing tag, or the
+// reader's own report gets it, once per record, and reading goes on.
+TEST(xml_utils_closing_tag, a_record_reports_its_first_fault_once) {
+  struct check {
+    std::string token, expected;
+  };
+  struct row {
+    const char* what;
+    std::vector<std::vector<check>> levels;  // each a record, the first outermost
+    std::vector<std::string> reports;        // "found|expected", as the report got them
+  };
+  const check wrong{"</b>", "</a>"};
+  const check ended{"", "</a>"};
+  const check fine{"</a>", "</a>"};
+  std::vector<std::string> reports;
+  const auto report = [&reports](const std::string& found, const std::string& expected) {
+    reports.push_back(found + "|" + expected);
+  };
+  for (const row& r : std::vector<row>{
+           {"closing tags that are the expected ones", {{fine, fine}}, {}},
+           {"only the first fault of a record", {{wrong, ended, wrong}}, {"</b>|</a>"}},
+           {"a fault of an inner record leaves the outer's own", {{wrong}, {wrong}}, {"</b>|</a>", "</b>|</a>"}},
+           {"a text end an inner record reported is not reported around it", {{ended}, {ended}}, {"|</a>"}},
+       }) {
+    SCOPED_TRACE(r.what);
+    reports.clear();
+    // The inner records are read first, then the checks of the records
+    // around them, as nested readers do.
+    std::function<void(std::size_t)> read = [&](std::size_t level) {
+      if (level == r.levels.size()) return;
+      const xml_utils::record_scope record([] { return std::string("record"); });
+      read(level + 1);
+      for (const check& c : r.levels[level]) EXPECT_EQ(xml_utils::check_close(c.token, c.expected, report), c.token == c.expected);
+    };
+    read(0);
+    EXPECT_EQ(reports, r.reports);
+  }
+  // Outside any record each fault is reported.
+  reports.clear();
+  xml_utils::check_close(wrong.token, wrong.expected, report);
+  xml_utils::check_close(ended.token, ended.expected, report);
+  EXPECT_EQ(reports, (std::vector<std::string>{"</b>|</a>", "|</a>"}));
+}
+
+// Inside a named record the readers that cannot name it themselves (the
+// ones that name their source file and line) give its warning instead; a
+// part is named within its record and its fault is the record's.
+TEST(xml_utils_closing_tag, readers_name_the_record_being_read_not_their_source) {
+  {
+    test::log_capture log;
+    std::istringstream in("</b>");
+    EXPECT_FALSE(xml_utils::expect_closing_tag(in, "</a>", "\"oxel/reader.cpp\"", 12));
+    EXPECT_EQ(log.count(ERROR, "oxel/reader.cpp:12 : " + std::string(close_tag_error)), 1) << "outside any record";
+  }
+  {
+    test::log_capture log;
+    const xml_utils::record_scope record([] { return std::string("graph \"g\""); }, "graph");
+    std::istringstream in("</b> </c>");
+    EXPECT_FALSE(xml_utils::expect_closing_tag(in, "</a>", "\"oxel/reader.cpp\"", 12));
+    {
+      int part_id = 0;
+      const xml_utils::record_scope part(xml_utils::record_scope::part, [] { return std::string("parameter \"p\""); },
+                                         &part_id, "graph");
+      EXPECT_FALSE(xml_utils::expect_record_close(in, "</a>"));
+    }
+    EXPECT_EQ(log.count(WARNING, "graph \"g\": the saved record has \"</b>\" where </a> belongs; reading goes on"), 1)
+        << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(WARNING), 1) << "the part's fault is the record's second: " << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(ERROR), 0);
+  }
+  {
+    test::log_capture log;
+    const xml_utils::record_scope record([] { return std::string("graph \"g\""); }, "graph");
+    int part_id = 0;
+    const xml_utils::record_scope part(xml_utils::record_scope::part, [] { return std::string("parameter \"p\""); },
+                                       &part_id, "graph");
+    // A scope for what a scope around it reads already changes nothing.
+    const xml_utils::record_scope again(xml_utils::record_scope::part, [] { return std::string("parameter \"q\""); },
+                                        &part_id, "graph");
+    EXPECT_FALSE(xml_utils::record_closes("", "</a>"));
+    EXPECT_EQ(log.count(WARNING, "graph \"g\", parameter \"p\": the saved record ends before </a>; reading goes on"),
+              1)
+        << ::testing::PrintToString(log.texts(WARNING));
+  }
 }
 
 TEST(xml_utils_round_trip, integers_bools_and_tokens_come_back_exactly) {

@@ -268,15 +268,16 @@ TEST_F(editor_records, a_wrong_closing_tag_is_logged_once_and_reading_goes_on) {
   const struct {
     const char* name;
     std::string text;
-    const char* expected;
+    const char* warning;
   } cases[] = {
       {"selection", "<primitive_selection>\n<cur_sel>\n7</cur_sol>\n<sg_list_iter>\n<key> " +
                         std::to_string(p->get_id()) + " </key>\n</sg_list_iter>\n</primitive_selection>\n",
-       "</cur_sel>"},
+       "scene editor record <primitive_selection>: the saved record has \"</cur_sol>\" where </cur_sel> belongs"},
       {"view", "<sgui_data>\n<sg_last_x>\n1 </sg_last_y>\n<cur_p_index> " + std::to_string(p->get_id()) +
                    " </cur_p_index>\n</sgui_data>\n",
-       "</sg_last_x>"},
-      {"view end", "<sgui_data>\n<cur_p_index> " + std::to_string(p->get_id()) + " </cur_p_index>\n", "</sgui_data>"},
+       "scene editor record <sgui_data>: the saved record has \"</sg_last_y>\" where </sg_last_x> belongs"},
+      {"view end", "<sgui_data>\n<cur_p_index> " + std::to_string(p->get_id()) + " </cur_p_index>\n",
+       "scene editor record <sgui_data>: the saved record ends before </sgui_data>"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -288,8 +289,9 @@ TEST_F(editor_records, a_wrong_closing_tag_is_logged_once_and_reading_goes_on) {
       editor().read_sgui_data(in);
     else
       editor().read_primitive_selection(in);
-    EXPECT_EQ(log.count(ERROR), 1);
-    EXPECT_EQ(log.count(ERROR, std::string("token == ::std::string( \"") + c.expected + "\" )"), 1);
+    EXPECT_EQ(log.count(WARNING), 1) << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(WARNING, c.warning), 1) << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(ERROR), 0) << ::testing::PrintToString(log.texts(ERROR));
     EXPECT_TRUE(editor().selected_sg_model == p->get_id() || p->sel) << "what follows is still read";
   }
 }

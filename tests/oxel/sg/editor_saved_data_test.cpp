@@ -157,15 +157,16 @@ TEST_F(editor_saved_data, damaged_records_keep_what_can_be_read) {
     const char* what;
     std::string text;
     std::string next;  // the token after what the reader took
-    int errors;
-    const char* named;  // a text the errors hold
+    int warnings;
+    const char* named;  // a text the warnings hold
   };
   const row rows[] = {
       {"a stream at another element", "  <other> 1", "<other>", 0, ""},
       {"a wrong closing tag", "<sg_ui_data>\n<task_mode>\n2\n</sg_tm>\n<vcom>\n3\n</vcom>\n</sg_ui_data>\nafter", "after", 1,
-       "</task_mode>"},
+       "scene editor record <sg_ui_data>: the saved record has \"</sg_tm>\" where </task_mode> belongs"},
       {"a record cut off before its element's end",
-       "<sg_ui_data>\n<task_mode>\n2\n</task_mode>\n<vcom>\n3\n</vcom>\n</sg_ui>\nafter", "</sg_ui>", 1, "</sg_ui_data>"},
+       "<sg_ui_data>\n<task_mode>\n2\n</task_mode>\n<vcom>\n3\n</vcom>\n</sg_ui>\nafter", "</sg_ui>", 1,
+       "scene editor record <sg_ui_data>: the saved record has \"</sg_ui>\" where </sg_ui_data> belongs"},
       {"a model the scene does not hold", "<sg_ui_data>\n<selected_sg_model> 999 </selected_sg_model>\n</sg_ui_data>\nafter",
        "after", 0, ""},
   };
@@ -179,8 +180,9 @@ TEST_F(editor_saved_data, damaged_records_keep_what_can_be_read) {
     std::string next;
     in >> next;
     EXPECT_EQ(next, r.next);
-    EXPECT_EQ(log.count(ERROR), r.errors);
-    if (r.errors > 0) { EXPECT_EQ(log.count(ERROR, r.named), r.errors); }
+    EXPECT_EQ(log.count(ERROR), 0) << ::testing::PrintToString(log.texts(ERROR));
+    EXPECT_EQ(log.count(WARNING), r.warnings) << ::testing::PrintToString(log.texts(WARNING));
+    if (r.warnings > 0) { EXPECT_EQ(log.count(WARNING, r.named), r.warnings); }
     const bool read_any = r.next != "<other>";
     EXPECT_EQ(fresh.sg_ui_.task_mode, r.text.find("<task_mode>") != std::string::npos ? 2 : 0);
     EXPECT_EQ(fresh.sg_ui_.vcom, r.text.find("<vcom>") != std::string::npos ? 3 : 0);

@@ -315,8 +315,9 @@ TEST(primitive_blocks, older_and_damaged_forms_of_the_base_block) {
     std::istringstream in(r.block);
     o.read_primitive_block(in);
     r.check(o);
-    // A damaged block is logged, never asserted.
-    EXPECT_EQ(log.count(ERROR, "oxel/sg/primitive_impl") > 0, r.damaged);
+    // A damaged block is one warning naming it, never an assertion.
+    EXPECT_EQ(log.count(WARNING, ": the saved record "), r.damaged ? 1 : 0) << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(WARNING, "primitive \""), r.damaged ? 1 : 0) << ::testing::PrintToString(log.texts(WARNING));
   }
 }
 

@@ -86,5 +86,6 @@ TEST(shadow_engine_text, broken_values_keep_the_settings_and_are_reported) {
   EXPECT_EQ(read.get_play_types(), 6);
   EXPECT_EQ(read.get_record_types(), 4);
   EXPECT_EQ(log.count(oxel::ERROR, "<pt>"), 1);
-  EXPECT_EQ(log.count(oxel::ERROR, "</rt>"), 1);
+  EXPECT_EQ(log.count(oxel::WARNING, "the recording settings: the saved record has \"</pt>\" where </rt> belongs"), 1)
+      << ::testing::PrintToString(log.texts(oxel::WARNING));
 }

@@ -2,6 +2,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/oxel/shadow/shadow_test_support.h"
 #include "tests/support/log_capture.h"
@@ -77,7 +78,10 @@ TEST_F(shadow_text, session_fields_that_are_absent_or_broken_keep_their_values) 
   EXPECT_EQ(read.id, 9);
   EXPECT_EQ(read.tl, "Title");
   EXPECT_EQ(log.count(oxel::ERROR, "<id>"), 1);
-  EXPECT_EQ(log.count(oxel::ERROR, "</tl>"), 1);
+  EXPECT_EQ(log.count(oxel::WARNING,
+                      "recorded session \"keep\" (id 9): the saved record has \"</lbl>\" where </tl> belongs"),
+            1)
+      << ::testing::PrintToString(log.texts(oxel::WARNING));
 }
 
 TEST_F(shadow_text, a_text_that_is_not_the_record_is_left_for_the_next_reader) {
@@ -126,6 +130,48 @@ TEST_F(shadow_text, shadow_reads_its_sessions_and_lowers_a_selection_past_the_en
   shadow::read(in_empty, read);
   EXPECT_TRUE(read.sessions.empty());
   EXPECT_EQ(read.sssi, -1);
+}
+
+// A damaged record is one warning naming it, whichever level the fault is
+// in and however many levels a cut text ends; the rest is read.
+TEST_F(shadow_text, a_damaged_recording_gives_one_warning_naming_the_record) {
+  shadow s = make_shadow("B", 2, "", "B_20240131_154502/");
+  for (int i = 0; i < 3; ++i) s.sessions.push_back(test::make_session("s" + std::to_string(i), "s" + std::to_string(i), 0, 10 + i));
+  const std::string text = write(s);
+  struct row {
+    const char* what;
+    std::string damaged, warning;
+    std::size_t sessions;
+  };
+  const auto replaced = [&text](const std::string& from, const std::string& to, std::size_t after = 0) {
+    std::string changed = text;
+    const std::size_t at = changed.find(from, after);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) changed.replace(at, from.size(), to);
+    return changed;
+  };
+  const std::size_t second = text.find("<shadow_session>", text.find("<shadow_session>") + 1);
+  for (const row& r : std::vector<row>{
+           {"a session's id", replaced("\n</id>", "\n</ib>", second),
+            "recorded session \"s1\" (id 11): the saved record has \"</ib>\" where </id> belongs; reading goes on", 3},
+           {"a session item", replaced("</ss_item>", "</ss_itme>"),
+            "recording \"B\": the saved record has \"</ss_itme>\" where </ss_item> belongs; reading goes on", 3},
+           {"the label", replaced("\n</lbl>", "\n</lb>"),
+            "recording \"B\": the saved record has \"</lb>\" where </lbl> belongs; reading goes on", 3},
+           {"a cut in the last session", text.substr(0, text.find("<tl>", text.rfind("<shadow_session>"))),
+            "recorded session \"s2\" (id 12): the saved record ends before </shadow_session>; reading goes on", 3}}) {
+    SCOPED_TRACE(r.what);
+    oxel::test::log_capture log;
+    shadow read("x", -1);
+    std::istringstream in(r.damaged);
+    shadow::read(in, read);
+    EXPECT_EQ(log.count(oxel::WARNING, r.warning), 1) << ::testing::PrintToString(log.texts(oxel::WARNING));
+    EXPECT_EQ(log.count(oxel::WARNING), 1) << ::testing::PrintToString(log.texts(oxel::WARNING));
+    EXPECT_EQ(log.count(oxel::ERROR), 0) << ::testing::PrintToString(log.texts(oxel::ERROR));
+    ASSERT_EQ(read.sessions.size(), r.sessions);
+    EXPECT_EQ(read.sessions[1].id, 11);
+    EXPECT_EQ(read.s_id, 2);
+  }
 }
 
 TEST_F(shadow_text, manager_replaces_the_custom_list_and_leaves_the_default_list) {

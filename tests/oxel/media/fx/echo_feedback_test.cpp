@@ -11,11 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "oxel/log_level.h"
 #include "oxel/media/fx/echo_fx.h"
 #include "oxel/media/fx/feedback_float_fx.h"
 #include "oxel/media/fx/feedback_fx.h"
 #include "tests/oxel/media/fx/time_fx_test_support.h"
-#include "tests/support/expect_assertions.h"
+#include "tests/support/log_capture.h"
 
 namespace oxel::media::fx {
 namespace {
@@ -364,12 +365,14 @@ TEST(echo_records, flags_read_as_non_zero_and_a_bad_close_tag_is_reported) {
   EXPECT_EQ(back.delay, 12);
   EXPECT_TRUE(back.fade_in);
 
-  oxel::test::expect_assertions expected;
-  const std::uint64_t before = reported_assertion_count();
+  // Bad input is a warning naming the record, never an assertion.
+  const oxel::test::log_capture log;
   std::istringstream broken("<echo_fx> <delay> 4 </frequency> </echo_fx>");
   back.read(broken);
   EXPECT_EQ(back.delay, 4);
-  EXPECT_EQ(reported_assertion_count(), before + 1);
+  EXPECT_EQ(log.count(WARNING, "effect record <echo_fx>: the saved record has \"</frequency>\" where </delay> belongs"), 1)
+      << ::testing::PrintToString(log.texts(WARNING));
+  EXPECT_EQ(log.count(WARNING), 1);
 }
 
 }  // namespace

@@ -18,7 +18,6 @@
 #include "oxel/media/fx/freeze_frame_fx.h"
 #include "oxel/picture/picture.h"
 #include "tests/oxel/media/fx/time_fx_test_support.h"
-#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 
@@ -317,10 +316,14 @@ TEST(freeze_frame_record, a_path_with_blanks_reads_back_and_the_toggles_follow) 
 
 TEST(freeze_frame_record, a_flag_other_than_0_or_1_stops_the_read) {
   freeze_frame_fx fx;
-  oxel::test::expect_assertions expected;
+  const oxel::test::log_capture log;
   std::istringstream in("<freeze_frame_fx>\n<quality> 40 </quality> <export> 2 </export> <quality> 70 </quality>\n"
                         "</freeze_frame_fx>\n");
   fx.read(in);
+  // The failed value ends what can be read: one warning names the record.
+  EXPECT_EQ(log.count(WARNING, "effect record <freeze_frame_fx>: the saved record ends before </export>"), 1)
+      << ::testing::PrintToString(log.texts(WARNING));
+  EXPECT_EQ(log.count(WARNING), 1) << ::testing::PrintToString(log.texts(WARNING));
   EXPECT_EQ(fx.export_quality, 40);
   EXPECT_FALSE(fx.export_enabled);
   EXPECT_EQ(fx.get_parameter(30).value, 40);

@@ -16,6 +16,7 @@
 #include "oxel/gl/ui/oglui/slider_2d.h"
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/log_level.h"
 #include "oxel/media/fx/keystone_fx.h"
 #include "tests/oxel/gl/shader_test_support.h"
 #include "tests/oxel/gl/texture_test_support.h"
@@ -454,6 +455,34 @@ TEST(keystone_saved_form, writes_its_record_and_partial_records_keep_the_rest) {
   std::string token;
   other >> token;
   EXPECT_EQ(token, "<quad_transfer_fx>");
+}
+
+// A damaged record is bad input: one warning naming it, never an
+// assertion, and what follows the fault is read.
+TEST(keystone_saved_form, a_damaged_record_gives_one_warning_naming_it) {
+  struct row {
+    const char* text;
+    std::string warning;
+    double soft_edge;  // 10 unless the record holds one
+  };
+  for (const row& r : std::vector<row>{
+           {"<keystone_fx> <soft_edge> 20 </soft_edg> <brightness> 0.5 </brightness> </keystone_fx>",
+            "effect record <keystone_fx>: the saved record has \"</soft_edg>\" where </soft_edge> belongs; reading goes on",
+            20.0},
+           {"<keystone_fx> <brightness> 0.5 </brightness> <soft_edge> 20",
+            "effect record <keystone_fx>: the saved record ends before </soft_edge>; reading goes on", 20.0},
+           {"<keystone_fx> <brightness> 0.5 </brightness> </keystone>",
+            "effect record <keystone_fx>: the saved record ends before </keystone_fx>; reading goes on", 10.0}}) {
+    SCOPED_TRACE(r.text);
+    keystone_fx fx;
+    const oxel::test::log_capture log;
+    std::istringstream in(r.text);
+    fx.read(in);
+    EXPECT_EQ(log.count(oxel::WARNING, r.warning), 1) << ::testing::PrintToString(log.texts(oxel::WARNING));
+    EXPECT_EQ(log.count(oxel::WARNING), 1) << ::testing::PrintToString(log.texts(oxel::WARNING));
+    EXPECT_EQ(fx.soft_edge, r.soft_edge);
+    EXPECT_EQ(fx.brightness, 0.5);
+  }
 }
 
 TEST(keystone_saved_form, every_field_comes_back_from_its_record) {

@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "oxel/log_level.h"
 #include "oxel/media/fx/model_3d_fx.h"
 #include "oxel/sg/builtin_model_tables.h"
 #include "tests/oxel/gl/gl_test_support.h"
 #include "tests/oxel/media/fx/time_fx_test_support.h"
-#include "tests/support/expect_assertions.h"
+#include "tests/support/log_capture.h"
 
 namespace oxel::media::fx {
 namespace {
@@ -247,12 +248,13 @@ TEST(model_3d_fx_record, another_block_leaves_the_effect_and_the_stream_alone) {
 TEST(model_3d_fx_record, a_wrong_closing_tag_is_reported_and_reading_goes_on) {
   model_3d_fx fx;
   std::istringstream in("<model_3d_fx>\n<scale_x> 2 </scale_y> <current_model> 5 </current_model>\n</model_3d_fx>\n");
-  const std::uint64_t before = reported_assertion_count();
-  {
-    oxel::test::expect_assertions expected;
-    fx.read(in);
-  }
-  EXPECT_EQ(reported_assertion_count() - before, 1u);
+  // Bad input is a warning naming the record, never an assertion.
+  const oxel::test::log_capture log;
+  fx.read(in);
+  EXPECT_EQ(log.count(WARNING, "effect record <model_3d_fx>: the saved record has \"</scale_y>\" where </scale_x> belongs"),
+            1)
+      << ::testing::PrintToString(log.texts(WARNING));
+  EXPECT_EQ(log.count(WARNING), 1);
   EXPECT_EQ(fx.scale[0], 2);
   EXPECT_EQ(fx.current_model, 5);
 }

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "oxel/log_level.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/media/fx/ndi_source_fx.h"
 #include "oxel/media/media_network_manager.h"
 #include "platform/ndi/runtime.h"
 #include "platform/os/machine.h"
 #include "tests/oxel/media/fx/time_fx_test_support.h"
-#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel::media::fx {
@@ -169,27 +169,28 @@ TEST_F(ndi_source_test, a_record_missing_a_closing_tag_is_reported_and_read_up_t
     const char* saved;
     std::string name;
     int number;
-    std::string next;  // the token left after the record
+    std::string next;     // the token left after the record
+    std::string warning;  // the one warning the record gets
   };
   const std::vector<row> rows = {
       // The record's own end is missing: the fields are read up to the end of the text.
       {"<ndi_source_fx>\n<ndi_source_name>\nfoh\n</ndi_source_name>\n<ndi_source_number>\n41\n</ndi_source_number>\n",
-       "foh", 41, ""},
+       "foh", 41, "", "effect record <ndi_source_fx>: the saved record ends before </ndi_source_fx>"},
       // A field's end is missing: the reader goes on to the record's end and leaves the next block.
       {"<ndi_source_fx> <ndi_source_number> 42 <ndi_source_name> booth </ndi_source_name> </ndi_source_fx> <next>",
-       "", 42, "<next>"},
+       "", 42, "<next>",
+       "effect record <ndi_source_fx>: the saved record has \"<ndi_source_name>\" where </ndi_source_number> belongs"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.saved);
     ndi_source_fx fx;
     const std::string own_name = fx.get_parameter(ndi_source_fx::source_name_id).s_value;
     std::istringstream in(r.saved);
-    const std::uint64_t before = reported_assertion_count();
-    {
-      const oxel::test::expect_assertions missing_tag;
-      fx.read(in);
-    }
-    EXPECT_EQ(reported_assertion_count() - before, 1u);
+    // Bad input is a warning naming the record, never an assertion.
+    const oxel::test::log_capture log;
+    fx.read(in);
+    EXPECT_EQ(log.count(WARNING, r.warning), 1) << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(WARNING), 1) << ::testing::PrintToString(log.texts(WARNING));
     EXPECT_EQ(fx.get_parameter(ndi_source_fx::source_name_id).s_value, r.name.empty() ? own_name : r.name);
     EXPECT_EQ(fx.get_instance_number(), r.number);
     in.clear();

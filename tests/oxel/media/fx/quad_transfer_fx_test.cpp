@@ -12,11 +12,11 @@
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/gl/ui/oglui/slider_2d.h"
 #include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/log_level.h"
 #include "oxel/media/fx/quad_transfer_fx.h"
 #include "tests/oxel/gl/shader_test_support.h"
 #include "tests/oxel/gl/texture_test_support.h"
 #include "tests/oxel/media/fx/fx_test_support.h"
-#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel::media::fx {
@@ -275,8 +275,12 @@ TEST(quad_transfer_saved_form, a_foreign_record_empties_the_list_and_a_cut_name_
 
   std::istringstream cut("<quad_transfer_fx> <quads> 1 <quad_v2> <name>\n\n");
   {
-    const oxel::test::expect_assertions missing_closing_tags;
+    // Every level ends with the text: one warning naming the record.
+    const oxel::test::log_capture log;
     fx.read(cut);  // must come back, not wait for more text
+    EXPECT_EQ(log.count(oxel::WARNING, "effect record <quad_transfer_fx>: the saved record ends before </quad_v2>"), 1)
+        << ::testing::PrintToString(log.texts(oxel::WARNING));
+    EXPECT_EQ(log.count(oxel::WARNING), 1) << ::testing::PrintToString(log.texts(oxel::WARNING));
   }
   EXPECT_TRUE(fx.quads.empty());
 }
@@ -309,8 +313,10 @@ TEST(quad_transfer_saved_form, the_list_ends_where_the_text_does_whatever_count_
 
   std::istringstream broken("<quad_transfer_fx> <quads> 3 <quad> 0 0 1 1 x </quad> <quad> 0 0 1 1 0 0 1 1 0 </quad>");
   {
-    const oxel::test::expect_assertions stops;
+    const oxel::test::log_capture log;
     fx.read(broken);
+    EXPECT_EQ(log.count(oxel::WARNING, "effect record <quad_transfer_fx>: the saved record "), 1)
+        << ::testing::PrintToString(log.texts(oxel::WARNING));
   }
   EXPECT_TRUE(fx.quads.empty()) << "the first failed read ends the list";
 }

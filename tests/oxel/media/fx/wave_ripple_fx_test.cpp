@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "oxel/log_level.h"
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/media/fx/wave_ripple_fx.h"
 #include "tests/oxel/media/fx/filter_test_support.h"
-#include "tests/support/expect_assertions.h"
+#include "tests/support/log_capture.h"
 
 // The wave ripple effect: its passes in each ripple mode against plain C++
 // steps, its fields over frames and releases, its panel and its saved block.
@@ -216,12 +217,12 @@ TEST_F(wave_ripple_fx_test, passes_and_reach_from_a_show_are_held_to_their_range
 TEST_F(wave_ripple_fx_test, a_missing_closing_tag_is_reported_and_reading_goes_on) {
   wave_ripple_fx fx;
   std::istringstream in("<wave_ripple_fx> <damping> 0.3 <iteration> 3 </iteration> </wave_ripple_fx>");
-  const std::uint64_t before = reported_assertion_count();
-  {
-    const oxel::test::expect_assertions expected;
-    fx.read(in);
-  }
-  EXPECT_EQ(reported_assertion_count() - before, 1u);
+  // Bad input is a warning naming the record, never an assertion.
+  const oxel::test::log_capture log;
+  fx.read(in);
+  EXPECT_EQ(
+      log.count(WARNING, "effect record <wave_ripple_fx>: the saved record has \"<iteration>\" where </damping> belongs"), 1)
+      << ::testing::PrintToString(log.texts(WARNING));
   // The value is kept; "<iteration>" went as the missing tag, so its value is skipped.
   EXPECT_EQ(fx.damping, 0.3);
   EXPECT_EQ(fx.iteration, 1);

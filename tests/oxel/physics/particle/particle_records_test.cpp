@@ -166,15 +166,14 @@ TEST_F(particle_records, module_records_hold_the_files_exact_texts) {
 }
 
 // Damage is bad input, never a failed assertion (the test main fails a test
-// on any): a record cut between its opening line and its closing tag gets a
-// warning that names it as ending early.
+// on any): a record cut between its opening line and its closing tag gets
+// one warning naming it, however many levels the cut ends.
 TEST_F(particle_records, a_cut_or_garbled_record_keeps_what_was_read_so_far_and_never_crashes) {
   for (int type : concrete_types()) {
     graph::graph_module* written = add(type);
     ASSERT_NE(written, nullptr);
     const std::string text = text_of(*written);
     const std::string open = text.substr(0, text.find('\n'));
-    const std::string close = "</" + open.substr(1);
     const std::size_t step = std::max<std::size_t>(1, text.size() / 4);
     for (std::size_t cut = 0; cut < text.size(); cut += step) {
       for (const bool garbled : {false, true}) {
@@ -188,10 +187,13 @@ TEST_F(particle_records, a_cut_or_garbled_record_keeps_what_was_read_so_far_and_
         const std::string again = text_of(*fresh);
         const std::string tag = again.substr(0, again.find('\n'));
         EXPECT_EQ(again.rfind("</" + tag.substr(1)), again.size() - tag.size() - 2) << type << " cut " << cut;
-        if (!garbled && cut > open.size() && cut + 1 < text.size())
-          EXPECT_EQ(log.count(WARNING, ": the saved record ends before " + close), 1)
+        if (!garbled && cut > open.size() && cut + 1 < text.size()) {
+          // The module, or the element of it whose own values were cut.
+          EXPECT_EQ(log.count(WARNING, "graph \"records\", module \"") + log.count(WARNING, "particle record <"), 1)
               << type << " cut " << cut << ::testing::PrintToString(log.texts(WARNING))
               << ::testing::PrintToString(log.texts(ERROR));
+          EXPECT_EQ(log.count(WARNING), 1) << type << " cut " << cut << ::testing::PrintToString(log.texts(WARNING));
+        }
       }
     }
   }
