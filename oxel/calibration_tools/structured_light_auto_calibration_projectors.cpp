@@ -165,11 +165,24 @@ bool look_up_code(const decoded_image& image, const vector3& at, int window, con
   return true;
 }
 
+// The mean of the middle half of the values (sorted in place): over a window
+// on one surface the decoded positions spread evenly about the centre's,
+// and their mean takes the code's steps out where a median keeps them; a
+// quarter of them may be misread either way.
+double middle_half_mean(std::vector<float>& values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t from = values.size() / 4;
+  const std::size_t to = values.size() - from;
+  double sum = 0.0;
+  for (std::size_t i = from; i < to; ++i) sum += values[i];
+  return to > from ? sum / static_cast<double>(to - from) : 0.0;
+}
+
 // Pairs from a coded pattern's decode: the camera pixels on a grid of
 // `2 x window + 1` steps (or more, for at most some 10000 of them) whose
 // whole window decoded (so the window lies on one lit surface, not across
-// its edge, and its median is the position at the pixel), each pixel's ray
-// cast onto the object and paired with that median, times `scale`.
+// its edge, and its middle half's mean is the position at the pixel), each
+// pixel's ray cast onto the object and paired with that mean, times `scale`.
 void gather_code_rays(const calibration_3d_interface& camera, const slac_reference_object& object,
                       const decoded_image& image, int window, const vector2& scale, double min_d,
                       correspondence_lists& lists) {
@@ -194,11 +207,8 @@ void gather_code_rays(const calibration_3d_interface& camera, const slac_referen
       vector3 point;
       if (!object.intersect_ray(centre, camera.unproject_pixel(at, 1.0, false, false) - centre, point, min_d))
         continue;
-      const auto middle = static_cast<std::ptrdiff_t>(xs.size() / 2);
-      std::nth_element(xs.begin(), xs.begin() + middle, xs.end());
-      std::nth_element(ys.begin(), ys.begin() + middle, ys.end());
-      const double x = xs[static_cast<std::size_t>(middle)] * scale[0];
-      const double y = 1.0 - ys[static_cast<std::size_t>(middle)] * scale[1];
+      const double x = middle_half_mean(xs) * scale[0];
+      const double y = 1.0 - middle_half_mean(ys) * scale[1];
       if (x < 0.0 || x > 1.0 || y < 0.0 || y > 1.0) continue;
       lists.add(point, vector3{x, y, 1.0}, true);
       ++lists.count;
