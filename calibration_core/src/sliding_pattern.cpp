@@ -81,6 +81,37 @@ std::vector<float> best_slide_fractions(const decoded_image& decoded, const std:
   return fraction;
 }
 
+// The position of pixel p along one axis (channel 0 x, 1 y), in cells: its
+// plain decode's cell and the slide fraction. A fraction within a quarter
+// of a cell's edge puts the pixel by the edge that slide 0 lights; the
+// plain decode may read a pixel that close to an edge into the cell on its
+// other side, and the edge is the one between the two cells the window of
+// `radius` around the pixel decodes to (the greater one's start): the
+// pixel lies just after that edge (fraction near 0) or just before it
+// (fraction near 1). Where the window decodes to one cell only, or to cells
+// not side by side, the pixel's own cell holds.
+double position_in_cells(const decoded_image& decoded, int axis, int x, int y, float fraction, int radius,
+                         float resolution) {
+  const auto cell_at = [&](int qx, int qy) {
+    const std::size_t at = (static_cast<std::size_t>(qy) * static_cast<std::size_t>(decoded.width) +
+                            static_cast<std::size_t>(qx)) * 3 + static_cast<std::size_t>(axis);
+    return static_cast<int>(std::floor(decoded.data[at] * resolution));
+  };
+  const int own = cell_at(x, y);
+  if (fraction > 0.25f && fraction < 0.75f) return own + static_cast<double>(fraction);
+  int low = own;
+  int high = own;
+  for (int qy = std::max(0, y - radius); qy <= std::min(decoded.height - 1, y + radius); ++qy)
+    for (int qx = std::max(0, x - radius); qx <= std::min(decoded.width - 1, x + radius); ++qx) {
+      if (decoded.get_invalid(qx, qy) != 0) continue;
+      const int cell = cell_at(qx, qy);
+      low = std::min(low, cell);
+      high = std::max(high, cell);
+    }
+  if (high - low != 1) return own + static_cast<double>(fraction);
+  return fraction <= 0.25f ? high + static_cast<double>(fraction) : low + static_cast<double>(fraction);
+}
+
 }  // namespace
 
 decoded_image decode_sliding_pattern(const sliding_decode_parameters& parameters,
@@ -106,11 +137,22 @@ decoded_image decode_sliding_pattern(const sliding_decode_parameters& parameters
   refined.height = decoded.height;
   refined.data.assign(decoded.data.size(), 0.0f);
   const auto resolution = static_cast<float>(code.resolution_);
-  for (std::size_t p = 0; p < x_fraction.size(); ++p) {
-    refined.data[3 * p] = (x_fraction[p] - 0.5f) / resolution + decoded.data[3 * p];
-    refined.data[3 * p + 1] = (y_fraction[p] - 0.5f) / resolution + decoded.data[3 * p + 1];
-    refined.data[3 * p + 2] = decoded.data[3 * p + 2];
-  }
+  const int edge_radius = std::max(radius, 2);
+  for (int y = 0; y < decoded.height; ++y)
+    for (int x = 0; x < decoded.width; ++x) {
+      const std::size_t p =
+          static_cast<std::size_t>(y) * static_cast<std::size_t>(decoded.width) + static_cast<std::size_t>(x);
+      refined.data[3 * p + 2] = decoded.data[3 * p + 2];
+      if (decoded.data[3 * p + 2] != 0) {
+        refined.data[3 * p] = -0.5f / resolution + decoded.data[3 * p];
+        refined.data[3 * p + 1] = -0.5f / resolution + decoded.data[3 * p + 1];
+        continue;
+      }
+      refined.data[3 * p] =
+          static_cast<float>(position_in_cells(decoded, 0, x, y, x_fraction[p], edge_radius, resolution) / resolution);
+      refined.data[3 * p + 1] =
+          static_cast<float>(position_in_cells(decoded, 1, x, y, y_fraction[p], edge_radius, resolution) / resolution);
+    }
   return refined;
 }
 

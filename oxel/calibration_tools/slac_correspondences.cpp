@@ -16,6 +16,7 @@ namespace oxel::calibration {
 namespace {
 
 constexpr std::int32_t gaussian_grid_pattern = 0;
+constexpr std::int32_t gray_inverted_pattern = 2;
 constexpr std::int32_t unused_role = 3;
 constexpr std::size_t calibration_points = 500;
 constexpr std::size_t reconstruction_points = 10000;
@@ -65,7 +66,12 @@ void structured_light_auto_calibration::extract_correspondences(std::int32_t pro
     w = std::max(projector.resolution[0], 1);
     h = std::max(projector.resolution[1], 1);
   }
-  const double r = code_.resolution_;
+  // The decoded positions are shares of the code: the inverted Gray code
+  // codes projector pixels (its code at least the projector's size), the
+  // other codes' cells span the projector's picture.
+  const bool pixel_code = preset->pattern_mode == gray_inverted_pattern;
+  const double across = pixel_code ? code_.resolution_ : w;
+  const double up = pixel_code ? code_.resolution_ : h;
   const std::uint64_t first_id = static_cast<std::uint64_t>(projector_id + 1) * slac_point_id_range;
   std::map<std::uint64_t, std::uint64_t>& camera = set[view.input_id];
   std::map<std::uint64_t, std::uint64_t>& lit = set[projector_id];
@@ -90,8 +96,8 @@ void structured_light_auto_calibration::extract_correspondences(std::int32_t pro
     for (std::int64_t k = 0; k < mw; ++k) {
       const std::size_t at = static_cast<std::size_t>((k + row * mw) * 3);
       if (m.data[at + 2] != 0.0f) continue;
-      const auto x = static_cast<std::int64_t>(m.data[at] * r);
-      const auto y = static_cast<std::int64_t>(h - m.data[at + 1] * r);
+      const auto x = static_cast<std::int64_t>(m.data[at] * across);
+      const auto y = static_cast<std::int64_t>(h - m.data[at + 1] * up);
       // A position off the projector's pixels would name a point of another
       // projector's range.
       if (x < 0 || x >= w || y < 0 || y >= h) continue;

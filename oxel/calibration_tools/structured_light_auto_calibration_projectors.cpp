@@ -2,6 +2,7 @@
 // (or the decoded grid's rays on the reference object) paired with the
 // projector positions the camera saw there.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <sstream>
 #include <vector>
@@ -33,6 +34,12 @@ constexpr std::int32_t rigid_points = 1;
 constexpr std::int32_t beacon_points = 2;
 constexpr std::int32_t grid_points = 3;
 constexpr std::int32_t gaussian_grid_pattern = 0;
+constexpr std::int32_t gray_inverted_pattern = 2;
+// Two pixels of a 1024-wide picture: a pair of a dense decode that the best
+// subset's solve places farther off is a misread cell or a surface's edge.
+constexpr double agreeing_pair_tolerance = 2.0 / 1024.0;
+// The most camera pixels a coded pattern's decode is sampled at.
+constexpr double code_ray_samples = 10000.0;
 constexpr int append_points_option = 39;
 constexpr int full_clean_option = 51;
 // Errors are shown and bounded in units of a 1024-wide image.
@@ -134,8 +141,9 @@ correspondence_lists find_reflectors(const calibration_3d_interface& camera, con
 }
 
 // The upper median of the decoded positions in the window around the pixel,
-// skipping the image's border and undecoded pixels; false when none.
-bool look_up_code(const decoded_image& image, const vector3& at, int window, vector2& code) {
+// skipping the image's border and undecoded pixels, times `scale` (the
+// decoded positions' share of the projector's picture); false when none.
+bool look_up_code(const decoded_image& image, const vector3& at, int window, const vector2& scale, vector2& code) {
   std::vector<float> xs;
   std::vector<float> ys;
   const int cx = static_cast<int>(at[0] * image.width);
@@ -153,8 +161,84 @@ bool look_up_code(const decoded_image& image, const vector3& at, int window, vec
   if (xs.empty() || ys.empty()) return false;
   std::sort(xs.begin(), xs.end());
   std::sort(ys.begin(), ys.end());
-  code = vector2{xs[xs.size() / 2], ys[ys.size() / 2]};
+  code = vector2{xs[xs.size() / 2] * scale[0], ys[ys.size() / 2] * scale[1]};
   return true;
+}
+
+// The mean of the middle half of the values (sorted in place): over a window
+// on one surface the decoded positions spread evenly about the centre's,
+// and their mean takes the code's steps out where a median keeps them; a
+// quarter of them may be misread either way.
+double middle_half_mean(std::vector<float>& values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t from = values.size() / 4;
+  const std::size_t to = values.size() - from;
+  double sum = 0.0;
+  for (std::size_t i = from; i < to; ++i) sum += values[i];
+  return to > from ? sum / static_cast<double>(to - from) : 0.0;
+}
+
+// Pairs from a coded pattern's decode: the camera pixels on a grid of
+// `2 x window + 1` steps (or more, for at most some 10000 of them) whose
+// whole window decoded (so the window lies on one lit surface, not across
+// its edge, and its middle half's mean is the position at the pixel), each
+// pixel's ray cast onto the object and paired with that mean, times `scale`.
+void gather_code_rays(const calibration_3d_interface& camera, const slac_reference_object& object,
+                      const decoded_image& image, int window, const vector2& scale, double min_d,
+                      correspondence_lists& lists) {
+  lists.clear();
+  const vector3 centre = camera.get_position(false);
+  const int step = std::max(2 * window + 1, static_cast<int>(std::ceil(std::sqrt(
+                                                 static_cast<double>(image.width) * image.height / code_ray_samples))));
+  std::vector<float> xs;
+  std::vector<float> ys;
+  for (int cy = window + 1; cy + window + 1 < image.height; cy += step) {
+    for (int cx = window + 1; cx + window + 1 < image.width; cx += step) {
+      xs.clear();
+      ys.clear();
+      for (int dy = -window; dy <= window; ++dy)
+        for (int dx = -window; dx <= window; ++dx) {
+          if (image.get_invalid(cx + dx, cy + dy) != 0.0f) continue;
+          xs.push_back(image.get_x(cx + dx, cy + dy));
+          ys.push_back(image.get_y(cx + dx, cy + dy));
+        }
+      if (xs.size() != static_cast<std::size_t>(2 * window + 1) * static_cast<std::size_t>(2 * window + 1)) continue;
+      const vector2 at{(cx + 0.5) / image.width, (cy + 0.5) / image.height};
+      vector3 point;
+      if (!object.intersect_ray(centre, camera.unproject_pixel(at, 1.0, false, false) - centre, point, min_d))
+        continue;
+      const double x = middle_half_mean(xs) * scale[0];
+      const double y = 1.0 - middle_half_mean(ys) * scale[1];
+      if (x < 0.0 || x > 1.0 || y < 0.0 || y > 1.0) continue;
+      lists.add(point, vector3{x, y, 1.0}, true);
+      ++lists.count;
+    }
+  }
+}
+
+// The subset search keeps the solve of its best few pairs; with many pairs
+// of a dense decode the solve is taken again from every pair that solve
+// places within `tolerance` (normalised units), when there are more of them.
+void solve_again_from_agreeing_pairs(calibration_3d_interface& solved, double tolerance) {
+  if (!solved.has_computed_calibration()) return;
+  const std::vector<vector3> points = solved.get_points_3d(true);
+  std::vector<bool> agreeing(points.size(), false);
+  std::size_t count = 0;
+  std::size_t active = 0;
+  for (std::size_t i = 0; i < points.size() && i < solved.pixels.size() && i < solved.is_active.size(); ++i) {
+    if (solved.is_active[i]) ++active;
+    const vector3 p = solved.project_point(points[i], false, false);
+    const vector3& seen = solved.pixels[i];
+    if (!std::isfinite(p[0]) || !std::isfinite(p[1])) continue;
+    if (std::abs(p[0] - seen[0]) > tolerance || std::abs(p[1] - seen[1]) > tolerance) continue;
+    agreeing[i] = true;
+    ++count;
+  }
+  if (count <= active) return;
+  calibration_3d_interface again = solved;
+  again.is_active = agreeing;
+  again.compute_calibration();
+  if (again.has_computed_calibration()) solved = again;
 }
 
 // True (with one INFO line) when an occluder lies between the camera and the point.
@@ -298,9 +382,30 @@ double structured_light_auto_calibration::calibrate_projector(
   lists.active = camera.is_active;
   lists.active.resize(lists.points.size(), false);
   lists.pixels.resize(lists.points.size(), vector3{0.0, 0.0, 1.0});
+  // The decoded positions' share of the projector's picture: the inverted
+  // Gray code codes projector pixels, over a code of a power of two at
+  // least the projector's size; the other codes span the whole picture.
+  vector2 scale{1.0, 1.0};
+  if (state.pattern_mode == gray_inverted_pattern && output_index >= 0 &&
+      static_cast<std::size_t>(output_index) < entry->output_id_list.size()) {
+    const slac_output& output = entry->output_id_list[static_cast<std::size_t>(output_index)];
+    std::array<std::int32_t, 2> size = output.output_resolution;
+    if (scene_link_ != nullptr) {
+      const slac_scene_device device = scene_link_->get_device(output.projector_id);
+      if (device.type == slac_scene_device::projector_type && device.resolution[0] > 0 && device.resolution[1] > 0)
+        size = device.resolution;
+    }
+    if (size[0] > 0 && size[1] > 0 && code_.resolution_ > 0)
+      scale = vector2{static_cast<double>(code_.resolution_) / size[0],
+                      static_cast<double>(code_.resolution_) / size[1]};
+  }
+  const bool code_rays = state.calib_points_mode == grid_points && state.pattern_mode != gaussian_grid_pattern &&
+                         camera.has_computed_calibration() && !image.empty();
   if (camera.has_enough_active_points() && state.pattern_mode == gaussian_grid_pattern &&
       !entry->correspondences.empty()) {
     gather_grid_rays(camera, *object, entry->correspondences, state.min_d, lists);
+  } else if (code_rays) {
+    gather_code_rays(camera, *object, image, window, scale, state.min_d, lists);
   } else {
     if (state.calib_points_mode == rigid_points) lists.take_rigid_points(*object, false, false);
     const bool only_active = state.calib_points_mode == camera_points || state.calib_points_mode == rigid_points;
@@ -317,7 +422,7 @@ double structured_light_auto_calibration::calibrate_projector(
         continue;
       }
       vector2 code;
-      if (!look_up_code(image, seen, window, code)) {
+      if (!look_up_code(image, seen, window, scale, code)) {
         lists.active[i] = false;
         continue;
       }
@@ -341,7 +446,10 @@ double structured_light_auto_calibration::calibrate_projector(
       log_info.begin_message("SLAC") << "after bad point pair cleaning : "
                                      << solved.clean_bad_point_pair() * error_scale << log_end;
     } else if (!append) {
-      if (state.pattern_mode != gaussian_grid_pattern && lists.count > 10) {
+      if (code_rays && lists.count > 20) {
+        refine_calibration_by_subsets(solved, 20, 100);
+        solve_again_from_agreeing_pairs(solved, agreeing_pair_tolerance);
+      } else if (state.pattern_mode != gaussian_grid_pattern && lists.count > 10) {
         refine_calibration_by_subsets(solved, 9, 100);
       } else if (lists.count > 20) {
         refine_calibration_by_subsets(solved, 20, 100);

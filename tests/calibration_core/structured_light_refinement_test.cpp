@@ -127,22 +127,21 @@ TEST_F(sliding_pattern, refined_positions_of_camera_pictures_lie_near_the_truth)
   const decoded_image image = decode_sliding_pattern({}, pictures, code);
   ASSERT_EQ(image.width, scene.camera_size);
   ASSERT_EQ(image.height, scene.camera_size);
-  // Errors in cells (4 projector pixels). Inside a cell the slides place a
-  // pixel within a quarter cell; a pixel whose blurred stripe edge the plain
-  // decode reads into the neighbouring cell keeps that whole-cell offset,
-  // which can only happen right at a cell edge.
+  // Errors in cells (4 projector pixels): every pixel within a quarter cell
+  // of the truth, none a whole cell off. By a cell's edge the plain decode
+  // may read the pixel into the cell on the edge's other side, and the slide
+  // that lights the edge (slide 0) lights a pixel just before it as much as
+  // one just after it; the edge between the cells around the pixel places
+  // it (without, some 870 of the 10700 positions were a cell off, 600 of
+  // them pixels at their cell's end put a cell back).
   int lit = 0;
   int far = 0;
   int off_by_a_cell = 0;
-  int off_by_a_cell_inside = 0;
   const auto check = [&](double refined, double truth) {
     const double error = refined * 16 - truth / 4;
     const double cells = std::round(error);
     if (std::abs(error - cells) > 0.25) ++far;
-    if (cells == 0) return;
-    ++off_by_a_cell;
-    const double inside = truth / 4 - std::floor(truth / 4);
-    if (std::abs(cells) > 1 || (inside > 0.1 && inside < 0.9)) ++off_by_a_cell_inside;
+    if (cells != 0) ++off_by_a_cell;
   };
   for (int y = 0; y < scene.camera_size; ++y)
     for (int x = 0; x < scene.camera_size; ++x) {
@@ -155,8 +154,7 @@ TEST_F(sliding_pattern, refined_positions_of_camera_pictures_lie_near_the_truth)
     }
   EXPECT_GT(lit, 4000);
   EXPECT_EQ(far, 0);
-  EXPECT_EQ(off_by_a_cell_inside, 0);
-  EXPECT_LT(off_by_a_cell, 2 * lit / 10) << "of " << 2 * lit << " positions";
+  EXPECT_EQ(off_by_a_cell, 0) << "of " << 2 * lit << " positions";
 }
 
 TEST_F(sliding_pattern, lists_without_the_slide_pictures_give_an_empty_image_and_one_warning) {

@@ -581,6 +581,113 @@ TEST_F(demo_calibration_program, auto_calibrate_full_finds_where_projector_1_tru
   EXPECT_EQ(result.exit_code, 0) << result.errors;
 }
 
+// A pattern mode of the demo's calibration and the code it draws: its code
+// and total resolution (0 keeps the demo's own).
+struct pattern_setting {
+  const char* name;
+  int mode;
+  int code_resolution;
+  int total_resolution;
+};
+
+// The demo copy's auto-calibration state switched to `setting`, as the
+// settings panel saves it; false when the saved state lacks a field.
+bool switch_pattern(const std::string& project, const pattern_setting& setting) {
+  const std::string path = project + "/config/default_save.vrx";
+  std::string text = oxel::test::read_file(path);
+  const std::size_t state = text.find("<slac_preset>");
+  const auto set = [&](const std::string& tag, int value) {
+    const std::string open = "\n<" + tag + "> ";
+    const std::size_t at = state == std::string::npos ? state : text.find(open, state);
+    if (at == std::string::npos) return false;
+    const std::size_t end = text.find(" </" + tag + ">", at);
+    if (end == std::string::npos) return false;
+    text.replace(at + open.size(), end - at - open.size(), std::to_string(value));
+    return true;
+  };
+  bool found = set("pattern_mode", setting.mode);
+  if (setting.code_resolution > 0) found = set("code_resolution", setting.code_resolution) && found;
+  if (setting.total_resolution > 0) found = set("resolution", setting.total_resolution) && found;
+  std::ofstream(path, std::ios::binary) << text;
+  return found;
+}
+
+// The demo's calibration run in another pattern mode: "Auto-Calibrate
+// (Full)" on projector 1 solves it within 1 cm and 0.2 degrees of where it
+// truly stands, as in the grid mode, and its output puts the screen's edge
+// where the true projector does. A suite of its own, so that its runs get
+// their own time.
+class demo_calibration_modes_program : public demo_calibration_program {
+ protected:
+  void solves_projector_1_in(const pattern_setting& setting) {
+    ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
+    bool switched = false;
+    before_start_ = [&](const std::string& project) {
+      give_camera_its_latency(project);
+      switched = switch_pattern(project, setting);
+    };
+    const unsigned long window = start_demo();
+    if (window == 0) return;
+    ASSERT_TRUE(switched) << "the demo's saved auto-calibration state has the pattern fields";
+    open_projector_1_calibration(window);
+    if (HasFatalFailure()) return;
+    const std::size_t from = process_->output().size();
+    start_auto_calibrate_full(window, from);
+    if (HasFatalFailure()) return;
+    const std::string solved_text = "successfully auto-calibrated. Projection Error : ";
+    const auto ended = [&] {
+      return !console_line(solved_text, from).empty() || !console_line("unable to auto-calibrate", from).empty();
+    };
+    ASSERT_TRUE(wait_for(ended, 960)) << "after 240 s the run has not ended (" << console_line("Decoding", from) << ")";
+    const std::string solved = console_line(solved_text, from);
+    ASSERT_FALSE(solved.empty()) << console_line("unable to auto-calibrate", from);
+    double error = -1.0;
+    std::istringstream(solved.substr(solved.find(solved_text) + solved_text.size())) >> error;
+    const std::optional<saved_pose> pose = nearest_to_projector_1(saved_poses(saved_project(window)));
+    ASSERT_TRUE(pose) << "the saved project holds projector 1's projection";
+    const saved_pose truth = true_projector_1();
+    const double off = length(minus(pose->centre, truth.centre));
+    const double turned = angle_between(pose->rotation, truth.rotation);
+    std::cout << "demo_calibration (" << setting.name << "): " << error << " px, solved " << off * 100.0
+              << " cm and " << turned << " degrees off\n";
+    EXPECT_GT(error, 0.0) << solved;
+    EXPECT_LT(error, 2.0) << solved;
+    EXPECT_LT(off, 0.01) << "the solved centre";
+    EXPECT_LT(turned, 0.2) << "the solved rotation";
+    // The output follows the solve: the screen's edge where the true
+    // projector and the saved projection put it (the row above the
+    // windows the run opens).
+    constexpr int edge_row = 36;
+    int edge = -1;
+    EXPECT_TRUE(wait_for(
+        [&] {
+          edge = first_lit_column(x_.capture(0, 0, screen_width, screen_height), edge_row);
+          return std::abs(edge - true_left_edge_column()) <= 1.5;
+        },
+        patient_looks))
+        << "after 40 s row " << edge_row << " of projector 1's output turns lit at column " << edge << ", truly at "
+        << true_left_edge_column();
+    EXPECT_LE(std::abs(edge - saved_left_edge_column(*pose, edge_row)), 1.5)
+        << "the screen's edge at column " << edge << ", the saved projection puts it at "
+        << saved_left_edge_column(*pose, edge_row);
+    x_.request_close(window);
+    const auto result = process_->finish(60000);
+    ASSERT_FALSE(result.timed_out) << result.output;
+    EXPECT_EQ(result.exit_code, 0) << result.errors;
+  }
+};
+
+// The sliding pattern at the preset's own code and total resolution: code
+// stripes of 64 cells, then 16 slide frames an axis.
+TEST_F(demo_calibration_modes_program, the_sliding_pattern_finds_where_projector_1_truly_stands) {
+  solves_projector_1_in({"sliding pattern", 1, 64, 512});
+}
+
+// The inverted Gray code, one projector pixel a position, each bit then its inverse.
+TEST_F(demo_calibration_modes_program, the_inverted_gray_code_finds_where_projector_1_truly_stands) {
+  solves_projector_1_in({"inverted Gray code", 2, 0, 0});
+}
+
 // The id of the primitive labelled `label` in a saved project (its
 // `<child_iter>` key); -1 when there is none.
 int saved_primitive_id(const std::string& project_text, const std::string& label) {

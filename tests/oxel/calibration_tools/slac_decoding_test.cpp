@@ -551,8 +551,10 @@ class slac_correspondences : public slac_decoding {
     std::srand(seed);
   }
   // The decode a perfect acquisition gives: channel 0 the projector column
-  // over the code resolution, channel 1 the row from the bottom.
-  decoded_image decoded_map(const pinhole& projector) const {
+  // over the code resolution, channel 1 the row from the bottom; with
+  // `of_picture`, as a code of cells spanning the picture gives them,
+  // shares of the projector's width and height.
+  decoded_image decoded_map(const pinhole& projector, bool of_picture = false) const {
     decoded_image m;
     m.width = camera_w;
     m.height = camera_h;
@@ -566,8 +568,8 @@ class slac_correspondences : public slac_decoding {
           px[2] = 1.0f;
           continue;
         }
-        px[0] = static_cast<float>(u / 1024.0);
-        px[1] = static_cast<float>((projector_h - v) / 1024.0);
+        px[0] = static_cast<float>(u / (of_picture ? projector_w : 1024.0));
+        px[1] = static_cast<float>((projector_h - v) / (of_picture ? projector_h : 1024.0));
       }
     return m;
   }
@@ -578,14 +580,9 @@ class slac_correspondences : public slac_decoding {
     return set;
   }
 
-  const unsigned seed = 2026;
-  pinhole camera;
-  std::array<pinhole, 2> projectors;
-};
-
-TEST_F(slac_correspondences, each_kept_camera_pixel_names_the_projector_pixel_lighting_it_on_grid_lines) {
-  SCOPED_TRACE("rand seed " + std::to_string(seed));
-  for (const std::int32_t p : {0, 1}) {
+  // Every camera pixel kept for projector p names the projector pixel that
+  // lights it, on the projector's grid lines.
+  void expect_each_kept_pixel_names_its_lighting_pixel(std::int32_t p) {
     SCOPED_TRACE("projector " + std::to_string(p));
     const slac_correspondence_set set = extract(p, p);
     const std::uint64_t first = (p + 1) * range;
@@ -614,6 +611,29 @@ TEST_F(slac_correspondences, each_kept_camera_pixel_names_the_projector_pixel_li
     EXPECT_EQ(steps.count(75), 1u) << "the centre is seen";
     if (p == 0) { EXPECT_EQ(steps.count(25), 1u) << "and the edge"; }
   }
+
+  const unsigned seed = 2026;
+  pinhole camera;
+  std::array<pinhole, 2> projectors;
+};
+
+TEST_F(slac_correspondences, each_kept_camera_pixel_names_the_projector_pixel_lighting_it_on_grid_lines) {
+  SCOPED_TRACE("rand seed " + std::to_string(seed));
+  for (const std::int32_t p : {0, 1}) expect_each_kept_pixel_names_its_lighting_pixel(p);
+}
+
+// A code whose cells span the projector's picture (the sliding pattern's 64
+// cells on 1024 x 768 pixels) decodes shares of the picture: they name the
+// same pixels.
+TEST_F(slac_correspondences, a_code_of_cells_spanning_the_picture_names_the_same_pixels) {
+  SCOPED_TRACE("rand seed " + std::to_string(seed));
+  slac_preset state = engine_->get_current_preset();
+  state.pattern_mode = 1;
+  state.code_resolution = 64;
+  state.slac_data_iter[0].decoded_images[0] = decoded_map(projectors[0], true);
+  state.slac_data_iter[0].decoded_images[1] = decoded_map(projectors[1], true);
+  use(state);
+  for (const std::int32_t p : {0, 1}) expect_each_kept_pixel_names_its_lighting_pixel(p);
 }
 
 TEST_F(slac_correspondences, gaussian_grid_samples_map_to_ids_of_the_projector_pixel_counted_from_the_top) {

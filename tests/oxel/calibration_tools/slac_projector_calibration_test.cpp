@@ -6,7 +6,9 @@
 // with a fixed seed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -105,6 +107,100 @@ TEST_F(projector_solve, one_data_set_solves_to_one_result_whatever_else_draws) {
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c) EXPECT_EQ(second.affine_matrix(r, c), first.affine_matrix(r, c)) << r << ", " << c;
   EXPECT_EQ(second.is_active, first.is_active) << "the same subset";
+}
+
+// The camera's own points on the box's edges and corners, where it sees one
+// face beside another or beside nothing: a window of the decode around such
+// a point holds the positions of one side only.
+calibration_3d_interface camera_of_edge_points(const oxel::test::slac_synthetic::pinhole& model) {
+  std::vector<vector3> points;
+  for (const double u : {-0.5, -0.2, 0.1, 0.4}) {
+    points.push_back({0.5, 0.5, u});
+    points.push_back({0.5, u, 0.5});
+    points.push_back({u, 0.5, 0.5});
+  }
+  for (const vector3& corner : {vector3{0.5, 0.5, 0.5}, vector3{0.5, -0.5, 0.5}, vector3{-0.5, 0.5, 0.5},
+                                vector3{0.5, 0.5, -0.5}, vector3{0.5, -0.5, -0.5}, vector3{-0.5, 0.5, -0.5},
+                                vector3{-0.5, -0.5, 0.5}})
+    points.push_back(corner);
+  std::vector<vector3> pixels;
+  for (const vector3& p : points) pixels.push_back(model.project(p));
+  calibration_3d_interface camera;
+  camera.set_correspondences(points, pixels, std::vector<bool>(points.size(), true), true, true, false);
+  return camera;
+}
+
+// How far (normalised) the solved projector puts points of the box's three
+// lit faces from where the true one lights them, at worst.
+double worst_miss(const calibration_3d_interface& projector, const scene& s) {
+  double worst = 0.0;
+  for (const auto& rp : face_points()) {
+    const vector3 expected = s.projector_model.project(rp.position);
+    const vector3 solved = projector.project_point(rp.position, false, false);
+    worst = std::max({worst, std::abs(solved[0] - expected[0]), std::abs(solved[1] - expected[1])});
+  }
+  return worst;
+}
+
+// "Grid Points" with a coded pattern: the decode's pixels, each whose
+// window lies on one lit face, cast onto the reference object, place the
+// projector as the code's cells allow, however the camera's own points lie.
+// Read at the camera's points on the box's edges (the coded patterns'
+// other way), the one-sided windows put the projector off.
+TEST_F(projector_solve, grid_points_with_a_coded_pattern_cast_the_decoded_pixels_onto_the_object) {
+  calibration_3d_interface camera = camera_of_edge_points(s.camera_model);
+  ASSERT_TRUE(camera.has_computed_calibration());
+  ASSERT_LT(camera.compute_error(), 1e-6);
+  struct points_case {
+    const char* what;
+    std::int32_t points_mode;
+    bool close;
+  };
+  for (const points_case& c : {points_case{"grid points", 3, true}, points_case{"the camera's points", 0, false}}) {
+    SCOPED_TRACE(c.what);
+    slac_preset state = state_of(1, 1, 0.0);
+    state.calib_points_mode = c.points_mode;
+    engine.set_presets({state}, 0);
+    slac_preset_data entry = entry_with(s.decode(0.0, 7));
+    calibration_3d_interface projector;
+    const double error = engine.calibrate_projector(camera, projector, &s.box, &entry, 0, {});
+    ASSERT_GE(error, 0.0);
+    const double miss = worst_miss(projector, s) * 1024.0;
+    const double off = distance(projector.get_position(false), s.projector_model.position) / scene_size;
+    if (c.close) {
+      EXPECT_GT(engine.get_projector_correspondence_count(), 100);
+      EXPECT_LT(miss, 0.5) << "of 1024 pixels";
+      EXPECT_LT(off, 0.004);
+    } else {
+      EXPECT_GT(miss, 1.0) << "of 1024 pixels";
+    }
+  }
+}
+
+// The inverted Gray code codes projector pixels over a code of a power of
+// two above the projector's size (1024 for 960 x 540): the decoded
+// positions, shares of the code, become shares of the projector's picture,
+// so the solved projector lights the box where the true one does.
+TEST_F(projector_solve, the_inverted_gray_codes_positions_count_in_the_projectors_pixels) {
+  slac_preset state = state_of(1, 2, 0.0);
+  for (const std::int32_t points_mode : {1, 3}) {
+    SCOPED_TRACE(points_mode);
+    state.calib_points_mode = points_mode;
+    engine.set_presets({state}, 0);
+    engine.fit_code_to_projector(960, 540);
+    slac_decode_result decode = s.decode(0.0, 7);
+    for (std::size_t at = 0; at + 2 < decode.image.size(); at += 3) {
+      if (decode.image[at + 2] != 0.0f) continue;
+      decode.image[at] = static_cast<float>((std::floor(decode.image[at] * 960.0) + 0.5) / 1024.0);
+      decode.image[at + 1] = static_cast<float>((std::floor(decode.image[at + 1] * 540.0) + 0.5) / 1024.0);
+    }
+    slac_preset_data entry = entry_with(decode);
+    entry.output_id_list = {oxel::calibration::slac_output("", 7, 0, {960, 540}, true)};
+    calibration_3d_interface projector;
+    ASSERT_GE(engine.calibrate_projector(s.camera, projector, &s.box, &entry, 0, {}), 0.0);
+    // (Read at the rigid points, the best 9 of them solve: some pixels off.)
+    EXPECT_LT(worst_miss(projector, s) * 1024.0, points_mode == 3 ? 1.0 : 8.0) << "of 1024 pixels";
+  }
 }
 
 TEST_F(projector_solve, a_grid_pattern_casts_the_spots_onto_the_reference_object) {

@@ -44,10 +44,14 @@ float normalised_intensity(int x, int y, const picture<3>& shown, const picture<
 
 // The plain decode of a "Sliding Pattern" acquisition moved inside each code
 // cell by the slide frame that lit the pixel most (a later slide wins a tie):
-// a valid pixel reads (position + slide / slides) / resolution_, an invalid
-// one -0.5 / resolution_ with flag 1. Empty when the plain decode is, and when
-// a slide or reference picture is missing or of another size (one WARNING on
-// channel "SLAC"). Needs a current GL context.
+// a valid pixel reads (position + slide / slides) / resolution_; within a
+// quarter cell of a cell's edge, the position is the cell after the edge
+// (fraction up to 1/4) or before it (3/4 and up), the edge being the one
+// between the two cells the plain decode gives around the pixel (a window
+// of the slide window's radius, at least 2), where it gives two side by
+// side. An invalid pixel reads -0.5 / resolution_ with flag 1. Empty when
+// the plain decode is, and when a slide or reference picture is missing or
+// of another size (one WARNING on channel "SLAC"). Needs a current GL context.
 decoded_image decode_sliding_pattern(const sliding_decode_parameters& parameters,
                                      const std::vector<picture<3>>& pictures, const structured_light::binary_code& code);
 
