@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,8 +68,9 @@ std::vector<std::int64_t> shown_lengths(const clip_list& clips, const sequence& 
   return lengths;
 }
 
-// No length to write: the clip keeps its duration.
-constexpr std::int64_t kept_length = -1;
+// A clip's new length in frames; none: the clip keeps its duration.
+using new_length = std::optional<std::int64_t>;
+constexpr new_length kept_length = std::nullopt;
 
 // The anchor's column (-1 left, 0 centre, 1 right) and row (-1 top, 0 middle, 1 bottom).
 int anchor_column(int anchor) { return anchor % 3 - 1; }
@@ -79,20 +81,19 @@ void sort_layers_of(sequence& seq, const clip_list& clips) {
     if (layer* row = seq.find_layer_of_container(clip)) row->sort_containers();
 }
 
-// Writes the clips' new starts (frames; a start left in its frame is
-// kept as it is), re-sorts their layers, then gives
-// each clip its new length in frames (none below 0; `kept_length` leaves
-// it). The lengths are given once every clip stands where it goes: a clip
-// that runs on and there shows that length keeps running on.
+// Writes the clips' new starts in frames (a start left in its frame stays
+// as it is), re-sorts their layers, then gives each clip its new length in
+// frames (none below 0), once every clip stands where it goes: a clip that
+// runs on and there shows that length keeps running on.
 void write_clip_times(sequence& seq, const clip_list& clips, const std::vector<std::int64_t>& starts,
-                      const std::vector<std::int64_t>& lengths) {
+                      const std::vector<new_length>& lengths) {
   for (std::size_t i = 0; i < clips.size(); ++i)
     if (starts[i] != clips[i]->start.to_frames()) clips[i]->start = time_of(starts[i]);
   sort_layers_of(seq, clips);
   for (std::size_t i = 0; i < clips.size(); ++i) {
     layer_container& c = *clips[i];
-    if (lengths[i] == kept_length || (c.runs_on() && lengths[i] == shown_length(c, seq))) continue;
-    c.duration = time_of(std::max<std::int64_t>(0, lengths[i]));
+    if (!lengths[i] || (c.runs_on() && *lengths[i] == shown_length(c, seq))) continue;
+    c.duration = time_of(std::max<std::int64_t>(0, *lengths[i]));
   }
 }
 
@@ -177,7 +178,7 @@ void layer_interface::on_container_in_point_event(const oglui::event& e) {
   }
   // Unlocked, a clip of its own length keeps its end and one that runs on
   // goes on running on; locked, each keeps the length it showed.
-  std::vector<std::int64_t> lengths;
+  std::vector<new_length> lengths;
   for (std::size_t i = 0; i < clips.size(); ++i) {
     const layer_container& clip = *clips[i];
     const std::int64_t old_end = clip.start.to_frames() + clip.duration.to_frames();
@@ -225,7 +226,7 @@ void layer_interface::on_container_out_point_event(const oglui::event& e) {
     }
   }
   // Locked, a clip moves and keeps the length it showed; unlocked, its end moves.
-  std::vector<std::int64_t> lengths;
+  std::vector<new_length> lengths;
   for (std::size_t i = 0; i < clips.size(); ++i) {
     const std::int64_t end = starts[i] + shown[i];
     const std::int64_t new_end = is_relative(item) ? end + delta : common_out;
@@ -250,7 +251,7 @@ void layer_interface::on_container_duration_event(const oglui::event& e) {
   const std::int64_t end_of_show = seq.duration.to_frames();
   const std::vector<std::int64_t> starts = starts_of(clips);
   std::int64_t length = frames_of(e.d_value);
-  std::vector<std::int64_t> lengths;
+  std::vector<new_length> lengths;
   if (is_relative(item)) {
     std::int64_t delta = length - shown.front();
     for (std::size_t i = 0; i < clips.size(); ++i) {
@@ -262,7 +263,7 @@ void layer_interface::on_container_duration_event(const oglui::event& e) {
   } else {
     for (const std::int64_t start : starts)
       if (start + length > end_of_show) length = end_of_show - start;
-    lengths.assign(clips.size(), length);
+    lengths.assign(clips.size(), new_length(length));
   }
   write_clip_times(seq, clips, starts, lengths);
 }

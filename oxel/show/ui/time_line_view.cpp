@@ -119,22 +119,6 @@ std::int64_t fade_frames(double seconds) {
   return static_cast<std::int64_t>(seconds * rate);
 }
 
-// The name and the in, out and length time codes, as the Clip Editor gives
-// them: a clip that runs on is told as long as its block.
-std::string clip_block_tooltip(const layer_container& clip, const clip_span& span) {
-  return clip.get_name() + "\n" + "in        : " + span.start.to_string() + "\n" + "out      : " + span.out.to_string() +
-         "\n" + "length : " + span.length().to_string();
-}
-
-// The block's times in frames from the clip's span: its start, its own end
-// (its start for a clip that runs on, whose block runs to the row's end)
-// and the cut, so that the block ends where the clip stops playing.
-void place_clip_block(oglui::layer_clip_item& block, const clip_span& span) {
-  block.in_time = span.start.to_frames();
-  block.out_time = span.runs_on ? block.in_time : span.out.to_frames();
-  block.next_in_time = span.cut.to_frames();
-}
-
 void describe_clip_block(oglui::layer_clip_item& block, const layer_container& clip, const clip_span& span) {
   block.fade_in = fade_frames(clip.state.fi);
   block.fade_out = fade_frames(clip.state.fo);
@@ -160,6 +144,17 @@ oglui::layer_clip_item* first_clip_item(oglui::layer_widget& row) {
 }
 
 }  // namespace
+
+std::string clip_block_tooltip(const layer_container& clip, const clip_span& span) {
+  return clip.get_name() + "\n" + "in        : " + span.start.to_string() + "\n" + "out      : " + span.out.to_string() +
+         "\n" + "length : " + span.length().to_string();
+}
+
+void place_clip_block(oglui::layer_clip_item& block, const clip_span& span) {
+  block.in_time = span.start.to_frames();
+  block.out_time = span.runs_on ? block.in_time : span.out.to_frames();
+  block.next_in_time = span.cut.to_frames();
+}
 
 void time_line::set_view_range(double min, double max) {
   apply_range(time_pos_min, time_pos_max, min, max, "time_pos_max_ > time_pos_min_");
