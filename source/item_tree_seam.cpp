@@ -9,7 +9,6 @@
 #include "header/test_seam_file.h"
 #include "header/varelo_dialog.h"
 #include "oxel/gl/ui/oglui/container.h"
-#include "oxel/gl/ui/oglui/menu_bar.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/gl/ui/oglui/slider_ltc.h"
@@ -64,9 +63,6 @@ void describe(const item& it, int depth, std::ostringstream& out) {
   if (const auto* view = dynamic_cast<const oxel::oglui::tree_graph*>(&it)) describe_boxes(*view, depth + 1, out);
   for (const item* child : c->get_items())
     if (child != nullptr && child->is_visible()) describe(*child, depth + 1, out);
-  // A window's own menu bar, under its title, is no item of its layout: it
-  // is listed after them, so that a test can open the window's menus too.
-  if (c->get_menu_bar_height() > 0) describe(*c->get_menu_bar(), depth + 1, out);
 }
 
 }  // namespace

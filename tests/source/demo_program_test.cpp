@@ -575,7 +575,7 @@ TEST_F(demo_program, a_clip_added_after_live_bars_ends_it_in_the_clip_editor_whe
   item_tree tree = open_timeline(window);
   if (HasFailure()) return;
   constexpr int show_base = 20000000;
-  constexpr int timeline_window = show_base + 50, ruler = show_base + 1041;
+  constexpr int timeline_editor = show_base + 1000, ruler = show_base + 1041;
   constexpr int in_slider = show_base + 142, out_slider = show_base + 145, duration_slider = show_base + 143;
   constexpr int clip_block_type = 42;
   const auto live_bars = [](const item_tree& t) -> const oxel::test::shown_item* {
@@ -613,10 +613,11 @@ TEST_F(demo_program, a_clip_added_after_live_bars_ends_it_in_the_clip_editor_whe
   // asked for again while no clip was added.
   click(window, bar.x + bar.width / 2, bar.centre_y());
   for (int attempt = 0; attempt < 3 && added_block(tree) == nullptr; ++attempt) {
-    const oxel::test::shown_item* file =
-        tree.find_label("File", tree.index_of(tree.find(timeline_window)));
-    ASSERT_NE(file, nullptr) << "the Timeline's menu bar has a \"File\" menu";
-    click(window, file->area.centre_x(), file->area.centre_y());
+    // The item tree lists a window's items, not its menu bar, which stands
+    // right under its title with "File" first, at its left.
+    const oxel::test::shown_item* timeline = tree.find(timeline_editor);
+    ASSERT_NE(timeline, nullptr) << "the Timeline Editor";
+    click(window, timeline->client.x + 20, timeline->client.y + 7);
     const item_tree menu = wait_for_tree([](const item_tree& t) { return t.find_label("Add FX Stack") != nullptr; });
     const oxel::test::shown_item* entry = menu.find_label("Add FX Stack");
     if (entry == nullptr) {

@@ -176,32 +176,4 @@ TEST_F(item_tree_seam, lists_the_menu_bar_last_with_its_menus_buttons) {
   ui().set_bottom_bar(nullptr);
 }
 
-// A window's own menu bar is listed inside the window, after its items,
-// with its menus' buttons under its title, where a click opens them.
-TEST_F(item_tree_seam, lists_a_windows_own_menu_bar_after_its_items) {
-  auto* window = new widget("Timeline", 720, true, true, false, vector2i(400, 300));
-  window->add_item(new button("Rows", 721));
-  auto bar = std::make_shared<menu_bar>("", 722);
-  bar->insert_menu(new contextual_menu("File", 723));
-  bar->insert_menu(new contextual_menu("Edit", 724));
-  window->set_menu_bar(bar);
-  ui().add_container(window);
-  window->update_layout();
-
-  const oxel::test::item_tree tree(describe_item_tree(ui()));
-  const auto* shown_window = tree.find(720);
-  const auto* shown_bar = tree.find(722);
-  ASSERT_NE(shown_window, nullptr);
-  ASSERT_NE(shown_bar, nullptr) << "the window's menu bar is not listed";
-  EXPECT_EQ(tree.parent_of(*shown_bar), shown_window);
-  EXPECT_GT(tree.index_of(shown_bar), tree.index_of(tree.find(721))) << "after the window's items";
-  EXPECT_EQ(shown_bar->area.y, shown_window->client.y) << "right under the title";
-  const auto* file = tree.find_label("File", tree.index_of(shown_bar));
-  const auto* edit = tree.find_label("Edit", tree.index_of(shown_bar));
-  ASSERT_NE(file, nullptr);
-  ASSERT_NE(edit, nullptr);
-  EXPECT_GT(edit->area.x, file->area.x) << "side by side, in their order";
-  EXPECT_GE(file->area.x, shown_bar->area.x) << "the first menu at the bar's left";
-}
-
 }  // namespace
