@@ -164,6 +164,11 @@ std::shared_ptr<layer_container> layer::find_container(int container_id) const {
   return nullptr;
 }
 
+clip_span layer::get_clip_span(std::size_t index, const timing::time& layer_end) const {
+  const layer_container* next = index + 1 < containers.size() ? containers[index + 1].get() : nullptr;
+  return show::get_clip_span(*containers[index], next, layer_end);
+}
+
 std::shared_ptr<layer_container> layer::get_current_container() const {
   return current_container_id < 0 ? nullptr : find_container(current_container_id);
 }

@@ -69,6 +69,9 @@ class layer {
   std::shared_ptr<layer_container> create_container(int layer_id, const timing::time& start, int kind);
   // The clip with that id, or empty.
   std::shared_ptr<layer_container> find_container(int container_id) const;
+  // Where the clip at `index` of the row runs (`show::get_clip_span`), the
+  // row ending at `layer_end`.
+  clip_span get_clip_span(std::size_t index, const timing::time& layer_end) const;
 
   // Stops the layer: releases its outputs and what its current clip holds
   // (a Media clip's or no clip's players, an effect stack's GL objects, a

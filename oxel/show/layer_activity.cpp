@@ -25,7 +25,8 @@ namespace oxel::show {
 namespace {
 
 // The clip the layer plays at `t`: the last one starting at or before it,
-// while it still runs (an open-ended clip runs to the show's end).
+// while it still runs (as playback takes it: one that runs on runs to the
+// show's end).
 int clip_under(const layer& row, const timing::time& t, const timing::time& show_end) {
   // The row is ordered by start frame: a clip of a later frame than `t`
   // starts after it, so the search begins at the last clip of `t`'s frame.
@@ -35,8 +36,8 @@ int clip_under(const layer& row, const timing::time& t, const timing::time& show
   for (auto it = std::make_reverse_iterator(later); it != row.containers.rend(); ++it) {
     const auto& clip = *it;
     if (!(clip->start <= t)) continue;
-    const timing::time end = clip->duration.is_zero() ? show_end : clip->start + clip->duration;
-    return t < end ? clip->id : -1;
+    const auto index = static_cast<std::size_t>(std::distance(row.containers.begin(), std::prev(it.base())));
+    return t < row.get_clip_span(index, show_end).end ? clip->id : -1;
   }
   return -1;
 }

@@ -123,11 +123,16 @@ const std::string& layer_container::get_name() const {
   return get_clip_kind_name(state.mm);
 }
 
-timing::time layer_container::get_shown_duration(const timing::time& sequence_length) const {
-  if (duration.to_frames() > 0) return duration;
-  timing::time to_the_end;
-  to_the_end.from_frames(std::max<std::int64_t>(0, sequence_length.to_frames() - start.to_frames()));
-  return to_the_end;
+bool layer_container::runs_on() const { return duration.to_frames() < 1; }
+
+clip_span get_clip_span(const layer_container& clip, const layer_container* next, const timing::time& layer_end) {
+  clip_span span;
+  span.start = clip.start;
+  span.cut = next != nullptr ? next->start : layer_end;
+  span.runs_on = clip.runs_on();
+  span.out = span.runs_on ? std::max(clip.start, span.cut) : clip.start + clip.duration;
+  span.end = std::max(clip.start, std::min(span.out, span.cut));
+  return span;
 }
 
 container_keyframe* layer_container::set_keyframe(const container_keyframe& read) {

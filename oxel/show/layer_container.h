@@ -196,10 +196,9 @@ class layer_container {
   // The display name: the clip's name, else its media name, else its kind's
   // default name (empty outside the known kinds).
   const std::string& get_name() const;
-  // How long the clip runs in a sequence `sequence_length` long, as its block
-  // on the Timeline spans: its duration, or, for a clip without a whole frame
-  // of it (one that runs on), the whole frames up to the sequence's end.
-  timing::time get_shown_duration(const timing::time& sequence_length) const;
+  // Whether the clip has no length of its own (a duration under one whole
+  // frame, 0 included): it then runs on until something ends it.
+  bool runs_on() const;
 
   // Writes a keyframe record (read from a saved clip) into the clip: the
   // keyframe at its time (`add_keyframe_at`; the default keyframe at time 0)
@@ -360,5 +359,28 @@ bool value_between(const container_keyframe* previous, const container_keyframe*
                    double& value);
 bool value_between(const container_keyframe* previous, const container_keyframe* next, const timing::time& relative,
                    double& value, std::int64_t rounded_rate);
+
+// Where a clip runs on its layer, the one rule the Timeline's block, the
+// Clip Editor and playback share. A clip with a length of its own runs from
+// its start to its own end, cut short where the next clip of its layer
+// starts (the later clip wins); one without (`runs_on`) runs up to the next
+// clip's start or, last on its layer, to the layer's end.
+struct clip_span {
+  timing::time start;
+  // The end the clip's length gives it: its own end, or where a clip that
+  // runs on runs to (never before its start). The Clip Editor's Out.
+  timing::time out;
+  // Where it stops running: `out`, cut short by the next clip's start.
+  timing::time end;
+  // The next clip's start, or the layer's end for the last clip.
+  timing::time cut;
+  bool runs_on = false;
+  // The Clip Editor's Dur.
+  timing::time length() const { return out - start; }
+};
+
+// The span of `clip` followed on its layer by `next` (none for the last
+// clip) on a layer ending at `layer_end`.
+clip_span get_clip_span(const layer_container& clip, const layer_container* next, const timing::time& layer_end);
 
 }  // namespace oxel::show

@@ -107,12 +107,11 @@ void layer::update_current_container(const timing::time& t, bool force) {
   bool found = false;
   for (; i < count; ++i) {
     const auto& clip = containers[i];
-    const timing::time s = clip->start;
-    const timing::time e = clip->duration.get_usec() == 0.0 ? max_time : s + clip->duration;
-    if (t < s) break;
-    if (i + 1 == count && e < t) break;
-    if (s <= t && t < e) {
-      if (i + 1 < count && containers[i + 1]->start < e && containers[i + 1]->start <= t) continue;
+    // A clip that runs on plays to the show's end; the next clip's start
+    // ends any clip before it.
+    const clip_span span = get_clip_span(i, max_time);
+    if (t < span.start) break;
+    if (t < span.end) {
       previous_container_id = current_container_id;
       current_container_index = static_cast<int>(i);
       if (clip->id != current_container_id) {

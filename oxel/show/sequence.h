@@ -150,6 +150,9 @@ class sequence {
   std::shared_ptr<layer_container> get_single_selected_container() const;
   layer* find_layer(int layer_id) const;
   layer* find_layer_of_container(const std::shared_ptr<layer_container>& clip) const;
+  // Where the clip runs on its layer, which ends at the sequence's end (as
+  // the last clip alone when no layer holds it).
+  clip_span get_clip_span(const layer_container& clip) const;
   std::vector<layer*> get_layers() const;
   int get_layer_index(int layer_id) const;
   layer* get_current_layer() const;

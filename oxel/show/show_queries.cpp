@@ -209,6 +209,16 @@ layer* sequence::find_layer_of_container(const std::shared_ptr<layer_container>&
   return nullptr;
 }
 
+clip_span sequence::get_clip_span(const layer_container& clip) const {
+  for (const sub_sequence* part : sub_sequences)
+    for (const layer* row : part->layers) {
+      if (row == nullptr) continue;
+      for (std::size_t i = 0; i < row->containers.size(); ++i)
+        if (row->containers[i].get() == &clip) return row->get_clip_span(i, duration);
+    }
+  return show::get_clip_span(clip, nullptr, duration);
+}
+
 std::vector<layer*> sequence::get_layers() const {
   std::vector<layer*> all;
   for (const sub_sequence* part : sub_sequences) append(all, part->layers);

@@ -14,6 +14,7 @@
 #include <iostream>
 #include <memory>
 #include <numbers>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -558,6 +559,100 @@ TEST_F(demo_program, on_a_project_saved_with_the_root_as_current_screen_the_new_
   ASSERT_NE(at, std::string::npos);
   EXPECT_EQ(saved.substr(at + current_screen.size(), screen_as_made.size() + 1), screen_as_made + " ")
       << "the project saved on the way out has the screen current again";
+}
+
+// The demo's Live Bars clip has no length of its own: it runs to the end of
+// its row. A user moves the play head to the ruler's middle and, from the
+// Timeline's "File" menu, adds an FX Stack clip there: it lands on the
+// marked layer, Live Bars, and from then on the Live Bars clip runs up to
+// the new clip's start, where its block on the Timeline now ends. Selected
+// (a click on its block), Live Bars shows in the Clip Editor the same span:
+// Out at the new clip's In, and Dur as long (it starts at 0).
+TEST_F(demo_program, a_clip_added_after_live_bars_ends_it_in_the_clip_editor_where_its_block_ends) {
+  ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
+  const unsigned long window = start_with_tree();
+  if (window == 0) return;
+  item_tree tree = open_timeline(window);
+  if (HasFailure()) return;
+  constexpr int show_base = 20000000;
+  constexpr int timeline_editor = show_base + 1000, ruler = show_base + 1041;
+  constexpr int in_slider = show_base + 142, out_slider = show_base + 145, duration_slider = show_base + 143;
+  constexpr int clip_block_type = 42;
+  const auto live_bars = [](const item_tree& t) -> const oxel::test::shown_item* {
+    for (const oxel::test::shown_item& it : t.items())
+      if (it.type == clip_block_type && it.label == "Live Bars") return &it;
+    return nullptr;
+  };
+  // The other block on Live Bars' row.
+  const auto added_block = [&](const item_tree& t) -> const oxel::test::shown_item* {
+    const oxel::test::shown_item* own = live_bars(t);
+    if (own == nullptr) return nullptr;
+    for (const oxel::test::shown_item& it : t.items())
+      if (it.type == clip_block_type && it.parent == own->parent && &it != own) return &it;
+    return nullptr;
+  };
+  // The time code a Clip Editor time item shows, as hours, minutes,
+  // seconds and frames; empty while it shows none.
+  const auto time_code = [](const item_tree& t, int id) -> std::vector<int> {
+    const oxel::test::shown_item* it = t.find(id);
+    int h = 0, m = 0, sec = 0, f = 0;
+    char c1 = 0, c2 = 0, c3 = 0;
+    std::istringstream in(it != nullptr ? it->value : std::string());
+    if (!(in >> h >> c1 >> m >> c2 >> sec >> c3 >> f)) return {};
+    return {h, m, sec, f};
+  };
+  tree = wait_for_tree([&](const item_tree& t) { return live_bars(t) != nullptr && t.find(ruler) != nullptr; });
+  ASSERT_NE(live_bars(tree), nullptr) << "the Live Bars clip has a block on the Timeline";
+  ASSERT_NE(tree.find(ruler), nullptr) << "the Timeline's ruler";
+  const oxel::test::rectangle bar = tree.find(ruler)->area;
+  EXPECT_NEAR(live_bars(tree)->area.right(), tree.parent_of(*live_bars(tree))->area.right(), 1)
+      << "alone on its row, Live Bars runs to the row's end";
+
+  // The play head to the ruler's middle, then "File" > "Add FX Stack" of the
+  // Timeline's menu; the menu may open late on a busy machine, so it is
+  // asked for again while no clip was added.
+  click(window, bar.x + bar.width / 2, bar.centre_y());
+  for (int attempt = 0; attempt < 3 && added_block(tree) == nullptr; ++attempt) {
+    // The item tree lists a window's items, not its menu bar, which stands
+    // right under its title with "File" first, at its left.
+    const oxel::test::shown_item* timeline = tree.find(timeline_editor);
+    ASSERT_NE(timeline, nullptr) << "the Timeline Editor";
+    click(window, timeline->client.x + 20, timeline->client.y + 7);
+    const item_tree menu = wait_for_tree([](const item_tree& t) { return t.find_label("Add FX Stack") != nullptr; });
+    const oxel::test::shown_item* entry = menu.find_label("Add FX Stack");
+    if (entry == nullptr) {
+      tree = menu;
+      continue;
+    }
+    click(window, entry->area.centre_x(), entry->area.centre_y());
+    tree = wait_for_tree([&](const item_tree& t) { return added_block(t) != nullptr; });
+  }
+  ASSERT_NE(added_block(tree), nullptr) << "the Timeline's menu adds a clip on the marked layer, Live Bars";
+  // The new clip selected, the Clip Editor shows its In: the next clip's start.
+  tree = wait_for_tree([&](const item_tree& t) {
+    return t.find_label("FX Stack Properties") != nullptr && !time_code(t, in_slider).empty();
+  });
+  const std::vector<int> next_start = time_code(tree, in_slider);
+  ASSERT_FALSE(next_start.empty()) << "the Clip Editor shows the new clip's In";
+  ASSERT_NE(next_start, (std::vector<int>{0, 0, 0, 0})) << "the new clip starts after Live Bars";
+
+  // Live Bars' block ends where the new clip's begins.
+  const oxel::test::shown_item* block = live_bars(tree);
+  ASSERT_NE(block, nullptr);
+  EXPECT_NEAR(block->area.right(), added_block(tree)->area.x, 1) << "Live Bars' block ends at the new clip";
+  ASSERT_GT(block->area.width, 20) << "the block is wide enough to click";
+  click(window, block->area.x + block->area.width / 2, block->area.centre_y());
+  const auto live_bars_times = [&](const item_tree& t) {
+    return t.find_label("Live Bars Properties") != nullptr && !time_code(t, in_slider).empty() &&
+           !time_code(t, out_slider).empty() && !time_code(t, duration_slider).empty();
+  };
+  tree = wait_for_tree(live_bars_times);
+  shoot("demo_live_bars_before_a_clip");
+  ASSERT_TRUE(live_bars_times(tree)) << "a click on its block shows Live Bars in the Clip Editor";
+  EXPECT_EQ(time_code(tree, in_slider), (std::vector<int>{0, 0, 0, 0})) << "In";
+  EXPECT_EQ(time_code(tree, out_slider), next_start) << "Out: the new clip's In, where the block ends";
+  EXPECT_EQ(time_code(tree, duration_slider), next_start) << "Dur: from 0 to the new clip's In";
+  close_and_expect_a_clean_end(window);
 }
 
 }  // namespace demo_program_support

@@ -174,13 +174,14 @@ void layer_interface::update_shared_properties_w() {
       kinds->set_selected_by_id(fixed ? 0 : d.state.mm);
     }
 
-  // 6. In - Out: the times the clip's block on the Timeline spans, to the
-  // sequence's end for a clip that runs on.
+  // 6. In - Out: the clip's span on its layer; a clip that runs on shows the
+  // times its block on the Timeline spans, up to the next clip's start or
+  // the sequence's end.
   if (oglui::container* times = open_box(page, base + in_out_box_offset)) {
     const double frames = static_cast<double>(seq->duration.to_frames());
-    const timing::time length = d.get_shown_duration(seq->duration);
+    const clip_span span = seq->get_clip_span(d);
     const std::pair<int, timing::time> values[] = {
-        {in_slider_offset, d.start}, {out_slider_offset, d.start + length}, {duration_slider_offset, length}};
+        {in_slider_offset, span.start}, {out_slider_offset, span.out}, {duration_slider_offset, span.length()}};
     for (const auto& [offset, t] : values)
       if (auto* slider = oglui::find_typed_item<oglui::slider_ltc>(times, base + offset, oglui::type_slider_ltc)) {
         slider->set_max_value(frames);

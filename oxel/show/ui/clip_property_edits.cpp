@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,20 +56,21 @@ bool any_differs(const clip_list& clips, Key key) {
   return false;
 }
 
-// A clip without a whole frame of duration runs on to the sequence's end:
-// the Clip Editor shows it, and edits it, as long as the rest of the sequence.
-bool runs_on(const layer_container& c) { return c.duration.to_frames() <= 0; }
-
+// The length in frames the Clip Editor shows: a clip that runs on, as far
+// as it runs on its layer.
 std::int64_t shown_length(const layer_container& c, const sequence& seq) {
-  return c.get_shown_duration(seq.duration).to_frames();
+  return seq.get_clip_span(c).length().to_frames();
 }
 
-// Gives the clip `frames` of length (none below 0); a clip that runs on and
-// already shows that length keeps running on.
-void set_length(layer_container& c, std::int64_t frames, const sequence& seq) {
-  if (runs_on(c) && frames == shown_length(c, seq)) return;
-  c.duration = time_of(std::max<std::int64_t>(0, frames));
+std::vector<std::int64_t> shown_lengths(const clip_list& clips, const sequence& seq) {
+  std::vector<std::int64_t> lengths;
+  for (const auto& clip : clips) lengths.push_back(shown_length(*clip, seq));
+  return lengths;
 }
+
+// A clip's new length in frames; none: the clip keeps its duration.
+using new_length = std::optional<std::int64_t>;
+constexpr new_length kept_length = std::nullopt;
 
 // The anchor's column (-1 left, 0 centre, 1 right) and row (-1 top, 0 middle, 1 bottom).
 int anchor_column(int anchor) { return anchor % 3 - 1; }
@@ -77,6 +79,28 @@ int anchor_row(int anchor) { return anchor / 3 - 1; }
 void sort_layers_of(sequence& seq, const clip_list& clips) {
   for (const auto& clip : clips)
     if (layer* row = seq.find_layer_of_container(clip)) row->sort_containers();
+}
+
+// Writes the clips' new starts in frames (a start left in its frame stays
+// as it is), re-sorts their layers, then gives each clip its new length in
+// frames (none below 0), once every clip stands where it goes: a clip that
+// runs on and there shows that length keeps running on.
+void write_clip_times(sequence& seq, const clip_list& clips, const std::vector<std::int64_t>& starts,
+                      const std::vector<new_length>& lengths) {
+  for (std::size_t i = 0; i < clips.size(); ++i)
+    if (starts[i] != clips[i]->start.to_frames()) clips[i]->start = time_of(starts[i]);
+  sort_layers_of(seq, clips);
+  for (std::size_t i = 0; i < clips.size(); ++i) {
+    layer_container& c = *clips[i];
+    if (!lengths[i] || (c.runs_on() && *lengths[i] == shown_length(c, seq))) continue;
+    c.duration = time_of(std::max<std::int64_t>(0, *lengths[i]));
+  }
+}
+
+std::vector<std::int64_t> starts_of(const clip_list& clips) {
+  std::vector<std::int64_t> starts;
+  for (const auto& clip : clips) starts.push_back(clip->start.to_frames());
+  return starts;
 }
 
 }  // namespace
@@ -134,8 +158,7 @@ void layer_interface::on_container_in_point_event(const oglui::event& e) {
   const clip_list& clips = item.containers;
   record_continuous_edit(item, e, any_differs(clips, [](const layer_container& c) { return c.start.to_frames(); }));
   const std::int64_t end_of_show = item.seq->duration.to_frames();
-  std::vector<std::int64_t> lengths;
-  for (const auto& clip : clips) lengths.push_back(shown_length(*clip, *item.seq));
+  const std::vector<std::int64_t> shown = shown_lengths(clips, *item.seq);
   std::int64_t in = frames_of(e.d_value);
   std::vector<std::int64_t> starts;
   if (is_relative(item)) {
@@ -143,46 +166,48 @@ void layer_interface::on_container_in_point_event(const oglui::event& e) {
     for (std::size_t i = 0; i < clips.size(); ++i) {
       const std::int64_t start = clips[i]->start.to_frames();
       if (start + delta < 0) delta = -start;
-      if (duration_lock && start + lengths[i] + delta > end_of_show) delta = end_of_show - (start + lengths[i]);
+      if (duration_lock && start + shown[i] + delta > end_of_show) delta = end_of_show - (start + shown[i]);
     }
     for (const auto& clip : clips) starts.push_back(std::max<std::int64_t>(0, clip->start.to_frames() + delta));
   } else {
     if (duration_lock)
-      for (const std::int64_t length : lengths)
+      for (const std::int64_t length : shown)
         if (length + in > end_of_show) in = end_of_show - length;
     // A clip longer than the sequence still starts at 0.
     starts.assign(clips.size(), std::max<std::int64_t>(0, in));
   }
+  // Unlocked, a clip of its own length keeps its end and one that runs on
+  // goes on running on; locked, each keeps the length it showed.
+  std::vector<new_length> lengths;
   for (std::size_t i = 0; i < clips.size(); ++i) {
-    layer_container& clip = *clips[i];
+    const layer_container& clip = *clips[i];
     const std::int64_t old_end = clip.start.to_frames() + clip.duration.to_frames();
-    if (!duration_lock && !runs_on(clip))
-      clip.duration = time_of(old_end > starts[i] ? old_end - starts[i] : 0);
-    clip.start = time_of(starts[i]);
-    if (duration_lock && runs_on(clip)) set_length(clip, lengths[i], *item.seq);
+    if (duration_lock)
+      lengths.push_back(clip.runs_on() ? shown[i] : kept_length);
+    else
+      lengths.push_back(clip.runs_on() ? kept_length : std::max<std::int64_t>(0, old_end - starts[i]));
   }
-  sort_layers_of(*item.seq, clips);
+  write_clip_times(*item.seq, clips, starts, lengths);
 }
 
 void layer_interface::on_container_out_point_event(const oglui::event& e) {
   const selection_item item = decode_selection_item(e.string_id);
   if (item.seq == nullptr || item.containers.empty()) return;
   const clip_list& clips = item.containers;
-  const sequence& seq = *item.seq;
+  sequence& seq = *item.seq;
+  const std::vector<std::int64_t> shown = shown_lengths(clips, seq);
   const auto end_of = [&seq](const layer_container& c) { return c.start.to_frames() + shown_length(c, seq); };
   record_continuous_edit(item, e, any_differs(clips, end_of));
   const std::int64_t end_of_show = seq.duration.to_frames();
-  std::int64_t out = frames_of(e.d_value);
-  // A clip moved with its length locked keeps the length it showed.
-  const auto move = [&seq](layer_container& c, std::int64_t start) {
-    const std::int64_t length = shown_length(c, seq);
-    c.start = time_of(start);
-    if (runs_on(c)) set_length(c, length, seq);
-  };
+  const std::int64_t out = frames_of(e.d_value);
+  std::vector<std::int64_t> starts = starts_of(clips);
+  // The clips' ends all move by `delta` (relative), or all come to `out`.
+  std::int64_t delta = 0;
+  std::int64_t common_out = out;
   if (is_relative(item)) {
-    std::int64_t delta = out - end_of(*clips.front());
-    for (const auto& clip : clips) {
-      const std::int64_t start = clip->start.to_frames(), end = end_of(*clip);
+    delta = out - (starts.front() + shown.front());
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+      const std::int64_t start = starts[i], end = start + shown[i];
       if (duration_lock) {
         if (start + delta < 0)
           delta = -start;
@@ -194,53 +219,53 @@ void layer_interface::on_container_out_point_event(const oglui::event& e) {
         delta = end_of_show - end;
       }
     }
-    for (const auto& clip : clips) {
-      if (duration_lock)
-        move(*clip, clip->start.to_frames() + delta);
-      else
-        set_length(*clip, shown_length(*clip, seq) + delta, seq);
-    }
   } else {
-    for (const auto& clip : clips) {
-      const std::int64_t start = clip->start.to_frames(), end = end_of(*clip);
-      if (duration_lock && start + out - end < 0) out = end - start;
-      if (!duration_lock && out < start) out = start;
-    }
-    for (const auto& clip : clips) {
-      const std::int64_t start = clip->start.to_frames(), end = end_of(*clip);
-      if (duration_lock)
-        move(*clip, start + out - end);
-      else
-        set_length(*clip, out - start, seq);
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+      if (duration_lock && common_out - shown[i] < 0) common_out = shown[i];
+      if (!duration_lock && common_out < starts[i]) common_out = starts[i];
     }
   }
-  sort_layers_of(*item.seq, clips);
+  // Locked, a clip moves and keeps the length it showed; unlocked, its end moves.
+  std::vector<new_length> lengths;
+  for (std::size_t i = 0; i < clips.size(); ++i) {
+    const std::int64_t end = starts[i] + shown[i];
+    const std::int64_t new_end = is_relative(item) ? end + delta : common_out;
+    if (duration_lock) {
+      starts[i] += new_end - end;
+      lengths.push_back(clips[i]->runs_on() ? shown[i] : kept_length);
+    } else {
+      lengths.push_back(new_end - starts[i]);
+    }
+  }
+  write_clip_times(seq, clips, starts, lengths);
 }
 
 void layer_interface::on_container_duration_event(const oglui::event& e) {
   const selection_item item = decode_selection_item(e.string_id);
   if (item.seq == nullptr || item.containers.empty()) return;
   const clip_list& clips = item.containers;
-  const sequence& seq = *item.seq;
+  sequence& seq = *item.seq;
+  const std::vector<std::int64_t> shown = shown_lengths(clips, seq);
   record_continuous_edit(item, e,
                          any_differs(clips, [&seq](const layer_container& c) { return shown_length(c, seq); }));
   const std::int64_t end_of_show = seq.duration.to_frames();
+  const std::vector<std::int64_t> starts = starts_of(clips);
   std::int64_t length = frames_of(e.d_value);
+  std::vector<new_length> lengths;
   if (is_relative(item)) {
-    std::int64_t delta = length - shown_length(*clips.front(), seq);
-    for (const auto& clip : clips) {
-      const std::int64_t start = clip->start.to_frames(), duration = shown_length(*clip, seq);
-      if (start + duration + delta > end_of_show) delta = end_of_show - start - duration;
+    std::int64_t delta = length - shown.front();
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+      if (starts[i] + shown[i] + delta > end_of_show) delta = end_of_show - starts[i] - shown[i];
       // No clip is left shorter than nothing.
-      if (duration + delta < 0) delta = -duration;
+      if (shown[i] + delta < 0) delta = -shown[i];
     }
-    for (const auto& clip : clips) set_length(*clip, shown_length(*clip, seq) + delta, seq);
+    for (const std::int64_t l : shown) lengths.push_back(l + delta);
   } else {
-    for (const auto& clip : clips)
-      if (clip->start.to_frames() + length > end_of_show) length = end_of_show - clip->start.to_frames();
-    for (const auto& clip : clips) set_length(*clip, length, seq);
+    for (const std::int64_t start : starts)
+      if (start + length > end_of_show) length = end_of_show - start;
+    lengths.assign(clips.size(), new_length(length));
   }
-  sort_layers_of(*item.seq, clips);
+  write_clip_times(seq, clips, starts, lengths);
 }
 
 // Geometry.

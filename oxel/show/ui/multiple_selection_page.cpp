@@ -129,7 +129,7 @@ void layer_interface::update_multiple_selection_properties_w() {
       add_2d_copy(*cell, static_cast<const oglui::slider_2d*>(templ(size_offset, oglui::type_slider_2d)),
                   oglui::vector2d(100.0 * clip->get_default_value(2), 100.0 * clip->get_default_value(3)));
     };
-    const std::int64_t start = clip->start.to_frames(), length = clip->get_shown_duration(seq->duration).to_frames();
+    const std::int64_t start = clip->start.to_frames(), length = seq->get_clip_span(*clip).length().to_frames();
     switch (n) {
       case auto_cross_mix_offset: add_slider_copy(*cell, slider_of(n), clip->state.cd); break;
       case auto_fade_in_offset: add_slider_copy(*cell, slider_of(n), clip->state.fi); break;

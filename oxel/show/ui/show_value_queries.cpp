@@ -76,8 +76,8 @@ bool layer_interface::get_shared_property_value(oglui::event& e) {
   if (item.containers.empty()) return true;
   layer_container& clip = *item.containers.front();
   const container_state& s = clip.state;
-  // As the Clip Editor shows it: a clip that runs on, to the sequence's end.
-  const timing::time length = item.seq != nullptr ? clip.get_shown_duration(item.seq->duration) : clip.duration;
+  // As the Clip Editor shows it: a clip that runs on, as far as it runs.
+  const timing::time length = item.seq != nullptr ? item.seq->get_clip_span(clip).length() : clip.duration;
   switch (n) {
     case 46: get_container_field_value(e, s.cd); break;
     case 152: get_container_field_value(e, s.fi); break;

@@ -32,6 +32,7 @@ class table_widget;
 class tab_widget;
 class combo;
 class list;
+class layer_clip_item;
 }  // namespace oxel::oglui
 
 namespace oxel::show {
@@ -63,6 +64,15 @@ constexpr int keyframe_panel = 1271;
 }  // namespace info_panel_item
 class layer;
 class layer_container;
+struct clip_span;
+
+// A clip's block on a Timeline row takes its times from the clip's span
+// (frames: its start, its own end, or its start for a clip that runs on,
+// and the cut), so that it ends where playback stops playing the clip.
+void place_clip_block(oglui::layer_clip_item& block, const clip_span& span);
+// The block's tooltip: the clip's name, In, Out and length as the Clip
+// Editor gives them.
+std::string clip_block_tooltip(const layer_container& clip, const clip_span& span);
 
 // The audio wave under the timeline, read through its own player.
 struct wave_viewer {

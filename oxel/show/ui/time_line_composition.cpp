@@ -12,6 +12,7 @@
 #include "oxel/gl/ui/oglui/timeline_widgets.h"
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/show/clip_kind.h"
+#include "oxel/show/layer.h"
 #include "oxel/show/sequence.h"
 #include "oxel/show/sequence_interface.h"
 #include "oxel/show/show_data.h"
@@ -147,18 +148,15 @@ void time_line::update_composition_timeline() {
       block->set_label(clip.get_name());
       block->set_string_id(std::to_string(clip.id));
       block->set_enabled(!row->lock);
-      block->in_time = clip.start.to_frames();
-      block->out_time = (clip.start + clip.duration).to_frames();
       // The last clip may reach to the linked sequence's end.
-      block->next_in_time = i + 1 < row->containers.size() ? row->containers[i + 1]->start.to_frames() : duration;
+      const clip_span span = row->get_clip_span(i, linked->duration);
+      place_clip_block(*block, span);
       const clip_color& colour = clip.state.cc_v2;
       const double factor = clip.state.mm == clip_kind_master ? 1.5 : 0.4;
       block->set_colors(oglui::color4(colour.r * factor, colour.g * factor, colour.b * factor, 1.0),
                         oglui::color4(colour.r, colour.g, colour.b, colour.a));
       if (clip.state.mm == clip_kind_master) block->set_style(oglui::layer_clip_item::master_style);
-      block->set_tooltip(clip.get_name() + "\nin        : " + clip.start.to_string() +
-                         "\nout      : " + (clip.start + clip.duration).to_string() +
-                         "\nlength : " + clip.duration.to_string());
+      block->set_tooltip(clip_block_tooltip(clip, span));
       line->add_item(block);
     }
     line->set_duration(duration);

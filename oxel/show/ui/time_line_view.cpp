@@ -119,19 +119,10 @@ std::int64_t fade_frames(double seconds) {
   return static_cast<std::int64_t>(seconds * rate);
 }
 
-// The name and the in, out and length time codes.
-// A clip that runs on is told as long as its block: to the sequence's end.
-std::string clip_block_tooltip(const layer_container& clip, const timing::time& sequence_length) {
-  const timing::time length = clip.get_shown_duration(sequence_length);
-  return clip.get_name() + "\n" + "in        : " + clip.start.to_string() + "\n" +
-         "out      : " + (clip.start + length).to_string() + "\n" + "length : " + length.to_string();
-}
-
-void describe_clip_block(oglui::layer_clip_item& block, const layer_container& clip,
-                         const timing::time& sequence_length) {
+void describe_clip_block(oglui::layer_clip_item& block, const layer_container& clip, const clip_span& span) {
   block.fade_in = fade_frames(clip.state.fi);
   block.fade_out = fade_frames(clip.state.fo);
-  block.set_tooltip(clip_block_tooltip(clip, sequence_length));
+  block.set_tooltip(clip_block_tooltip(clip, span));
   block.keyframe_marks.clear();
   // A keyframe on the clip's first frame is where the block starts anyway.
   for (const auto& [parameter, keyframes] : clip.keyframe_lists)
@@ -153,6 +144,17 @@ oglui::layer_clip_item* first_clip_item(oglui::layer_widget& row) {
 }
 
 }  // namespace
+
+std::string clip_block_tooltip(const layer_container& clip, const clip_span& span) {
+  return clip.get_name() + "\n" + "in        : " + span.start.to_string() + "\n" + "out      : " + span.out.to_string() +
+         "\n" + "length : " + span.length().to_string();
+}
+
+void place_clip_block(oglui::layer_clip_item& block, const clip_span& span) {
+  block.in_time = span.start.to_frames();
+  block.out_time = span.runs_on ? block.in_time : span.out.to_frames();
+  block.next_in_time = span.cut.to_frames();
+}
 
 void time_line::set_view_range(double min, double max) {
   apply_range(time_pos_min, time_pos_max, min, max, "time_pos_max_ > time_pos_min_");
@@ -652,15 +654,13 @@ void time_line::rebuild_rows() {
         auto* block = new oglui::layer_clip_item(clip.name, ui_id_base + clip_offset + clip.id, clip.selected);
         block->set_string_id(std::to_string(clip.id));
         block->set_label(clip.get_name());
-        describe_clip_block(*block, clip, s->duration);
+        const clip_span span = row_layer->get_clip_span(i, s->duration);
+        describe_clip_block(*block, clip, span);
         if (row_layer->lock)
           block->set_enabled(false);
         else
           block->set_contextual_menu(clip_menu);
-        block->next_in_time =
-            i + 1 < row_layer->containers.size() ? row_layer->containers[i + 1]->start.to_frames() : duration_frames;
-        block->in_time = clip.start.to_frames();
-        block->out_time = clip.duration.to_frames() > 0 ? (clip.start + clip.duration).to_frames() : block->in_time;
+        place_clip_block(*block, span);
         row->add_item(block);
       }
     }
@@ -718,11 +718,11 @@ void time_line::update_clip_items_of(int sequence_id, const std::vector<int>& co
       const auto clip = s->find_container(id);
       if (!clip) continue;
       block->set_label(clip->get_name());
-      block->in_time = clip->start.to_frames();
-      block->out_time = clip->duration.to_frames() > 0 ? (clip->start + clip->duration).to_frames() : block->in_time;
+      const clip_span span = s->get_clip_span(*clip);
+      place_clip_block(*block, span);
       block->fade_in = fade_frames(clip->state.fi);
       block->fade_out = fade_frames(clip->state.fo);
-      block->set_tooltip(clip_block_tooltip(*clip, s->duration));
+      block->set_tooltip(clip_block_tooltip(*clip, span));
       block->update_placement();
     }
 }

@@ -629,6 +629,89 @@ TEST_F(clip_editor_window, in_out_and_dur_agree_with_the_block_of_every_clip_the
   }
 }
 
+// A clip at frame 60 of the 300-frame sequence, alone on its row or
+// followed by a clip of 30 frames: its block on the Timeline ends where
+// playback stops playing it, and the Clip Editor's In, Out and Dur show the
+// span; a clip without a length of its own (0, or under one frame) shows it
+// up to where it runs, one with a length shows that length.
+TEST_F(clip_editor_window, the_block_the_clip_editor_and_playback_take_one_span_for_a_clip) {
+  time_line& line = show->get_time_line();
+  ASSERT_NE(line.timeline_widget, nullptr);
+  layer* row = root->layers[1];
+  timing::time half_frame;
+  half_frame.from_milliseconds(clip_frames(1).get_usec() * 0.5e-3);
+  // At its end a clip hands over to the next one, to nothing, or, last on
+  // its row and running on, plays on to the show's end.
+  enum class played { next, nothing, clip };
+  const struct {
+    const char* name;
+    timing::time duration;
+    std::int64_t next_at;  // -1: the clip is last on its row
+    std::int64_t end;      // where the block ends and playback stops
+    std::int64_t out;      // the Clip Editor's Out
+    played after_end;      // what plays at `end`
+  } cases[] = {
+      {"no length, a clip after it", timing::time(), 200, 200, 200, played::next},
+      {"no length, last on its row", timing::time(), -1, 300, 300, played::clip},
+      {"under a frame, a clip after it", half_frame, 200, 200, 200, played::next},
+      {"under a frame, last on its row", half_frame, -1, 300, 300, played::clip},
+      {"a length of its own", clip_frames(30), 200, 90, 90, played::nothing},
+      {"a length the next clip cuts short", clip_frames(200), 150, 150, 260, played::next},
+      {"no length, a clip at its start", timing::time(), 60, 60, 60, played::next},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    seq->clear_container_selection();
+    auto clip = row->create_container(row->id, clip_frames(60), clip_kind_fx_stack);
+    clip->duration = c.duration;
+    std::shared_ptr<layer_container> next;
+    if (c.next_at >= 0) {
+      next = row->create_container(row->id, clip_frames(c.next_at), clip_kind_fx_stack);
+      next->duration = clip_frames(30);
+    }
+    clip->selected = true;
+    line.update_clip_items();
+    refresh();
+
+    const oglui::layer_clip_item* block = nullptr;
+    const oglui::layer_widget* block_row = nullptr;
+    for (const oglui::layer_widget* r : line.timeline_widget->get_rows())
+      for (const oglui::item* it : r->get_items())
+        if (const auto* b = dynamic_cast<const oglui::layer_clip_item*>(it);
+            b != nullptr && b->get_string_id() == std::to_string(clip->id)) {
+          block = b;
+          block_row = r;
+        }
+    ASSERT_NE(block, nullptr) << "the clip has a block on the Timeline";
+    ASSERT_GT(block_row->get_width(), 0);
+    // The frame at the block's drawn right edge, within a pixel's worth.
+    const double frames_per_pixel = 300.0 / block_row->get_width();
+    EXPECT_NEAR((block->get_position().x() + block->get_width()) * frames_per_pixel, static_cast<double>(c.end),
+                frames_per_pixel + 1e-9)
+        << "the block's end";
+
+    const auto shown = [&](int offset) {
+      const auto* slider = find<oglui::slider_ltc>(offset, oglui::type_slider_ltc);
+      return slider != nullptr ? slider->get_value() : -1.0;
+    };
+    EXPECT_EQ(shown(142), 60.0) << "In";
+    EXPECT_EQ(shown(145), static_cast<double>(c.out)) << "Out";
+    EXPECT_EQ(shown(143), static_cast<double>(c.out - 60)) << "Dur";
+
+    // Playback: the clip in its last frame before the end, then what follows it.
+    const auto playing_at = [&](std::int64_t frame) {
+      row->update_current_container(clip_frames(frame), true);
+      return row->current_container_id;
+    };
+    if (c.end > 60) EXPECT_EQ(playing_at(c.end - 1), clip->id) << "the clip plays up to its end";
+    const int after = c.after_end == played::next ? next->id : c.after_end == played::clip ? clip->id : -1;
+    EXPECT_EQ(playing_at(c.end), after) << "at its end";
+
+    row->remove_container(clip->id);
+    if (next) row->remove_container(next->id);
+  }
+}
+
 TEST_F(clip_editor_window, a_refresh_report_and_a_rebuilt_window_show_the_clip_still_selected) {
   select_clip(1, clip_kind_media);
   type::show_update_event report;

@@ -99,6 +99,14 @@ std::vector<std::int64_t> lengths_of(const clips& c) {
   return v;
 }
 
+// Puts a clip of 30 frames at `frame` after the first clip on its row, not selected.
+std::function<void(const clips&, show_data&)> next_clip_at(std::int64_t frame) {
+  return [frame](const clips& c, show_data& data) {
+    layer& row = layer_of(data, c[0]);
+    row.create_container(row.id, frames(frame), c[0]->state.mm)->duration = frames(30);
+  };
+}
+
 MATCHER_P(near_all, expected, "") {
   if (arg.size() != expected.size()) return false;
   for (std::size_t i = 0; i < arg.size(); ++i)
@@ -260,6 +268,20 @@ const edit_case edit_cases[] = {
        EXPECT_EQ(starts_of(c), (std::vector<std::int64_t>{60, 0}));
        EXPECT_EQ(lengths_of(c), (std::vector<std::int64_t>{220, 10}));
      }},
+    // Followed on its row by a clip at 200, a clip of length 0 runs up to
+    // that clip's start: its times are edited as shown, 60 to 200.
+    {"an_open_clip_given_the_out_and_length_it_shows_before_the_next_clip_still_runs_on", {{60, 0}},
+     next_clip_at(200), {{145, oglui::type_slider_ltc, true, 200.0}, {143, oglui::type_slider_ltc, true, 140.0}}, 2,
+     [](const clips& c, show_data&) { EXPECT_EQ(lengths_of(c), (std::vector<std::int64_t>{0})); }},
+    {"a_locked_out_point_moves_an_open_clip_keeping_the_length_it_shows_before_the_next_clip", {{60, 0}},
+     next_clip_at(200), {lock, {145, oglui::type_slider_ltc, true, 180.0}}, 1,
+     [](const clips& c, show_data&) {
+       EXPECT_EQ(starts_of(c), (std::vector<std::int64_t>{40}));
+       EXPECT_EQ(lengths_of(c), (std::vector<std::int64_t>{140}));
+     }},
+    {"relative_duration_lengthens_an_open_clip_from_where_the_next_clip_cuts_it", {{60, 0}, {0, 30}},
+     next_clip_at(200), {relative, {143, oglui::type_slider_ltc, true, 150.0}}, 1,
+     [](const clips& c, show_data&) { EXPECT_EQ(lengths_of(c), (std::vector<std::int64_t>{150, 40})); }},
     {"pixel_position_with_the_centre_anchor", {{0, 30}}, nullptr, {pixels, point(148, true, 960, 540)}, 1,
      [](const clips& c, show_data&) {
        EXPECT_THAT(values_of(c, 0), near_all(std::vector<double>{0.5}));

@@ -83,13 +83,17 @@ TEST_F(layer_activity_test, clip_mappings_follow_the_play_head_layer_by_layer_an
   layer* row = root->add_layer(false);
   const auto first = clip_on(row, 1.0, 2.0);
   const auto second = clip_on(row, 3.0, 1.0);
+  // Under a frame long: no length of its own, so it runs on as it plays.
+  const auto third = clip_on(row, 5.0, 0.01);
   const int first_mapping = add_mapping(first->id);
   const int second_mapping = add_mapping(second->id);
+  const int third_mapping = add_mapping(third->id);
   const struct {
     double t;
-    bool first_on, second_on;
-  } frames[] = {{0.5, false, false}, {1.0, true, false}, {2.5, true, false}, {3.0, false, true},
-                {3.5, false, true},  {4.0, false, false}, {1.5, true, false}};
+    bool first_on, second_on, third_on;
+  } frames[] = {{0.5, false, false, false}, {1.0, true, false, false},  {2.5, true, false, false},
+                {3.0, false, true, false},  {3.5, false, true, false},  {4.0, false, false, false},
+                {5.5, false, false, true},  {1.5, true, false, false}};
   // One application step: the layers' update, then the post-update step's
   // clearing of the manager's change flag.
   const auto step = [this](double t) {
@@ -100,6 +104,7 @@ TEST_F(layer_activity_test, clip_mappings_follow_the_play_head_layer_by_layer_an
     step(f.t);
     EXPECT_EQ(on(first_mapping), f.first_on) << f.t;
     EXPECT_EQ(on(second_mapping), f.second_on) << f.t;
+    EXPECT_EQ(on(third_mapping), f.third_on) << f.t;
   }
   EXPECT_EQ(seq->container_map.at(row->id), first->id);
   // Without a change, a clip that stays is not announced again.
