@@ -133,7 +133,7 @@ void contextual_menu::open_sub_menu(sub_menu_button& button) {
   const vector2i absolute = get_absolute_position();
   const vector2i place = button.get_absolute_position();
   const menu_rectangle entry{place.x() - m, place.y() - m, place.x() + button.get_width() + m,
-                             place.y() + button.get_height() - m};
+                             place.y() + button.get_height() + m};
   const auto* parent_menu = dynamic_cast<const contextual_menu*>(parent_);
   const bool chain_left = parent_menu && parent_menu->open_left_;
   const menu_rectangle room = menu_room(ui(), sub_menu.is_zoomable());

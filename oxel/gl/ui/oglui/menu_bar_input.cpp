@@ -34,7 +34,7 @@ void menu_bar::open_menu(menu_bar_button& button, bool from_press) {
   contextual_menu& menu = *menus_[static_cast<std::size_t>(index)];
   button.set_value(true);
   if (from_press) menu.set_zoomable(zoomable_, true);
-  // Below the button, or above it, or wherever on the screen it fits.
+  // Below the button, else above it, else on the side with more room, scrolling there.
   const vector2i at = get_absolute_position() + button.get_position();
   const menu_rectangle anchor{at.x() - margin_, at.y() - margin_, at.x() + button.get_width() + margin_,
                               at.y() + button.get_height() + margin_};
