@@ -1,4 +1,5 @@
 // The toolbar and the status bar of the media manager window.
+#include <algorithm>
 #include <cstdio>
 
 #include "oxel/gl/ui/oglui/button.h"
@@ -170,7 +171,7 @@ oglui::widget* media_view_status_bar::build(int base_id) {
       root_->add_item(lines_[i - 1]);
     }
     fields_[i] = new oglui::label("", oglui::invalid_id);
-    fields_[i]->set_size(280, 24);
+    fields_[i]->set_size(field_width, field_height);
     fields_[i]->set_alignment(1, 0);
     root_->add_item(fields_[i]);
   }
@@ -181,7 +182,35 @@ oglui::widget* media_view_status_bar::build(int base_id) {
   errors_->set_colors({0.4, 0.0, 0.0, 1.0}, {0.4, 0.0, 0.0, 1.0});
   errors_->set_size(140, 24);
   root_->add_item(errors_);
+  fit_fields();
   return root_;
+}
+
+void media_view_status_bar::set_size(int width, int height) {
+  media_sub_view::set_size(width, height);
+  fit_fields();
+}
+
+void media_view_status_bar::fit_fields() {
+  if (root_ == nullptr) return;
+  int fixed = 2 * root_->get_margin();
+  int shown = 0;
+  int shown_fields = 0;
+  for (const oglui::item* it : root_->get_items()) {
+    if (it == nullptr || !it->is_visible()) continue;
+    ++shown;
+    if (std::find(fields_.begin(), fields_.end(), it) != fields_.end())
+      ++shown_fields;
+    else
+      fixed += it->get_width();
+  }
+  fixed += std::max(shown - 1, 0) * root_->get_spacing();
+  // A bar not sized yet keeps the opening widths.
+  const int width = root_->get_size()[0];
+  const int room = width - fixed;
+  const int each = width > 0 && shown_fields > 0 ? std::clamp(room / shown_fields, 0, field_width) : field_width;
+  for (oglui::label* field : fields_)
+    if (field != nullptr && field->get_size()[0] != each) field->set_size(each, field_height);
 }
 
 void media_view_status_bar::forget_widgets() {
@@ -261,6 +290,7 @@ void media_view_status_bar::update() {
   lines_[3]->set_visible(status.errors_shown);
   errors_->set_visible(status.errors_shown);
   if (status.errors_shown) errors_->set_label(status.errors_text);
+  fit_fields();
 }
 
 void media_view_status_bar::on_notification(const std::shared_ptr<notification_object>& payload) {

@@ -76,9 +76,16 @@ class media_view_status_bar : public media_sub_view {
 
   using media_sub_view::media_sub_view;
 
+  // Each text field opens this wide; the shown fields give way when the bar is narrower.
+  static constexpr int field_width = 280;
+  static constexpr int field_height = 24;
+
   oglui::widget* build(int base_id) override;
   void forget_widgets() override;
-  // While displayed: the texts of make_status.
+  // The bar's width; the shown fields share what the separators and the
+  // errors button leave of it, each at most `field_width`.
+  void set_size(int width, int height) override;
+  // While displayed: the texts of make_status, the fields fitted to the bar.
   void update() override;
   // Posted, progress and finished tasks raise the dirty flag, and so does
   // the end of a media synchronisation.
@@ -90,6 +97,9 @@ class media_view_status_bar : public media_sub_view {
   media_status make_status() const;
 
  private:
+  // Sizes the shown fields to the bar's width.
+  void fit_fields();
+
   std::array<oglui::label*, 4> fields_{};
   std::array<oglui::line*, 4> lines_{};
   oglui::button* errors_ = nullptr;

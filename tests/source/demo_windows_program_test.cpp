@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -55,6 +56,12 @@ constexpr int fx_graph_id = 70763200, graph_view_id = 71010001, minimap_id = 710
 // The Timeline's "Screen" row (the show's base 20000000).
 constexpr int screen_row_id = 20002001;
 
+// The Timeline window, its editor (the panel with the File, Edit and View
+// menus) and its File menu's last entry.
+constexpr int timeline_id = 20000050, timeline_editor_id = 20001000;
+constexpr int menu_type = 26, menu_entry_type = 28, clip_type = 42;
+constexpr const char* last_file_entry = "Add Shadow Session";
+
 // The 3D Scene window (base 120000000) and its items.
 constexpr int scene_id = 120000001, scene_list_id = 120000003, task_bar_id = 120001110;
 constexpr int projector_view_id = 120001115, view_area_id = 120000054, device_list_id = 120001113;
@@ -82,7 +89,7 @@ std::vector<std::string> cut_texts(const item_tree& tree, int root) {
 
 // The File Manager (the show's base 20000000 + 3000), its Preview panel's
 // empty page and its task list (the media manager's base 71100000 + 39).
-constexpr int file_manager_id = 20003000, task_table_id = 71100039;
+constexpr int file_manager_id = 20003000, task_table_id = 71100039, detail_table_id = 71100023;
 constexpr const char* no_preview_text = "No Preview Available";
 constexpr std::array<const char*, 3> task_columns{"#", "Media Name", "Status"};
 
@@ -134,6 +141,34 @@ std::vector<std::string> file_manager_faults(const item_tree& tree, const rectan
   return faults;
 }
 
+// The horizontal scroll bar along the bottom of `box` (10 pixels high, its
+// knob at its left end while the box shows its content from the start):
+// empty when, past the knob, the bar shows nothing brighter than its track;
+// else where it does. The track is read at the bar's middle, clear of text
+// written at its left end.
+std::string text_on_scroll_bar(const std::vector<std::uint8_t>& rgb, int width, const rectangle& box) {
+  constexpr int bar_height = 10, knob_margin = 4, looked_at = 80, brighter = 16;
+  const auto shade = [&](int x, int y) {
+    const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+    return std::max({static_cast<int>(rgb[at]), static_cast<int>(rgb[at + 1]), static_cast<int>(rgb[at + 2])});
+  };
+  const int top = box.bottom() - bar_height;
+  if (top < 0 || box.right() > width || rgb.size() < static_cast<std::size_t>(box.bottom()) * width * 3)
+    return "the bar lies off the picture";
+  const int track = shade(box.x + box.width / 2, top + bar_height / 2);
+  // The knob: the first run of columns brighter than the track at the bar's middle row.
+  int x = box.x;
+  while (x < box.right() && shade(x, top + bar_height / 2) <= track + brighter) ++x;
+  while (x < box.right() && shade(x, top + bar_height / 2) > track + brighter) ++x;
+  x += knob_margin;
+  for (int column = x; column < std::min(x + looked_at, box.right()); ++column)
+    for (int y = top; y < box.bottom(); ++y)
+      if (shade(column, y) > track + brighter)
+        return "(" + std::to_string(column) + ", " + std::to_string(y) + ") is " + std::to_string(shade(column, y)) +
+               " on a track of " + std::to_string(track);
+  return "";
+}
+
 }  // namespace demo_windows_support
 
 using namespace demo_windows_support;
@@ -149,7 +184,8 @@ class demo_windows_program : public oxel::test::demo_item_tree_fixture {
   // that size, opens the File Manager with Alt+F (again, within a bound,
   // when a busy program missed it), waits (bounded) until its content shows
   // whole, checks that and hands the tree to `more`; then closes the program.
-  void check_file_manager_on(int width, int height, const std::function<void(const item_tree&)>& more) {
+  void check_file_manager_on(int width, int height,
+                             const std::function<void(const item_tree&, const std::vector<std::uint8_t>&)>& more) {
     ASSERT_TRUE(oxel::test::make_demo_project(project(), folder_.file("make_demo.txt"), environment_));
     own_display display(folder_.path(), width, height);
     ASSERT_FALSE(display.name().empty()) << "no virtual X server of " << width << " x " << height;
@@ -168,11 +204,12 @@ class demo_windows_program : public oxel::test::demo_item_tree_fixture {
     ASSERT_NE(tree.find(file_manager_id), nullptr) << "Alt+F opened no File Manager";
     const rectangle screen{0, 0, width, height};
     tree = wait_for_tree([&](const item_tree& t) { return file_manager_faults(t, screen).empty(); });
+    const std::vector<std::uint8_t> picture = x.capture(0, 0, width, height);
     if (const char* folder = std::getenv("VARELO_TEST_SHOTS"))
-      x.write_ppm(std::string(folder) + "/windows_file_manager_" + std::to_string(width) + ".ppm",
-                  x.capture(0, 0, width, height), width, height);
+      x.write_ppm(std::string(folder) + "/windows_file_manager_" + std::to_string(width) + ".ppm", picture, width,
+                  height);
     for (const std::string& fault : file_manager_faults(tree, screen)) ADD_FAILURE() << fault;
-    more(tree);
+    more(tree, picture);
     x.request_close(window);
     const auto result = process_->finish(60000);
     EXPECT_FALSE(result.timed_out) << result.output;
@@ -417,10 +454,18 @@ TEST_F(demo_windows_program, the_primitive_preset_and_the_calibration_toggles_fi
 // ("#", "Media Name", "Status") lies inside the table and the window, and
 // the window holds its whole content without scrolling.
 TEST_F(demo_windows_program, the_file_manager_shows_its_preview_text_and_task_columns_whole_at_1280_by_720) {
-  check_file_manager_on(1280, 720, [](const item_tree& tree) {
+  check_file_manager_on(1280, 720, [](const item_tree& tree, const std::vector<std::uint8_t>& picture) {
     const shown_item* window = tree.find(file_manager_id);
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(window->scrolls) << describe(*window) << " scrolls its content";
+    // The media list is wider than its room: the box that holds it scrolls
+    // it, and its horizontal scroll bar shows its knob on its track, no text.
+    const shown_item* table = tree.find(detail_table_id, {}, tree.index_of(window));
+    ASSERT_NE(table, nullptr) << "no media list is shown";
+    const shown_item* box = tree.parent_of(*table);
+    ASSERT_TRUE(box != nullptr && box->scrolls) << "the media list's box does not scroll it";
+    std::string text = text_on_scroll_bar(picture, 1280, box->area);
+    EXPECT_TRUE(text.empty()) << describe(*box) << "'s scroll bar shows text: " << text;
   });
 }
 
@@ -428,7 +473,7 @@ TEST_F(demo_windows_program, the_file_manager_shows_its_preview_text_and_task_co
 // File Manager keeps them: the Preview 520 pixels wide, the task list 506
 // with its "Media Name" column 300.
 TEST_F(demo_windows_program, the_file_manager_keeps_its_panels_opening_sizes_at_1920_by_1080) {
-  check_file_manager_on(1920, 1080, [](const item_tree& tree) {
+  check_file_manager_on(1920, 1080, [](const item_tree& tree, const std::vector<std::uint8_t>&) {
     const int at = tree.index_of(tree.find(file_manager_id));
     const shown_item* text = tree.find_label(no_preview_text, at);
     ASSERT_NE(text, nullptr);
@@ -442,4 +487,82 @@ TEST_F(demo_windows_program, the_file_manager_keeps_its_panels_opening_sizes_at_
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->area.width, 300) << describe(*name);
   });
+}
+
+// On a screen of 1280 x 720 the Timeline's File menu, taller than the room
+// below its bar, opens where every entry lies on the screen; a click on its
+// last entry, "Add Shadow Session", adds that clip to the Timeline.
+TEST_F(demo_windows_program, at_1280_by_720_the_timelines_file_menu_fits_the_screen_and_its_last_entry_works) {
+  constexpr int width = 1280, height = 720;
+  ASSERT_TRUE(oxel::test::make_demo_project(project(), folder_.file("make_demo.txt"), environment_));
+  own_display display(folder_.path(), width, height);
+  ASSERT_FALSE(display.name().empty()) << "no virtual X server of " << width << " x " << height;
+  const oxel::test::scoped_environment display_name("DISPLAY", display.name());
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << x.open_error();
+  environment_.push_back("DISPLAY=" + display.name());
+  process_ = start({"-no_splash"});
+  const unsigned long window = oxel::test::focus_main_window(*process_, x);
+  ASSERT_NE(window, 0u) << process_->output();
+  const auto click_at = [&](int px, int py) {
+    x.send_pointer(window, px, py, left_button, 1);
+    x.send_pointer(window, px, py, left_button, 0);
+    x.send_pointer(window, px, py, left_button, 2);
+  };
+  const auto shot = [&](const std::string& name) {
+    if (const char* folder = std::getenv("VARELO_TEST_SHOTS"))
+      x.write_ppm(std::string(folder) + "/windows_" + name + "_1280.ppm", x.capture(0, 0, width, height), width, height);
+  };
+  item_tree tree = wait_for_tree([](const item_tree& t) { return !t.empty(); });
+  for (int attempt = 0; attempt < 3 && tree.find(timeline_id) == nullptr; ++attempt) {
+    x.send_chord(window, {"Alt_L"}, "t");
+    tree = wait_for_tree([](const item_tree& t) { return t.find(timeline_id) != nullptr; }, 40);
+  }
+  ASSERT_NE(tree.find(timeline_id), nullptr) << "Alt+T opened no Timeline";
+  // The open menu: a top-level menu holding the last entry.
+  const auto open_menu = [](const item_tree& t) -> const shown_item* {
+    for (const shown_item& it : t.items())
+      if (it.depth == 0 && it.type == menu_type && t.find_label(last_file_entry, t.index_of(&it)) != nullptr) return &it;
+    return nullptr;
+  };
+  // The menu bar is not listed with the editor's items: it lies across the
+  // top of the editor's client area, "File" its first title, at its left end.
+  for (int attempt = 0; attempt < 3 && open_menu(tree) == nullptr; ++attempt) {
+    const shown_item* editor = tree.find(timeline_editor_id);
+    ASSERT_NE(editor, nullptr) << "the Timeline shows no editor";
+    const rectangle client = editor->client;
+    click_at(client.x + 16, client.y + 8);
+    tree = wait_for_tree([&](const item_tree& t) { return open_menu(t) != nullptr; }, 40);
+  }
+  shot("timeline_file_menu");
+  const shown_item* menu = open_menu(tree);
+  ASSERT_NE(menu, nullptr) << "a click on the Timeline's \"File\" opened no menu";
+  const rectangle screen{0, 0, width, height};
+  EXPECT_TRUE(screen.holds(menu->area)) << describe(*menu) << " is not inside the screen";
+  const int menu_at = tree.index_of(menu);
+  int entries = 0;
+  for (std::size_t i = 0; i < tree.items().size(); ++i) {
+    const shown_item& it = tree.items()[i];
+    if (it.type != menu_entry_type || !tree.inside(static_cast<int>(i), menu_at)) continue;
+    ++entries;
+    EXPECT_TRUE(screen.holds(it.area)) << describe(it) << " lies off the screen";
+  }
+  EXPECT_GT(entries, 0) << "the File menu lists no entries";
+  const shown_item* last = tree.find_label(last_file_entry, menu_at);
+  ASSERT_NE(last, nullptr);
+  const auto added_clips = [](const item_tree& t) {
+    int count = 0;
+    for (const shown_item& it : t.items()) count += it.type == clip_type && it.label == "Shadow Session" ? 1 : 0;
+    return count;
+  };
+  ASSERT_EQ(added_clips(tree), 0) << "the demo holds a Shadow Session clip already";
+  click_at(last->area.centre_x(), last->area.centre_y());
+  tree = wait_for_tree([&](const item_tree& t) { return open_menu(t) == nullptr && added_clips(t) > 0; });
+  shot("timeline_after_last_entry");
+  EXPECT_EQ(open_menu(tree), nullptr) << "choosing the entry closes the menu";
+  EXPECT_EQ(added_clips(tree), 1) << "\"" << last_file_entry << "\" added no Shadow Session clip to the Timeline";
+  x.request_close(window);
+  const auto result = process_->finish(60000);
+  EXPECT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
 }

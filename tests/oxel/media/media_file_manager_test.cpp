@@ -328,6 +328,51 @@ TEST_F(file_manager, the_status_bar_counts_the_media_shown_and_the_imports) {
   set_transfer_rate_estimate(0);
 }
 
+// With every field and the errors button shown, the status bar's fields
+// keep their opening width where the bar has room for it and share the bar
+// when it is narrower, so that nothing passes its right edge.
+TEST_F(file_manager, the_status_bar_fields_share_a_bar_too_narrow_for_their_opening_width) {
+  log_manager& log = *singleton<log_manager>::get_instance();
+  log.add_message("status bar test error", ERROR, "global.media");
+  set_transfer_rate_estimate(0);
+  media_task_manager& tasks = system.get_task_manager();
+  tasks.post_task(std::make_shared<media_task_import>("/in/new.mov", 1, 1000, ""), false);
+  tasks.post_task(std::make_shared<media_task_convert>("clip.mov", converter(), ""), false);
+  tasks.post_task(std::make_shared<media_task_refresh_library>(std::vector<std::int32_t>{}), false);
+  media_view_status_bar& bar = view().status_bar;
+  const media_status status = bar.make_status();
+  for (std::size_t i = 0; i < status.shown.size(); ++i)
+    if (i > 0) ASSERT_TRUE(status.shown[i]) << "field " << i + 1 << " is not shown";
+  ASSERT_TRUE(status.errors_shown) << "no errors are counted";
+  oglui::widget& root = *bar.get_root();
+  struct width_case {
+    int width;
+    bool opening;  // the fields keep their opening width
+  };
+  for (const width_case c : {width_case{1920, true}, width_case{1300, true}, width_case{1000, false},
+                             width_case{640, false}, width_case{300, false}}) {
+    SCOPED_TRACE(testing::Message() << "bar " << c.width << " wide");
+    bar.set_size(c.width, 24);
+    bar.update();
+    ASSERT_EQ(root.get_size()[0], c.width);
+    int fields = 0;
+    for (const oglui::item* it : root.get_items()) {
+      if (!it->is_visible()) continue;
+      EXPECT_LE(it->get_position().x() + it->get_width(), c.width)
+          << "\"" << it->get_label() << "\" passes the bar's right edge";
+      if (it->get_type() != oglui::type_label) continue;
+      ++fields;
+      if (c.opening)
+        EXPECT_EQ(it->get_width(), media_view_status_bar::field_width);
+      else
+        EXPECT_LT(it->get_width(), media_view_status_bar::field_width);
+    }
+    EXPECT_EQ(fields, 4);
+    EXPECT_FALSE(root.is_horizontal_scroll_active()) << "the bar scrolls its fields";
+  }
+  log.clear_messages();
+}
+
 // The Name column cannot be hidden: its toggle is disabled; another column
 // toggled off hides it for the current playlist only.
 TEST_F(file_manager, the_name_column_stays_and_a_toggled_column_hides_for_its_playlist) {

@@ -4,6 +4,8 @@
 // sizes the body and the panels asked for back.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,8 @@
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/media/media_controller.h"
 #include "oxel/media/media_system.h"
+#include "oxel/media/media_task_kinds.h"
+#include "oxel/media/media_task_manager.h"
 #include "oxel/media/media_view.h"
 #include "oxel/singleton.h"
 #include "tests/oxel/media/media_panel_helpers.h"
@@ -113,6 +117,32 @@ TEST_F(media_view_layout, a_window_cut_to_a_small_screen_holds_its_panels_until_
 
   size_window(1800, 1000);
   expect_opening_sizes({1000, 880});
+}
+
+// With an import, a conversion and a library refresh queued the status bar
+// shows all its text fields: as the window is cut to a small screen and
+// given room again, every shown field and separator lies in the body.
+TEST_F(media_view_layout, the_status_bar_keeps_its_shown_fields_in_the_body_as_the_window_is_resized) {
+  media_task_manager& tasks = system.get_task_manager();
+  tasks.post_task(std::make_shared<media_task_import>("/in/new.mov", 1, 1000, ""), false);
+  tasks.post_task(std::make_shared<media_task_convert>("clip.mov", converter(), ""), false);
+  tasks.post_task(std::make_shared<media_task_refresh_library>(std::vector<std::int32_t>{}), false);
+  const oglui::widget& bar = *view().status_bar.get_root();
+  for (const vector2i size : {vector2i(1280, 690), vector2i(1800, 1000), vector2i(1000, 600)}) {
+    SCOPED_TRACE(testing::Message() << "window " << size.x() << " x " << size.y());
+    size_window(size.x(), size.y());
+    view().status_bar.dirty = true;
+    view().update(true);
+    int shown_fields = 0;
+    for (const oglui::item* it : bar.get_items()) {
+      if (!it->is_visible()) continue;
+      shown_fields += it->get_type() == oglui::type_label ? 1 : 0;
+      EXPECT_TRUE(area_of(body()).holds(area_of(*it)))
+          << "\"" << it->get_label() << "\" at " << describe(area_of(*it)) << " in the body at " << describe(area_of(body()));
+    }
+    EXPECT_EQ(shown_fields, 4) << "the queued tasks show their fields";
+    EXPECT_FALSE(bar.is_horizontal_scroll_active()) << "the status bar scrolls its fields";
+  }
 }
 
 // With the preview hidden the tasks overview alone takes the side column,

@@ -1,10 +1,11 @@
-// The combo's drop-down: building it, placing it below or above the box, and closing it.
+// The combo's drop-down: building it, placing it where it fits on the screen, and closing it.
 #include <algorithm>
 
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/combo_list.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/list_item.h"
+#include "oxel/gl/ui/oglui/menu_placement.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/popup_widget.h"
 #include "oxel/singleton.h"
@@ -51,13 +52,16 @@ void combo::open_dropdown() {
   dropdown->set_background(true, color4(1.0, 1.0, 1.0, 1.0));
   item::set_event_callback(dropdown, [this](const event& e) { on_dropdown_event(e); });
 
-  vector2i place = get_absolute_position();
-  const int below = place.y() + get_height();
-  if (below + dropdown->get_height() < ui->get_screen_height())
-    place.y() = below;
-  else
-    place.y() -= dropdown->get_height();
-  popup_->set_position(place.x(), place.y());
+  // Below the box, or above it, or on the side with more room, held to it and scrolling.
+  const vector2i at = get_absolute_position();
+  const menu_rectangle anchor{at.x(), at.y(), at.x() + get_width(), at.y() + get_height()};
+  const menu_rectangle room = menu_room(*ui, popup_->is_zoomable());
+  menu_place spot = place_drop_down(anchor, popup_->get_size(), room);
+  if (spot.height < popup_->get_height()) {
+    dropdown->set_max_size(dropdown->get_max_size().x(), std::max(spot.height, 1));
+    spot = place_drop_down(anchor, popup_->get_size(), room);
+  }
+  popup_->set_position(spot.position.x(), spot.position.y());
 
   ui->set_popup(popup_.get());
   if (ui->get_focus_item() != dropdown) ui->set_focus_item(dropdown);

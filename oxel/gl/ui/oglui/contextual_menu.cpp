@@ -1,6 +1,7 @@
 // A menu's entries and nested menus: adding, nesting, clearing, and the events that name its caller.
 #include "oxel/gl/ui/oglui/contextual_menu.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "oxel/assert.h"
@@ -14,6 +15,8 @@ namespace {
 // Separators are this tall, their line this faint.
 constexpr int separator_height = 6;
 constexpr double separator_alpha = 0.2;
+// The entry list's height without a room's hold: the items' default maximum.
+constexpr int item_max_extent = 2147483647;
 
 // The entry list: a plain box that draws its background and leaves the
 // pointer searches to the menu that holds it.
@@ -113,6 +116,7 @@ void contextual_menu::clear() {
   sub_menus_.clear();
   sub_menu_buttons_.clear();
   items_width_ = 0;
+  room_height_ = 0;
   items_w_ = nullptr;
   make_items_widget();
 }
@@ -121,6 +125,37 @@ void contextual_menu::set_caller(int id, const std::string& string_id) {
   caller_id_ = id;
   caller_string_id_ = string_id;
   for (contextual_menu* sub_menu : sub_menus_) sub_menu->set_caller(id, string_id);
+}
+
+void contextual_menu::fit_height(int height) {
+  if (!items_w_) return;
+  height = std::max(height, 0);
+  if (height == room_height_) {
+    if (height > 0) items_w_->set_vertical_scroll(0.0);
+    return;
+  }
+  if (room_height_ > 0) {
+    room_height_ = 0;
+    items_w_->set_max_size(items_w_->get_max_size().x(), item_max_extent);
+  }
+  if (height > 0) {
+    // What the menu has around its entry list stays; the list gives way.
+    const int frame = get_height() - items_w_->get_height();
+    room_height_ = height;
+    items_w_->set_max_size(items_w_->get_max_size().x(), std::max(height - frame, 1));
+    items_w_->set_vertical_scroll(0.0);
+  }
+  update_layout();
+}
+
+menu_place contextual_menu::fitted_place(const std::function<menu_place(const vector2i&)>& place) {
+  fit_height(0);
+  menu_place spot = place(get_size());
+  if (spot.height < get_height()) {
+    fit_height(spot.height);
+    spot = place(get_size());
+  }
+  return spot;
 }
 
 void contextual_menu::post_menu_event() {

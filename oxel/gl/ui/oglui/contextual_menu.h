@@ -1,10 +1,12 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "oxel/gl/ui/oglui/contextual_menu_entries.h"
+#include "oxel/gl/ui/oglui/menu_placement.h"
 #include "oxel/gl/ui/oglui/popup_widget.h"
 
 namespace oxel::oglui {
@@ -55,6 +57,16 @@ class contextual_menu : public popup_widget {
   // Remembers the item the menu is opened for, in every nested menu too.
   void set_caller(int id, const std::string& string_id);
 
+  // Holds the menu to at most `height`, the entries beyond scrolling (shown
+  // from the first); 0 lifts that hold. Hiding the menu lifts it too. The
+  // nested menus are not held by it: they do not scroll with the entries.
+  void fit_height(int height);
+  int get_fitted_height() const { return room_height_; }
+  // The place `place` gives for the menu's size, the menu held to the height
+  // it gets there; the place is asked again for the held size (a scrolling
+  // menu is wider by its scroll bar). The menu is not moved.
+  menu_place fitted_place(const std::function<menu_place(const vector2i&)>& place);
+
   int get_caller_id() const { return caller_id_; }
   const std::string& get_caller_string_id() const { return caller_string_id_; }
   widget* get_items_widget() const { return items_w_; }
@@ -71,6 +83,9 @@ class contextual_menu : public popup_widget {
   void close_sub_menu(sub_menu_button& button);
   // The entry list as the constructor makes it.
   void make_items_widget();
+  // Scrolls the entry list of the menu under a point of this one (a nested
+  // menu's when one is shown there) by a wheel turn; false when it cannot.
+  bool scroll_at(const vector2i& point, int action);
   // The entry under a point of the menu, nested menus included; null when none.
   item* entry_at(const vector2i& point);
 
@@ -81,6 +96,8 @@ class contextual_menu : public popup_widget {
   std::string caller_string_id_;
   int items_width_ = 0;
   bool open_left_ = false;
+  // The room's hold on the entry list's height (0: none).
+  int room_height_ = 0;
 };
 
 }  // namespace oxel::oglui

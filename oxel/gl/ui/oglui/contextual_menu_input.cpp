@@ -2,6 +2,7 @@
 #include "oxel/assert.h"
 #include "oxel/gl/ui/oglui/contextual_menu.h"
 #include "oxel/gl/ui/oglui/menu_bar.h"
+#include "oxel/gl/ui/oglui/menu_placement.h"
 #include "oxel/gl/ui/oglui/oglui_interface_internal.h"
 #include "oxel/singleton.h"
 #include "platform/window/virtual_keys.h"
@@ -41,7 +42,18 @@ bool contextual_menu::hit_test(const vector2i& point) {
   return false;
 }
 
+bool contextual_menu::scroll_at(const vector2i& point, int action) {
+  // The deepest menu under the point scrolls: a nested menu lies over its parent.
+  for (contextual_menu* sub_menu : sub_menus_) {
+    const vector2i local = point - sub_menu->get_position();
+    if (sub_menu->is_displayed() && sub_menu->hit_test(local)) return sub_menu->scroll_at(local, action);
+  }
+  return items_w_ && items_w_->scroll_by_wheel(action);
+}
+
 bool contextual_menu::on_mouse(mouse_state& mouse) {
+  const bool wheel = mouse.state == mouse_action::wheel_forward || mouse.state == mouse_action::wheel_backward;
+  if (wheel && scroll_at(mouse.pointer_local, mouse.state)) return true;
   if (popup_widget::on_mouse(mouse)) return true;
   if (!OXEL_ASSERT(items_w_ != 0)) return false;
   switch (mouse.state) {
@@ -116,20 +128,18 @@ void contextual_menu::open_sub_menu(sub_menu_button& button) {
   if (index < 0 || index >= static_cast<int>(sub_menus_.size())) return;
   button.set_value(true);
   contextual_menu& sub_menu = *sub_menus_[static_cast<std::size_t>(index)];
+  // Placed in surface points beside the entry, then given back in the menu's own.
   const int m = items_w_->get_margin();
-  const vector2i place = items_w_->get_position() + button.get_position();
-  const vector2i size = sub_menu.get_size();
-  sub_menu.set_position(place.x() + button.get_width() + m, place.y() - m);
-  open_left_ = false;
   const vector2i absolute = get_absolute_position();
+  const vector2i place = button.get_absolute_position();
+  const menu_rectangle entry{place.x() - m, place.y() - m, place.x() + button.get_width() + m,
+                             place.y() + button.get_height() + m};
   const auto* parent_menu = dynamic_cast<const contextual_menu*>(parent_);
   const bool chain_left = parent_menu && parent_menu->open_left_;
-  if (chain_left || absolute.x() + sub_menu.get_position().x() + size.x() > ui().get_screen_width()) {
-    sub_menu.set_position(place.x() - size.x() - m, place.y() - m);
-    open_left_ = true;
-  }
-  if (absolute.y() + sub_menu.get_position().y() + size.y() > ui().get_screen_height())
-    sub_menu.set_position(sub_menu.get_position().x(), ui().get_screen_height() - absolute.y() - size.y());
+  const menu_rectangle room = menu_room(ui(), sub_menu.is_zoomable());
+  const menu_place spot = sub_menu.fitted_place(
+      [&](const vector2i& size) { return place_beside(entry, size, room, chain_left, &open_left_); });
+  sub_menu.set_position(spot.position.x() - absolute.x(), spot.position.y() - absolute.y());
   sub_menu.show();
   sub_menu.post_menu_event();
 }
@@ -144,6 +154,7 @@ void contextual_menu::close_sub_menu(sub_menu_button& button) {
 void contextual_menu::set_visible(bool visible) {
   for (contextual_menu* sub_menu : sub_menus_) sub_menu->hide();
   for (sub_menu_button* button : sub_menu_buttons_) button->set_value(false);
+  if (!visible) fit_height(0);
   popup_widget::set_visible(visible);
 }
 

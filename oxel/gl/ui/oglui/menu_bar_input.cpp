@@ -1,5 +1,6 @@
 // Menu mode of a menu bar: opening, switching and closing its menus by pointer and keys.
 #include "oxel/gl/ui/oglui/menu_bar.h"
+#include "oxel/gl/ui/oglui/menu_placement.h"
 #include "oxel/gl/ui/oglui/oglui_interface_internal.h"
 #include "oxel/singleton.h"
 
@@ -32,12 +33,17 @@ void menu_bar::open_menu(menu_bar_button& button, bool from_press) {
   if (index < 0 || index >= static_cast<int>(menus_.size())) return;
   contextual_menu& menu = *menus_[static_cast<std::size_t>(index)];
   button.set_value(true);
-  const vector2i bar = get_absolute_position();
-  menu.set_position(bar.x() + button.get_position().x() - margin_,
-                    bar.y() + button.get_position().y() + button.get_height() + margin_);
+  if (from_press) menu.set_zoomable(zoomable_, true);
+  // Below the button, else above it, else on the side with more room, scrolling there.
+  const vector2i at = get_absolute_position() + button.get_position();
+  const menu_rectangle anchor{at.x() - margin_, at.y() - margin_, at.x() + button.get_width() + margin_,
+                              at.y() + button.get_height() + margin_};
+  const menu_rectangle room = menu_room(ui(), menu.is_zoomable());
+  const menu_place spot =
+      menu.fitted_place([&](const vector2i& size) { return place_drop_down(anchor, size, room); });
+  menu.set_position(spot.position.x(), spot.position.y());
   menu.show();
   menu.post_menu_event();
-  if (from_press) menu.set_zoomable(zoomable_, true);
   ui().set_popup(&menu);
 }
 

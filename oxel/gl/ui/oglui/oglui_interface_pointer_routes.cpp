@@ -5,6 +5,7 @@
 
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/contextual_menu.h"
+#include "oxel/gl/ui/oglui/menu_placement.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_interface_input_internal.h"
 
@@ -194,11 +195,15 @@ bool oglui_interface::menu_message() {
 }
 
 void oglui_interface::open_menu_at_pointer(container& menu) {
-  vector2i position = mouse_.pointer;
-  if (position.x() + menu.get_width() > surface_width_) position.x() = surface_width_ - menu.get_width();
-  if (position.y() + menu.get_height() > surface_height_) position.y() = surface_height_ - menu.get_height();
-  menu.set_position(position.x(), position.y());
-  if (auto* menu_of_items = dynamic_cast<contextual_menu*>(&menu)) menu_of_items->post_menu_event();
+  // At the pointer, moved left and up as far as it needs to end on the screen.
+  const bool zoomable = menu.is_zoomable();
+  const vector2i at = zoomable ? mouse_.pointer : unzoomed_pointer_;
+  const menu_rectangle room = menu_room(*this, zoomable);
+  const auto place = [&](const vector2i& size) { return place_at_point(at, size, room); };
+  auto* menu_of_items = dynamic_cast<contextual_menu*>(&menu);
+  const menu_place spot = menu_of_items ? menu_of_items->fitted_place(place) : place(menu.get_size());
+  menu.set_position(spot.position.x(), spot.position.y());
+  if (menu_of_items) menu_of_items->post_menu_event();
   set_popup(&menu);
   menu_tracking_ = true;
   menu_bar_ = nullptr;

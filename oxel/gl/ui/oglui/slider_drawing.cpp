@@ -153,7 +153,8 @@ void slider::draw(const vector2i& origin, float alpha) {
     }
     vertices_.draw_arrays(GL_TRIANGLE_STRIP, 8, 4);
   }
-  if (show_value_ && !edit_enable_) {
+  // A scroll bar's value is where its knob is: it is not written over the bar.
+  if (show_value_ && !edit_enable_ && style_ != scroll_bar_style) {
     color4& text_color = detail::interface_state::default_item_color(*ui);
     const color4 saved = text_color;
     if (!auto_text_color_) text_color = text_color_;

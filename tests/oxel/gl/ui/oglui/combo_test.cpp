@@ -235,6 +235,20 @@ TEST_F(combo_fixture, near_the_bottom_the_drop_down_opens_above_the_box) {
   EXPECT_EQ(d->get_absolute_position().y() + d->get_height(), c->get_absolute_position().y());
 }
 
+// A drop-down too long for the room below and above the box (its cap above
+// both) takes the larger side, held to the screen, and scrolls there.
+TEST_F(combo_fixture, a_drop_down_with_room_on_neither_side_takes_the_larger_and_scrolls) {
+  make_combo(100, 250, 60);
+  c->set_dropdown_max_height(2000);
+  button(centre(), press);
+  ASSERT_NE(c->get_dropdown(), nullptr);
+  const combo_list* d = c->get_dropdown();
+  const int box_bottom = c->get_absolute_position().y() + c->get_height();
+  EXPECT_EQ(d->get_absolute_position().y(), box_bottom) << "below, where the room is larger";
+  EXPECT_EQ(d->get_absolute_position().y() + d->get_height(), 600) << "held to the screen";
+  EXPECT_TRUE(d->is_vertical_scroll_active());
+}
+
 TEST_F(combo_fixture, a_long_drop_down_is_capped_and_scrolls) {
   make_combo(0, 0, 40);
   button(centre(), press);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "oxel/gl/ui/oglui/pan_zoom_slider.h"
 #include "oxel/gl/ui/oglui/slider.h"
 #include "oxel/gl/ui/oglui/slider_2d.h"
@@ -79,6 +81,38 @@ TEST_F(slider_drawing, a_bar_colour_paints_only_the_fill_of_flat_and_textured_sl
   slider copy(*flat);
   EXPECT_FALSE(copy.has_automatic_bar_color());
   EXPECT_EQ(copy.get_bar_color(), color4(1.0, 0.0, 0.0, 1.0));
+}
+
+// A window too small for its child shows both scroll bars: they draw their
+// track and knob, never their value as text ("0.00" over the knob).
+TEST_F(slider_drawing, a_windows_scroll_bars_draw_no_value_text) {
+  auto* w = new test_window("scrolled", 5, false);
+  ui().add_container(w);
+  w->set_auto_size(false);
+  w->set_position(0, 0);
+  w->set_size(150, 100);
+  w->set_fade_alpha(1.0f);
+  auto* child = new test_window("content", 6, false);
+  w->add_item(child);
+  child->set_auto_size(false);
+  child->set_size(600, 400);
+  ASSERT_TRUE(w->is_horizontal_scroll_active() && w->is_vertical_scroll_active());
+  for (slider* bar : {&w->get_horizontal_scroll_bar(), &w->get_vertical_scroll_bar()})
+    ASSERT_TRUE(bar->is_value_shown() && !bar->get_value_text().empty());
+  const auto picture = [&] {
+    frame();
+    std::vector<gl::test::rgba> out;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 150; ++x) out.push_back(pixel(x, y));
+    return out;
+  };
+  const std::vector<gl::test::rgba> drawn = picture();
+  w->get_horizontal_scroll_bar().set_show_value(false);
+  w->get_vertical_scroll_bar().set_show_value(false);
+  const std::vector<gl::test::rgba> without_text = picture();
+  int differing = 0;
+  for (std::size_t i = 0; i < drawn.size(); ++i) differing += drawn[i] != without_text[i] ? 1 : 0;
+  EXPECT_EQ(differing, 0) << "pixels the value text changed";
 }
 
 TEST_F(slider_drawing, a_textured_vertical_slider_fills_downwards) {
