@@ -141,6 +141,10 @@ void undo_manager::take_place_of(undoable_object* successor, const undoable_obje
   objects_.insert(std::find(objects_.begin(), objects_.end(), predecessor), successor);
 }
 
+void undo_manager::enable_every_object() {
+  for (undoable_object* object : objects_) object->set_undo_enabled(true);
+}
+
 undoable_object* undo_manager::get_object(const std::string& name) const {
   for (undoable_object* object : objects_)
     if (object->get_name() == name) return object;

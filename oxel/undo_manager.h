@@ -67,6 +67,9 @@ class undo_manager {
   // listed, saved and found by name where the one it replaces was. Nothing
   // when either is not registered.
   void take_place_of(undoable_object* successor, const undoable_object* predecessor);
+  // Turns recording on for every registered object, as each starts when made
+  // (a new project in place of one whose file turned some off).
+  void enable_every_object();
   // The first registered object of that name, or null.
   undoable_object* get_object(const std::string& name) const;
   // The names of the registered objects in registration order.

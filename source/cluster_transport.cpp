@@ -177,7 +177,7 @@ void cluster_transport::keep_clock(show::show_interface& show) {
   if (now_ms < hold_until_ms_) {
     // Until the master's reports show the command given here, or the hold ends.
     const double speed = report->clock.playing() ? report->clock.play_speed : 0.0;
-    if (speed != clock.get_play_speed() || report->clock.sequence_id != sequence_id ||
+    if (speed != clock.get_running_speed() || report->clock.sequence_id != sequence_id ||
         static_cast<int>(report->clock.frame_rate) != clock.get_frame_rate())
       return;
     hold_until_ms_ = 0;
@@ -203,7 +203,9 @@ void cluster_transport::adopt(show::show_interface& show, const show::time_engin
     changed = true;
   }
   double speed = report.clock.playing() ? report.clock.play_speed : 0.0;
-  if (speed != clock.get_play_speed()) {
+  // A clock never started moves at no speed, whatever speed it holds: a
+  // playing master starts it through the show's own command.
+  if (speed != clock.get_running_speed()) {
     // As the show's own play and pause commands set it: clock, timeline, layers.
     show::type::show_update_event set_speed;
     set_speed.kind = show::type::show_update_event::set_play_speed;

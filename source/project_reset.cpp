@@ -1,7 +1,5 @@
 // File > Reset Project: a new project in place of the open one, shown at
 // once by every window.
-#include <array>
-#include <cstdint>
 #include <memory>
 
 #include "header/varelo_model.h"
@@ -27,10 +25,10 @@ void varelo_model::reset_project() {
   auto fresh = std::make_unique<Varelo::data>();
   fresh->set_local_station(data_->get_local_varelo());
   fresh->lock_state = data_->lock_state;
-  // The 3D Scene window keeps the size the user gave it.
-  const std::array<std::int32_t, 2> editor_view_size = data_->get_scene_graph().sg_ui_.view_size;
   replace_data(std::move(fresh), false);
-  data_->get_scene_graph().sg_ui_.set_view_size(editor_view_size);
+  // The 3D Scene window made again, so that it and its view take the sizes
+  // a new project's take (the old project's file sized them).
+  data_->get_scene_graph().sg_ui_.build_window_anew();
   // The cluster's hosts: this station alone, as in the new project.
   if (communication_ != nullptr) {
     communication_->clear_hosts();
@@ -49,8 +47,13 @@ void varelo_model::reset_project() {
   if (show_ != nullptr) {
     show_->reset();
     show_->get_time_code_interface().keep_a_time_code_input();
+    // The FX Graph editor at the size a new project's stands at.
+    show_->get_fx_tree_interface().give_editor_its_first_size();
   }
+  // No undo history, and every object records its changes again, as each
+  // does in a new project (the old project's file may have turned some off).
   singleton<undo_manager>::get_instance()->clear();
+  singleton<undo_manager>::get_instance()->enable_every_object();
   singleton<mapping::mapping_manager>::get_instance()->reset();
   // The show at 0 and at rest, as a new project's, also when the old one
   // played: it runs once the user plays.

@@ -271,6 +271,10 @@ class sg_ui : public undoable_object, public notification_listener {
   // it again with the same ids. `drop_sources` are the ids of other
   // windows' items whose drags the window takes.
   void build_oglui(std::int32_t base_id, const std::vector<std::int32_t>& drop_sources);
+  // The built window made again from nothing, as the first build makes it:
+  // at the size a new window takes, where it stood and shown or hidden as
+  // it was. Nothing before the first build.
+  void build_window_anew();
   // The root (base + 1102) with everything docked in it.
   oglui::container* create_panels();
   oglui::container* create_task_mode_panel();

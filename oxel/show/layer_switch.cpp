@@ -203,7 +203,7 @@ bool layer::open_current_media() {
   }
   if (opened) {
     player->set_play_speed(0.0);
-    sync_media_player(data != nullptr ? data->master_clock.get_play_speed() : 0.0);
+    sync_media_player(data != nullptr ? data->master_clock.get_running_speed() : 0.0);
     update_audio_play_speed();
     if (clip->state.ad > 0.0) playlist_step_ms = timing::get_system_time_ms_64();
     if (free_run_seek_container_id == clip->id) player->seek(free_run_seek_frame, true);

@@ -126,7 +126,7 @@ void sequence_interface::render(const timing::time& t) {
   const timing::time cross_fade(cft * 1e6);
   const std::int64_t frame = t.to_frames();
   // A clock that was never started stands at 0 whatever its speed.
-  const double speed = data != nullptr && data->master_clock.is_running() ? data->master_clock.get_play_speed() : 0.0;
+  const double speed = data != nullptr ? data->master_clock.get_running_speed() : 0.0;
   // A jump of the show time keeps the previous picture playing in the
   // transition proxy while it fades out.
   if ((force_cross_fade || std::llabs(frame - last_render_frame) > 120) && cft > 0.0 && cfe) {

@@ -203,7 +203,7 @@ void sequence::render_composition_sub_sequences(const timing::time& cross_fade, 
 void sequence_interface::render_composition_clips(sequence& current, const timing::time& t) {
   const std::set<int> previous = playing_compositions;
   playing_compositions.clear();
-  const double master_speed = data != nullptr ? data->master_clock.get_play_speed() : 0.0;
+  const double master_speed = data != nullptr ? data->master_clock.get_running_speed() : 0.0;
   for (sub_sequence* part : current.sub_sequences)
     for (layer* row : part->layers) {
       const auto clip = row->get_current_container();

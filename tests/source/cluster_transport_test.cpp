@@ -384,4 +384,31 @@ TEST_F(cluster_follower, joins_on_the_listeners_reports_not_on_one_read_before_i
   EXPECT_NEAR(own.get_current_time().get_usec(), 50e6, 0.5e6);
 }
 
+// A follower whose show never started (a new or reset project at rest) or
+// was paused: a playing master's report plays it through the show's own
+// command, so its Timeline shows it playing with the clock.
+TEST_F(cluster_follower, a_playing_master_plays_a_follower_at_rest_on_its_timeline_too) {
+  oxel::show::time_engine& own = show_.get_show_data().master_clock;
+  const int sequence_id = show_.get_show_data().sequence_iface.current_sequence_id;
+  const std::uint32_t id = cluster_transport::cluster_id_of({"beta", "here"});
+  model_->get_cluster_transport()->update(&show_);
+  ASSERT_TRUE(oxel::test::wait_until([&] { return linked(); }, 10000)) << "the cluster's link";
+  model_->get_cluster_transport()->update(&show_);
+  ASSERT_TRUE(own.is_sync_listener_running());
+  std::uint32_t sequence = 0;
+  for (const bool never_started : {true, false}) {
+    SCOPED_TRACE(never_started ? "never started" : "paused");
+    if (never_started) show_.stop_at_start();
+    else show_.get_show_data().master_clock.pause();
+    if (!never_started) show_.get_time_line().set_play_speed(0.0);
+    ASSERT_FALSE(own.is_running());
+    ASSERT_TRUE(own.accept_clock_datagram(master_clock_at(id, ++sequence, 30000000, sequence_id).encode(),
+                                          oxel::timing::get_precise_time_us()));
+    model_->get_cluster_transport()->update(&show_);
+    EXPECT_TRUE(own.is_running());
+    EXPECT_EQ(own.get_running_speed(), 1.0);
+    EXPECT_EQ(show_.get_time_line().play_speed, 1.0) << "the Timeline plays with the clock";
+  }
+}
+
 }  // namespace

@@ -280,18 +280,23 @@ auto size_of_shown(int id) {
   };
 }
 
-bool near(double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(b)); }
-
 // The items of the 3D Scene window and of the FX Graph window that give the
 // saved sizes: the 3D view's window, the view drawn inside it, the graph's.
 constexpr int scene_view_window_id = 120001102;
 constexpr int graph_view_window_id = 71010000;
 
+// The saved window sizes, each the size of the window shown.
+struct shown_size {
+  const char* field;
+  int item_id;
+};
+constexpr shown_size shown_sizes[] = {{"graph_interface/graph_size", graph_view_window_id},
+                                      {"sg_ui_data/view_size", scene_view_window_id}};
+
 // The fields a reset project's file holds other than a new project's. The
 // ids come from counters that go on across a reset (a reset does not rewind
 // them: an id of the old project is not handed out again), and the names
-// are made of them; the windows keep the sizes they have (the demo's
-// project gave them theirs); the cue was made at another moment.
+// are made of them; the cue was made at another moment.
 const std::vector<differing_field>& fields_differing_by_nature() {
   static const std::vector<differing_field> fields = {
       {"time_code_iter/id", "a time-code input's id, from the inputs' counter", own_id()},
@@ -317,23 +322,6 @@ const std::vector<differing_field>& fields_differing_by_nature() {
        names_one_of("automation_data/ad_id", "primitive")},
       {"sg/next_ad_id", "the scene's counter of automations", counter_of("automation_data/ad_id")},
       {"cue_list_iter/cue_creation_time", "the moment the cue was made", nullptr},
-      {"graph_interface/graph_size", "the FX Graph window's graph view, as large as it stands",
-       size_of_shown(graph_view_window_id)},
-      {"sg_ui_data/view_size", "the 3D Scene window's view, as large as it stands",
-       size_of_shown(scene_view_window_id)},
-      {"view_control/view_aspect_ratio", "the 3D view's proportions, those of the view drawn",
-       [](const saved_tree& file, int n, const item_tree& shown) -> std::string {
-         const shown_item* view = shown.find(scene_view_id);
-         if (view == nullptr || view->area.height <= 0) return "no 3D view is shown";
-         const double drawn = static_cast<double>(view->area.width) / view->area.height;
-         return near(std::stod(file.value(n)), drawn) ? "" : "the view drawn is " + std::to_string(drawn);
-       }},
-      {"view_control/ortho_height", "the 3D view's orthographic height, its width over its proportions",
-       [](const saved_tree& file, int n, const item_tree&) -> std::string {
-         const double made =
-             std::stod(file.sibling_value(n, "ortho_width")) / std::stod(file.sibling_value(n, "view_aspect_ratio"));
-         return near(std::stod(file.value(n)), made) ? "" : "not " + std::to_string(made);
-       }},
   };
   return fields;
 }
@@ -349,6 +337,22 @@ std::vector<std::string> undo_records(const std::string& text) {
     records.push_back(record);
   }
   return records;
+}
+
+// Every undoable object's flag in the file's undo list turned off; how many.
+int turn_undo_off(std::string& text) {
+  const std::string on = "<is_enabled>\n1\n</is_enabled>";
+  const std::string off = "<is_enabled>\n0\n</is_enabled>";
+  const std::string::size_type begin = text.find("<undo_manager>");
+  const std::string::size_type end = text.find("</undo_manager>");
+  int turned = 0;
+  if (begin == std::string::npos || end == std::string::npos) return turned;
+  for (std::string::size_type at = text.find(on, begin); at != std::string::npos && at < end;
+       at = text.find(on, at + off.size())) {
+    text.replace(at, on.size(), off);
+    ++turned;
+  }
+  return turned;
 }
 
 }  // namespace project_reset_support
@@ -568,15 +572,23 @@ class project_reset_program : public oxel::test::item_tree_program_fixture {
 // the demo. The outputs go dark and the 3D view draws no colour of the show.
 // Then a layer, a clip, a plane, a graph module and a cue are added and
 // saved: the file is the one a new project (an empty start) holding the
-// same additions saves, the show at rest at 0 (the demo's played) and the
-// calibration display's colours a new project's, but for the fields of
-// fields_differing_by_nature (ids from counters that go on across a reset,
-// names made of them, the windows' sizes, the cue's making), each of which
-// holds what it names in the same file, and for the order of the undo list.
+// same additions saves, the show at rest at 0 (the demo's played), the
+// calibration display's colours, the windows' and views' sizes and the undo
+// flags (the demo's file turned them off) a new project's, but for the
+// fields of fields_differing_by_nature (ids from counters that go on across
+// a reset, names made of them, the cue's making), each of which holds what
+// it names in the same file.
 TEST_F(project_reset_program, a_reset_shows_the_new_project_in_every_window_and_saves_as_a_new_project_does) {
   ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
   const std::vector<std::string> empty_start_environment = environment_;
   ASSERT_TRUE(oxel::test::make_demo_project(project(), folder_.file("make_demo.txt"), environment_));
+  // The demo's file turns every undoable object's recording off, as a user
+  // may: a new project records with each.
+  {
+    std::string demo = oxel::test::read_file(saved_file());
+    ASSERT_GT(turn_undo_off(demo), 0) << "the demo's file lists no undoable object";
+    std::ofstream(saved_file(), std::ios::binary) << demo;
+  }
   process_ = start({"-no_splash"});
   unsigned long window = oxel::test::focus_main_window(*process_, x_);
   ASSERT_NE(window, 0u) << process_->output();
@@ -741,7 +753,21 @@ TEST_F(project_reset_program, a_reset_shows_the_new_project_in_every_window_and_
         if (f.check) EXPECT_EQ(f.check(*file, n, *shown), "") << run << ": " << f.field << " '" << file->value(n)
                                                               << "' (" << f.why << ")";
     }
-  // The undo list holds the same undoable objects, each as enabled, in the
-  // same order: the reset's new scene editor takes the old one's place.
+  // The windows of both, as large as a new project's (compared above), save
+  // the sizes they show.
+  for (const auto& [file, shown, run] : {std::tuple{&new_file, &new_windows, "the new project"},
+                                         std::tuple{&reset_file, &reset_windows, "the reset project"}})
+    for (const shown_size& s : shown_sizes) {
+      const std::string::size_type slash = std::string(s.field).find('/');
+      const std::vector<int> values =
+          file->find(std::string(s.field).substr(0, slash), std::string(s.field).substr(slash + 1));
+      EXPECT_EQ(values.size(), 1u) << run << ": " << s.field;
+      for (const int n : values) EXPECT_EQ(size_of_shown(s.item_id)(*file, n, *shown), "") << run << ": " << s.field;
+    }
+  // The undo list holds the same undoable objects, each as enabled as in a
+  // new project (the demo's file had turned them off), in the same order:
+  // the reset's new scene editor takes the old one's place.
   EXPECT_EQ(undo_records(new_saved), undo_records(reset_saved));
+  for (const std::string& record : undo_records(reset_saved))
+    EXPECT_NE(record.find("is_enabled=1;"), std::string::npos) << record;
 }

@@ -201,7 +201,8 @@ TEST_F(project_sections_test, a_save_then_a_load_keeps_every_section) {
 // editor it replaces among the undoable objects, and gets the saved flag, so
 // the undo list a save writes is the one the load read. A file that lists the
 // editor elsewhere (as loads once left it) is written in the program's order
-// from its first save on, every flag as it was. A reset keeps the order too.
+// from its first save on, every flag as it was. A reset keeps the order too,
+// and turns every flag on, as a new project has them.
 TEST_F(project_sections_test, a_load_and_a_reset_keep_the_order_of_the_undo_list) {
   oxel::test::cout_capture quiet;
   const auto* undo = oxel::singleton<oxel::undo_manager>::get_instance();
@@ -234,8 +235,12 @@ TEST_F(project_sections_test, a_load_and_a_reset_keep_the_order_of_the_undo_list
     ASSERT_TRUE(model->save(folder.file("config/again")));
     EXPECT_EQ(differences_but(saved, read_file(folder.file("config/again.vrx")), {}), std::vector<std::string>{});
   }
+  // Every object turned off, as an old project's file may leave them: the
+  // reset's objects record again, as a new project's do.
+  for (const std::string& name : order) undo->get_object(name)->set_undo_enabled(false);
   model->reset_project();
   EXPECT_EQ(undo->get_object_names(), order);
+  for (const std::string& name : order) EXPECT_TRUE(undo->get_object(name)->is_undo_enabled()) << name;
 }
 
 // An older project kept the input slots in its own section: loaded, they

@@ -4,7 +4,7 @@
 
 #include "oxel/gl/engine.h"
 #include "oxel/gl/gl_drawing.h"
-#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/media/fx/circular_gradient_fx.h"
 #include "oxel/media/fx/effect_programs.h"
 #include "oxel/media/fx/linear_gradient_fx.h"
@@ -38,9 +38,11 @@ gl::cg::fragment_program* gradient_program(const char* entry) {
 }  // namespace
 
 gradient_fx::gradient_fx(std::string name, std::string class_name) : light_fx(std::move(name), std::move(class_name), 0) {
-  const oglui::oglui_interface* toolkit = singleton<oglui::oglui_interface>::get_instance();
-  const oglui::color4 secondary = toolkit->get_secondary_color();
-  const oglui::color4 tertiary = toolkit->get_tertiary_color();
+  // The colours the toolkit starts with, not the ones it holds now (the
+  // controller greys the secondary one at start-up): a gradient starts the
+  // same whenever it is made.
+  const oglui::color4 secondary = oglui::default_secondary_color;
+  const oglui::color4 tertiary = oglui::default_tertiary_color;
   for (int k = 0; k < 4; ++k) {
     initial_color[static_cast<std::size_t>(k)] = secondary[k];
     final_color[static_cast<std::size_t>(k)] = tertiary[k];

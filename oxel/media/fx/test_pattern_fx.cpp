@@ -4,7 +4,7 @@
 
 #include "oxel/gl/engine.h"
 #include "oxel/gl/gl_drawing.h"
-#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/media/fx/color_source_fx.h"
 #include "oxel/media/fx/effect_programs.h"
 #include "oxel/singleton.h"
@@ -58,7 +58,9 @@ void test_pattern_fx::apply_parameters() {
 void test_pattern_fx::store_parameters() { set_parameter_value(output_type_id, output_type, false); }
 
 color_source_fx::color_source_fx() : light_fx(get_display_name(), "color_source_fx", 0) {
-  const oglui::color4 secondary = singleton<oglui::oglui_interface>::get_instance()->get_secondary_color();
+  // The toolkit's starting secondary colour, not its current one: a solid
+  // colour starts the same whenever it is made.
+  const oglui::color4 secondary = oglui::default_secondary_color;
   for (int k = 0; k < 4; ++k) color[static_cast<std::size_t>(k)] = secondary[k];
   const char* names[] = {"Red", "Green", "Blue", "Alpha"};
   for (int k = 0; k < 4; ++k)

@@ -97,6 +97,21 @@ bool sg_ui::attach_curve_editor() {
   return created;
 }
 
+void sg_ui::build_window_anew() {
+  oglui::oglui_interface* ui = toolkit();
+  if (ui == nullptr) return;
+  auto* window = dynamic_cast<oglui::widget*>(ui->get_item(ui_container_id, oglui::type_widget));
+  if (window == nullptr) return;
+  const bool shown = window->is_visible();
+  const oglui::vector2i at = window->get_position();
+  ui->remove_container(window, true);
+  build_oglui(ui_id_base, drop_source_ids);
+  if (auto* made = dynamic_cast<oglui::widget*>(ui->get_item(ui_container_id, oglui::type_widget))) {
+    made->set_position(at.x(), at.y());
+    if (made->is_visible() != shown) made->set_visible(shown);
+  }
+}
+
 oglui::container* sg_ui::create_panels() {
   auto* root = make_strip(ui_id_base + view_window_item);
   root->set_layout_mode(oglui::layout_mode::row);

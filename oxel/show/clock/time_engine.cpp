@@ -98,6 +98,11 @@ double time_engine::get_play_speed() const {
   return play_speed_;
 }
 
+double time_engine::get_running_speed() const {
+  std::lock_guard lock(mutex_);
+  return start_stamp_ != 0 ? play_speed_ : 0.0;
+}
+
 int time_engine::get_frame_rate() const {
   std::lock_guard lock(mutex_);
   return frame_rate_;

@@ -51,7 +51,12 @@ class time_engine {
   void set_play_speed(double speed);
   void pause() { set_play_speed(0.0); }
   void play() { set_play_speed(1.0); }
+  // The speed the clock is set to run at; a clock never started holds a new
+  // clock's speed yet stands still.
   double get_play_speed() const;
+  // The speed the clock moves at: its play speed once started, 0 while it
+  // was never started (it stands at 0 until a time or a speed is set).
+  double get_running_speed() const;
   // Back to a clock never started, as a new one is: at 0 and at rest until
   // a time or a speed is set, at a new clock's speed.
   void reset_transport();

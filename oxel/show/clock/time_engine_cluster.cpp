@@ -62,7 +62,7 @@ std::string time_engine::make_clock_datagram(int sequence_id) {
   clock.sequence = ++clock_send_sequence_;
   clock.cluster_id = cluster_id_;
   clock.time_us = static_cast<std::int64_t>(get_current_time().get_usec());
-  clock.play_speed = start_stamp_ != 0 ? play_speed_ : 0.0;
+  clock.play_speed = get_running_speed();
   if (clock.play_speed != 0.0) clock.flags |= show_clock_datagram::flag_playing;
   if (is_master_) clock.flags |= show_clock_datagram::flag_master;
   clock.frame_rate = static_cast<std::uint32_t>(frame_rate_ > 0 ? frame_rate_ : 30000);

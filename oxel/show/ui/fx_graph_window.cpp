@@ -102,16 +102,7 @@ void fx_graph_interface::build_oglui_interface(int id_base) {
   built->add_item(build_module_panel());
   ui->add_container(built);
   window = built;
-  if (oglui::item* view = editor->find_item(get_editor_view_id(), oglui::type_tree_graph)) {
-    editor->set_size(view_width, editor->get_height());
-    for (int pass = 0; pass < 3; ++pass) {
-      layout_editor_window();
-      if (view->get_height() == view_height) break;
-      editor->set_size(view_width, editor->get_height() + view_height - view->get_height());
-    }
-  }
-  // Never smaller than the panels beside an editor of its smallest size.
-  built->update_layout();
+  give_editor_its_first_size();
   const int editor_room_x = built->get_width() - editor->get_width();
   const int editor_room_y = built->get_height() - editor->get_height();
   built->set_min_size(editor_room_x + editor->get_min_size().x(), editor_room_y + editor->get_min_size().y());
@@ -133,6 +124,24 @@ void fx_graph_interface::build_oglui_interface(int id_base) {
                                                     ui_id_base + duplicate_offset, mask, false));
   update_graph_list();
   refresh_graph_editor();
+}
+
+void fx_graph_interface::give_editor_its_first_size() {
+  oglui::oglui_interface* ui = toolkit_or_null();
+  auto* built = ui != nullptr ? dynamic_cast<oglui::container*>(ui->get_item(get_editor_window_id(), oglui::type_widget))
+                              : nullptr;
+  auto* editor = dynamic_cast<oglui::container*>(find_item(editor_window_offset, oglui::type_widget));
+  if (built == nullptr || editor == nullptr) return;
+  if (oglui::item* view = editor->find_item(get_editor_view_id(), oglui::type_tree_graph)) {
+    editor->set_size(view_width, editor->get_height());
+    for (int pass = 0; pass < 3; ++pass) {
+      layout_editor_window();
+      if (view->get_height() == view_height) break;
+      editor->set_size(view_width, editor->get_height() + view_height - view->get_height());
+    }
+  }
+  // Never smaller than the panels beside an editor of its smallest size.
+  built->update_layout();
 }
 
 void fx_graph_interface::refresh_graph_editor() {

@@ -93,7 +93,7 @@ bool preview_window_manager::is_transform_locked(int index) const {
       return composition->values.speed != 0.0 && (row == nullptr || !row->clock_paused);
     }
   }
-  return data->master_clock.get_play_speed() != 0.0;
+  return data->master_clock.is_running();
 }
 
 bool preview_window_manager::oglui_callback(oglui::event& e) {

@@ -322,7 +322,7 @@ void layer_interface::on_screen_properties_event(const oglui::event& e) {
     case screen_internal_enabled_item:
       part.ite = e.b_value;
       part.set_time(data_->master_clock.get_current_time());
-      clock.set_play_speed(data_->master_clock.get_play_speed());
+      clock.set_play_speed(data_->master_clock.get_running_speed());
       break;
     case screen_speed_item: clock.set_play_speed(e.d_value); break;
     case screen_play_item: clock.set_play_speed(1.0); break;

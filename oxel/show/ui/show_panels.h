@@ -856,6 +856,10 @@ class fx_graph_interface : public graph::graph_interface, public show_controller
   // Builds the "FX Graph" window from `id_base` (fx_graph_window.cpp),
   // hidden, replacing one built before.
   void build_oglui_interface(int id_base);
+  // The graph editor at the size it is built with (a 400 x 300 view and the
+  // rows under it), the window laid out around it: where a new project's
+  // editor stands. Nothing before the window is built.
+  void give_editor_its_first_size();
   // The window (base + 50763200) exists and is displayed.
   bool is_oglui_displayed() const;
   // Shows or hides the graph editor's window.

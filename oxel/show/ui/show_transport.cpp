@@ -57,7 +57,7 @@ void layer_interface::set_layers_play_speed(double speed) {
   if (current == nullptr) return;
   for (layer* row : current->get_layers()) {
     row->play_speed = speed;
-    row->sync_media_player(get_show_data()->master_clock.get_play_speed());
+    row->sync_media_player(get_show_data()->master_clock.get_running_speed());
   }
 }
 

@@ -171,10 +171,11 @@ bool fx_graph_interface::get_oglui_value(oglui::event& e) const {
 }
 
 bool show_interface::get_oglui_value(oglui::event& e) {
-  // Frame-rate and play-state fields read the master clock.
+  // Frame-rate and play-state fields read the master clock: a show never
+  // started is at rest, whatever speed its clock holds.
   const int offset = e.id - ui_id_base;
   if (offset == play_command_offset || offset == pause_command_offset) {
-    e.b_value = show_data_.master_clock.get_play_speed() != 0.0;
+    e.b_value = show_data_.master_clock.is_running();
     return true;
   }
   layer_interface& clips = get_layer_interface();

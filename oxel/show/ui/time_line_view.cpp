@@ -192,7 +192,7 @@ void time_line::set_current_time(const timing::time& t) {
       const double low = zoom_slider->get_low_value();
       const double high = zoom_slider->get_high_value();
       const bool dragging_zoom = ui().get_hover_item() == zoom_slider && ui().get_mouse_state() == 3;
-      if (data->master_clock.get_play_speed() != 0.0 && !dragging_zoom && position <= high && high > low &&
+      if (data->master_clock.is_running() && !dragging_zoom && position <= high && high > low &&
           (position - low) / (high - low) > 0.8) {
         zoom_slider->move_window(0.2);
         set_view_range(zoom_slider->get_low_value(), zoom_slider->get_high_value());

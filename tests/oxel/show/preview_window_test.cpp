@@ -425,6 +425,28 @@ TEST_F(preview_tools, a_playing_animated_clip_is_locked) {
   EXPECT_FALSE(manager.is_transform_locked(0));
 }
 
+// An animated clip's geometry is locked while the show runs and free while
+// it rests, a show never started (new, or stopped at its start) included.
+TEST_F(preview_tools, an_animated_clip_is_locked_only_while_the_show_runs) {
+  clip->set_keyframes_enabled(0, true);
+  const struct {
+    const char* name;
+    void (*bring)(time_engine&);
+    bool locked;
+  } rows[] = {
+      {"never started", [](time_engine& c) { c.reset_transport(); }, false},
+      {"playing", [](time_engine& c) { c.play(); }, true},
+      {"paused", [](time_engine& c) { c.pause(); }, false},
+      {"playing backwards", [](time_engine& c) { c.set_play_speed(-1.0); }, true},
+      {"stopped at its start", [](time_engine& c) { c.reset_transport(); }, false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    r.bring(data->master_clock);
+    EXPECT_EQ(manager.is_transform_locked(0), r.locked);
+  }
+}
+
 TEST_F(preview_tools, a_path_point_drag_keys_the_other_axis_at_its_time) {
   clip->set_keyframes_enabled(0, true);
   clip->set_keyframes_enabled(1, true);
