@@ -503,7 +503,7 @@ TEST_F(demo_windows_program, at_1280_by_720_the_timelines_file_menu_fits_the_scr
   environment_.push_back("DISPLAY=" + display.name());
   process_ = start({"-no_splash"});
   const unsigned long window = oxel::test::focus_main_window(*process_, x);
-  ASSERT_NE(window, 0u) << process_->output();
+  ASSERT_NE(window, 0u) << oxel::test::demo_start_failure(*process_);
   const auto click_at = [&](int px, int py) {
     x.send_pointer(window, px, py, left_button, 1);
     x.send_pointer(window, px, py, left_button, 0);
