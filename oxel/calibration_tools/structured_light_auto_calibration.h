@@ -774,6 +774,9 @@ class structured_light_auto_calibration {
   // The picture taken for the frame before, and for which (view, output, frame).
   picture<3> previous_picture_;
   std::array<std::int32_t, 3> previous_key_{-1, -1, -1};
+  // The finest change of the code, in projector pixels, that this camera
+  // showed clearly in the current sequence (see slac_picture_checks.h).
+  double finest_clear_change_ = 16.0;
 };
 
 }  // namespace oxel::calibration
