@@ -23,48 +23,59 @@ int level(const picture<3>& p, std::size_t i) {
   return at[0] + at[1] + at[2];
 }
 
-// The deviation of a picture's noise: the median difference between
-// horizontal neighbours, neither clipped, over that of two independent
-// normal values (0.954 of their deviation). The picture's edges add to the
-// differences, so a picture full of fine detail reads noisier than it is,
-// which only makes the checks more lenient.
-double picture_noise(const picture<3>& p) {
-  const int width = p.width();
-  const int height = p.height();
-  std::array<std::uint32_t, full_level + 1> counts{};
+// The deviation of the noise of the difference of two pictures, from the
+// differences of that difference between horizontal neighbours: where the
+// code changed nothing, or changed a whole area alike, they are the noise
+// alone; the lowest quarter of them is left to the noise where the code's
+// edges add to the rest. Over that of two independent normal values
+// (0.6372 of the deviation of each), the levels' rounding undone within
+// each level. Areas clipped in both pictures (black or full white) show no
+// noise, as the camera gives none there. Edges that fill more than three
+// quarters of the pictures make them read noisier than they are, which only
+// makes the checks more lenient.
+double difference_noise(const picture<3>& a, const picture<3>& b) {
+  const int width = a.width();
+  const int height = a.height();
+  std::array<std::uint32_t, 2 * full_level + 1> counts{};
   std::uint64_t total = 0;
   for (int y = 0; y < height; ++y) {
     const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-    int left = level(p, row);
+    int left_a = level(a, row), left_b = level(b, row);
     for (int x = 1; x < width; ++x) {
-      const int here = level(p, row + static_cast<std::size_t>(x));
-      if (left > 0 && left < full_level && here > 0 && here < full_level) {
-        ++counts[static_cast<std::size_t>(std::abs(here - left))];
-        ++total;
-      }
-      left = here;
+      const int here_a = level(a, row + static_cast<std::size_t>(x)), here_b = level(b, row + static_cast<std::size_t>(x));
+      ++counts[static_cast<std::size_t>(std::abs((here_b - here_a) - (left_b - left_a)))];
+      ++total;
+      left_a = here_a;
+      left_b = here_b;
     }
   }
   if (total == 0) return 0.0;
-  std::uint64_t seen = 0;
+  const double quarter = static_cast<double>(total) / 4.0;
+  double seen = 0.0;
   for (std::size_t v = 0; v < counts.size(); ++v) {
+    if (counts[v] == 0) continue;
+    if (seen + counts[v] >= quarter) {
+      // Level v holds the differences from v - 1/2 to v + 1/2 (0 to 1/2 for 0).
+      const double low = v == 0 ? 0.0 : v - 0.5;
+      const double span = v == 0 ? 0.5 : 1.0;
+      return (low + span * (quarter - seen) / counts[v]) / 0.6372;
+    }
     seen += counts[v];
-    if (2 * seen >= total) return static_cast<double>(v) / 0.954;
   }
   return 0.0;
 }
 
 }  // namespace
 
-picture_change measure_change(const picture<3>& a, const picture<3>& b) {
+picture_change measure_change(const picture<3>& a, const picture<3>& b, double known_noise) {
   picture_change change;
   if (!same_size(a, b)) return change;
   change.comparable = true;
   change.pixels = a.byte_count() / 3;
-  const double na = picture_noise(a);
-  const double nb = picture_noise(b);
   // The rounding of each channel alone leaves a third of a level.
-  change.noise = std::max(std::sqrt(na * na + nb * nb), 1.0);
+  double noise = difference_noise(a, b);
+  if (known_noise > 0.0) noise = std::min(noise, known_noise);
+  change.noise = std::max(noise, 1.0);
   // Two grey levels at least: below that a camera's rounding and drift.
   const double threshold = std::max(5.0 * change.noise, 6.0);
   double n = 0.0, sa = 0.0, sb = 0.0, saa = 0.0, sbb = 0.0, sab = 0.0;
@@ -99,13 +110,57 @@ std::size_t least_change(const picture_change& change) {
 bool shows_change(const picture_change& change) { return !change.comparable || change.changed > least_change(change); }
 
 bool shows_change_clearly(const picture_change& change) {
-  return change.comparable && change.changed >= 50 * least_change(change);
+  return change.comparable && change.changed >= std::max(50 * least_change(change), change.pixels / 50);
 }
 
-bool can_be_inverse(const picture_change& change) {
+std::vector<std::uint16_t> level_sum(const picture<3>& a, const picture<3>& b) {
+  if (!same_size(a, b)) return {};
+  const std::size_t pixels = a.byte_count() / 3;
+  std::vector<std::uint16_t> sum(pixels);
+  for (std::size_t i = 0; i < pixels; ++i) sum[i] = static_cast<std::uint16_t>(level(a, i) + level(b, i));
+  return sum;
+}
+
+bool can_be_inverse(const picture<3>& a, const picture<3>& b, const picture_change& change,
+                    const std::vector<std::uint16_t>& pair_sum) {
   if (!change.comparable || change.changed == 0) return true;
-  const std::size_t tenth = change.changed / 10;
-  return change.rising >= tenth && change.falling >= tenth && change.correlation < 0.5;
+  if (pair_sum.size() != change.pixels) {
+    // A few changed pixels, the noise's odd ones among them, say nothing.
+    if (change.changed < std::max(10 * least_change(change), change.pixels / 50)) return true;
+    const std::size_t tenth = change.changed / 10;
+    return change.rising >= tenth && change.falling >= tenth && change.correlation < 0.5;
+  }
+  // Four pictures add their noise: twice the deviation of one, which is
+  // that of the difference over the square root of two.
+  const double threshold = std::max(5.0 * std::sqrt(2.0) * change.noise, 12.0);
+  const double limit = 5.0 * change.noise > 6.0 ? 5.0 * change.noise : 6.0;
+  std::size_t other = 0;
+  for (std::size_t i = 0; i < change.pixels; ++i) {
+    const int x = level(a, i), y = level(b, i);
+    if (std::abs(y - x) <= limit) continue;
+    if (std::abs(x + y - static_cast<int>(pair_sum[i])) > threshold) ++other;
+  }
+  return other <= std::max(least_change(change), change.changed / 4);
+}
+
+bool code_change_shows_in_any_view(const structured_light::binary_code& code, int frame) {
+  using structured_light::binary_code;
+  const int total = code.get_total_frame_count();
+  if (frame <= 0 || frame > total + 1) return false;
+  if (frame == total + 1) return true;
+  if (frame == total) return false;
+  if (code.pattern_mode_ == binary_code::gaussian_grid && frame == total - 1) return true;
+  const int per_axis = code.get_frame_count_per_axis();
+  const int bits = code.max_iteration_;
+  if (per_axis <= 0 || bits <= 0) return false;
+  const int i = frame % per_axis;
+  if (i == 0) return true;
+  switch (code.pattern_mode_) {
+    case binary_code::gray_inverted: return i % 2 == 1;
+    case binary_code::sliding_pattern: return i == 1 || i >= bits;
+    case binary_code::stripe_edges: return false;
+    default: return i == 1;
+  }
 }
 
 double code_change_scale(const structured_light::binary_code& code, int frame, int width, int height) {
