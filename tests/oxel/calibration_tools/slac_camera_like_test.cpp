@@ -333,4 +333,76 @@ TEST_F(slac_camera_like_grid, every_camera_is_taken_whole_and_decodes_where_it_l
   });
 }
 
+// The simulated camera's optics and sensor, from its script: over columns
+// of the picture alternately black and white, two picture pixels a camera
+// pixel, the footprint gives their mean, the level scales it, the noise
+// has its deviation and is new in each frame (the same each time a frame
+// is drawn), the lamp is brighter than the projection, and a camera with
+// none of them shows each pixel's point as before (white: the centres fall
+// on the white columns).
+TEST(simulated_camera_sensor, the_script_gives_each_pixel_the_optics_and_sensor_of_a_real_camera) {
+  struct row {
+    const char* keys;
+    double mean;     // inside the picture, away from the lamp
+    double spread;   // the deviation over those pixels
+  };
+  const std::vector<row> rows = {
+      // Each pixel's centre falls on a white column.
+      {"", 255.0, 0.0},
+      {"footprint=1", 127.5, 0.0},
+      {"footprint=1 level=0.6", 76.5, 0.0},
+      {"footprint=1 level=0.6 noise=3", 76.5, 3.0},
+      {"footprint=1 blur=1.5 lamp=4 lamp_x=4 lamp_y=4", 127.5, 0.0},
+  };
+  auto source = std::make_shared<lib::picture_source>();
+  source->width = 64;
+  source->height = 32;
+  source->bgra.assign(64 * 32 * 4, 255);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; x += 2)
+      for (int k = 0; k < 3; ++k) source->bgra[(static_cast<std::size_t>(y) * 64 + x) * 4 + k] = 0;
+  // Camera pixel (x, y) sees picture pixels 2x and 2x + 1.
+  const double homography[9] = {2, 0, 0, 0, 2, 0, 0, 0, 1};
+  std::copy(homography, homography + 9, source->homography);
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.keys);
+    std::string error;
+    ASSERT_TRUE(lib::load_script(std::string("camera serial=3 width=32 height=16 ") + r.keys + "\n", &error)) << error;
+    lib::manager::destroy_instance();
+    lib::manager::start();
+    lib::camera* camera = lib::manager::get_camera(1);
+    ASSERT_NE(camera, nullptr);
+    camera->set_video_type(1);
+    camera->start();
+    camera->set_picture_source(source);
+    const auto grey = [&] {
+      camera->advance({});
+      const std::shared_ptr<const lib::frame> frame = camera->get_latest_frame();
+      std::vector<std::uint8_t> bytes(32 * 16);
+      frame->rasterize(32, 16, 32, 8, bytes.data());
+      std::vector<std::uint8_t> again(bytes.size());
+      frame->rasterize(32, 16, 32, 8, again.data());
+      EXPECT_EQ(bytes, again) << "a frame drawn twice";
+      return bytes;
+    };
+    const std::vector<std::uint8_t> first = grey();
+    const std::vector<std::uint8_t> second = grey();
+    double sum = 0, squares = 0, n = 0;
+    for (int y = 8; y < 16; ++y)
+      for (int x = 8; x < 30; ++x) {
+        const double v = first[static_cast<std::size_t>(y) * 32 + x];
+        sum += v;
+        squares += v * v;
+        n += 1;
+      }
+    const double mean = sum / n;
+    EXPECT_NEAR(mean, r.mean, 1.0 + r.spread / 2);
+    EXPECT_NEAR(std::sqrt(std::max(squares / n - mean * mean, 0.0)), r.spread, 0.5 + r.spread / 4);
+    EXPECT_EQ(first != second, std::string(r.keys).find("noise") != std::string::npos) << "new noise each frame";
+    if (std::string(r.keys).find("lamp") != std::string::npos) EXPECT_GT(first[4 * 32 + 4], 200) << "the lamp";
+  }
+  lib::manager::destroy_instance();
+  lib::clear_script();
+}
+
 }  // namespace
