@@ -108,7 +108,7 @@ bool structured_light_auto_calibration::accept_frame_picture(const slac_preset_d
       size = view.output_id_list[static_cast<std::size_t>(current_output_index_)].output_resolution;
     const double scale = code_change_scale(code_, frame_index_, size[0], size[1]);
     const picture_change change = measure_change(previous_picture_, view.last_frame, least_noise_);
-    if (change.comparable) least_noise_ = change.noise;
+    if (change.noise_measured) least_noise_ = change.noise;
     if (!shows_change(change)) {
       // A change that shows in any view, as coarse as one this camera
       // showed clearly or as any camera that sees the code shows, would

@@ -28,6 +28,9 @@ struct picture_change {
   // changed nothing, measured between neighbouring pixels of the
   // difference (at least one level, the channels' rounding).
   double noise = 0.0;
+  // Whether the two pictures told their noise (not clipped nearly
+  // everywhere); else `noise` is the one known, or the least.
+  bool noise_measured = false;
   // The pixels whose brightness changed by more than five times that
   // noise (and by more than two grey levels): what the code changed.
   std::size_t changed = 0;

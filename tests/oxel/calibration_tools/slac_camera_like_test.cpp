@@ -105,7 +105,7 @@ class slac_camera_like_test : public oxel::gl::test::texture_test {
   // The camera's picture of the frame the run shows now: the frame drawn at
   // the output's size, read back around what the camera sees, and taken by
   // a simulated camera with the case's optics and sensor.
-  std::vector<std::uint8_t> camera_picture(const camera_case& c) {
+  std::shared_ptr<const lib::picture_source> shown_frame(const camera_case& c) {
     const view_mapping m{c.pixels_per_pixel};
     const int x0 = static_cast<int>(std::floor(m.u(0, camera_height))) - 4;
     const int y0 = static_cast<int>(std::floor(m.v(camera_width, 0))) - 4;
@@ -141,7 +141,11 @@ class slac_camera_like_test : public oxel::gl::test::texture_test {
     const double homography[9] = {r, 0.01 * r, 960.0 - 80.0 * r + 0.37 - x0, -0.01 * r, r, 540.0 - 60.0 * r + 0.21 - y0,
                                   0, 0, 1};
     std::copy(homography, homography + 9, source->homography);
-    lib::frame frame(camera_width, camera_height, ++frame_id_, true, {}, source);
+    return source;
+  }
+  // A picture of the camera (new noise in each) of what the output showed.
+  std::vector<std::uint8_t> camera_picture(const camera_case& c, std::shared_ptr<const lib::picture_source> source) {
+    lib::frame frame(camera_width, camera_height, ++frame_id_, true, {}, std::move(source));
     lib::sensor_model sensor;
     sensor.footprint = true;
     sensor.blur = c.blur;
@@ -166,8 +170,9 @@ class slac_camera_like_test : public oxel::gl::test::texture_test {
   }
 
   // Starts a run of the case and takes its frames, a picture each turn,
-  // until it ends (bounded).
-  void run(const camera_case& c) {
+  // until it ends (bounded). From code frame `stuck_from` on, the camera
+  // shows the frame before it, in new pictures, whatever the output shows.
+  void run(const camera_case& c, int stuck_from = -1) {
     slac_preset state;
     state.pattern_mode = c.pattern_mode;
     state.code_resolution = c.pattern_mode == 0 ? 32 : 64;
@@ -181,7 +186,9 @@ class slac_camera_like_test : public oxel::gl::test::texture_test {
     step(501);
     for (int turn = 0; turn < 2000 && engine_->is_busy(); ++turn) {
       if (engine_->get_state() == engine_t::acquiring_state) {
-        const std::vector<std::uint8_t> picture = camera_picture(c);
+        std::shared_ptr<const lib::picture_source> seen = shown_frame(c);
+        if (stuck_from < 0 || engine_->get_frame_index() < stuck_from) last_seen_ = seen;
+        const std::vector<std::uint8_t> picture = camera_picture(c, last_seen_);
         device_->set_frame(camera_width, camera_height, picture.data());
         device_->update();
         device_->get_texture();
@@ -262,6 +269,7 @@ class slac_camera_like_test : public oxel::gl::test::texture_test {
   std::shared_ptr<oxel::test::test_input_device> device_;
   const int window_ = 0;
   int frame_id_ = 0;
+  std::shared_ptr<const lib::picture_source> last_seen_;
 };
 
 // Takes each case's run and checks it: every frame taken, none refused or
@@ -331,6 +339,45 @@ TEST_F(slac_camera_like_grid, every_camera_is_taken_whole_and_decodes_where_it_l
       {0, 512, 2.0, 0.7, 0.6, 2.0, true},
       {0, 512, 3.0, 1.5, 0.35, 4.0, true},
   });
+}
+
+// A camera that keeps showing the frame before from some frame on: where
+// this camera shows the code's change clearly, its pictures are taken again
+// and the run is refused, naming the frame; where the change is finer than
+// it resolves, the pictures are kept with a line saying so, up to the next
+// change it must show.
+TEST_F(slac_camera_like_test, a_camera_stuck_on_the_frame_before_is_refused_where_it_would_show_the_change) {
+  struct row {
+    camera_case camera;
+    int stuck_from;
+    std::string refusal;
+    bool kept;  // stuck pictures kept, left to the delay, before the refusal
+  };
+  const std::vector<row> rows = {
+      // A slide of mode 1 that this camera shows clearly.
+      {{1, 512, 1.0, 0.7, 0.6, 2.0, false}, 9, "the camera's picture of code frame 9 is its picture of frame 8", false},
+      // An inverse of mode 2 whose stripes this camera resolves.
+      {{2, 512, 2.0, 0.7, 0.6, 2.0, true}, 13, "the camera's picture of code frame 13 is its picture of frame 12", false},
+      // Slides finer than this camera resolves: kept, up to the rows' first
+      // stripes, which any camera shows.
+      {{1, 2048, 3.0, 1.5, 0.35, 4.0, true}, 9, "the camera's picture of code frame 70 is its picture of frame 69", true},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(describe(r.camera));
+    const oxel::test::log_capture log;
+    run(r.camera, r.stuck_from);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(log.count(oxel::WARNING, r.refusal + ", taken 6 times)."), 1)
+        << ::testing::PrintToString(log.texts(oxel::WARNING));
+    EXPECT_EQ(log.count(oxel::INFO, r.refusal + ": taken again"), engine_t::picture_retake_limit);
+    EXPECT_EQ(log.count(oxel::INFO, ": taken again"), engine_t::picture_retake_limit) << "no other frame taken again";
+    int kept = 0;
+    for (int f = r.stuck_from; f < r.stuck_from + 100; ++f)
+      kept += log.count(oxel::INFO, "code frame " + std::to_string(f) + " shows no change from frame " +
+                                        std::to_string(f - 1) + " beyond its noise, where the camera need not show one");
+    EXPECT_EQ(kept > 0, r.kept) << kept;
+    EXPECT_EQ(engine_->get_decode_count(), 0) << "a refused run decodes nothing";
+  }
 }
 
 // The simulated camera's optics and sensor, from its script: over columns
