@@ -155,13 +155,11 @@ bool can_be_inverse(const picture<3>& a, const picture<3>& b, const picture_chan
   // Four pictures add their noise: twice the deviation of one, which is
   // that of the difference over the square root of two.
   const double threshold = std::max(5.0 * std::sqrt(2.0) * change.noise, 12.0);
-  const double limit = 5.0 * change.noise > 6.0 ? 5.0 * change.noise : 6.0;
+  // Every pixel: one the inverse leaves as it was is grey (half of what
+  // the pair before added up to), outside the projection or in a lamp.
   std::size_t other = 0;
-  for (std::size_t i = 0; i < change.pixels; ++i) {
-    const int x = level(a, i), y = level(b, i);
-    if (std::abs(y - x) <= limit) continue;
-    if (std::abs(x + y - static_cast<int>(pair_sum[i])) > threshold) ++other;
-  }
+  for (std::size_t i = 0; i < change.pixels; ++i)
+    if (std::abs(level(a, i) + level(b, i) - static_cast<int>(pair_sum[i])) > threshold) ++other;
   return other <= std::max(least_change(change), change.changed / 4);
 }
 

@@ -64,8 +64,9 @@ std::vector<std::uint16_t> level_sum(const picture<3>& a, const picture<3>& b);
 // Whether `b`, having changed from `a`, can be its inverse. An inverse lights
 // what its frame left dark, so the two add up, pixel by pixel, to what the
 // inverse pair before added up to (`pair_sum`, see level_sum), lamps, blur
-// and unresolved stripes included: `b` cannot be the inverse where a
-// quarter of the changed pixels (and more than the least change) add up to
+// and unresolved stripes included (a pixel it leaves as it was is grey, at
+// half that sum): `b` cannot be the inverse where pixels as many as a
+// quarter of the changed ones (and more than the least change) add up to
 // another sum beyond the noise. Without a pair before (`pair_sum` empty or
 // of another size), where enough pixels changed (ten times the least, and
 // one in fifty of the pixels): the changed pixels go both ways (a tenth of

@@ -113,15 +113,17 @@ class slac_camera_like_test : public oxel::gl::test::texture_test {
     const int h = static_cast<int>(std::ceil(m.v(0, camera_height))) + 4 - y0;
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
     {
-      oxel::gl::test::shader_target target(output_width, output_height, false);
+      // Only the part the camera sees is drawn: the output's viewport,
+      // moved so that the part falls on the target.
+      oxel::gl::test::shader_target target(w, h, false);
+      glViewport(-x0, -(output_height - (y0 + h)), output_width, output_height);
       {
         const engine_t::pattern_place_scope scope(*engine_, &window_);
         glColor4f(1, 1, 1, 1);
         engine_->draw_pattern(projector_id, output_width, output_height);
       }
       glPixelStorei(GL_PACK_ALIGNMENT, 1);
-      // GL rows count from the bottom.
-      glReadPixels(x0, output_height - (y0 + h), w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+      glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     }
     engine_->put_out_pattern(&window_);
     auto source = std::make_shared<lib::picture_source>();
@@ -307,10 +309,11 @@ void slac_camera_like_test::run_table(const std::vector<camera_case>& cases) {
 
 // One suite a mode: each gets its own time.
 class slac_camera_like_sliding : public slac_camera_like_test {};
+class slac_camera_like_fine_slides : public slac_camera_like_test {};
 class slac_camera_like_inverted : public slac_camera_like_test {};
 class slac_camera_like_grid : public slac_camera_like_test {};
 
-TEST_F(slac_camera_like_sliding, every_total_resolution_is_taken_whole_and_decodes_where_the_camera_looks) {
+TEST_F(slac_camera_like_sliding, every_camera_is_taken_whole_and_decodes_where_it_looks) {
   run_table({
       // The camera as simulated before: a point a pixel, no blur, no noise.
       {1, 512, 1.0, 0.0, 1.0, 0.0, false},
@@ -318,6 +321,12 @@ TEST_F(slac_camera_like_sliding, every_total_resolution_is_taken_whole_and_decod
       // A blurred camera at Total Resolution 1024, lit at 60 % with noise.
       {1, 1024, 1.5, 1.5, 0.6, 2.0, false},
       {1, 1024, 3.0, 0.7, 1.0, 0.0, true},
+  });
+}
+
+// Total Resolution 2048: 64 slides of under half a projector pixel each.
+TEST_F(slac_camera_like_fine_slides, every_camera_is_taken_whole_and_decodes_where_it_looks) {
+  run_table({
       {1, 2048, 1.5, 0.7, 0.6, 2.0, false},
       {1, 2048, 1.5, 1.5, 0.35, 2.0, false},
       {1, 2048, 3.0, 1.5, 0.35, 4.0, true},
