@@ -319,12 +319,11 @@ double area_sum(const picture_source& source, const std::vector<std::uint32_t>& 
 
 }  // namespace
 
-void frame::rasterize_sensed(int width, int height, int pitch, int bytes, std::uint8_t* buffer) const {
+std::vector<float> frame::optics_light(int width, int height, int channels) const {
   const sensor_model& s = sensor_;
   const double sx = static_cast<double>(width_) / width;
   const double sy = static_cast<double>(height_) / height;
-  const bool grey = bytes == 1 || grayscale_;
-  const int channels = grey ? 1 : 3;
+  const bool grey = channels == 1;
   const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   std::vector<float> light(count * static_cast<std::size_t>(channels), 0.0f);
   const bool has_picture =
@@ -441,6 +440,40 @@ void frame::rasterize_sensed(int width, int height, int pitch, int bytes, std::u
   };
   blur_along(false, sigma_x);
   blur_along(true, sigma_y);
+  return light;
+}
+
+void frame::rasterize_sensed(int width, int height, int pitch, int bytes, std::uint8_t* buffer) const {
+  const sensor_model& s = sensor_;
+  const bool grey = bytes == 1 || grayscale_;
+  const int channels = grey ? 1 : 3;
+  // The optics' light of a picture is made once for all the frames that
+  // show it; only the noise is new in each.
+  std::shared_ptr<const sensed_light> sensed;
+  const auto fits = [&](const sensed_light& l) {
+    return l.width == width && l.height == height && l.channels == channels && l.frame_width == width_ &&
+           l.frame_height == height_ && l.optics.same_optics(s);
+  };
+  if (picture_) {
+    const std::lock_guard lock(picture_->sensed_mutex);
+    if (picture_->sensed && fits(*picture_->sensed)) sensed = picture_->sensed;
+  }
+  if (!sensed) {
+    auto made = std::make_shared<sensed_light>();
+    made->width = width;
+    made->height = height;
+    made->channels = channels;
+    made->frame_width = width_;
+    made->frame_height = height_;
+    made->optics = s;
+    made->light = optics_light(width, height, channels);
+    sensed = made;
+    if (picture_) {
+      const std::lock_guard lock(picture_->sensed_mutex);
+      picture_->sensed = sensed;
+    }
+  }
+  const std::vector<float>& light = sensed->light;
   // The sensor's noise, then its levels.
   const std::vector<float>& normal = normal_table();
   const std::uint64_t frame_seed = mix(s.seed * 0x100000001b3ull + static_cast<std::uint64_t>(id_));

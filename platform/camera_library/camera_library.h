@@ -42,6 +42,8 @@ struct marker_object {
   double roundness = 1.0;
 };
 
+struct sensed_light;
+
 // What a camera shows through its lens besides the markers (grayscale and
 // MJPEG modes only): a BGRA picture on a plane, reached from a camera pixel
 // through a homography (row-major 3 x 3, camera pixel -> picture pixel).
@@ -59,6 +61,10 @@ struct picture_source {
   // made on a footprint's first use, see sensor_model).
   mutable std::once_flag sums_made;
   mutable std::vector<std::uint32_t> sums;
+  // What a camera's optics made of the picture last, before its sensor's
+  // noise: the same for every frame that shows this picture.
+  mutable std::mutex sensed_mutex;
+  mutable std::shared_ptr<const sensed_light> sensed;
 };
 
 // What a camera's optics and sensor make of the light (the script's
@@ -81,6 +87,19 @@ struct sensor_model {
   // The noise's seed (the script gives the camera's serial).
   std::uint64_t seed = 0;
   bool any() const { return footprint || blur > 0.0 || level != 1.0 || noise > 0.0 || lamp_radius > 0.0; }
+  // Whether the optics (all but the noise) are the same.
+  bool same_optics(const sensor_model& o) const {
+    return footprint == o.footprint && blur == o.blur && level == o.level && lamp_x == o.lamp_x && lamp_y == o.lamp_y &&
+           lamp_radius == o.lamp_radius && lamp_level == o.lamp_level;
+  }
+};
+
+// The light a camera's optics gave each pixel of a buffer (channels per
+// pixel, row by row) for a frame's size and optics.
+struct sensed_light {
+  int width = 0, height = 0, channels = 0, frame_width = 0, frame_height = 0;
+  sensor_model optics;
+  std::vector<float> light;
 };
 
 // The library's clock: microseconds of the system's monotonic clock, which
@@ -120,6 +139,9 @@ class frame {
  private:
   // The picture source through the sensor model, into the buffer.
   void rasterize_sensed(int width, int height, int pitch, int bytes, std::uint8_t* buffer) const;
+  // The light the optics give each pixel of a width x height buffer of
+  // `channels` (1: grey), before the sensor's noise.
+  std::vector<float> optics_light(int width, int height, int channels) const;
 
   int width_;
   int height_;
