@@ -3,8 +3,8 @@
 // only from then on, so only a picture the camera took after that is of the
 // frame, and only once the projector to camera delay has passed. A picture
 // that still shows the frame before (the camera delivered its old picture
-// again) or that is no inverse of the frame it should invert is taken
-// again; a frame whose picture cannot be had within the limits ends the
+// again, where this camera would have shown the change) or that is no
+// inverse of the frame it should invert is taken again; a frame whose picture cannot be had within the limits ends the
 // run, saying why, and solves nothing.
 #include <algorithm>
 #include <array>
@@ -89,6 +89,12 @@ void structured_light_auto_calibration::refuse_when_waited_too_long(std::int32_t
 
 bool structured_light_auto_calibration::accept_frame_picture(const slac_preset_data& view) {
   const std::array<std::int32_t, 3> key{current_camera_index_, current_output_index_, frame_index_};
+  // A sequence starts knowing only what any camera that sees the code shows.
+  if (frame_index_ == 0) {
+    finest_clear_change_ = visible_change_scale;
+    inverse_pair_sum_.clear();
+    least_noise_ = 0.0;
+  }
   std::string wrong;
   const bool follows = previous_key_[0] == key[0] && previous_key_[1] == key[1] && previous_key_[2] == key[2] - 1;
   if (follows) {
@@ -97,10 +103,33 @@ bool structured_light_auto_calibration::accept_frame_picture(const slac_preset_d
     const slac_preset* preset = current_state();
     const bool inverse_frame = preset != nullptr && preset->pattern_mode == gray_inverted_pattern &&
                                frame_index_ % 2 == 1 && frame_index_ < code_.get_total_frame_count();
-    if (is_same_picture(previous_picture_, view.last_frame))
-      wrong = "the camera's picture of code frame " + frame + " is its picture of frame " + before;
-    else if (inverse_frame && !is_inverse_picture(previous_picture_, view.last_frame))
+    std::array<std::int32_t, 2> size{0, 0};
+    if (current_output_index_ >= 0 && static_cast<std::size_t>(current_output_index_) < view.output_id_list.size())
+      size = view.output_id_list[static_cast<std::size_t>(current_output_index_)].output_resolution;
+    const double scale = code_change_scale(code_, frame_index_, size[0], size[1]);
+    const picture_change change = measure_change(previous_picture_, view.last_frame, least_noise_);
+    if (change.noise_measured) least_noise_ = change.noise;
+    if (!shows_change(change)) {
+      // A change that shows in any view, as coarse as one this camera
+      // showed clearly or as any camera that sees the code shows, would
+      // show: the picture is of the frame before. A finer one may be beyond
+      // what this camera resolves, another may look alike over the part of
+      // the projector it sees: the camera delay decides.
+      if (scale >= finest_clear_change_ && code_change_shows_in_any_view(code_, frame_index_))
+        wrong = "the camera's picture of code frame " + frame + " is its picture of frame " + before;
+      else
+        singleton<log_manager>::get_instance()->add_message(
+            "the camera's picture of code frame " + frame + " shows no change from frame " + before +
+                " beyond its noise, where the camera need not show one: kept, taken the camera delay after the "
+                "frame came out",
+            INFO, "SLAC");
+    } else if (inverse_frame && !can_be_inverse(previous_picture_, view.last_frame, change, inverse_pair_sum_)) {
       wrong = "the camera's picture of code frame " + frame + " is no inverse of its picture of frame " + before;
+    } else if (shows_change_clearly(change)) {
+      finest_clear_change_ = std::min(finest_clear_change_, scale);
+    }
+    // What an inverse pair adds up to, for the next pair.
+    if (wrong.empty() && inverse_frame) inverse_pair_sum_ = level_sum(previous_picture_, view.last_frame);
   }
   if (!wrong.empty()) {
     if (++picture_retakes_ > picture_retake_limit) {

@@ -1,13 +1,16 @@
 #include "oxel/calibration_tools/slac_picture_checks.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <cstddef>
 #include <cstdint>
+#include <limits>
 
 namespace oxel::calibration {
 
 namespace {
+
+constexpr int full_level = 765;
 
 bool same_size(const picture<3>& a, const picture<3>& b) {
   return a.width() == b.width() && a.height() == b.height() && a.byte_count() == b.byte_count() &&
@@ -20,45 +23,210 @@ int level(const picture<3>& p, std::size_t i) {
   return at[0] + at[1] + at[2];
 }
 
-}  // namespace
+bool clipped(int v) { return v == 0 || v == full_level; }
 
-bool is_same_picture(const picture<3>& a, const picture<3>& b) {
-  if (!same_size(a, b)) return false;
+// The deviation of the noise of the difference of two pictures, from the
+// differences of that difference between neighbours `step` pixels apart
+// (1: along the rows, the width: along the columns). Where the code changed
+// nothing, or changed a whole area alike, they are the noise alone; the
+// lowest quarter of them is left to the noise where the code's edges add
+// to the rest. That quarter of the differences of two independent normal
+// values ends at 0.4506 of the deviation of each; the levels' rounding is
+// undone within each level. Neighbours clipped (black or full white) in
+// either picture do not count, as clipping hides the noise; pictures
+// clipped nearly everywhere do not tell it (below 0).
+double difference_noise_along(const picture<3>& a, const picture<3>& b, bool columns) {
+  const int width = a.width();
+  const int height = a.height();
+  std::array<std::uint32_t, 2 * full_level + 1> counts{};
+  std::uint64_t total = 0;
   const std::size_t pixels = a.byte_count() / 3;
-  const std::size_t allowed = std::max<std::size_t>(pixels / 2000, 1);
-  constexpr int tenth = 765 / 10;
-  std::size_t changed = 0;
-  for (std::size_t i = 0; i < pixels; ++i)
-    if (std::abs(level(a, i) - level(b, i)) > tenth && ++changed > allowed) return false;
-  return true;
+  const std::size_t step = columns ? static_cast<std::size_t>(width) : 1;
+  for (std::size_t i = 0; i + step < pixels; ++i) {
+    if (!columns && static_cast<int>(i % static_cast<std::size_t>(width)) == width - 1) continue;
+    const int a0 = level(a, i), b0 = level(b, i), a1 = level(a, i + step), b1 = level(b, i + step);
+    if (clipped(a0) || clipped(b0) || clipped(a1) || clipped(b1)) continue;
+    ++counts[static_cast<std::size_t>(std::abs((b1 - a1) - (b0 - a0)))];
+    ++total;
+  }
+  const std::uint64_t pairs = columns ? static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(std::max(height - 1, 0))
+                                      : static_cast<std::uint64_t>(std::max(width - 1, 0)) * static_cast<std::uint64_t>(height);
+  if (total == 0 || total * 8 < pairs) return -1.0;
+  // A grey camera's levels are threes (its three channels alike): so are
+  // the differences.
+  int unit = 3;
+  for (std::size_t v = 0; v < counts.size() && unit == 3; ++v)
+    if (counts[v] != 0 && v % 3 != 0) unit = 1;
+  const double quarter = static_cast<double>(total) / 4.0;
+  double seen = 0.0;
+  for (std::size_t v = 0; v < counts.size(); ++v) {
+    if (counts[v] == 0) continue;
+    if (seen + counts[v] >= quarter) {
+      // Level v holds the differences within half a unit of it (from 0 for 0).
+      const double low = v == 0 ? 0.0 : v - 0.5 * unit;
+      const double span = v == 0 ? 0.5 * unit : unit;
+      return (low + span * (quarter - seen) / counts[v]) / 0.4506;
+    }
+    seen += counts[v];
+  }
+  return 0.0;
 }
 
-bool is_inverse_picture(const picture<3>& a, const picture<3>& b) {
-  if (!same_size(a, b)) return true;
-  const std::size_t pixels = a.byte_count() / 3;
-  int brightest = 0;
-  for (std::size_t i = 0; i < pixels; ++i) brightest = std::max({brightest, level(a, i), level(b, i)});
-  if (brightest == 0) return true;
-  const int lit = brightest / 4;
-  double n = 0.0, both = 0.0, sa = 0.0, sb = 0.0, saa = 0.0, sbb = 0.0, sab = 0.0;
-  for (std::size_t i = 0; i < pixels; ++i) {
-    const double x = level(a, i), y = level(b, i);
-    if (std::max(x, y) <= lit) continue;
+// The lesser of the noise along the rows and along the columns: stripes
+// and lines run along one of them, where neighbours see the same light.
+// Edges that fill more than three quarters of what is left make the
+// pictures read noisier than they are, which only makes the checks more
+// lenient (and a picture given again unchanged still changes nothing).
+double difference_noise(const picture<3>& a, const picture<3>& b) {
+  const double rows = difference_noise_along(a, b, false);
+  const double columns = difference_noise_along(a, b, true);
+  if (rows < 0.0) return columns;
+  if (columns < 0.0) return rows;
+  return std::min(rows, columns);
+}
+
+}  // namespace
+
+picture_change measure_change(const picture<3>& a, const picture<3>& b, double known_noise) {
+  picture_change change;
+  if (!same_size(a, b)) return change;
+  change.comparable = true;
+  change.pixels = a.byte_count() / 3;
+  // The rounding of each channel alone leaves a third of a level.
+  const double measured = difference_noise(a, b);
+  change.noise_measured = measured >= 0.0;
+  double noise = known_noise > 0.0 ? known_noise : 0.0;
+  if (change.noise_measured) noise = known_noise > 0.0 ? std::min(measured, known_noise) : measured;
+  change.noise = std::max(noise, 1.0);
+  // Two grey levels at least: below that a camera's rounding and drift.
+  const double threshold = std::max(5.0 * change.noise, 6.0);
+  double n = 0.0, sa = 0.0, sb = 0.0, saa = 0.0, sbb = 0.0, sab = 0.0;
+  for (std::size_t i = 0; i < change.pixels; ++i) {
+    const int x = level(a, i);
+    const int y = level(b, i);
+    if (std::abs(y - x) <= threshold) continue;
+    ++change.changed;
+    if (y > x)
+      ++change.rising;
+    else
+      ++change.falling;
     n += 1.0;
-    if (std::min(x, y) > lit) both += 1.0;
     sa += x;
     sb += y;
-    saa += x * x;
-    sbb += y * y;
-    sab += x * y;
+    saa += static_cast<double>(x) * x;
+    sbb += static_cast<double>(y) * y;
+    sab += static_cast<double>(x) * y;
   }
-  if (n < 2.0) return true;
-  const double va = saa - sa * sa / n, vb = sbb - sb * sb / n, cab = sab - sa * sb / n;
-  // Flat over the lit pixels, a picture varies with nothing: an inverse
-  // then leaves dark most of what the other lights.
-  const double flat = 1e-9 * (saa + sbb);
-  if (va <= flat || vb <= flat) return both < n / 2.0;
-  return cab / std::sqrt(va * vb) < 0.5;
+  if (n >= 2.0) {
+    const double va = saa - sa * sa / n, vb = sbb - sb * sb / n, cab = sab - sa * sb / n;
+    const double flat = 1e-9 * (saa + sbb);
+    if (va > flat && vb > flat) change.correlation = cab / std::sqrt(va * vb);
+  }
+  return change;
+}
+
+std::size_t least_change(const picture_change& change) {
+  return std::max<std::size_t>(2, change.pixels / 100000);
+}
+
+bool shows_change(const picture_change& change) { return !change.comparable || change.changed > least_change(change); }
+
+bool shows_change_clearly(const picture_change& change) {
+  return change.comparable && change.changed >= std::max(50 * least_change(change), change.pixels / 50);
+}
+
+std::vector<std::uint16_t> level_sum(const picture<3>& a, const picture<3>& b) {
+  if (!same_size(a, b)) return {};
+  const std::size_t pixels = a.byte_count() / 3;
+  std::vector<std::uint16_t> sum(pixels);
+  for (std::size_t i = 0; i < pixels; ++i) sum[i] = static_cast<std::uint16_t>(level(a, i) + level(b, i));
+  return sum;
+}
+
+bool can_be_inverse(const picture<3>& a, const picture<3>& b, const picture_change& change,
+                    const std::vector<std::uint16_t>& pair_sum) {
+  if (!change.comparable || change.changed == 0) return true;
+  if (pair_sum.size() != change.pixels) {
+    // A few changed pixels, the noise's odd ones among them, say nothing.
+    if (change.changed < std::max(10 * least_change(change), change.pixels / 50)) return true;
+    const std::size_t tenth = change.changed / 10;
+    return change.rising >= tenth && change.falling >= tenth && change.correlation < 0.5;
+  }
+  // Four pictures add their noise: twice the deviation of one, which is
+  // that of the difference over the square root of two.
+  const double threshold = std::max(5.0 * std::sqrt(2.0) * change.noise, 12.0);
+  // Every pixel: one the inverse leaves as it was is grey (half of what
+  // the pair before added up to), outside the projection or in a lamp.
+  std::size_t other = 0;
+  for (std::size_t i = 0; i < change.pixels; ++i)
+    if (std::abs(level(a, i) + level(b, i) - static_cast<int>(pair_sum[i])) > threshold) ++other;
+  return other <= std::max(least_change(change), change.changed / 4);
+}
+
+bool code_change_shows_in_any_view(const structured_light::binary_code& code, int frame) {
+  using structured_light::binary_code;
+  const int total = code.get_total_frame_count();
+  if (frame <= 0 || frame > total + 1) return false;
+  if (frame == total + 1) return true;
+  if (frame == total) return false;
+  if (code.pattern_mode_ == binary_code::gaussian_grid && frame == total - 1) return true;
+  const int per_axis = code.get_frame_count_per_axis();
+  const int bits = code.max_iteration_;
+  if (per_axis <= 0 || bits <= 0) return false;
+  const int i = frame % per_axis;
+  if (i == 0) return true;
+  switch (code.pattern_mode_) {
+    case binary_code::gray_inverted: return i % 2 == 1;
+    case binary_code::sliding_pattern: return i == 1 || i >= bits;
+    case binary_code::stripe_edges: return false;
+    default: return i == 1;
+  }
+}
+
+double code_change_scale(const structured_light::binary_code& code, int frame, int width, int height) {
+  using structured_light::binary_code;
+  if (frame <= 0) return std::numeric_limits<double>::infinity();
+  const int total = code.get_total_frame_count();
+  const double whole = std::max(width, height);
+  if (frame >= total || code.resolution_ <= 0) return whole;
+  const int per_axis = code.get_frame_count_per_axis();
+  const int bits = code.max_iteration_;
+  if (per_axis <= 0 || bits <= 0) return whole;
+  const auto cell_of = [&](bool rows) {
+    const double extent = rows ? height : width;
+    // Mode 2 draws one projector pixel per position unless stretched.
+    if (code.pattern_mode_ == binary_code::gray_inverted && extent <= code.resolution_) return 1.0;
+    return extent / code.resolution_;
+  };
+  // Mode 0's spot frame follows the last stripes: the stripes go.
+  if (code.pattern_mode_ == binary_code::gaussian_grid && frame == total - 1)
+    return cell_of(true) * std::pow(2.0, bits - 1);
+  const bool rows = frame >= per_axis;
+  const int i = frame % per_axis;
+  const double cell = cell_of(rows);
+  // The first frame of the rows follows the columns' last: the coarsest
+  // stripes of one of them go.
+  if (rows && i == 0) return std::max(cell_of(false), cell) * std::pow(2.0, bits - 1);
+  switch (code.pattern_mode_) {
+    case binary_code::gray_inverted: {
+      // Bit d, then its inverse: the stripes of bit d, or, from the inverse
+      // of bit d - 1 to bit d, the coarser stripes of bit d.
+      const int d = i / 2;
+      return cell * std::pow(2.0, d);
+    }
+    case binary_code::sliding_pattern: {
+      if (i < bits) return cell * std::pow(2.0, i);
+      // The first slide follows the coarsest stripes.
+      if (i == bits) return cell * std::pow(2.0, bits - 1);
+      const int slides = code.get_slide_count();
+      return slides > 0 ? cell / slides : cell;
+    }
+    case binary_code::stripe_edges:
+      return cell * std::pow(2.0, std::min(i, bits - 1));
+    default:
+      // From the stripes of bit i - 1 to those of bit i: the coarser show.
+      return cell * std::pow(2.0, i);
+  }
 }
 
 }  // namespace oxel::calibration

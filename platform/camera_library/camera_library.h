@@ -42,6 +42,8 @@ struct marker_object {
   double roundness = 1.0;
 };
 
+struct sensed_light;
+
 // What a camera shows through its lens besides the markers (grayscale and
 // MJPEG modes only): a BGRA picture on a plane, reached from a camera pixel
 // through a homography (row-major 3 x 3, camera pixel -> picture pixel).
@@ -55,6 +57,49 @@ struct picture_source {
   // picture's pixels and sampled between them.
   std::shared_ptr<const std::vector<float>> output_map;
   double map_scale[2] = {1, 1};
+  // The picture's summed areas per channel ((width + 1) x (height + 1) x 3,
+  // made on a footprint's first use, see sensor_model).
+  mutable std::once_flag sums_made;
+  mutable std::vector<std::uint32_t> sums;
+  // What a camera's optics made of the picture last, before its sensor's
+  // noise: the same for every frame that shows this picture.
+  mutable std::mutex sensed_mutex;
+  mutable std::shared_ptr<const sensed_light> sensed;
+};
+
+// What a camera's optics and sensor make of the light (the script's
+// `footprint=`, `blur=`, `level=`, `noise=` and `lamp=` keys): each pixel the
+// mean over the picture pixels its area covers, a lens blur (the deviation of
+// a Gaussian, in camera pixels), an exposure (white gives `level` of full
+// scale), sensor noise (the deviation, in levels of 255, new in each frame)
+// and a lamp in view (a disc of `lamp_radius` camera pixels around
+// (`lamp_x`, `lamp_y`) that adds `lamp_level`, clipped). A camera with none
+// of them shows each camera pixel's point of the picture, as it always did.
+struct sensor_model {
+  bool footprint = false;
+  double blur = 0.0;
+  double level = 1.0;
+  double noise = 0.0;
+  double lamp_x = 0.0;
+  double lamp_y = 0.0;
+  double lamp_radius = 0.0;
+  double lamp_level = 255.0;
+  // The noise's seed (the script gives the camera's serial).
+  std::uint64_t seed = 0;
+  bool any() const { return footprint || blur > 0.0 || level != 1.0 || noise > 0.0 || lamp_radius > 0.0; }
+  // Whether the optics (all but the noise) are the same.
+  bool same_optics(const sensor_model& o) const {
+    return footprint == o.footprint && blur == o.blur && level == o.level && lamp_x == o.lamp_x && lamp_y == o.lamp_y &&
+           lamp_radius == o.lamp_radius && lamp_level == o.lamp_level;
+  }
+};
+
+// The light a camera's optics gave each pixel of a buffer (channels per
+// pixel, row by row) for a frame's size and optics.
+struct sensed_light {
+  int width = 0, height = 0, channels = 0, frame_width = 0, frame_height = 0;
+  sensor_model optics;
+  std::vector<float> light;
 };
 
 // The library's clock: microseconds of the system's monotonic clock, which
@@ -87,8 +132,17 @@ class frame {
   // the picture source when there is one, then each marker as a white disc;
   // the rest black. Nothing for a buffer smaller than the frame's picture.
   void rasterize(int width, int height, int pitch, int bits_per_pixel, std::uint8_t* buffer) const;
+  // How the camera's optics and sensor show the picture source.
+  void set_sensor(const sensor_model& sensor) { sensor_ = sensor; }
+  const sensor_model& sensor() const { return sensor_; }
 
  private:
+  // The picture source through the sensor model, into the buffer.
+  void rasterize_sensed(int width, int height, int pitch, int bytes, std::uint8_t* buffer) const;
+  // The light the optics give each pixel of a width x height buffer of
+  // `channels` (1: grey), before the sensor's noise.
+  std::vector<float> optics_light(int width, int height, int channels) const;
+
   int width_;
   int height_;
   int id_;
@@ -98,6 +152,7 @@ class frame {
   std::shared_ptr<const picture_source> picture_;
   std::vector<std::uint8_t> packet_;
   camera_module* module_ = nullptr;
+  sensor_model sensor_;
 };
 
 // What a camera tells about its frames and its button; called on the
@@ -182,6 +237,7 @@ struct camera_description {
   // pixel that lights what the camera sees there (see lit_output_map), in
   // place of the homography.
   std::shared_ptr<const std::vector<float>> output_map;
+  sensor_model sensor;
 };
 
 class camera {
@@ -354,7 +410,9 @@ std::vector<camera_manager_listener*> listeners();
 //          [gain=0|1] [cx=<x>] [cy=<y>] [f=<pixels>] [k1=<k>] [k2=<k>] [k3=<k>]
 //          [px=<m>] [py=<m>] [pz=<m>] [rx=<deg>] [ry=<deg>] [rz=<deg>]
 //          [button=<frame>]... [unplug=<frame>] [stall=<frame>] [latency=<ms>]
-//          [output=<n>] [h0=<h>] ... [h8=<h>]
+//          [output=<n>] [h0=<h>] ... [h8=<h>] [footprint=0|1] [blur=<pixels>]
+//          [level=<0..1>] [noise=<levels>] [lamp=<pixels>] [lamp_x=<x>] [lamp_y=<y>]
+//          [lamp_level=<level>]
 //   marker x=<m> y=<m> z=<m> [code=<n>] [bits=<n>] [radius=<pixels>]
 //   projector output=<n> [width=<n>] [height=<n>] [f=<pixels>] [cx=<x>] [cy=<y>]
 //          [px=<m>] [py=<m>] [pz=<m>] [rx=<deg>] [ry=<deg>] [rz=<deg>]
@@ -362,6 +420,8 @@ std::vector<camera_manager_listener*> listeners();
 // A camera with a latency delivers each picture that many milliseconds
 // after it took it (a real camera's exposure, read-out and transfer): its
 // frames show what it saw then and carry that moment as their exposure time.
+// The footprint, blur, level, noise and lamp keys make its pictures of a
+// watched output as a real camera's (see sensor_model).
 // A projector line tells where the projector of that output truly stands
 // (its pose as a camera's, its lens over its output's pixels); with one, a
 // camera that watches the output sees it on the surfaces (flat convex

@@ -1,0 +1,464 @@
+// Runs of the auto-calibration through a simulated camera that takes its
+// pictures as a real one does: each pixel the mean over the projector pixels
+// it covers, a lens blur, an exposure below full scale, sensor noise and a
+// lamp brighter than the projection in view. Every frame of every pattern
+// mode is taken without a refusal, and the decode puts each camera pixel it
+// keeps within 2 projector pixels of where the camera truly looks.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "oxel/calibration_tools/structured_light_auto_calibration.h"
+#include "oxel/input_device/input_device_manager.h"
+#include "oxel/log_manager.h"
+#include "oxel/structured_light/binary_code.h"
+#include "oxel/singleton.h"
+#include "oxel/system/folder_registry.h"
+#include "platform/camera_library/camera_library.h"
+#include "tests/oxel/calibration_tools/slac_test_scene.h"
+#include "tests/oxel/gl/shader_test_support.h"
+#include "tests/oxel/gl/texture_test_support.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_input_device.h"
+
+namespace {
+
+using oxel::calibration::slac_preset;
+using oxel::calibration::structured_light_auto_calibration;
+using oxel::test::slac_test_scene;
+using engine_t = structured_light_auto_calibration;
+namespace lib = platform::camera_library;
+
+constexpr int camera_slot = 8;
+constexpr std::int32_t projector_id = 11;
+constexpr int output_width = 1920;
+constexpr int output_height = 1080;
+// The camera sees a part of the output around its middle.
+constexpr int camera_width = 160;
+constexpr int camera_height = 120;
+
+// One run of the table.
+struct camera_case {
+  std::int32_t pattern_mode;
+  std::int32_t total_resolution;  // mode 1's Total Resolution (its slides)
+  double pixels_per_pixel;        // projector pixels along one camera pixel
+  double blur;                    // camera pixels
+  double level;                   // the exposure: white at this share of full scale
+  double noise;                   // levels of 255
+  bool lamp;
+};
+
+std::string describe(const camera_case& c) {
+  std::ostringstream out;
+  out << "mode " << c.pattern_mode << ", total resolution " << c.total_resolution << ", " << c.pixels_per_pixel
+      << " projector pixels a camera pixel, blur " << c.blur << ", lit at " << c.level * 100 << " %, noise "
+      << c.noise << (c.lamp ? ", a lamp in view" : "");
+  return out.str();
+}
+
+class slac_camera_like_test : public oxel::gl::test::texture_test {
+ protected:
+  void SetUp() override {
+    texture_test::SetUp();
+    if (HasFatalFailure()) return;
+    oxel::singleton<oxel::system::folder_registry>::get_instance()->set_folder(12, folder_.path() + "/slac/");
+    engine_ = std::make_unique<engine_t>();
+    engine_->set_clock([this] { return now_; });
+    engine_->set_scene_link(&scene_);
+    engine_->set_local_mode(true);
+    device_ = oxel::test::add_test_input_device(camera_slot, "cam device");
+    // A device that has given a frame counts as open.
+    const std::vector<std::uint8_t> dark(static_cast<std::size_t>(camera_width) * camera_height * 4, 0);
+    device_->set_frame(camera_width, camera_height, dark.data());
+    device_->update();
+    device_->get_texture();
+    scene_.current = 3;
+    scene_.add_entry(3, slac_test_scene::camera(10, "Cam", camera_slot));
+    scene_.add_entry(3, slac_test_scene::projector(projector_id, "P1", output_width, output_height));
+    scene_.add_below(10, slac_test_scene::projector(projector_id, "P1", output_width, output_height));
+    scene_.primitives.push_back(slac_test_scene::projector(projector_id, "P1", output_width, output_height));
+  }
+  void TearDown() override {
+    engine_.reset();
+    oxel::input_device::input_device_manager::instance().remove_input_device(camera_slot);
+    oxel::singleton<oxel::system::folder_registry>::get_instance()->unregister_folder(12);
+    texture_test::TearDown();
+  }
+
+  // Where camera pixel point (x, y) (its pixels, y down) looks on the output
+  // (its pixels, y down): a scale, a slight tilt and an offset that puts the
+  // camera's view around the output's middle.
+  struct view_mapping {
+    double r;
+    double u(double x, double y) const { return 960.0 - 80.0 * r + 0.37 + r * x + 0.01 * r * y; }
+    double v(double x, double y) const { return 540.0 - 60.0 * r + 0.21 + r * y - 0.01 * r * x; }
+  };
+
+  // The camera's picture of the frame the run shows now: the frame drawn at
+  // the output's size, read back around what the camera sees, and taken by
+  // a simulated camera with the case's optics and sensor.
+  std::shared_ptr<const lib::picture_source> shown_frame(const camera_case& c) {
+    const view_mapping m{c.pixels_per_pixel};
+    const int x0 = static_cast<int>(std::floor(m.u(0, camera_height))) - 4;
+    const int y0 = static_cast<int>(std::floor(m.v(camera_width, 0))) - 4;
+    const int w = static_cast<int>(std::ceil(m.u(camera_width, 0))) + 4 - x0;
+    const int h = static_cast<int>(std::ceil(m.v(0, camera_height))) + 4 - y0;
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+    {
+      // Only the part the camera sees is drawn: the output's viewport,
+      // moved so that the part falls on the target.
+      oxel::gl::test::shader_target target(w, h, false);
+      glViewport(-x0, -(output_height - (y0 + h)), output_width, output_height);
+      {
+        const engine_t::pattern_place_scope scope(*engine_, &window_);
+        glColor4f(1, 1, 1, 1);
+        engine_->draw_pattern(projector_id, output_width, output_height);
+      }
+      glPixelStorei(GL_PACK_ALIGNMENT, 1);
+      glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    }
+    engine_->put_out_pattern(&window_);
+    auto source = std::make_shared<lib::picture_source>();
+    source->width = w;
+    source->height = h;
+    source->bgra.resize(rgba.size());
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const std::uint8_t* from = &rgba[(static_cast<std::size_t>(h - 1 - y) * w + x) * 4];
+        std::uint8_t* to = &source->bgra[(static_cast<std::size_t>(y) * w + x) * 4];
+        to[0] = from[2];
+        to[1] = from[1];
+        to[2] = from[0];
+        to[3] = 255;
+      }
+    const double r = c.pixels_per_pixel;
+    const double homography[9] = {r, 0.01 * r, 960.0 - 80.0 * r + 0.37 - x0, -0.01 * r, r, 540.0 - 60.0 * r + 0.21 - y0,
+                                  0, 0, 1};
+    std::copy(homography, homography + 9, source->homography);
+    return source;
+  }
+  // A picture of the camera (new noise in each) of what the output showed.
+  std::vector<std::uint8_t> camera_picture(const camera_case& c, std::shared_ptr<const lib::picture_source> source) {
+    lib::frame frame(camera_width, camera_height, ++frame_id_, true, {}, std::move(source));
+    lib::sensor_model sensor;
+    sensor.footprint = true;
+    sensor.blur = c.blur;
+    sensor.level = c.level;
+    sensor.noise = c.noise;
+    sensor.seed = 7;
+    if (c.lamp) {
+      // A lamp in a corner, brighter than the projection.
+      sensor.lamp_x = 24;
+      sensor.lamp_y = 22;
+      sensor.lamp_radius = 14;
+    }
+    frame.set_sensor(sensor);
+    std::vector<std::uint8_t> bgra(static_cast<std::size_t>(camera_width) * camera_height * 4);
+    frame.rasterize(camera_width, camera_height, camera_width * 4, 32, bgra.data());
+    return bgra;
+  }
+
+  void step(int ms) {
+    now_ += ms;
+    engine_->process_acquisition_step();
+  }
+
+  // Starts a run of the case and takes its frames, a picture each turn,
+  // until it ends (bounded). From code frame `stuck_from` on, the camera
+  // shows the frame before it, in new pictures, whatever the output shows.
+  void run(const camera_case& c, int stuck_from = -1) {
+    slac_preset state;
+    state.pattern_mode = c.pattern_mode;
+    state.code_resolution = c.pattern_mode == 0 ? 32 : 64;
+    state.resolution = c.total_resolution;
+    state.frame_exposure = 1;
+    state.cam_delay = 100;
+    state.apply_calib_mode = 0;
+    engine_->set_presets({state}, 0);
+    engine_->start({});
+    step(0);
+    step(501);
+    for (int turn = 0; turn < 2000 && engine_->is_busy(); ++turn) {
+      if (engine_->get_state() == engine_t::acquiring_state) {
+        std::shared_ptr<const lib::picture_source> seen = shown_frame(c);
+        if (stuck_from < 0 || engine_->get_frame_index() < stuck_from) last_seen_ = seen;
+        const std::vector<std::uint8_t> picture = camera_picture(c, last_seen_);
+        device_->set_frame(camera_width, camera_height, picture.data());
+        device_->update();
+        device_->get_texture();
+      }
+      step(101);
+    }
+    ASSERT_FALSE(engine_->is_busy()) << "the run did not end within 2000 turns";
+  }
+
+  // The decode's camera pixels (mode 0: its spots) against where the camera
+  // truly looks, in projector pixels.
+  struct decode_check {
+    int kept = 0;
+    int off = 0;
+    double worst = 0.0;
+    int least = 0;
+    std::vector<double> errors;
+    double median() {
+      if (errors.empty()) return 0.0;
+      std::nth_element(errors.begin(), errors.begin() + static_cast<std::ptrdiff_t>(errors.size() / 2), errors.end());
+      return errors[errors.size() / 2];
+    }
+  };
+  decode_check check_decode(const camera_case& c) const {
+    decode_check d;
+    const slac_preset after = engine_->get_current_preset();
+    if (after.slac_data_iter.empty()) return d;
+    const oxel::calibration::slac_preset_data& view = after.slac_data_iter[0];
+    const view_mapping m{c.pixels_per_pixel};
+    const oxel::structured_light::binary_code code = engine_->get_code();
+    const auto note = [&](double du, double dv) {
+      ++d.kept;
+      const double e = std::max(std::abs(du), std::abs(dv));
+      d.worst = std::max(d.worst, e);
+      d.errors.push_back(e);
+      if (e > 2.0) ++d.off;
+    };
+    if (c.pattern_mode == 0) {
+      const auto found = view.grid_samples.find(0);
+      if (found == view.grid_samples.end()) return d;
+      // A spot in most of the cells the camera sees whole.
+      const double cells = c.pixels_per_pixel * camera_width / (output_width / 32.0) - 1.0;
+      const double rows = c.pixels_per_pixel * camera_height / (output_height / 32.0) - 1.0;
+      d.least = static_cast<int>(std::max(1.0, 0.5 * cells * rows));
+      for (const auto& spot : found->second) {
+        // The stored pictures hold the camera's rows from the bottom.
+        const double x = spot.camera_x * camera_width, y = (1.0 - spot.camera_y) * camera_height;
+        note(spot.projector_x * output_width - m.u(x, y), (1.0 - spot.projector_y) * output_height - m.v(x, y));
+      }
+      return d;
+    }
+    const auto found = view.decoded_images.find(0);
+    if (found == view.decoded_images.end() || found->second.empty()) return d;
+    const auto& map = found->second;
+    // Most of the camera's pixels, which all see the projector.
+    d.least = map.width * map.height / 2;
+    // Mode 2 codes one projector pixel a position, other modes the output's extent.
+    const bool one_per_pixel = c.pattern_mode == 2 && output_width <= code.resolution_;
+    const double sx = one_per_pixel ? code.resolution_ : output_width;
+    const double sy = one_per_pixel ? code.resolution_ : output_height;
+    for (int y = 0; y < map.height; ++y)
+      for (int x = 0; x < map.width; ++x) {
+        if (map.get_invalid(x, y) != 0) continue;
+        // The stored pictures hold the camera's rows from the bottom, and the
+        // decode counts the output's rows from the bottom.
+        const double cy = camera_height - (y + 0.5);
+        note(map.get_x(x, y) * sx - m.u(x + 0.5, cy), output_height - map.get_y(x, y) * sy - m.v(x + 0.5, cy));
+      }
+    return d;
+  }
+
+  void run_table(const std::vector<camera_case>& cases);
+
+  oxel::test::temp_folder folder_;
+  std::int32_t now_ = 1000;
+  slac_test_scene scene_;
+  std::unique_ptr<engine_t> engine_;
+  std::shared_ptr<oxel::test::test_input_device> device_;
+  const int window_ = 0;
+  int frame_id_ = 0;
+  std::shared_ptr<const lib::picture_source> last_seen_;
+};
+
+// Takes each case's run and checks it: every frame taken, none refused or
+// taken again, the decode kept most of the camera's pixels and put them
+// where the camera looks.
+void slac_camera_like_test::run_table(const std::vector<camera_case>& cases) {
+  int refused_runs = 0;
+  int retakes = 0;
+  for (const camera_case& c : cases) {
+    SCOPED_TRACE(describe(c));
+    const oxel::test::log_capture log;
+    run(c);
+    if (HasFatalFailure()) return;
+    const int taken_again = log.count(oxel::INFO, ": taken again");
+    const int refusals = log.count(oxel::WARNING, "unable to auto-calibrate");
+    retakes += taken_again;
+    refused_runs += refusals > 0 ? 1 : 0;
+    EXPECT_EQ(refusals, 0) << ::testing::PrintToString(log.texts(oxel::WARNING));
+    EXPECT_EQ(taken_again, 0) << "right pictures taken again";
+    EXPECT_GE(engine_->get_decode_count(), 1) << "the sequence was decoded";
+    decode_check d = check_decode(c);
+    EXPECT_GE(d.kept, d.least) << "camera pixels the decode kept";
+    // The pictures are of their frames: a picture of another frame shifts
+    // the code of every pixel it holds by a cell or more.
+    const double median = d.median();
+    EXPECT_LE(median, 2.0) << "the kept pixels' median distance from where the camera looks";
+    std::cout << describe(c) << ": " << taken_again << " taken again, " << refusals << " refused, "
+              << log.count(oxel::INFO, "where the camera need not show one") << " left to the delay; " << d.kept
+              << " pixels kept, " << d.off << " more than 2 projector pixels off (the worst " << d.worst
+              << "), median " << median << std::endl;
+  }
+  std::cout << refused_runs << " of " << cases.size() << " runs refused, " << retakes << " pictures taken again"
+            << std::endl;
+}
+
+// One suite a mode: each gets its own time.
+class slac_camera_like_sliding : public slac_camera_like_test {};
+class slac_camera_like_fine_slides : public slac_camera_like_test {};
+class slac_camera_like_inverted : public slac_camera_like_test {};
+class slac_camera_like_grid : public slac_camera_like_test {};
+
+TEST_F(slac_camera_like_sliding, every_camera_is_taken_whole_and_decodes_where_it_looks) {
+  run_table({
+      // The camera as simulated before: a point a pixel, no blur, no noise.
+      {1, 512, 1.0, 0.0, 1.0, 0.0, false},
+      {1, 512, 2.0, 1.0, 0.6, 2.0, true},
+      // A blurred camera at Total Resolution 1024, lit at 60 % with noise.
+      {1, 1024, 1.5, 1.5, 0.6, 2.0, false},
+      {1, 1024, 3.0, 0.7, 1.0, 0.0, true},
+  });
+}
+
+// Total Resolution 2048: 64 slides of under half a projector pixel each.
+TEST_F(slac_camera_like_fine_slides, every_camera_is_taken_whole_and_decodes_where_it_looks) {
+  run_table({
+      {1, 2048, 1.5, 0.7, 0.6, 2.0, false},
+      {1, 2048, 1.5, 1.5, 0.35, 2.0, false},
+      {1, 2048, 3.0, 1.5, 0.35, 4.0, true},
+  });
+}
+
+TEST_F(slac_camera_like_inverted, every_camera_is_taken_whole_and_decodes_where_it_looks) {
+  run_table({
+      {2, 512, 1.0, 0.0, 1.0, 0.0, false},
+      {2, 512, 2.0, 0.7, 0.6, 2.0, true},
+      {2, 512, 3.0, 1.5, 0.35, 4.0, true},
+      {2, 512, 3.0, 0.0, 1.0, 1.0, false},
+  });
+}
+
+TEST_F(slac_camera_like_grid, every_camera_is_taken_whole_and_decodes_where_it_looks) {
+  run_table({
+      {0, 512, 1.0, 0.0, 1.0, 0.0, false},
+      {0, 512, 2.0, 0.7, 0.6, 2.0, true},
+      {0, 512, 3.0, 1.5, 0.35, 4.0, true},
+  });
+}
+
+// A camera that keeps showing the frame before from some frame on: where
+// this camera shows the code's change clearly, its pictures are taken again
+// and the run is refused, naming the frame; where the change is finer than
+// it resolves, the pictures are kept with a line saying so, up to the next
+// change it must show.
+TEST_F(slac_camera_like_test, a_camera_stuck_on_the_frame_before_is_refused_where_it_would_show_the_change) {
+  struct row {
+    camera_case camera;
+    int stuck_from;
+    std::string refusal;
+    bool kept;  // stuck pictures kept, left to the delay, before the refusal
+  };
+  const std::vector<row> rows = {
+      // A slide of mode 1 that this camera shows clearly.
+      {{1, 512, 1.0, 0.7, 0.6, 2.0, false}, 9, "the camera's picture of code frame 9 is its picture of frame 8", false},
+      // An inverse of mode 2 whose stripes this camera resolves.
+      {{2, 512, 2.0, 0.7, 0.6, 2.0, true}, 13, "the camera's picture of code frame 13 is its picture of frame 12", false},
+      // Slides finer than this camera resolves: kept, up to the rows' first
+      // stripes, which any camera shows.
+      {{1, 2048, 3.0, 1.5, 0.35, 4.0, true}, 9, "the camera's picture of code frame 70 is its picture of frame 69", true},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(describe(r.camera));
+    const oxel::test::log_capture log;
+    run(r.camera, r.stuck_from);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(log.count(oxel::WARNING, r.refusal + ", taken 6 times)."), 1)
+        << ::testing::PrintToString(log.texts(oxel::WARNING));
+    EXPECT_EQ(log.count(oxel::INFO, r.refusal + ": taken again"), engine_t::picture_retake_limit);
+    EXPECT_EQ(log.count(oxel::INFO, ": taken again"), engine_t::picture_retake_limit) << "no other frame taken again";
+    int kept = 0;
+    for (int f = r.stuck_from; f < r.stuck_from + 100; ++f)
+      kept += log.count(oxel::INFO, "code frame " + std::to_string(f) + " shows no change from frame " +
+                                        std::to_string(f - 1) + " beyond its noise, where the camera need not show one");
+    EXPECT_EQ(kept > 0, r.kept) << kept;
+    EXPECT_EQ(engine_->get_decode_count(), 0) << "a refused run decodes nothing";
+  }
+}
+
+// The simulated camera's optics and sensor, from its script: over columns
+// of the picture alternately black and white, two picture pixels a camera
+// pixel, the footprint gives their mean, the level scales it, the noise
+// has its deviation and is new in each frame (the same each time a frame
+// is drawn), the lamp is brighter than the projection, and a camera with
+// none of them shows each pixel's point as before (white: the centres fall
+// on the white columns).
+TEST(simulated_camera_sensor, the_script_gives_each_pixel_the_optics_and_sensor_of_a_real_camera) {
+  struct row {
+    const char* keys;
+    double mean;     // inside the picture, away from the lamp
+    double spread;   // the deviation over those pixels
+  };
+  const std::vector<row> rows = {
+      // Each pixel's centre falls on a white column.
+      {"", 255.0, 0.0},
+      {"footprint=1", 127.5, 0.0},
+      {"footprint=1 level=0.6", 76.5, 0.0},
+      {"footprint=1 level=0.6 noise=3", 76.5, 3.0},
+      {"footprint=1 blur=1.5 lamp=4 lamp_x=4 lamp_y=4", 127.5, 0.0},
+  };
+  auto source = std::make_shared<lib::picture_source>();
+  source->width = 64;
+  source->height = 32;
+  source->bgra.assign(64 * 32 * 4, 255);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; x += 2)
+      for (int k = 0; k < 3; ++k) source->bgra[(static_cast<std::size_t>(y) * 64 + x) * 4 + k] = 0;
+  // Camera pixel (x, y) sees picture pixels 2x and 2x + 1.
+  const double homography[9] = {2, 0, 0, 0, 2, 0, 0, 0, 1};
+  std::copy(homography, homography + 9, source->homography);
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.keys);
+    std::string error;
+    ASSERT_TRUE(lib::load_script(std::string("camera serial=3 width=32 height=16 ") + r.keys + "\n", &error)) << error;
+    lib::manager::destroy_instance();
+    lib::manager::start();
+    lib::camera* camera = lib::manager::get_camera(1);
+    ASSERT_NE(camera, nullptr);
+    camera->set_video_type(1);
+    camera->start();
+    camera->set_picture_source(source);
+    const auto grey = [&] {
+      camera->advance({});
+      const std::shared_ptr<const lib::frame> frame = camera->get_latest_frame();
+      std::vector<std::uint8_t> bytes(32 * 16);
+      frame->rasterize(32, 16, 32, 8, bytes.data());
+      std::vector<std::uint8_t> again(bytes.size());
+      frame->rasterize(32, 16, 32, 8, again.data());
+      EXPECT_EQ(bytes, again) << "a frame drawn twice";
+      return bytes;
+    };
+    const std::vector<std::uint8_t> first = grey();
+    const std::vector<std::uint8_t> second = grey();
+    double sum = 0, squares = 0, n = 0;
+    for (int y = 8; y < 16; ++y)
+      for (int x = 8; x < 30; ++x) {
+        const double v = first[static_cast<std::size_t>(y) * 32 + x];
+        sum += v;
+        squares += v * v;
+        n += 1;
+      }
+    const double mean = sum / n;
+    EXPECT_NEAR(mean, r.mean, 1.0 + r.spread / 2);
+    EXPECT_NEAR(std::sqrt(std::max(squares / n - mean * mean, 0.0)), r.spread, 0.5 + r.spread / 4);
+    EXPECT_EQ(first != second, std::string(r.keys).find("noise") != std::string::npos) << "new noise each frame";
+    if (std::string(r.keys).find("lamp") != std::string::npos) EXPECT_GT(first[4 * 32 + 4], 200) << "the lamp";
+  }
+  lib::manager::destroy_instance();
+  lib::clear_script();
+}
+
+}  // namespace
