@@ -220,7 +220,8 @@ time sequence::get_next_edge(const time& t, bool starts_only, bool selected_only
 time sequence::get_previous_edge(const time& t, bool starts_only, bool selected_only) const {
   time result;
   for (const sub_sequence* screen : sub_sequences)
-    if (screen != nullptr) merge_previous(result, screen->get_previous_edge(t, starts_only, selected_only, duration), t);
+    if (screen != nullptr)
+      merge_previous(result, screen->get_previous_edge(t, starts_only, selected_only, duration), t);
   return result;
 }
 

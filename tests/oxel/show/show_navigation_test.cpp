@@ -130,7 +130,8 @@ TEST_F(show_navigation_test, keyframe_targets_take_the_nearest_keyframe_of_any_p
   }
   EXPECT_DOUBLE_EQ(seconds(seq->get_next_keyframe_time(at_seconds(13.0), false)), 16.0);
   EXPECT_DOUBLE_EQ(seconds(seq->get_previous_keyframe_time(at_seconds(13.0), false)), 12.0);
-  EXPECT_DOUBLE_EQ(seconds(row->get_next_keyframe_time(at_seconds(13.0), true, seq->duration)), 13.0) << "unselected clip";
+  EXPECT_DOUBLE_EQ(seconds(row->get_next_keyframe_time(at_seconds(13.0), true, seq->duration)), 13.0)
+      << "unselected clip";
 
   // One parameter: hidden curves count only without `only_shown`.
   clip->default_keyframes[1].keyframes_enabled = true;

@@ -620,8 +620,8 @@ void timeline_widget::trim_step(const mouse_state& mouse) {
   }
   for (const layer_clip_item* clip : dragged_clips_) {
     const double before = trim_amount;
-    trim_amount = gesture_trim_inside(trim_amount, static_cast<double>(clip->in_time),
-                                      static_cast<double>(out_edge ? gesture_shown_out(*clip, duration) : clip->out_time),
+    const std::int64_t out = out_edge ? gesture_shown_out(*clip, duration) : clip->out_time;
+    trim_amount = gesture_trim_inside(trim_amount, static_cast<double>(clip->in_time), static_cast<double>(out),
                                       duration, out_edge);
     if (trim_amount != before) snap.snapped = false;
   }
@@ -630,7 +630,8 @@ void timeline_widget::trim_step(const mouse_state& mouse) {
     const std::int64_t s = clip->in_time;
     const std::int64_t e = clip->out_time;
     if (out_edge) {
-      ghost_clips_[i]->set_time_range(s, gesture_trunc(static_cast<double>(gesture_shown_out(*clip, duration)) + trim_amount));
+      const double out = static_cast<double>(gesture_shown_out(*clip, duration));
+      ghost_clips_[i]->set_time_range(s, gesture_trunc(out + trim_amount));
     } else if (e == s) {
       ghost_clips_[i]->set_time_range(gesture_trunc(static_cast<double>(s) + trim_amount),
                                       gesture_trunc(static_cast<double>(e) + trim_amount));
