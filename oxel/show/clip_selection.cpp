@@ -26,7 +26,8 @@ void select_where(sequence& seq, bool locked_too, const Pick& pick) {
 }
 
 // The clip a step from the current layer's selection or from `t` reaches.
-std::shared_ptr<layer_container> step_target(const sub_sequence& part, const timing::time& t, bool forward) {
+std::shared_ptr<layer_container> step_target(const sub_sequence& part, const timing::time& t, bool forward,
+                                             const timing::time& layer_end) {
   layer* row = part.find_layer(part.current_layer_id);
   if (row == nullptr || row->lock) return nullptr;
   // The nearest clip start after (before) `from`; `from` itself when none.
@@ -43,13 +44,13 @@ std::shared_ptr<layer_container> step_target(const sub_sequence& part, const tim
   };
   const auto selected = part.get_selected_containers();
   if (selected.size() == 1 && row->contains_container(selected.front()))
-    return row->find_container_at(nearest_start(selected.front()->start));
-  if (auto under = row->find_container_at(t)) return under;
-  return row->find_container_at(nearest_start(t));
+    return row->find_container_at(nearest_start(selected.front()->start), layer_end);
+  if (auto under = row->find_container_at(t, layer_end)) return under;
+  return row->find_container_at(nearest_start(t), layer_end);
 }
 
-void select_step(sub_sequence& part, const timing::time& t, bool forward) {
-  if (auto chosen = step_target(part, t, forward)) {
+void select_step(sub_sequence& part, const timing::time& t, bool forward, const timing::time& layer_end) {
+  if (auto chosen = step_target(part, t, forward, layer_end)) {
     part.clear_container_selection();
     chosen->selected = true;
   }
@@ -69,16 +70,20 @@ void sequence::select_containers_in_range(const timing::time& a, const timing::t
   select_where(*this, true, [&a, &b](const layer_container& clip) { return a <= clip.start && clip.start < b; });
 }
 
-void sub_sequence::select_next_container(const timing::time& t) { select_step(*this, t, true); }
+void sub_sequence::select_next_container(const timing::time& t, const timing::time& layer_end) {
+  select_step(*this, t, true, layer_end);
+}
 
-void sub_sequence::select_previous_container(const timing::time& t) { select_step(*this, t, false); }
+void sub_sequence::select_previous_container(const timing::time& t, const timing::time& layer_end) {
+  select_step(*this, t, false, layer_end);
+}
 
 void sequence::select_next_container(const timing::time& t) {
-  for (sub_sequence* part : sub_sequences) part->select_next_container(t);
+  for (sub_sequence* part : sub_sequences) part->select_next_container(t, duration);
 }
 
 void sequence::select_previous_container(const timing::time& t) {
-  for (sub_sequence* part : sub_sequences) part->select_previous_container(t);
+  for (sub_sequence* part : sub_sequences) part->select_previous_container(t, duration);
 }
 
 void sequence::select_containers(const std::vector<int>& container_ids, bool toggle) {

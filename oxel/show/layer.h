@@ -155,10 +155,10 @@ class layer {
 
   // Queries.
   std::shared_ptr<layer_container> get_container_at(int index) const;
-  // The last clip starting at or before `t` when `t` is not past its end
-  // (the end counts) or it is open-ended; an earlier clip still covering `t`
-  // is not looked at.
-  std::shared_ptr<layer_container> find_container_at(const timing::time& t) const;
+  // The last clip starting at or before `t` when `t` is not past where it
+  // runs (`get_clip_span`'s end, which counts) on a row ending at
+  // `layer_end`; an earlier clip still covering `t` is not looked at.
+  std::shared_ptr<layer_container> find_container_at(const timing::time& t, const timing::time& layer_end) const;
   std::vector<std::shared_ptr<layer_container>> get_containers() const { return containers; }
   bool contains_container(const std::shared_ptr<layer_container>& clip) const;
   // The current clip's source layers (`fs1`, `fs2`), -1 without a current clip.
@@ -171,18 +171,19 @@ class layer {
 
   // Jump targets for the play head at `t` (show_navigation.cpp); each
   // answers `t` when there is none. With `selected_only` only selected
-  // clips count.
+  // clips count. A clip ends where it runs on a row ending at `layer_end`
+  // (`get_clip_span`, its next clip counting even when unselected).
   // The end of the clip under `t`, else the start of the next clip.
-  timing::time get_next_edge(const timing::time& t, bool selected_only) const;
+  timing::time get_next_edge(const timing::time& t, bool selected_only, const timing::time& layer_end) const;
   // The start of the first clip after the last one starting at or before `t`.
   timing::time get_next_start(const timing::time& t, bool selected_only) const;
   // The nearest clip end or start strictly before `t`.
-  timing::time get_previous_edge(const timing::time& t, bool selected_only) const;
+  timing::time get_previous_edge(const timing::time& t, bool selected_only, const timing::time& layer_end) const;
   // The nearest clip start strictly before `t`.
   timing::time get_previous_start(const timing::time& t, bool selected_only) const;
-  // The nearest keyframe of any parameter after / before `t` (an open-ended
-  // clip reaches to the show's length).
-  timing::time get_next_keyframe_time(const timing::time& t, bool selected_only) const;
+  // The nearest keyframe of any parameter after / before `t`, after `t`
+  // only of a clip still running at `t`.
+  timing::time get_next_keyframe_time(const timing::time& t, bool selected_only, const timing::time& layer_end) const;
   timing::time get_previous_keyframe_time(const timing::time& t, bool selected_only) const;
 
   // Frame rendering. Renders the current clip into `output_texture` for a

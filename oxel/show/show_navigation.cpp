@@ -41,6 +41,17 @@ void visit_backwards(const layer& row, bool selected_only, Visit&& visit) {
   }
 }
 
+// The same with where each clip runs on the row ending at `layer_end`
+// (`layer::get_clip_span`: the next clip cuts it, selected or not).
+template <typename Visit>
+void visit_spans_backwards(const layer& row, bool selected_only, const time& layer_end, Visit&& visit) {
+  for (std::size_t i = row.containers.size(); i-- > 0;) {
+    const layer_container* clip = row.containers[i].get();
+    if (clip == nullptr || (selected_only && !clip->selected)) continue;
+    if (!visit(*clip, row.get_clip_span(i, layer_end))) return;
+  }
+}
+
 // Merging of next targets: the smallest candidate other than `t`; a
 // candidate equal to `t` (nothing found) loses against any real target.
 void merge_next(time& result, const time& candidate, const time& t) {
@@ -56,10 +67,10 @@ void merge_previous(time& result, const time& candidate, const time& t) {
 
 }  // namespace
 
-time layer::get_next_edge(const time& t, bool selected_only) const {
+time layer::get_next_edge(const time& t, bool selected_only, const time& layer_end) const {
   time candidate = t;
-  visit_backwards(*this, selected_only, [&](const layer_container& clip) {
-    const time end = end_of(clip);
+  visit_spans_backwards(*this, selected_only, layer_end, [&](const layer_container& clip, const clip_span& span) {
+    const time end = span.end;
     if (t >= end) return false;
     if (t >= clip.start) {
       candidate = end;
@@ -81,10 +92,10 @@ time layer::get_next_start(const time& t, bool selected_only) const {
   return candidate;
 }
 
-time layer::get_previous_edge(const time& t, bool selected_only) const {
+time layer::get_previous_edge(const time& t, bool selected_only, const time& layer_end) const {
   time result = t;
-  visit_backwards(*this, selected_only, [&](const layer_container& clip) {
-    const time end = end_of(clip);
+  visit_spans_backwards(*this, selected_only, layer_end, [&](const layer_container& clip, const clip_span& span) {
+    const time end = span.end;
     if (t > end) {
       result = end;
       return false;
@@ -110,14 +121,12 @@ time layer::get_previous_start(const time& t, bool selected_only) const {
   return result;
 }
 
-time layer::get_next_keyframe_time(const time& t, bool selected_only) const {
+time layer::get_next_keyframe_time(const time& t, bool selected_only, const time& layer_end) const {
   time result = t;
-  const time open_end = data != nullptr ? data->max_show_time : time();
-  for (auto it = containers.rbegin(); it != containers.rend(); ++it) {
-    layer_container* clip = it->get();
+  for (std::size_t i = containers.size(); i-- > 0;) {
+    layer_container* clip = containers[i].get();
     if (clip == nullptr || (selected_only && !clip->selected)) continue;
-    const time end = clip->duration.is_zero() ? open_end : end_of(*clip);
-    if (t >= end) break;
+    if (t >= get_clip_span(i, layer_end).end) break;
     if (const container_keyframe* k = clip->find_next_keyframe(t, all_parameters_id, false))
       result = clip->start + k->time;
   }
@@ -134,12 +143,12 @@ time layer::get_previous_keyframe_time(const time& t, bool selected_only) const 
   return t;
 }
 
-time sub_sequence::get_next_keyframe_time(const time& t, bool selected_only) const {
+time sub_sequence::get_next_keyframe_time(const time& t, bool selected_only, const time& layer_end) const {
   time result;
   bool first = true;
   for (const layer* row : layers) {
     if (row == nullptr) continue;
-    const time candidate = row->get_next_keyframe_time(t, selected_only);
+    const time candidate = row->get_next_keyframe_time(t, selected_only, layer_end);
     if (first) result = candidate;
     first = false;
     merge_next(result, candidate, t);
@@ -159,7 +168,7 @@ time sequence::get_next_keyframe_time(const time& t, bool selected_only) const {
   bool first = true;
   for (const sub_sequence* screen : sub_sequences) {
     if (screen == nullptr) continue;
-    const time candidate = screen->get_next_keyframe_time(t, selected_only);
+    const time candidate = screen->get_next_keyframe_time(t, selected_only, duration);
     if (first) result = candidate;
     first = false;
     merge_next(result, candidate, t);
@@ -174,12 +183,13 @@ time sequence::get_previous_keyframe_time(const time& t, bool selected_only) con
   return result;
 }
 
-time sub_sequence::get_next_edge(const time& t, bool starts_only, bool selected_only) const {
+time sub_sequence::get_next_edge(const time& t, bool starts_only, bool selected_only, const time& layer_end) const {
   time result;
   bool first = true;
   for (const layer* row : layers) {
     if (row == nullptr) continue;
-    const time candidate = starts_only ? row->get_next_start(t, selected_only) : row->get_next_edge(t, selected_only);
+    const time candidate =
+        starts_only ? row->get_next_start(t, selected_only) : row->get_next_edge(t, selected_only, layer_end);
     if (first) result = candidate;
     first = false;
     merge_next(result, candidate, t);
@@ -187,12 +197,14 @@ time sub_sequence::get_next_edge(const time& t, bool starts_only, bool selected_
   return result;
 }
 
-time sub_sequence::get_previous_edge(const time& t, bool starts_only, bool selected_only) const {
+time sub_sequence::get_previous_edge(const time& t, bool starts_only, bool selected_only,
+                                     const time& layer_end) const {
   time result;
   for (const layer* row : layers) {
     if (row == nullptr) continue;
     merge_previous(result,
-                   starts_only ? row->get_previous_start(t, selected_only) : row->get_previous_edge(t, selected_only),
+                   starts_only ? row->get_previous_start(t, selected_only)
+                               : row->get_previous_edge(t, selected_only, layer_end),
                    t);
   }
   return result;
@@ -201,14 +213,15 @@ time sub_sequence::get_previous_edge(const time& t, bool starts_only, bool selec
 time sequence::get_next_edge(const time& t, bool starts_only, bool selected_only) const {
   time result;
   for (const sub_sequence* screen : sub_sequences)
-    if (screen != nullptr) merge_next(result, screen->get_next_edge(t, starts_only, selected_only), t);
+    if (screen != nullptr) merge_next(result, screen->get_next_edge(t, starts_only, selected_only, duration), t);
   return result;
 }
 
 time sequence::get_previous_edge(const time& t, bool starts_only, bool selected_only) const {
   time result;
   for (const sub_sequence* screen : sub_sequences)
-    if (screen != nullptr) merge_previous(result, screen->get_previous_edge(t, starts_only, selected_only), t);
+    if (screen != nullptr)
+      merge_previous(result, screen->get_previous_edge(t, starts_only, selected_only, duration), t);
   return result;
 }
 
@@ -333,23 +346,31 @@ void sub_sequence::rename_region(int region_id, const std::string& new_name) {
 }
 
 void sub_sequence::trim_selected_clips(std::int64_t amount, int edge, const time& sequence_duration) {
+  if (edge != 0 && edge != 1) return;
   for (layer* row : layers) {
     if (row == nullptr) continue;
+    // Where each clip runs before any of them moves: a trimmed clip does
+    // not change the span of the clip before it within this trim.
+    std::vector<clip_span> spans;
+    for (std::size_t i = 0; i < row->containers.size(); ++i)
+      spans.push_back(row->get_clip_span(i, sequence_duration));
     bool changed = false;
-    for (const std::shared_ptr<layer_container>& clip : row->containers) {
+    for (std::size_t i = 0; i < row->containers.size(); ++i) {
+      layer_container* clip = row->containers[i].get();
       if (clip == nullptr || !clip->selected || is_master_clip(*clip)) continue;
-      const std::int64_t duration = frames(clip->duration);
       if (edge == 0) {
-        if (duration > 0)
-          clip->duration = from_frames(duration + amount);
-        else if (amount < 0)
-          clip->duration = from_frames(frames(sequence_duration) + amount) - clip->start;
-      } else if (edge == 1) {
+        if (!clip->runs_on()) {
+          clip->duration = from_frames(frames(clip->duration) + amount);
+        } else {
+          // The end it shows moves; it runs on already as far as its layer goes.
+          const std::int64_t out = std::min(frames(spans[i].out) + amount, frames(sequence_duration));
+          if (out == frames(spans[i].out)) continue;
+          clip->duration = from_frames(out) - clip->start;
+        }
+      } else {
         const time end = end_of(*clip);
         clip->start = from_frames(frames(clip->start) + amount);
-        if (duration > 0) clip->duration = end - clip->start;
-      } else {
-        continue;
+        if (!clip->runs_on()) clip->duration = end - clip->start;
       }
       if (clip->duration < time()) clip->duration = time();
       changed = true;

@@ -40,12 +40,11 @@ std::shared_ptr<layer_container> layer::get_container_at(int index) const {
   return containers[static_cast<std::size_t>(index)];
 }
 
-std::shared_ptr<layer_container> layer::find_container_at(const timing::time& t) const {
-  for (auto it = containers.rbegin(); it != containers.rend(); ++it) {
-    const auto& clip = *it;
+std::shared_ptr<layer_container> layer::find_container_at(const timing::time& t, const timing::time& layer_end) const {
+  for (std::size_t i = containers.size(); i-- > 0;) {
+    const auto& clip = containers[i];
     if (!(clip->start <= t)) continue;
-    if (clip->duration.get_usec() == 0.0 || t <= clip->start + clip->duration) return clip;
-    return nullptr;
+    return t <= get_clip_span(i, layer_end).end ? clip : nullptr;
   }
   return nullptr;
 }

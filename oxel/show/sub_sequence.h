@@ -146,10 +146,13 @@ class sub_sequence {
   void sort_regions();
 
   // Jump targets merged over the rows (show_navigation.cpp): the nearest
-  // target other than `t`, 0 when there is none.
-  timing::time get_next_edge(const timing::time& t, bool starts_only, bool selected_only) const;
-  timing::time get_previous_edge(const timing::time& t, bool starts_only, bool selected_only) const;
-  timing::time get_next_keyframe_time(const timing::time& t, bool selected_only) const;
+  // target other than `t`, 0 when there is none; the rows end at
+  // `layer_end` (the sequence's duration).
+  timing::time get_next_edge(const timing::time& t, bool starts_only, bool selected_only,
+                             const timing::time& layer_end) const;
+  timing::time get_previous_edge(const timing::time& t, bool starts_only, bool selected_only,
+                                 const timing::time& layer_end) const;
+  timing::time get_next_keyframe_time(const timing::time& t, bool selected_only, const timing::time& layer_end) const;
   timing::time get_previous_keyframe_time(const timing::time& t, bool selected_only) const;
   // The next and previous region edges from the master clock's time; with
   // `set_current` the region reached becomes current (-1 without regions).
@@ -159,10 +162,14 @@ class sub_sequence {
   timing::time get_next_region_edge_at(const timing::time& now, bool set_current);
   timing::time get_previous_region_edge_at(const timing::time& now, bool set_current);
 
-  // Every selected clip but the master clips: the out point (edge 0) moves
-  // by `frames` (an open-ended clip, for negative frames, ends `frames`
-  // before `sequence_duration`), or the in point (edge 1) moves keeping the
-  // clip's end. Durations never go below 0; rows are sorted again.
+  // Every selected clip but the master clips, its layer ending at
+  // `sequence_duration`: the out point (edge 0) moves by `frames` from the
+  // Out the Clip Editor shows (`get_clip_span`'s out: for a clip that runs
+  // on, the next clip's start or the layer's end), a clip that runs on
+  // getting that length, never past the layer's end (left where it runs, it
+  // keeps running on); or the in point (edge 1) moves, a clip with a length
+  // keeping its end and one that runs on running on. Durations never go
+  // below 0; rows are sorted again.
   void trim_selected_clips(std::int64_t frames, int edge, const timing::time& sequence_duration);
 
   // Clip edits at one time (clip_slicing.cpp); master clips are skipped.
@@ -204,9 +211,10 @@ class sub_sequence {
 
   // Selection (clip_selection.cpp): on the current layer (not locked), the
   // clip after (before) the single selected one, else the one under `t`,
-  // else the next (previous) one from `t`, becomes the only selection.
-  void select_next_container(const timing::time& t);
-  void select_previous_container(const timing::time& t);
+  // else the next (previous) one from `t`, becomes the only selection; the
+  // layer ends at `layer_end` (the sequence's duration).
+  void select_next_container(const timing::time& t, const timing::time& layer_end);
+  void select_previous_container(const timing::time& t, const timing::time& layer_end);
 
   // Moves the layer at `from` before position `to` (`to` = size appends);
   // with `copy` a copy named "Copy of " + name with new ids goes there and

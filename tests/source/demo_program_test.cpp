@@ -567,8 +567,10 @@ TEST_F(demo_program, on_a_project_saved_with_the_root_as_current_screen_the_new_
 // marked layer, Live Bars, and from then on the Live Bars clip runs up to
 // the new clip's start, where its block on the Timeline now ends. Selected
 // (a click on its block), Live Bars shows in the Clip Editor the same span:
-// Out at the new clip's In, and Dur as long (it starts at 0).
-TEST_F(demo_program, a_clip_added_after_live_bars_ends_it_in_the_clip_editor_where_its_block_ends) {
+// Out at the new clip's In, and Dur as long (it starts at 0). Trimmed with
+// the new clip by a drag of the new clip's out edge, Live Bars ends that
+// much before the new clip's start, on the Timeline and in the Clip Editor.
+TEST_F(demo_program, a_clip_added_after_live_bars_ends_it_where_its_block_ends_and_a_trim_moves_that_end) {
   ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
   const unsigned long window = start_with_tree();
   if (window == 0) return;
@@ -652,6 +654,47 @@ TEST_F(demo_program, a_clip_added_after_live_bars_ends_it_in_the_clip_editor_whe
   EXPECT_EQ(time_code(tree, in_slider), (std::vector<int>{0, 0, 0, 0})) << "In";
   EXPECT_EQ(time_code(tree, out_slider), next_start) << "Out: the new clip's In, where the block ends";
   EXPECT_EQ(time_code(tree, duration_slider), next_start) << "Dur: from 0 to the new clip's In";
+  if (HasFailure()) return;
+
+  // Ctrl and a click add the new clip, which runs on to the row's end, to
+  // the selection; a drag of its out edge to the left trims both clips' out
+  // points: Live Bars' end moves back from where its block ended, the new
+  // clip's start, by the drag.
+  const auto ctrl_click = [&](const oxel::test::shown_item& it) {
+    x_.send_key(window, "Control_L", true);
+    click(window, it.area.centre_x(), it.area.centre_y());
+    x_.send_key(window, "Control_L", false);
+  };
+  const oxel::test::rectangle added = added_block(tree)->area;
+  ASSERT_NEAR(added.right(), tree.parent_of(*added_block(tree))->area.right(), 1)
+      << "the new clip runs on to the row's end";
+  constexpr int drag_pixels = 40;
+  ASSERT_GT(added.width, 2 * drag_pixels) << "the new clip's block is wide enough to trim";
+  ctrl_click(*added_block(tree));
+  tree = wait_for_tree([](const item_tree& t) { return t.find_label("Multiple Selection Properties") != nullptr; });
+  ASSERT_NE(tree.find_label("Multiple Selection Properties"), nullptr)
+      << "Ctrl and a click select both clips (40 looks of 250 ms waited)";
+  const int edge_x = added.right() - 2;
+  x_.send_pointer(window, edge_x, added.centre_y(), 1, 0);
+  for (int step = 1; step <= 8; ++step)
+    x_.send_pointer(window, edge_x - drag_pixels * step / 8, added.centre_y(), 1, 1);
+  x_.send_pointer(window, edge_x - drag_pixels, added.centre_y(), 1, 2);
+  const auto live_bars_trimmed = [&](const item_tree& t) {
+    return live_bars(t) != nullptr && live_bars(t)->area.right() < added.x - drag_pixels / 2;
+  };
+  tree = wait_for_tree(live_bars_trimmed);
+  shoot("demo_live_bars_trimmed");
+  ASSERT_TRUE(live_bars_trimmed(tree)) << "the trim shortens Live Bars' block (40 looks of 250 ms waited)";
+  EXPECT_NEAR(live_bars(tree)->area.right(), added.x - drag_pixels, 2)
+      << "Live Bars' block ends the drag before the new clip's start";
+  // Ctrl and a click on the new clip leave Live Bars alone selected.
+  ctrl_click(*added_block(tree));
+  tree = wait_for_tree(live_bars_times);
+  ASSERT_TRUE(live_bars_times(tree)) << "Live Bars alone in the Clip Editor again (40 looks of 250 ms waited)";
+  const std::vector<int> trimmed_out = time_code(tree, out_slider);
+  EXPECT_LT(trimmed_out, next_start) << "Out: before the new clip's In, where the block now ends";
+  EXPECT_GT(trimmed_out, (std::vector<int>{0, 0, 0, 0})) << "Out: after Live Bars' In";
+  EXPECT_EQ(time_code(tree, duration_slider), trimmed_out) << "Dur: from 0 to the trimmed Out";
   close_and_expect_a_clean_end(window);
 }
 

@@ -64,7 +64,9 @@ layer* playing_layer(const layer_interface::selection_item& item, const timing::
   const std::shared_ptr<layer_container>& clip = item.containers.front();
   layer* row = item.seq->find_layer_of_container(clip);
   if (row == nullptr) return nullptr;
-  const std::shared_ptr<layer_container> current = row->find_container_at(now);
+  // The row ends where playback ends it.
+  const timing::time show_end = row->data != nullptr ? row->data->max_show_time : timing::time();
+  const std::shared_ptr<layer_container> current = row->find_container_at(now, show_end);
   return current && current->id == clip->id ? row : nullptr;
 }
 

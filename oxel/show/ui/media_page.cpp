@@ -472,7 +472,7 @@ void layer_interface::update_media_properties_w() {
   // The time inside the followed composition, else the show's.
   const timing::time now = data_->sequence_iface.follow_composition ? data_->sequence_iface.get_composition_time()
                                                                     : data_->master_clock.get_current_time();
-  const std::shared_ptr<layer_container> current = owner->find_container_at(now);
+  const std::shared_ptr<layer_container> current = owner->find_container_at(now, data_->max_show_time);
   const bool playing = current && current->id == clip->id;
   const bool free_run = clip->values.free_run;
   std::string absolute_text;

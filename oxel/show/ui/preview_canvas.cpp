@@ -74,7 +74,7 @@ bool preview_window_manager::get_current_clip_transform(clip_transform& out) con
       } else {
         source = current->find_layer(clip->state.fs1);
       }
-      if (source != nullptr) clip = source->find_container_at(now);
+      if (source != nullptr) clip = source->find_container_at(now, data->max_show_time);
     }
   }
   if (!clip) return false;

@@ -327,8 +327,12 @@ void layer_interface::on_screen_properties_event(const oglui::event& e) {
     case screen_speed_item: clock.set_play_speed(e.d_value); break;
     case screen_play_item: clock.set_play_speed(1.0); break;
     case screen_pause_item: clock.set_play_speed(0.0); break;
-    case screen_next_key_item: seek(part.get_next_edge(clock.get_current_time(), false, false)); break;
-    case screen_previous_key_item: seek(part.get_previous_edge(clock.get_current_time(), false, false)); break;
+    case screen_next_key_item:
+      seek(part.get_next_edge(clock.get_current_time(), false, false, item.seq->duration));
+      break;
+    case screen_previous_key_item:
+      seek(part.get_previous_edge(clock.get_current_time(), false, false, item.seq->duration));
+      break;
     case screen_regions_item: {
       if (e.event_type != oglui::event_type::selection_changed) break;
       sequence* current = data_->sequence_iface.get_current_sequence(false);

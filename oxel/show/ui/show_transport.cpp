@@ -121,7 +121,7 @@ void show_interface::pre_check_pause_cue() {
       for (layer* row : rows) {
         if (!row->visible || row->holds_single_kind14_container()) continue;
         const timing::time clip_time = own_clock ? part->get_time_engine().get_current_time() : t;
-        const auto clip = row->find_container_at(clip_time);
+        const auto clip = row->find_container_at(clip_time, show_data_.max_show_time);
         if (!clip || clip->state.mm != clip_kind_cue) continue;
         if (!own_clock) {
           if (last_pause_check_time < clip->start &&

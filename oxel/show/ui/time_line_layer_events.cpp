@@ -91,7 +91,7 @@ void set_layer_lock(layer& row, bool locked) {
 void select_clip_under(sequence& seq, layer* row, const timing::time& at) {
   clear_container_selection(seq);
   if (row == nullptr || row->lock) return;
-  if (const auto clip = row->find_container_at(at)) clip->selected = true;
+  if (const auto clip = row->find_container_at(at, seq.duration)) clip->selected = true;
 }
 
 }  // namespace

@@ -71,15 +71,15 @@ TEST_F(show_navigation_test, a_row_gives_the_next_and_previous_clip_edges) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.t);
-    EXPECT_DOUBLE_EQ(seconds(row->get_next_edge(at_seconds(c.t), false)), c.next);
-    EXPECT_DOUBLE_EQ(seconds(row->get_previous_edge(at_seconds(c.t), false)), c.previous);
+    EXPECT_DOUBLE_EQ(seconds(row->get_next_edge(at_seconds(c.t), false, seq->duration)), c.next);
+    EXPECT_DOUBLE_EQ(seconds(row->get_previous_edge(at_seconds(c.t), false, seq->duration)), c.previous);
     EXPECT_DOUBLE_EQ(seconds(row->get_next_start(at_seconds(c.t), false)), c.next_start);
     EXPECT_DOUBLE_EQ(seconds(row->get_previous_start(at_seconds(c.t), false)), c.previous_start);
   }
   // Only selected clips count when asked.
   row->containers.back()->selected = true;
-  EXPECT_DOUBLE_EQ(seconds(row->get_next_edge(at_seconds(5.0), true)), 20.0);
-  EXPECT_DOUBLE_EQ(seconds(row->get_previous_edge(at_seconds(15.0), true)), 15.0) << "nothing: t itself";
+  EXPECT_DOUBLE_EQ(seconds(row->get_next_edge(at_seconds(5.0), true, seq->duration)), 20.0);
+  EXPECT_DOUBLE_EQ(seconds(row->get_previous_edge(at_seconds(15.0), true, seq->duration)), 15.0) << "nothing: t itself";
 }
 
 TEST_F(show_navigation_test, merged_targets_take_the_nearest_real_candidate) {
@@ -90,7 +90,7 @@ TEST_F(show_navigation_test, merged_targets_take_the_nearest_real_candidate) {
   clip_on(other, 12.0, 3.0);
   root->layers.front()->containers.clear();
   // One row finds nothing after 8 s (answers t), the other 12 s.
-  EXPECT_DOUBLE_EQ(seconds(root->get_next_edge(at_seconds(8.0), false, false)), 12.0);
+  EXPECT_DOUBLE_EQ(seconds(root->get_next_edge(at_seconds(8.0), false, false, seq->duration)), 12.0);
   EXPECT_DOUBLE_EQ(seconds(seq->get_next_edge(at_seconds(8.0), false, false)), 12.0);
   EXPECT_DOUBLE_EQ(seconds(seq->get_next_edge(at_seconds(1.0), false, false)), 5.0);
   EXPECT_DOUBLE_EQ(seconds(seq->get_next_edge(at_seconds(1.0), true, false)), 12.0) << "starts only";
@@ -125,12 +125,13 @@ TEST_F(show_navigation_test, keyframe_targets_take_the_nearest_keyframe_of_any_p
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.t);
-    EXPECT_DOUBLE_EQ(seconds(row->get_next_keyframe_time(at_seconds(c.t), false)), c.next);
+    EXPECT_DOUBLE_EQ(seconds(row->get_next_keyframe_time(at_seconds(c.t), false, seq->duration)), c.next);
     EXPECT_DOUBLE_EQ(seconds(row->get_previous_keyframe_time(at_seconds(c.t), false)), c.previous);
   }
   EXPECT_DOUBLE_EQ(seconds(seq->get_next_keyframe_time(at_seconds(13.0), false)), 16.0);
   EXPECT_DOUBLE_EQ(seconds(seq->get_previous_keyframe_time(at_seconds(13.0), false)), 12.0);
-  EXPECT_DOUBLE_EQ(seconds(row->get_next_keyframe_time(at_seconds(13.0), true)), 13.0) << "unselected clip";
+  EXPECT_DOUBLE_EQ(seconds(row->get_next_keyframe_time(at_seconds(13.0), true, seq->duration)), 13.0)
+      << "unselected clip";
 
   // One parameter: hidden curves count only without `only_shown`.
   clip->default_keyframes[1].keyframes_enabled = true;
@@ -295,6 +296,107 @@ TEST_F(show_navigation_test, trims_move_in_and_out_points_of_selected_clips) {
   seq->trim_selected_clips(-50, 0);
   EXPECT_EQ(sized->duration.to_frames(), 0) << "never negative";
   EXPECT_EQ(row->containers.front(), sized) << "rows stay sorted";
+}
+
+// The clip under test, A, starts at frame 10; B, when there is one, runs
+// from 40 to 60; the layer ends at 300. A ends where its block does.
+struct span_case {
+  const char* name;
+  time duration;  // A's
+  bool followed;  // B after A
+  std::int64_t end;
+};
+
+const span_case span_cases[] = {
+    {"no length, followed", time(), true, 40},
+    {"no length, last", time(), false, 300},
+    {"under a frame, followed", time(at_frame(1).get_usec() * 0.3), true, 40},
+    {"under a frame, last", time(at_frame(1).get_usec() * 0.3), false, 300},
+    {"a length", at_frame(20), true, 30},
+    {"a length cut by the next clip", at_frame(50), true, 40},
+};
+
+class clip_span_navigation : public show_navigation_test {
+ protected:
+  // Lays out the case on the one layer holding clips and selects A alone.
+  layer_container& lay_out(const span_case& c) {
+    seq->duration = at_frame(300);
+    root->layers.front()->containers.clear();
+    if (row == nullptr) row = root->add_layer(false);
+    row->containers.clear();
+    if (c.followed) {
+      auto b = row->create_container(row->id, at_frame(40), clip_kind_fx_stack);
+      b->duration = at_frame(20);
+    }
+    auto a = row->create_container(row->id, at_frame(10), clip_kind_fx_stack);
+    a->duration = c.duration;
+    a->selected = true;
+    return *a;
+  }
+  std::int64_t frames_of(const time& t) const { return t.to_frames(); }
+  layer* row = nullptr;
+};
+
+TEST_F(clip_span_navigation, lookups_and_jumps_end_a_clip_where_its_block_ends) {
+  for (const span_case& c : span_cases) {
+    SCOPED_TRACE(c.name);
+    layer_container& a = lay_out(c);
+    const time layer_end = seq->duration;
+    ASSERT_EQ(seq->get_clip_span(a).end.to_frames(), c.end) << "the block";
+    EXPECT_EQ(row->find_container_at(at_frame(c.end - 1), layer_end).get(), &a);
+    EXPECT_NE(row->find_container_at(at_frame(c.end + 1), layer_end).get(), &a);
+    // From inside A: its block's end, with or without the unselected B.
+    EXPECT_EQ(frames_of(row->get_next_edge(at_frame(20), false, layer_end)), c.end);
+    EXPECT_EQ(frames_of(row->get_next_edge(at_frame(20), true, layer_end)), c.end) << "selected only";
+    EXPECT_EQ(frames_of(seq->get_next_edge(at_frame(20), false, true)), c.end) << "the sequence's";
+    EXPECT_EQ(frames_of(row->get_previous_edge(at_frame(c.end + 5), true, layer_end)), c.end) << "selected only";
+    // A keyframe of A at frame 50 is the next one from 45 only while A still runs there.
+    auto key = std::make_unique<container_keyframe>();
+    key->parameter_name = 0;
+    key->time = at_frame(40);
+    a.keyframe_lists[0].push_back(std::move(key));
+    EXPECT_EQ(frames_of(row->get_next_keyframe_time(at_frame(45), false, layer_end)), c.end > 45 ? 50 : 45);
+    EXPECT_EQ(frames_of(seq->get_next_keyframe_time(at_frame(45), false)), c.end > 45 ? 50 : 45) << "the sequence's";
+  }
+}
+
+// A trim moves the out point from the Out the Clip Editor shows (for a
+// clip that runs on, where its block ends), or the in point.
+TEST_F(clip_span_navigation, trims_move_the_edges_the_clip_shows) {
+  struct expected {
+    std::int64_t out, end;
+    bool runs_on;
+  };
+  const struct {
+    std::int64_t amount;
+    int edge;
+    expected per_case[std::size(span_cases)];
+  } trims[] = {
+      // Shorter: a clip that runs on stops `amount` before the end it showed.
+      {-5, 0, {{35, 35, false}, {295, 295, false}, {35, 35, false}, {295, 295, false}, {25, 25, false},
+               {55, 40, false}}},
+      // Longer: the next clip still cuts it; at the layer's end it goes on running on.
+      {5, 0, {{45, 40, false}, {300, 300, true}, {45, 40, false}, {300, 300, true}, {35, 35, false},
+              {65, 40, false}}},
+      // The in point: one that runs on goes on running on, one with a length keeps its end.
+      {-5, 1, {{40, 40, true}, {300, 300, true}, {40, 40, true}, {300, 300, true}, {30, 30, false},
+               {60, 40, false}}},
+      {5, 1, {{40, 40, true}, {300, 300, true}, {40, 40, true}, {300, 300, true}, {30, 30, false},
+              {60, 40, false}}},
+  };
+  for (const auto& trim : trims) {
+    for (std::size_t i = 0; i < std::size(span_cases); ++i) {
+      const span_case& c = span_cases[i];
+      SCOPED_TRACE(testing::Message() << c.name << ", edge " << trim.edge << " by " << trim.amount);
+      layer_container& a = lay_out(c);
+      seq->trim_selected_clips(trim.amount, trim.edge);
+      const clip_span span = seq->get_clip_span(a);
+      EXPECT_EQ(span.start.to_frames(), trim.edge == 1 ? 10 + trim.amount : 10);
+      EXPECT_EQ(span.out.to_frames(), trim.per_case[i].out) << "the Clip Editor's Out";
+      EXPECT_EQ(span.end.to_frames(), trim.per_case[i].end) << "the block's end";
+      EXPECT_EQ(span.runs_on, trim.per_case[i].runs_on);
+    }
+  }
 }
 
 }  // namespace

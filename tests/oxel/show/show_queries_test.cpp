@@ -48,12 +48,14 @@ TEST_F(show_queries_test, find_container_at_tests_only_the_last_clip_started) {
   auto longer = clip_on(row, 0.0, 10.0, clip_kind_fx_stack);
   auto shorter = clip_on(row, 2.0, 3.0, clip_kind_fx_stack);
   auto open_ended = clip_on(row, 20.0, 0.0, clip_kind_fx_stack);
+  // The row ends at 1e5 s.
   const struct {
     double t;
     std::shared_ptr<layer_container> expected;
   } cases[] = {{-1.0, nullptr}, {1.0, longer},        {2.0, shorter},       {5.0, shorter},
-               {5.001, nullptr}, {19.0, nullptr},     {20.0, open_ended}, {1e5, open_ended}};
-  for (const auto& c : cases) EXPECT_EQ(row->find_container_at(at_seconds(c.t)), c.expected) << "at " << c.t << " s";
+               {5.001, nullptr}, {19.0, nullptr},     {20.0, open_ended}, {1e5, open_ended}, {1e5 + 1.0, nullptr}};
+  for (const auto& c : cases)
+    EXPECT_EQ(row->find_container_at(at_seconds(c.t), at_seconds(1e5)), c.expected) << "at " << c.t << " s";
   EXPECT_EQ(row->get_container_at(1), shorter);
   EXPECT_EQ(row->get_container_at(3), nullptr);
   EXPECT_EQ(row->get_container_at(-1), nullptr);

@@ -91,7 +91,7 @@ TEST_F(time_line_commands, adding_from_the_menu_bar_or_the_contextual_menu_lands
   ASSERT_TRUE(send(make_event(1071)));  // "Add Empty Clip" on the current layer (2) at the current time
   EXPECT_EQ(last_label(), "Add Empty Clip Clip");
   ASSERT_EQ(row(2)->containers.size(), 3u);
-  const auto added = row(2)->find_container_at(frames(40 + 1));
+  const auto added = row(2)->find_container_at(frames(40 + 1), seq->duration);
   ASSERT_TRUE(added);
   EXPECT_EQ(added->start, frames(40));
   EXPECT_EQ(added->duration, frames(100));
@@ -143,7 +143,7 @@ TEST_F(time_line_commands, each_add_command_makes_a_clip_of_its_own_kind_named_i
     menu.string_id = "ctx_menu";
     ASSERT_TRUE(send(menu));
     EXPECT_EQ(last_label(), c.label);
-    const auto added = row(3)->find_container_at(frames(at + 1));
+    const auto added = row(3)->find_container_at(frames(at + 1), seq->duration);
     ASSERT_TRUE(added);
     EXPECT_EQ(added->state.mm, c.kind);
     EXPECT_EQ(added->state.cc_v2, local.data->default_clips_color[static_cast<std::size_t>(c.kind)]);

@@ -96,6 +96,14 @@ void gesture_show_reference(time_bar_widget* ruler, bool on, bool& shown) {
   shown = on;
 }
 
+// Where a block's out point stands for a trim: its out, or, for a clip
+// that runs on (out equal to in), where its block stops: the next clip's
+// start or the show's end (`show_end` frames).
+std::int64_t gesture_shown_out(const layer_clip_item& clip, double show_end) {
+  if (clip.out_time != clip.in_time) return clip.out_time;
+  return std::min(static_cast<std::int64_t>(show_end), clip.next_in_time);
+}
+
 std::vector<layer_clip_item*> gesture_clips_of(const layer_widget& row) {
   std::vector<layer_clip_item*> clips;
   for (item* it : row.get_items())
@@ -588,7 +596,7 @@ void timeline_widget::trim_step(const mouse_state& mouse) {
     search.best = search.threshold + 1;
     for (std::size_t i = 0; i < dragged_clips_.size(); ++i) {
       const layer_clip_item* clip = dragged_clips_[i];
-      const double edge_frame = static_cast<double>(out_edge ? clip->out_time : clip->in_time);
+      const double edge_frame = static_cast<double>(out_edge ? gesture_shown_out(*clip, duration) : clip->in_time);
       const std::int64_t m = gesture_trunc(edge_frame + trim_amount);
       const int ghost_row = i < ghost_clips_.size() ? gesture_row_index_of(ghost_clips_[i]) : -1;
       for (const layer_clip_item* other : other_clips_)
@@ -612,8 +620,9 @@ void timeline_widget::trim_step(const mouse_state& mouse) {
   }
   for (const layer_clip_item* clip : dragged_clips_) {
     const double before = trim_amount;
-    trim_amount = gesture_trim_inside(trim_amount, static_cast<double>(clip->in_time),
-                                      static_cast<double>(clip->out_time), duration, out_edge);
+    const std::int64_t out = out_edge ? gesture_shown_out(*clip, duration) : clip->out_time;
+    trim_amount = gesture_trim_inside(trim_amount, static_cast<double>(clip->in_time), static_cast<double>(out),
+                                      duration, out_edge);
     if (trim_amount != before) snap.snapped = false;
   }
   for (std::size_t i = 0; i < ghost_clips_.size() && i < dragged_clips_.size(); ++i) {
@@ -621,9 +630,8 @@ void timeline_widget::trim_step(const mouse_state& mouse) {
     const std::int64_t s = clip->in_time;
     const std::int64_t e = clip->out_time;
     if (out_edge) {
-      const std::int64_t new_out =
-          trim_amount > 0.0 && e == s ? e : gesture_trunc(static_cast<double>(e) + trim_amount);
-      ghost_clips_[i]->set_time_range(s, new_out);
+      const double out = static_cast<double>(gesture_shown_out(*clip, duration));
+      ghost_clips_[i]->set_time_range(s, gesture_trunc(out + trim_amount));
     } else if (e == s) {
       ghost_clips_[i]->set_time_range(gesture_trunc(static_cast<double>(s) + trim_amount),
                                       gesture_trunc(static_cast<double>(e) + trim_amount));
@@ -634,8 +642,7 @@ void timeline_widget::trim_step(const mouse_state& mouse) {
   if (remembered_clip != nullptr && time_bar != nullptr) {
     const layer_clip_item& clicked = *remembered_clip;
     double frame = static_cast<double>(clicked.in_time) + trim_amount;
-    if (out_edge)
-      frame = (clicked.out_time == clicked.in_time ? duration : static_cast<double>(clicked.out_time)) + trim_amount;
+    if (out_edge) frame = static_cast<double>(gesture_shown_out(clicked, duration)) + trim_amount;
     time_bar->set_reference_time(gesture_time_of(gesture_trunc(frame)));
   }
 }

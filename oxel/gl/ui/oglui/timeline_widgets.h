@@ -392,7 +392,8 @@ class timeline_widget : public container {
   // Pointer gestures (timeline_gestures.cpp): click and rubber-band
   // selection, moving and trimming the selected clips with ghost blocks and
   // snapping (Shift), wheel zoom and middle-button pan, all reported as
-  // events for the controller; the model is never changed here.
+  // events for the controller; the model is never changed here. A trim of
+  // out points moves a clip that runs on from where its block stops.
   bool on_mouse(mouse_state& mouse) override;
   void on_drag_over(const drag_data& drag, const vector2i& point) override;
   void on_drag_leave() override;

@@ -224,6 +224,46 @@ TEST_F(timeline_gestures, trimming_reports_the_amount_and_an_out_point_stops_at_
   EXPECT_EQ(trimmed->a_data, 1.0);
 }
 
+// Clip 22 runs on (out equal to in) up to `next_in`: trimmed with clip 21,
+// its out point moves from where its block stops, and it is kept inside
+// the show like a clip of its own length.
+TEST_F(timeline_gestures, a_clip_that_runs_on_trims_from_where_its_block_stops) {
+  struct run_on_case {
+    const char* what;
+    std::int64_t next_in;
+    int dx;
+    double amount;  // 0: no trim reported
+    std::int64_t ghost_out;
+  };
+  for (const run_on_case& r : {run_on_case{"followed, shorter", 260, -20, -20.0, 240},
+                               run_on_case{"followed, longer", 260, 20, 20.0, 280},
+                               run_on_case{"at the show's end, longer", 400, 20, 0.0, 400},
+                               run_on_case{"at the show's end, shorter", 400, -20, -20.0, 380}}) {
+    SCOPED_TRACE(r.what);
+    b->out_time = b->in_time;
+    b->next_in_time = r.next_in;
+    b->update_placement();
+    a->selected = true;
+    b->selected = true;
+    events.clear();
+    send(148, 10, 0, press);
+    send(148 + r.dx, 10, -1, drag);
+    const std::vector<layer_clip_item*>& ghosts = timeline->get_ghost_clips();
+    ASSERT_EQ(ghosts.size(), 2u);
+    EXPECT_EQ(ghosts[1]->in_time, 200);
+    EXPECT_EQ(ghosts[1]->out_time, r.ghost_out) << "clip 22's ghost";
+    EXPECT_EQ(ghosts[0]->out_time, 150 + static_cast<std::int64_t>(r.amount)) << "clip 21's ghost";
+    send(148 + r.dx, 10, 0, release);
+    const event* trimmed = last_of(15);
+    if (r.amount == 0.0) {
+      EXPECT_EQ(trimmed, nullptr);
+    } else {
+      ASSERT_NE(trimmed, nullptr);
+      EXPECT_DOUBLE_EQ(trimmed->d_value, r.amount);
+    }
+  }
+}
+
 TEST_F(timeline_gestures, edge_presses_need_a_selected_clip_that_the_next_one_does_not_cut) {
   struct press_case {
     const char* what;
