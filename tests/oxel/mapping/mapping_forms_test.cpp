@@ -319,6 +319,11 @@ TEST(mapping_forms, a_closing_tag_out_of_place_is_one_warning_naming_the_record)
       for (const mapping_data& m : list) loaded += " " + type + ":" + std::to_string(m.id);
     return loaded;
   };
+  const auto manager = [](std::istream& in) {
+    mapping_manager m;
+    m.read(in);
+    return std::to_string(m.get_mapping_widget_size().first) + " " + std::to_string(m.get_mapping_widget_size().second);
+  };
   const std::string mapping_7 =
       "<mapping_data>\n<id>\n7\n</id>\n<local_event>\n<local_event_data>\n<id>\n3\n</di>\n"
       "</local_event_data>\n</local_event>\n<external_device_type>\nmidi\n</external_device_type>\n</mapping_data>\n";
@@ -338,6 +343,11 @@ TEST(mapping_forms, a_closing_tag_out_of_place_is_one_warning_naming_the_record)
            "</mapping_preset>\n",
        "mapping (id 7), local event <local_event_data>: the saved record has \"</di>\" where </id> belongs", preset,
        "2 midi:7 osc:8"},
+      {"the manager's own field",
+       "<mapping_manager>\n<current_preset_id>\n0\n</current_preset_i>\n<mapping_widget_size>\n300 200\n"
+       "</mapping_widget_size>\n</mapping_manager>\n",
+       "the mapping manager: the saved record has \"</current_preset_i>\" where </current_preset_id> belongs", manager,
+       "300 200"},
       {"a preset cut short", "<mapping_preset>\n<name>\nStage\n</name>\n<id>\n2\n</id>\n",
        "mapping preset \"Stage\": the saved record ends before </mapping_preset>", preset, "2"},
   };
