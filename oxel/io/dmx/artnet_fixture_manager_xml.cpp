@@ -93,10 +93,10 @@ std::ostream& artnet_fixture_manager::write_xml(std::ostream& out) const {
 
 namespace {
 
-// A preset is a record of its own, named by what is read of it so far.
+// A preset is a record of its own, named by its name (its id follows the
+// name, and may be the fault).
 xml_utils::record_scope preset_record(const fixture_preset& preset) {
-  return detail::record(
-      [&preset] { return "fixture preset \"" + preset.name + "\" (id " + std::to_string(preset.id) + ")"; });
+  return detail::record([&preset] { return "fixture preset \"" + preset.name + "\""; });
 }
 
 // The older preset form: presets without name or id, of the built-in kinds.
