@@ -59,7 +59,9 @@ TEST(fixture_records, a_closing_tag_out_of_place_is_one_warning_naming_the_eleme
       {"the template a fixture holds",
        lamp + "<fixture_template>\n <fixture_template> <id>\n1\n</di>\n </fixture_template>\n</fixture_template>\n"
               "<f_id>\n7\n</f_id>\n<show_invert>\n1\n</show_invert>\n</fixture>\n",
-       "fixture \"Lamp\" (id 3), fixture template \"fixture\": the saved record has \"</di>\" where </id> belongs; reading goes on", fixture, "7 1"},
+       "fixture \"Lamp\" (id 3), fixture template \"fixture\": the saved record has \"</di>\" where </id> belongs;"
+       " reading goes on",
+       fixture, "7 1"},
       {"a fixture cut short", lamp + "<f_id>\n7\n</f_id>\n<show_invert>\n1\n</show_invert>\n",
        "fixture \"Lamp\" (id 3): the saved record ends before </fixture>; reading goes on", fixture, "7 1"},
       {"a fixture of a built-in kind", "<zap_yoke> <id> 4 </id> <pa> 10 </ti> <ti> 20 </ti> </zap_yoke>",

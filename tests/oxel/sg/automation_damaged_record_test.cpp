@@ -33,7 +33,8 @@ TEST(automation_record, a_closing_tag_out_of_place_is_one_warning_naming_the_blo
     return std::to_string(receiver.get_latency());
   };
   const std::vector<damaged_record> rows{
-      {"a field of the automation block", "<automation> <mode> 0 </mode> <port> 0 </prt> <latency> 25 </latency> </automation>",
+      {"a field of the automation block",
+       "<automation> <mode> 0 </mode> <port> 0 </prt> <latency> 25 </latency> </automation>",
        "stage automation: the saved record has \"</prt>\" where </port> belongs; reading goes on", stage_automation,
        "25"},
       {"an automation block cut short", "<automation> <mode> 0 </mode> <latency> 25 </latency>",
