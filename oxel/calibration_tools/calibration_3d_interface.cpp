@@ -45,12 +45,9 @@ double finite(double v) { return std::isfinite(v) ? v : 0.0; }
 
 bool is_finite(const vector3& v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
 
-// A file's faults are logged as ERROR entries, never asserted.
-bool check_close(const std::string& token, const std::string& close) {
-  if (token == close) return true;
-  log_error.begin_message("xml") << source << " : token == ::std::string( \"" << close << "\" ) fails" << log_end;
-  return false;
-}
+// A closing tag checked by the tagged text's one rule: a file's fault is a
+// warning naming the record being read, never an assertion.
+bool check_close(const std::string& token, const std::string& close) { return xml_utils::record_closes(token, close); }
 
 // The next token is `close`: it is taken; otherwise the stream stays where it was.
 bool next_token_is(std::istream& in, const std::string& close) {
@@ -63,11 +60,7 @@ bool next_token_is(std::istream& in, const std::string& close) {
   return false;
 }
 
-void expect_close(std::istream& in, const std::string& close) {
-  std::string token;
-  in >> token;
-  check_close(token, close);
-}
+void expect_close(std::istream& in, const std::string& close) { xml_utils::expect_record_close(in, close); }
 
 template <int N>
 void write_vector(std::ostream& out, const math::vector<N, double>& v) {
@@ -974,6 +967,10 @@ void calibration_3d_interface::read_points_list(std::istream& in) {
 
 bool calibration_3d_interface::read(std::istream& in) {
   if (!xml_utils::read_open_tag(in, "calibration_3d_interface")) return false;
+  // A closing tag out of place is bad input: one warning names the record,
+  // and reading goes on.
+  const xml_utils::record_scope record([] { return std::string("calibration record <calibration_3d_interface>"); },
+                                       "calibration");
   std::string token;
   points_3d.clear();
   pixels.clear();
@@ -1123,7 +1120,7 @@ bool calibration_3d_interface::read(std::istream& in) {
       read_points_list(in);
     }
   }
-  check_close(token, "</calibration_3d_interface>");
+  check_close(xml_utils::token_met(in, token), "</calibration_3d_interface>");
 
   // Repairs.
   if (rev) {

@@ -8,12 +8,11 @@
 #include <sstream>
 
 #include "oxel/math/matrix_io.h"
+#include "oxel/xml_utils.h"
 
 namespace oxel::calibration {
 
 namespace {
-
-constexpr const char* packet_source = "oxel/calibration_tools/real_time_calibration_impl";
 
 // Whitespace-separated tokens of the datagram, in order.
 class token_reader {
@@ -53,9 +52,10 @@ void read_double(std::string_view token, double& value) {
   value = number;
 }
 
-// The assertion of a closing tag, with its expression as the reader states it.
-void expect_close(std::string_view token, std::string_view close, const char* expression, unsigned line) {
-  report_assertion(token == close, expression, packet_source, line, nullptr);
+// A closing tag checked by the tagged text's one rule (`token` empty: the
+// text ended first); reading goes on.
+void expect_close(std::string_view token, std::string_view close) {
+  xml_utils::record_closes(std::string(token), std::string(close));
 }
 
 }  // namespace
@@ -79,24 +79,26 @@ bool parse_pt_packet(std::string_view text, pt_packet& packet) {
   std::string_view token;
   if (!tokens.next(token) || token != "<pt_packet>") return false;
   pt_packet read;
+  // A closing tag out of place is bad input: one warning names the
+  // datagram, and reading goes on.
+  const xml_utils::record_scope record([] { return std::string("pose datagram <pt_packet>"); }, "calibration");
   // Each field: its value, then its closing tag (the token after the value,
   // empty at the end of the text).
-  const auto value_then_close = [&](std::string_view close, const char* expression, auto&& store) {
+  const auto value_then_close = [&](std::string_view close, auto&& store) {
     std::string_view value;
     if (!tokens.next(value)) value = {};
     store(value);
     if (!tokens.next(token)) token = {};
-    expect_close(token, close, expression, __LINE__);
+    expect_close(token, close);
   };
   bool closed = false;
   while (tokens.next(token)) {
     if (token == "<sg_id>") {
-      value_then_close("</sg_id>", "token == \"</sg_id>\"", [&](std::string_view v) { read_id(v, read.sg_id); });
+      value_then_close("</sg_id>", [&](std::string_view v) { read_id(v, read.sg_id); });
     } else if (token == "<pak_id>") {
-      value_then_close("</pak_id>", "token == \"</pak_id>\"", [&](std::string_view v) { read_id(v, read.pak_id); });
+      value_then_close("</pak_id>", [&](std::string_view v) { read_id(v, read.pak_id); });
     } else if (token == "<vc_ref_id>") {
-      value_then_close("</vc_ref_id>", "token == \"</vc_ref_id>\"",
-                       [&](std::string_view v) { read_id(v, read.vc_ref_id); });
+      value_then_close("</vc_ref_id>", [&](std::string_view v) { read_id(v, read.vc_ref_id); });
     } else if (token == "<pt_m>") {
       for (int i = 0; i < 16; ++i) {
         std::string_view value;
@@ -104,9 +106,9 @@ bool parse_pt_packet(std::string_view text, pt_packet& packet) {
         read_double(value, read.pt_m(i / 4, i % 4));
       }
       if (!tokens.next(token)) token = {};
-      expect_close(token, "</pt_m>", "token == \"</pt_m>\"", __LINE__);
+      expect_close(token, "</pt_m>");
     } else if (token == "<pe>") {
-      value_then_close("</pe>", "token == \"</pe>\"", [&](std::string_view v) { read_double(v, read.pe); });
+      value_then_close("</pe>", [&](std::string_view v) { read_double(v, read.pe); });
     }
     // A field whose closing tag is missing may have taken the packet's.
     if (token == "</pt_packet>") {
@@ -114,7 +116,7 @@ bool parse_pt_packet(std::string_view text, pt_packet& packet) {
       break;
     }
   }
-  if (!closed) report_assertion(false, "token == \"</pt_packet>\"", packet_source, __LINE__, nullptr);
+  if (!closed) expect_close({}, "</pt_packet>");
   packet = read;
   return true;
 }

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "oxel/graph/auto_parameter_registry.h"
-#include "oxel/log_stream.h"
 #include "oxel/mapping/mapping_defs.h"
 #include "oxel/string_utils.h"
 #include "oxel/xml_stream.h"
@@ -29,20 +28,22 @@ void name_element(std::ostream& out, const std::string& name) {
 
 std::string closing(const std::string& tag) { return "</" + tag + ">"; }
 
-// A record's or a field's closing tag that is not where it belongs: reported,
-// and reading goes on with the next token. Saved files are input, not a
-// precondition of the program, so this is a logged error, not an assertion.
-void report_missing(const std::string& token, const std::string& close) {
-  if (token == close) return;
-  log_error.begin_message("mapping") << "mapping_defs : token == ::std::string( \"" << close << "\" ) failed, found \""
-                                     << token << "\"" << log_end;
-}
+// The token after a field's value must be its closing tag: by the tagged
+// text's one rule, a fault is a warning naming the record being read, and
+// reading goes on with the next token.
+void expect_closing(std::istream& in, const char* tag) { xml_utils::expect_record_close(in, closing(tag)); }
 
-// The token after a field's value must be its closing tag.
-void expect_closing(std::istream& in, const char* tag) {
-  std::string token;
-  in >> token;
-  report_missing(token, closing(tag));
+// The records: a preset and each of its mappings are read as records of
+// their own, a mapping's two events as parts of it.
+xml_utils::record_scope preset_record(const mapping_preset& preset) {
+  return xml_utils::record_scope([&preset] { return "mapping preset \"" + preset.name + "\""; }, "mapping");
+}
+xml_utils::record_scope mapping_record(const mapping_data& mapping) {
+  return xml_utils::record_scope([&mapping] { return "mapping (id " + std::to_string(mapping.id) + ")"; }, "mapping");
+}
+xml_utils::record_scope event_part(const char* what, const void* event) {
+  return xml_utils::record_scope(xml_utils::record_scope::part, [what] { return std::string(what); }, event,
+                                 "mapping");
 }
 
 template <typename T>
@@ -87,7 +88,9 @@ bool open_record(std::istream& in, const char* tag) {
   return false;
 }
 
-void close_record(const std::string& token, const char* tag) { report_missing(token, closing(tag)); }
+void close_record(std::istream& in, const std::string& token, const char* tag) {
+  xml_utils::record_closes(xml_utils::token_met(in, token), closing(tag));
+}
 
 // The parameter list: each "<auto_parameter>" child holds a parameter's own
 // form, made again by the type name inside it.
@@ -138,6 +141,7 @@ void read_tag_list(std::istream& in, external_event_data& event) {
 // The fields of a mapping up to its closing tag (the current form's and the
 // older inline form's).
 void read_mapping_fields(std::istream& in, mapping_data& mapping) {
+  const xml_utils::record_scope record = mapping_record(mapping);
   std::string token;
   while (in >> token && token != "</mapping_data>") {
     if (token == "<id>") read_number(in, "id", mapping.id);
@@ -153,7 +157,7 @@ void read_mapping_fields(std::istream& in, mapping_data& mapping) {
       if (mapping.dynamic) mapping.active = false;
     }
   }
-  close_record(token, "mapping_data");
+  close_record(in, token, "mapping_data");
 }
 
 }  // namespace
@@ -232,6 +236,7 @@ std::ostream& write_mapping_preset(std::ostream& out, const mapping_preset& pres
 
 std::istream& read_local_event_data(std::istream& in, local_event_data& event) {
   if (!open_record(in, "local_event_data")) return in;
+  const xml_utils::record_scope record = event_part("local event <local_event_data>", &event);
   std::string token;
   while (in >> token && token != "</local_event_data>") {
     if (token == "<name>") read_name(in, event.name);
@@ -249,12 +254,13 @@ std::istream& read_local_event_data(std::istream& in, local_event_data& event) {
       while (in >> token && token != "</l_values>") event.l_values.push_back(string_utils::from_string<std::int32_t>(token));
     }
   }
-  close_record(token, "local_event_data");
+  close_record(in, token, "local_event_data");
   return in;
 }
 
 std::istream& read_external_event_data(std::istream& in, external_event_data& event) {
   if (!open_record(in, "external_event_data")) return in;
+  const xml_utils::record_scope record = event_part("external event <external_event_data>", &event);
   event.parameters.clear();
   std::string token;
   while (in >> token && token != "</external_event_data>") {
@@ -268,7 +274,7 @@ std::istream& read_external_event_data(std::istream& in, external_event_data& ev
     else if (token == "<rescale_max>") read_number(in, "rescale_max", event.rescale_max);
     else if (token == "<mapping_mode>") read_number(in, "mapping_mode", event.mapping_mode);
   }
-  close_record(token, "external_event_data");
+  close_record(in, token, "external_event_data");
   return in;
 }
 
@@ -280,6 +286,7 @@ std::istream& read_mapping_data(std::istream& in, mapping_data& mapping) {
 
 std::istream& read_mapping_preset(std::istream& in, mapping_preset& preset) {
   if (!open_record(in, "mapping_preset")) return in;
+  const xml_utils::record_scope record = preset_record(preset);
   preset.mappings.clear();
   std::string token;
   while (in >> token && token != "</mapping_preset>") {
@@ -299,7 +306,7 @@ std::istream& read_mapping_preset(std::istream& in, mapping_preset& preset) {
       preset.mappings[m.external_device_type].push_back(std::move(m));
     }
   }
-  close_record(token, "mapping_preset");
+  close_record(in, token, "mapping_preset");
   return in;
 }
 

@@ -9,6 +9,7 @@
 #include "oxel/log_stream.h"
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/xml_stream.h"
+#include "oxel/xml_utils.h"
 #include "platform/os/atomic_file.h"
 
 namespace oxel::mapping {
@@ -20,13 +21,9 @@ void write_field(std::ostream& out, const char* tag, const T& value) {
   out << "\n<" << tag << ">\n" << value << "\n</" << tag << ">\n";
 }
 
-void expect_token(std::istream& in, const std::string& close) {
-  std::string token;
-  in >> token;
-  if (token != close)
-    log_error.begin_message("mapping") << "mapping_defs : token == ::std::string( \"" << close << "\" ) failed, found \""
-                                       << token << "\"" << log_end;
-}
+// The token after a field's value must be its closing tag: by the tagged
+// text's one rule, a fault is a warning naming the record being read.
+void expect_token(std::istream& in, const std::string& close) { xml_utils::expect_record_close(in, close); }
 
 }  // namespace
 
@@ -62,6 +59,9 @@ bool mapping_manager::read(std::istream& in) {
     in.seekg(start);
     return false;
   }
+  // A closing tag out of place is one warning naming the record it was met
+  // in (the manager's own fields, or one of its presets), and reading goes on.
+  const xml_utils::record_scope record([] { return std::string("the mapping manager"); }, "mapping");
   mapping_preset global{global_preset_name, 0};
   std::vector<mapping_preset> presets;
   std::int32_t current = 0;
@@ -101,9 +101,7 @@ bool mapping_manager::read(std::istream& in) {
       older_form = true;
     }
   }
-  if (token != "</mapping_manager>")
-    log_error.begin_message("mapping") << "mapping_defs : token == ::std::string( \"</mapping_manager>\" ) failed"
-                                       << log_end;
+  xml_utils::record_closes(xml_utils::token_met(in, token), "</mapping_manager>");
   if (older_form) {
     global.name = global_preset_name;
     global.id = 0;

@@ -34,11 +34,9 @@ std::int64_t bytes_left(std::istream& in) {
   return static_cast<std::int64_t>(end - here);
 }
 
-void expect_close(std::istream& in, const char* close_tag) {
-  std::string token;
-  in >> token;
-  if (in) xml_utils::closes_as_expected("media_library::load_thumbnail_cache", token, close_tag);
-}
+// A closing tag out of place is bad input: by the tagged text's one rule,
+// one warning names the thumbnail record, and reading goes on.
+void expect_close(std::istream& in, const char* close_tag) { xml_utils::expect_record_close(in, close_tag); }
 
 }  // namespace
 
@@ -72,6 +70,7 @@ std::vector<media_library::thumbnail_record> media_library::read_thumbnail_recor
   while (in >> token) {
     if (token != "<thumbnail>") continue;
     thumbnail_record record;
+    const xml_utils::record_scope scope([&record] { return "thumbnail record \"" + record.name + "\""; }, "media");
     while (in && token != "</thumbnail>") {
       if (!(in >> token)) break;
       if (token == "<name>") {
@@ -88,7 +87,7 @@ std::vector<media_library::thumbnail_record> media_library::read_thumbnail_recor
       }
     }
     // A record cut by the end of the file is still taken.
-    xml_utils::closes_as_expected("media_library::load_thumbnail_cache", token, "</thumbnail>");
+    xml_utils::record_closes(xml_utils::token_met(in, token), "</thumbnail>");
     records.push_back(std::move(record));
   }
   return records;

@@ -489,6 +489,9 @@ std::istream& cloth::read(std::istream& in) {
     return in;
   }
   std::lock_guard lock(mutex_);
+  // A closing tag out of place is bad input: one warning names the record,
+  // and reading goes on.
+  const xml_utils::record_scope record([] { return std::string("cloth record <cloth>"); }, "cloth");
   const int old_width = num_particles_width;
   const int old_height = num_particles_height;
   const double old_cloth_width = cloth_width;
@@ -528,7 +531,7 @@ std::istream& cloth::read(std::istream& in) {
     else if (token == "<cloth_frame_mode>") read_value(in, "cloth_frame_mode", mode);
     if (in.fail()) break;
   }
-  if (token != "</cloth>") xml_utils::report_missing_closing_tag(reader_source, "</cloth>");
+  xml_utils::record_closes(xml_utils::token_met(in, token), "</cloth>");
   const bool moved = std::abs(position[0] - old_position[0]) > geometry_tolerance ||
                      std::abs(position[1] - old_position[1]) > geometry_tolerance ||
                      std::abs(position[2] - old_position[2]) > geometry_tolerance;

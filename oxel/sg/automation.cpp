@@ -7,12 +7,12 @@
 #include <memory>
 #include <vector>
 
-#include "oxel/assert.h"
 #include "oxel/graph/auto_parameter_kinds.h"
 #include "oxel/log_stream.h"
 #include "oxel/mapping/mapping_defs.h"
 #include "oxel/singleton.h"
 #include "oxel/socket/network_adapter_manager.h"
+#include "oxel/xml_utils.h"
 
 namespace oxel::sg {
 
@@ -287,6 +287,9 @@ void automation::read(std::istream& in) {
       in.seekg(at);
     }
   }
+  // A closing tag out of place is bad input: one warning names the block,
+  // and reading goes on with the next field.
+  const xml_utils::record_scope record([] { return std::string("stage automation"); }, "automation");
   std::map<std::string, std::function<void()>> fields;
   auto value = [&](const char* tag, auto& field) { fields[std::string("<") + tag + ">"] = [&in, &field] { in >> field; }; };
   auto line = [&](const char* tag, std::string& field) {
@@ -339,10 +342,11 @@ void automation::read(std::istream& in) {
     const auto found = fields.find(token);
     if (found == fields.end()) continue;
     found->second();
-    const std::string close = "</" + token.substr(1);
-    in >> token;
-    OXEL_ASSERT(token == close, "oxel/sg/automation");
+    xml_utils::expect_record_close(in, "</" + token.substr(1));
   }
+  // The older form's fields stand inside the scene's block, whose reader
+  // checks its end.
+  if (own_tags) xml_utils::record_closes(xml_utils::token_met(in, token), "</automation>");
   // The values read are stored already: the network id selects its
   // interface, and the group and flag need no change of their own. Mode 0
   // receives nothing and binds nothing.

@@ -9,7 +9,6 @@
 #include <sstream>
 #include <vector>
 
-#include "oxel/assert.h"
 #include "oxel/log_stream.h"
 #include "oxel/sg/automation.h"
 #include "oxel/sg/automation_protocol_names.h"
@@ -17,6 +16,7 @@
 #include "oxel/singleton.h"
 #include "oxel/string_utils.h"
 #include "oxel/timing/clock.h"
+#include "oxel/xml_utils.h"
 
 namespace oxel::sg {
 namespace {
@@ -188,6 +188,9 @@ void automation::decode_tavix_xml(const std::string& d) {
   std::string token;
   if (!(in >> token) || token != "<AUTO_TAVIX_V1>") return;
   packet_rate_.add(1.0);
+  // A text cut short is bad input: one warning names it, and the axes read
+  // before the cut are used.
+  const xml_utils::record_scope record([] { return std::string("automation text <AUTO_TAVIX_V1>"); }, "automation");
   bool closed = false;
   while (in >> token) {
     if (token == "</AUTO_TAVIX_V1>") {
@@ -216,13 +219,13 @@ void automation::decode_tavix_xml(const std::string& d) {
         if (!parse_int(v, sequence)) sequence = 0;
       }
     }
-    OXEL_ASSERT(block_closed, "an axis block without </axis>");
+    xml_utils::record_closes(block_closed ? "</axis>" : "", "</axis>");
     // The sequence number is one for all axes: a repeated non-zero number is stale.
     if (id < 0 || !(sequence == 0 || sequence > last_tavix_sequence_)) continue;
     last_tavix_sequence_ = sequence;
     update_axis(id, value, std::to_string(id) + "- " + name);
   }
-  OXEL_ASSERT(closed, "an automation text without </AUTO_TAVIX_V1>");
+  xml_utils::record_closes(closed ? "</AUTO_TAVIX_V1>" : "", "</AUTO_TAVIX_V1>");
 }
 
 void automation::decode_mj_one(const std::string& d) {

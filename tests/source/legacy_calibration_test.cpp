@@ -276,8 +276,9 @@ INSTANTIATE_TEST_SUITE_P(cases, older_calibration_load, testing::ValuesIn(conver
 struct broken_case {
   const char* name;
   std::string text;
-  const char* error;        // part of the ERROR that names the fault
+  const char* error;        // part of the entry that names the fault
   std::string outputs;      // the stations' outputs afterwards
+  int level = oxel::ERROR;  // of that entry: a record's closing-tag fault is a warning
 };
 
 class older_calibration_broken : public testing::TestWithParam<broken_case> {};
@@ -288,7 +289,7 @@ TEST_P(older_calibration_broken, logs_and_keeps_the_rest_of_the_project) {
   data.set_local_station("SRV");
   oxel::test::log_capture log;
   load_text(data, c.text);
-  EXPECT_GE(log.count(oxel::ERROR, c.error), 1);
+  EXPECT_GE(log.count(c.level, c.error), 1);
   const std::string all = describe(data);
   EXPECT_EQ(all.substr(0, all.find(';')), c.outputs);
   // Whatever followed the broken record is read.
@@ -330,7 +331,7 @@ const broken_case broken_cases[] = {
                                              {calibration_set("S", 4, {map_entry("10", good4.substr(0, 60))})})),
               z_station},
              ""),
-     "calibration_3d_interface", "outputs: SRV/P1#2->'P1'"},
+     "calibration record <calibration_3d_interface>", "outputs: SRV/P1#2->'P1'", oxel::WARNING},
 };
 
 INSTANTIATE_TEST_SUITE_P(cases, older_calibration_broken, testing::ValuesIn(broken_cases),

@@ -32,14 +32,14 @@ bool accept_count(int count, const char* what) {
   return false;
 }
 
-// A closing tag other than the expected one is bad input, not a broken
-// precondition: it is logged with the check that failed and reading goes on.
-void report_closing_tag(bool ok, const char* check, const std::string& token) {
-  if (ok) return;
-  log_error.begin_message("xml") << warp_source << " : <cp_data> : " << check << " failed at \"" << token << "\""
-                                 << log_end;
+// The record a warp's text is read in: a closing tag out of place is bad
+// input, one warning of the "gl.splines" channel naming it, and reading goes
+// on. The point text is read within its warp's block, or alone as a record
+// of its own.
+xml_utils::record_scope warp_record(const warp* w, const char* name) {
+  return xml_utils::record_scope(xml_utils::record_scope::part, [name] { return std::string(name); }, w,
+                                 "gl.splines");
 }
-#define WARP_CP_DATA_CHECK(condition) report_closing_tag((condition), #condition, token)
 
 long long grid_vertices(int x_cp, int y_cp, int x_div, int y_div) {
   return (static_cast<long long>(x_cp - 1) * x_div + 1) * (static_cast<long long>(y_cp - 1) * y_div + 1);
@@ -71,6 +71,7 @@ std::string warp::write_cp_data() const {
 
 void warp::read_cp_data(const std::string& text) {
   std::istringstream in(text);
+  const xml_utils::record_scope record = warp_record(this, "warp control points <cp_data>");
   std::string token;
   if (!(in >> token)) return;
   if (token != "<data>") {
@@ -98,25 +99,25 @@ void warp::read_cp_data(const std::string& text) {
         if (token == "<x>") {
           in >> p.x;
           in >> token;
-          WARP_CP_DATA_CHECK(token == std::string( "</x>" ));
+          xml_utils::record_closes(xml_utils::token_met(in, token), "</x>");
         } else if (token == "<y>") {
           in >> p.y;
           in >> token;
-          WARP_CP_DATA_CHECK(token == std::string( "</y>" ));
+          xml_utils::record_closes(xml_utils::token_met(in, token), "</y>");
         } else if (token == "<sel>") {
           in >> p.sel;
           in >> token;
-          WARP_CP_DATA_CHECK(token == std::string( "</sel>" ));
+          xml_utils::record_closes(xml_utils::token_met(in, token), "</sel>");
         }
         // A failed number leaves the stream failed: the loops end.
       }
-      WARP_CP_DATA_CHECK(token == std::string( "</elem>" ));
+      xml_utils::record_closes(xml_utils::token_met(in, token), "</elem>");
       if (!std::isfinite(p.x)) p.x = p.rest_x;
       if (!std::isfinite(p.y)) p.y = p.rest_y;
     }
-    WARP_CP_DATA_CHECK(token ==std::string( "</row>" ));
+    xml_utils::record_closes(xml_utils::token_met(in, token), "</row>");
   }
-  WARP_CP_DATA_CHECK(token == std::string( "</data>" ));
+  xml_utils::record_closes(xml_utils::token_met(in, token), "</data>");
   grid_stale_ = true;
   dirty_ = true;
 }
@@ -192,6 +193,7 @@ void warp::write(std::ostream& out, const warp& w) {
 
 void warp::read(std::istream& in, warp& w) {
   if (!xml_utils::read_open_tag(in, "warp")) return;
+  const xml_utils::record_scope record = warp_record(&w, "warp record <warp>");
   std::string token;
   // The divisors are applied again after the counts: a new count resets
   // them from the target sizes, and the saved ones must win.
@@ -219,7 +221,7 @@ void warp::read(std::istream& in, warp& w) {
           if (read_int_field(in, "y_axis_divisor", value) && accept_count(value, "y_axis_divisor")) y_divisor = value;
         }
       }
-      xml_utils::check_closing_tag(token, "</divisors>", warp_source, __LINE__);
+      xml_utils::record_closes(xml_utils::token_met(in, token), "</divisors>");
       apply_divisors();
     } else if (token == "<control_points>") {
       // The counts come first whatever their order in the text: the point
@@ -243,10 +245,10 @@ void warp::read(std::istream& in, warp& w) {
             if (!cp_text.empty()) cp_text += ' ';
             cp_text += token;
           }
-          xml_utils::check_closing_tag(token, "</cp_data>", warp_source, __LINE__);
+          xml_utils::record_closes(xml_utils::token_met(in, token), "</cp_data>");
         }
       }
-      xml_utils::check_closing_tag(token, "</control_points>", warp_source, __LINE__);
+      xml_utils::record_closes(xml_utils::token_met(in, token), "</control_points>");
       if (x_count >= 2 && x_count != w.x_axis_cp_) w.set_x_axis_control_points(x_count);
       if (y_count >= 2 && y_count != w.y_axis_cp_) w.set_y_axis_control_points(y_count);
       apply_divisors();
@@ -265,7 +267,7 @@ void warp::read(std::istream& in, warp& w) {
       if (read_int_field(in, "sel_ly_index", index)) w.set_selected_line(index, 2);
     }
   }
-  xml_utils::check_closing_tag(token, "</warp>", warp_source, __LINE__);
+  xml_utils::record_closes(xml_utils::token_met(in, token), "</warp>");
   w.compute_distances();
 }
 

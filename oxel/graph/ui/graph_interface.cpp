@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <sstream>
 
-#include "oxel/assert.h"
 #include "oxel/gl/render_target.h"
 #include "oxel/gl/texture.h"
 #include "oxel/bit_field.h"
@@ -31,6 +30,7 @@
 #include "oxel/singleton.h"
 #include "oxel/string_utils.h"
 #include "oxel/undo_manager.h"
+#include "oxel/xml_utils.h"
 
 namespace oxel::graph {
 
@@ -666,6 +666,9 @@ void graph_interface::read(std::istream& in) {
     in.seekg(start);
     return;
   }
+  // A closing tag out of place is bad input: one warning names the record,
+  // and reading goes on.
+  const xml_utils::record_scope record([] { return std::string("graph editor record <graph_interface>"); }, "graph");
   minimap_closed = false;
   while (in.good() && token != "</graph_interface>") {
     if (!(in >> token)) break;
@@ -678,10 +681,10 @@ void graph_interface::read(std::istream& in) {
     int w = 0;
     int h = 0;
     in >> w >> h >> token;
-    OXEL_ASSERT(token == ::std::string("</graph_size>"));
+    xml_utils::record_closes(xml_utils::token_met(in, token), "</graph_size>");
     if (oglui::item* window = find_item(editor_window_offset, oglui::type_widget)) window->set_size(w, h);
   }
-  OXEL_ASSERT(token == "</graph_interface>");
+  xml_utils::record_closes(xml_utils::token_met(in, token), "</graph_interface>");
   update_add_node_panel();
   update_graph_view();
   update_module_panel();

@@ -93,6 +93,12 @@ std::ostream& artnet_fixture_manager::write_xml(std::ostream& out) const {
 
 namespace {
 
+// A preset is a record of its own, named by its name (its id follows the
+// name, and may be the fault).
+xml_utils::record_scope preset_record(const fixture_preset& preset) {
+  return detail::record([&preset] { return "fixture preset \"" + preset.name + "\""; });
+}
+
 // The older preset form: presets without name or id, of the built-in kinds.
 void read_older_presets(std::istream& in, std::vector<fixture_preset>& presets) {
   int count = 0;
@@ -106,9 +112,10 @@ void read_older_presets(std::istream& in, std::vector<fixture_preset>& presets) 
     fixture_preset preset;
     preset.name = "Preset " + std::to_string(l);
     preset.id = l;
+    const xml_utils::record_scope record = preset_record(preset);
     read_fixture_list(in, n, preset.fixtures, true);
-    presets.push_back(std::move(preset));
     expect_token(in, "</pfixtures>");
+    presets.push_back(std::move(preset));
   }
   expect_token(in, "</presets>");
 }
@@ -124,13 +131,14 @@ void read_presets(std::istream& in, std::vector<fixture_preset>& presets) {
     int n = 0;
     if (detail::read_opening(in, "<pfixtures_size>")) n = read_field(in, "</pfixtures_size>");
     fixture_preset preset;
+    const xml_utils::record_scope record = preset_record(preset);
     if (detail::read_opening(in, "<pfixtures_name>")) {
       if (std::optional<std::string> name = detail::read_one_line(in, "</pfixtures_name>")) preset.name = *name;
     }
     preset.id = detail::read_opening(in, "<pfixtures_id>") ? read_field(in, "</pfixtures_id>") : j;
     read_fixture_list(in, n, preset.fixtures, false);
-    presets.push_back(std::move(preset));
     expect_token(in, "</pfixtures_v2>");
+    presets.push_back(std::move(preset));
   }
   expect_token(in, "</presets_v2>");
 }
@@ -139,6 +147,7 @@ void read_presets(std::istream& in, std::vector<fixture_preset>& presets) {
 
 std::istream& artnet_fixture_manager::read_xml(std::istream& in) {
   if (!detail::read_opening(in, "<fixture_manager>")) return in;
+  const xml_utils::record_scope record = detail::record([] { return std::string("the fixture manager"); }, this);
   clear();
   std::string token;
   while (in >> token && token != "</fixture_manager>") {

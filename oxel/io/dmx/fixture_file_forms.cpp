@@ -56,10 +56,16 @@ void write_common(std::ostream& out, const artnet_fixture& f) {
 
 bool read_flag(std::istream& in, const std::string& closing) { return read_long(in, closing) != 0; }
 
+// A fixture's element is a record named by what is read of it so far.
+xml_utils::record_scope fixture_record(const artnet_fixture& f) {
+  return detail::record([&f] { return "fixture \"" + f.name + "\" (id " + std::to_string(f.id) + ")"; }, &f);
+}
+
 }  // namespace
 
 std::istream& artnet_fixture::read_xml(std::istream& in) {
   if (!detail::read_opening(in, "<fixture>")) return in;
+  const xml_utils::record_scope record = fixture_record(*this);
   dmx_addresses = {{1, dmx_address{0, 0}}};
   io_modes = {{1, io_mode_output}};
   std::string token;
@@ -141,6 +147,7 @@ std::ostream& artnet_fixture::write_xml(std::ostream& out) const {
 
 std::istream& barco_dml_1200::read_xml(std::istream& in) {
   if (!detail::read_opening(in, "<barco_dml_1200>")) return in;
+  const xml_utils::record_scope record = fixture_record(*this);
   std::string token;
   while (in >> token && token != "</barco_dml_1200>") {
     if (read_common(in, token, *this, true)) continue;
@@ -180,6 +187,7 @@ std::ostream& barco_dml_1200::write_xml(std::ostream& out) const {
 
 std::istream& zap_yoke::read_xml(std::istream& in) {
   if (!detail::read_opening(in, "<zap_yoke>")) return in;
+  const xml_utils::record_scope record = fixture_record(*this);
   std::string token;
   while (in >> token && token != "</zap_yoke>") {
     if (read_common(in, token, *this, true)) continue;
@@ -217,6 +225,7 @@ std::ostream& zap_yoke::write_xml(std::ostream& out) const {
 
 std::istream& blizzard::read_xml(std::istream& in) {
   if (!detail::read_opening(in, "<blizzard>")) return in;
+  const xml_utils::record_scope record = fixture_record(*this);
   std::string token;
   while (in >> token && token != "</blizzard>") {
     if (read_common(in, token, *this, false)) continue;
@@ -246,6 +255,7 @@ std::ostream& blizzard::write_xml(std::ostream& out) const {
 
 std::istream& ml_ostid_fixture::read_xml(std::istream& in) {
   if (!detail::read_opening(in, "<ml_ostid_fixture>")) return in;
+  const xml_utils::record_scope record = fixture_record(*this);
   std::string token;
   while (in >> token && token != "</ml_ostid_fixture>") {
     if (token != "<parent_base>") continue;

@@ -161,6 +161,7 @@ void fixture_template::write_xml(std::ostream& out) const {
 
 void fixture_template::read_xml(std::istream& in) {
   if (!detail::read_opening(in, "<fixture_template>")) return;
+  const xml_utils::record_scope record = detail::part([this] { return "fixture template \"" + name + "\""; }, this);
   controls.clear();
   std::string token;
   while (in >> token && token != "</fixture_template>") {

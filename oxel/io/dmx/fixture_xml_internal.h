@@ -2,22 +2,35 @@
 
 // The token-stream readers shared by the fixture, template and manager
 // elements of the project file.
+#include <functional>
 #include <istream>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "oxel/xml_utils.h"
 
 namespace oxel::io::dmx::detail {
 
-// Reports a piece that does not end as `closing` through the tagged text
-// form's own reports: a wrong token, or a stream that ended before it. Bad
-// files are input, never an assertion. True when `token` is the closing tag.
+// Checks that a piece ends as `closing` by the tagged text's one rule: a
+// wrong token, or a stream that ended before it, is one warning naming the
+// element being read (record), and reading goes on. Bad files are input,
+// never an assertion. True when `token` is the closing tag.
 inline bool closes(const std::istream& in, const std::string& token, const std::string& closing) {
-  if (token == closing) return true;
-  if (in.fail()) xml_utils::report_missing_closing_tag("fixture element", closing);
-  else xml_utils::report_unexpected_closing_tag("fixture element", token, closing);
-  return false;
+  return xml_utils::record_closes(xml_utils::token_met(in, token), closing);
+}
+
+// The scope an element is read in: a fixture, a camera or the manager is a
+// record of its own, whose closing-tag faults give one warning of the
+// "io.artnet" channel naming it. `of` is the object read, so a kind's
+// element and the base element it holds are one record.
+inline xml_utils::record_scope record(std::function<std::string()> name, const void* of = nullptr) {
+  return xml_utils::record_scope(std::move(name), "io.artnet", of);
+}
+// A piece of the record around it (a fixture's template), named within it;
+// a record of its own when read alone.
+inline xml_utils::record_scope part(std::function<std::string()> name, const void* of) {
+  return xml_utils::record_scope(xml_utils::record_scope::part, std::move(name), of, "io.artnet");
 }
 
 // Reads one token; when it is not `tag` the stream goes back to where it

@@ -517,6 +517,8 @@ std::istream& panasonic_camera::read_xml(std::istream& in) {
   using detail::read_number;
   std::lock_guard lock(camera_mutex_);
   if (!detail::read_opening(in, "<panasonic_camera>")) return in;
+  const xml_utils::record_scope record =
+      detail::record([this] { return "camera \"" + name + "\" (id " + std::to_string(id) + ")"; }, this);
   std::string token;
   while (in >> token && token != "</panasonic_camera>") {
     if (token == "<id>") id = read_number<std::int32_t>(in, "</id>");

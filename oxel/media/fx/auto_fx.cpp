@@ -37,15 +37,17 @@ std::map<std::string, std::unique_ptr<gl::cg::fragment_program>>& shared_program
   return programs;
 }
 
-// A wrong closing tag is bad input: logged, and reading goes on.
-void check(const std::string& token, std::string_view expected, unsigned line = __builtin_LINE()) {
-  xml_utils::check_closing_tag(token, std::string(expected), "oxel/media/fx/auto_fx", line);
+// A wrong closing tag is bad input: by the tagged text's one rule, one
+// warning names the descriptor being read, and reading goes on.
+void check(const std::string& token, std::string_view expected) {
+  xml_utils::record_closes(token, std::string(expected));
 }
 
-void expect(std::istream& in, std::string_view expected, unsigned line = __builtin_LINE()) {
-  std::string token;
-  in >> token;
-  check(token, expected, line);
+void expect(std::istream& in, std::string_view expected) { xml_utils::expect_record_close(in, std::string(expected)); }
+
+// The scope a descriptor is read in, named by the name read so far.
+xml_utils::record_scope descriptor_record(const std::string& name) {
+  return xml_utils::record_scope([&name] { return "effect descriptor \"" + name + "\""; }, "fx");
 }
 
 std::string trimmed(const std::string& line) {
@@ -81,6 +83,7 @@ bool read_fx_descriptor(std::istream& in, fx_descriptor& d) {
   std::string token;
   if (!(in >> token) || token != "<auto_fx>"sv) return false;
   fx_descriptor read;
+  const xml_utils::record_scope record = descriptor_record(read.name);
   int next_id = 1;
   while (in >> token && token != "</auto_fx>"sv) {
     if (token == "<fx_name>"sv) {
@@ -150,7 +153,7 @@ bool read_fx_descriptor(std::istream& in, fx_descriptor& d) {
       const std::string close = glsl ? "</fx_program_string_glsl>" : "</fx_program_string>";
       std::string last_line;
       const bool closed = read_program_lines(in, close, glsl ? read.glsl_source : read.program_source, last_line);
-      if (!closed) xml_utils::report_missing_closing_tag("auto_fx", close);
+      if (!closed) check({}, close);
       if (last_line.rfind("</auto_fx>", 0) == 0) {
         token = "</auto_fx>";
         break;
@@ -163,7 +166,7 @@ bool read_fx_descriptor(std::istream& in, fx_descriptor& d) {
       expect(in, "</multipass>");
     }
   }
-  check(token, "</auto_fx>");
+  check(xml_utils::token_met(in, token), "</auto_fx>");
   d = std::move(read);
   return true;
 }
@@ -171,9 +174,10 @@ bool read_fx_descriptor(std::istream& in, fx_descriptor& d) {
 std::string read_fx_descriptor_name(std::istream& in) {
   std::string token;
   if (!(in >> token) || token != "<auto_fx>"sv) return {};
+  std::string name;
+  const xml_utils::record_scope record = descriptor_record(name);
   while (in >> token && token != "</auto_fx>"sv) {
     if (token != "<fx_name>"sv) continue;
-    std::string name;
     in >> name;
     expect(in, "</fx_name>");
     return name;

@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "oxel/assert.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/graph/graph_manager.h"
 #include "oxel/media/fx/fx_data.h"
@@ -15,6 +14,7 @@
 #include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/singleton.h"
 #include "oxel/xml_stream.h"
+#include "oxel/xml_utils.h"
 
 namespace oxel::media::fx {
 
@@ -22,22 +22,10 @@ namespace {
 
 using namespace std::string_view_literals;
 
-constexpr const char* source_file = "oxel/graph/graph_base_module/graph_fx_modules_impl";
-
 std::shared_ptr<light_fx> make_fx(const std::string& fx_name) {
   if (fx_name.empty()) return nullptr;
   light_fx_factory& factory = *singleton<light_fx_factory>::get_instance();
   return factory.knows(fx_name) ? factory.create_fx(fx_name) : nullptr;
-}
-
-void expect(bool holds, const char* expression, unsigned line) {
-  report_assertion(holds, expression, source_file, line, nullptr);
-}
-
-void expect_token(std::istream& in, const char* close, unsigned line) {
-  std::string token;
-  in >> token;
-  expect(token == close, "token == close_tag", line);
 }
 
 // The auto parameter kind an effect parameter type maps to; empty for none.
@@ -331,6 +319,12 @@ void graph_light_fx_module::read(std::istream& in) {
     fx_.reset();
     rebuild_from_fx();
   }
+  // A closing tag out of place is bad input: one warning names the module
+  // (its record when read in a graph), and reading goes on.
+  const xml_utils::record_scope record(xml_utils::record_scope::part, [this] { return record_name(); }, this, "graph");
+  const auto closes = [this, &in](const std::string& token, const std::string& expected) {
+    graph::check_record_close(xml_utils::token_met(in, token), expected, record_name());
+  };
   std::istream::pos_type before = in.tellg();
   while (in >> token && token != close) {
     if (token == "<fx_root>"sv) {
@@ -344,8 +338,7 @@ void graph_light_fx_module::read(std::istream& in) {
             name.clear();
           } else {
             name = line;
-            in >> token;
-            expect(token == "</fx_name>", "token == ::std::string( \"</fx_name>\" )", __LINE__);
+            graph::expect_record_token(in, "</fx_name>", *this);
           }
         } else if (token == "<fx>"sv) {
           fx_ = make_fx(name);
@@ -359,13 +352,13 @@ void graph_light_fx_module::read(std::istream& in) {
             while (token != "</fx>"sv && in >> token) {
             }
           }
-          expect(token == "</fx>", "token == ::std::string( \"</fx>\" )", __LINE__);
+          closes(token, "</fx>");
         }
       }
-      expect(token == "</fx_root>", "token == ::std::string( \"</fx_root>\" )", __LINE__);
+      closes(token, "</fx_root>");
     } else if (token == "<base_v2>"sv) {
       graph_image_processing_module::read(in);
-      expect_token(in, "</base_v2>", __LINE__);
+      graph::expect_record_token(in, "</base_v2>", *this);
     } else if (token == "<base>"sv && older) {
       // The older writers' base: read only when it holds one module record.
       in.clear();
@@ -378,13 +371,13 @@ void graph_light_fx_module::read(std::istream& in) {
       }
     } else if (token == "<base>"sv) {
       graph_module::read(in);
-      expect_token(in, "</base>", __LINE__);
+      graph::expect_record_token(in, "</base>", *this);
     } else {
       read_size_tag(in, token);
     }
     before = in.tellg();
   }
-  expect(token == close, "token == close_tag", __LINE__);
+  closes(token, close);
 }
 
 void graph_light_fx_module::register_creator() {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "oxel/calibration_tools/calibration_3d_interface.h"
 #include "oxel/math/rotation.h"
 #include "tests/support/expect_assertions.h"
+#include "tests/support/log_capture.h"
 
 namespace oxel::calibration {
 namespace {
@@ -199,6 +201,35 @@ TEST(calibration_3d_interface, record_edge_cases) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     r.check();
+  }
+}
+
+// A saved record with a closing tag out of place is bad input: one warning
+// names the record, and the fields after the fault are read.
+TEST(calibration_3d_interface, a_closing_tag_out_of_place_is_one_warning_naming_the_record) {
+  struct row {
+    const char* text;
+    const char* fault;
+  };
+  const row rows[] = {
+      {"<calibration_3d_interface> <lens_K1> 0.5 </lens_K2> <lens_K2> 0.25 </lens_K2> </calibration_3d_interface>",
+       "has \"</lens_K2>\" where </lens_K1> belongs"},
+      {"<calibration_3d_interface> <lens_K1> 0.5 </lens_K1> <lens_K2> 0.25 </lens_K2>",
+       "ends before </calibration_3d_interface>"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.text);
+    const test::log_capture log;
+    calibration_3d_interface c;
+    std::istringstream in(r.text);
+    EXPECT_TRUE(c.read(in));
+    EXPECT_EQ(c.lens_K1, 0.5);
+    EXPECT_EQ(c.lens_K2, 0.25) << "the field after the fault";
+    EXPECT_EQ(log.count(WARNING, std::string("calibration record <calibration_3d_interface>: the saved record ") +
+                                     r.fault + "; reading goes on"),
+              1)
+        << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(WARNING), 1) << ::testing::PrintToString(log.texts(WARNING));
   }
 }
 

@@ -22,7 +22,6 @@
 #include "oxel/singleton.h"
 #include "oxel/socket/socket_udp.h"
 #include "tests/support/eventually.h"
-#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_input_device.h"
 
@@ -98,30 +97,39 @@ TEST(pt_packet, a_text_not_opening_with_the_tag_is_refused_untouched) {
   }
 }
 
-TEST(pt_packet, wrong_closing_tags_are_reported_and_the_values_kept) {
+// A wrong closing tag is bad input: one warning names the datagram, never
+// an assertion, and the values around it are kept.
+TEST(pt_packet, wrong_closing_tags_are_one_warning_naming_the_datagram_and_the_values_kept) {
   struct case_t {
     const char* text;
-    const char* expression;
+    const char* fault;
     std::int32_t sg_id;
     double pe;
   };
   const case_t cases[] = {
-      {"<pt_packet> <sg_id> 4 </pe> </pt_packet>", "token == \"</sg_id>\"", 4, -1.0},
-      {"<pt_packet> <pak_id> 3 </pak_id2> <sg_id> 5 </sg_id> </pt_packet>", "token == \"</pak_id>\"", 5, -1.0},
-      {"<pt_packet> <pe> 0.5 </sg_id> </pt_packet>", "token == \"</pe>\"", -1, 0.5},
-      {"<pt_packet> <pt_m> 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 </pe> </pt_packet>", "token == \"</pt_m>\"", -1, -1.0},
-      {"<pt_packet> <vc_ref_id> 2 </sg_id> </pt_packet>", "token == \"</vc_ref_id>\"", -1, -1.0},
-      {"<pt_packet> <sg_id> 6 </sg_id>", "token == \"</pt_packet>\"", 6, -1.0},
+      {"<pt_packet> <sg_id> 4 </pe> </pt_packet>", "has \"</pe>\" where </sg_id> belongs", 4, -1.0},
+      {"<pt_packet> <pak_id> 3 </pak_id2> <sg_id> 5 </sg_id> </pt_packet>",
+       "has \"</pak_id2>\" where </pak_id> belongs", 5, -1.0},
+      {"<pt_packet> <pe> 0.5 </sg_id> </pt_packet>", "has \"</sg_id>\" where </pe> belongs", -1, 0.5},
+      {"<pt_packet> <pt_m> 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 </pe> <pe> 0.5 </pe> </pt_packet>",
+       "has \"</pe>\" where </pt_m> belongs", -1, 0.5},
+      {"<pt_packet> <vc_ref_id> 2 </sg_id> </pt_packet>", "has \"</sg_id>\" where </vc_ref_id> belongs", -1, -1.0},
+      {"<pt_packet> <sg_id> 6 </sg_id>", "ends before </pt_packet>", 6, -1.0},
+      {"<pt_packet> <sg_id> 7 </pt_packet>", "has \"</pt_packet>\" where </sg_id> belongs", 7, -1.0},
   };
   for (const case_t& c : cases) {
+    SCOPED_TRACE(c.text);
     test::log_capture log;
-    test::expect_assertions expected;
     pt_packet read;
-    ASSERT_TRUE(parse_pt_packet(c.text, read)) << c.text;
-    EXPECT_EQ(read.sg_id, c.sg_id) << c.text;
-    EXPECT_EQ(read.pe, c.pe) << c.text;
-    EXPECT_EQ(log.count(ERROR, std::string("Assertion: ") + c.expression), 1) << c.text;
-    EXPECT_EQ(log.count(ERROR, "oxel/calibration_tools/real_time_calibration_impl"), 1) << c.text;
+    ASSERT_TRUE(parse_pt_packet(c.text, read));
+    EXPECT_EQ(read.sg_id, c.sg_id);
+    EXPECT_EQ(read.pe, c.pe);
+    EXPECT_EQ(log.count(WARNING, std::string("pose datagram <pt_packet>: the saved record ") + c.fault +
+                                     "; reading goes on"),
+              1)
+        << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(WARNING), 1) << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(ERROR), 0) << ::testing::PrintToString(log.texts(ERROR));
   }
 }
 

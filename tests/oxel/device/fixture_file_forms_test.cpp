@@ -131,7 +131,11 @@ TEST(fixture_file_forms, the_built_in_kinds_keep_their_fields_and_cut_values_to_
   EXPECT_EQ(from_older.pan, 4464) << "70000 modulo 65536";
   EXPECT_EQ(from_older.name, "Stage") << "the older form keeps the first word";
   EXPECT_EQ(yoke_older.pan, 0x8032);
-  EXPECT_EQ(log.count(ERROR), 1) << "only the older name's second word is out of place";
+  // Only the older name's second word is out of place: one warning names the fixture.
+  EXPECT_EQ(log.count(WARNING, "fixture \"Stage\" (id -1): the saved record has \"right\" where </na> belongs"), 1)
+      << ::testing::PrintToString(log.texts(WARNING));
+  EXPECT_EQ(log.count(WARNING), 1) << ::testing::PrintToString(log.texts(WARNING));
+  EXPECT_EQ(log.count(ERROR), 0) << ::testing::PrintToString(log.texts(ERROR));
 }
 
 TEST(fixture_file_forms, a_reader_given_another_kinds_element_leaves_it_for_the_next) {

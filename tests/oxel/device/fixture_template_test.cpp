@@ -203,8 +203,10 @@ TEST(fixture_template, a_wrong_closing_tag_is_reported_and_reading_goes_on) {
   t.read_xml(in);
   EXPECT_EQ(t.id, 4);
   EXPECT_EQ(t.ft_mode, "M");
-  EXPECT_EQ(log.count(ERROR, "unexpected closing tag \"</name>\" where </id> belongs"), 1);
-  EXPECT_EQ(log.count(ERROR), 1) << "reported once, never asserted";
+  EXPECT_EQ(log.count(WARNING, "fixture template \"fixture\": the saved record has \"</name>\" where </id> belongs"), 1)
+      << ::testing::PrintToString(log.texts(WARNING));
+  EXPECT_EQ(log.count(WARNING), 1) << "reported once, never asserted";
+  EXPECT_EQ(log.count(ERROR), 0) << ::testing::PrintToString(log.texts(ERROR));
 }
 
 }  // namespace

@@ -441,24 +441,65 @@ TEST(warp_cp_data, other_texts_change_nothing_and_extra_points_are_ignored) {
     EXPECT_FLOAT_EQ(w.get_control_points()[24].x, 44.0f);
     EXPECT_FLOAT_EQ(w.get_control_points()[24].y, 1.5f) << "a value not in the text stays";
   }
-  // A wrong closing tag is logged with its expected tag, and reading goes on.
+  // A closing tag out of place is one warning naming the point text, and
+  // reading goes on: the value before it is taken and the next element read.
   struct row {
     std::string text;
-    std::string report;
+    std::string fault;
     float sum;  // x + y of the first point afterwards: the value was taken
+    bool second_read;  // the second element's x (0.7) was read after the fault
   };
   const row rows[] = {
-      {" <data> <row> <elem> <x>\n0.3\n</y> </elem> </row> </data> ", "token == std::string( \"</x>\" )", 0.3f - 0.5f},
-      {" <data> <row> <elem> <y>\n0.3\n</x> </elem> </row> </data> ", "token == std::string( \"</y>\" )", 0.3f - 0.5f},
-      {" <data> <row> <elem> <sel>\n1\n</x> </elem> </row> </data> ", "token == std::string( \"</sel>\" )", -1.0f},
-      {" <data> <row> <elem> <x>\n0.3\n</x> ", "token ==std::string( \"</row>\" )", 0.3f - 0.5f},
+      {" <data> <row> <elem> <x>\n0.3\n</y> </elem> <elem> <x>\n0.7\n</x> </elem> </row> </data> ",
+       "has \"</y>\" where </x> belongs", 0.3f - 0.5f, true},
+      {" <data> <row> <elem> <y>\n0.3\n</x> </elem> <elem> <x>\n0.7\n</x> </elem> </row> </data> ",
+       "has \"</x>\" where </y> belongs", 0.3f - 0.5f, true},
+      {" <data> <row> <elem> <sel>\n1\n</x> </elem> <elem> <x>\n0.7\n</x> </elem> </row> </data> ",
+       "has \"</x>\" where </sel> belongs", -1.0f, true},
+      // Cut short: one report for the element, none for the row and the data around it.
+      {" <data> <row> <elem> <x>\n0.3\n</x> ", "ends before </elem>", 0.3f - 0.5f, false},
   };
+  const float rest_second_x = warp().get_control_points()[1].x;
   for (const row& r : rows) {
+    SCOPED_TRACE(r.text);
     oxel::test::log_capture log;
     warp w;
     w.read_cp_data(r.text);
-    EXPECT_GE(log.count(ERROR, r.report), 1) << r.text;
-    EXPECT_FLOAT_EQ(w.get_control_points()[0].x + w.get_control_points()[0].y, r.sum) << r.text;
+    EXPECT_EQ(log.count(WARNING, "warp control points <cp_data>: the saved record " + r.fault + "; reading goes on"), 1)
+        << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(WARNING), 1) << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(ERROR), 0) << ::testing::PrintToString(log.texts(ERROR));
+    EXPECT_FLOAT_EQ(w.get_control_points()[0].x + w.get_control_points()[0].y, r.sum);
+    EXPECT_FLOAT_EQ(w.get_control_points()[1].x, r.second_read ? 0.7f : rest_second_x);
+  }
+}
+
+// Within a warp's block, a fault of its point text or of its fields is one
+// warning naming the block, and the fields after it are read.
+TEST(warp_block, a_closing_tag_out_of_place_is_one_warning_naming_the_block) {
+  struct row {
+    std::string text;
+    std::string fault;
+  };
+  const row rows[] = {
+      {" <warp> <divisors> <x_axis_divisor>\n4\n</x_axis_diviso> </divisors> <is_active> 1 </is_active> </warp> ",
+       "has \"</x_axis_diviso>\" where </x_axis_divisor> belongs"},
+      {" <warp> <control_points> <cp_data> <data> <row> <elem> <x>\n0.3\n</y> </elem> </row> </data> </cp_data> "
+       "</control_points> <is_active> 1 </is_active> </warp> ",
+       "has \"</y>\" where </x> belongs"},
+      {" <warp> <is_active> 1 </is_active> ", "ends before </warp>"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.text);
+    oxel::test::log_capture log;
+    warp w;
+    std::istringstream in(r.text);
+    warp::read(in, w);
+    EXPECT_EQ(log.count(WARNING, "warp record <warp>: the saved record " + r.fault + "; reading goes on"), 1)
+        << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(WARNING), 1) << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(ERROR), 0) << ::testing::PrintToString(log.texts(ERROR));
+    EXPECT_TRUE(w.is_active()) << "the field after the fault";
   }
 }
 

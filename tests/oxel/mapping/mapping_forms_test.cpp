@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -288,14 +289,78 @@ TEST(mapping_forms, exporting_a_preset_appends_the_extension_only_to_a_path_with
   EXPECT_FALSE(std::ifstream(dir + "export_none.iop").good()) << "an unknown preset writes nothing";
 }
 
-TEST(mapping_forms, a_missing_closing_tag_is_reported_and_reading_goes_on) {
-  const oxel::test::log_capture log;
-  local_event_data e;
-  std::istringstream in("<local_event_data>\n<id>\n7\n<max_value>\n9\n</max_value>\n</local_event_data>\n");
-  oxel::mapping::read_local_event_data(in, e);
-  EXPECT_EQ(e.id, 7);
-  EXPECT_EQ(log.count(oxel::ERROR, "token == ::std::string( \"</id>\" )"), 1);
-  EXPECT_DOUBLE_EQ(e.max_value, 0.0) << "the misplaced token was taken as the closing tag";
+// A closing tag out of place is bad input: one warning names the record it
+// was met in (an event within its mapping, a mapping within no other), and
+// reading goes on with what follows.
+TEST(mapping_forms, a_closing_tag_out_of_place_is_one_warning_naming_the_record) {
+  struct row {
+    const char* what;
+    std::string text;
+    std::string warning;
+    std::function<std::string(std::istream&)> read;
+    std::string loaded;
+  };
+  const auto local_event = [](std::istream& in) {
+    local_event_data e;
+    oxel::mapping::read_local_event_data(in, e);
+    return std::to_string(e.id) + " " + std::to_string(static_cast<int>(e.max_value)) + " " +
+           std::to_string(static_cast<int>(e.rescale_max));
+  };
+  const auto mapping = [](std::istream& in) {
+    mapping_data m;
+    oxel::mapping::read_mapping_data(in, m);
+    return std::to_string(m.id) + " " + std::to_string(m.local_event.id) + " " + m.external_device_type;
+  };
+  const auto preset = [](std::istream& in) {
+    mapping_preset p;
+    oxel::mapping::read_mapping_preset(in, p);
+    std::string loaded = std::to_string(p.id);
+    for (const auto& [type, list] : p.mappings)
+      for (const mapping_data& m : list) loaded += " " + type + ":" + std::to_string(m.id);
+    return loaded;
+  };
+  const auto manager = [](std::istream& in) {
+    mapping_manager m;
+    m.read(in);
+    return std::to_string(m.get_mapping_widget_size().first) + " " + std::to_string(m.get_mapping_widget_size().second);
+  };
+  const std::string mapping_7 =
+      "<mapping_data>\n<id>\n7\n</id>\n<local_event>\n<local_event_data>\n<id>\n3\n</di>\n"
+      "</local_event_data>\n</local_event>\n<external_device_type>\nmidi\n</external_device_type>\n</mapping_data>\n";
+  const row rows[] = {
+      // The misplaced token is taken as the closing tag.
+      {"a local event read alone",
+       "<local_event_data>\n<id>\n7\n<max_value>\n9\n</max_value>\n<rescale_max>\n4\n</rescale_max>\n</local_event_data>\n",
+       "local event <local_event_data>: the saved record has \"<max_value>\" where </id> belongs", local_event,
+       "7 0 4"},
+      {"the local event of a mapping", mapping_7,
+       "mapping (id 7), local event <local_event_data>: the saved record has \"</di>\" where </id> belongs", mapping,
+       "7 3 midi"},
+      {"a mapping of a preset",
+       "<mapping_preset>\n<id>\n2\n</id>\n<mapping_data_iter>\n" + mapping_7 +
+           "</mapping_data_iter>\n<mapping_data_iter>\n<mapping_data>\n<id>\n8\n</id>\n"
+           "<external_device_type>\nosc\n</external_device_type>\n</mapping_data>\n</mapping_data_iter>\n"
+           "</mapping_preset>\n",
+       "mapping (id 7), local event <local_event_data>: the saved record has \"</di>\" where </id> belongs", preset,
+       "2 midi:7 osc:8"},
+      {"the manager's own field",
+       "<mapping_manager>\n<current_preset_id>\n0\n</current_preset_i>\n<mapping_widget_size>\n300 200\n"
+       "</mapping_widget_size>\n</mapping_manager>\n",
+       "the mapping manager: the saved record has \"</current_preset_i>\" where </current_preset_id> belongs", manager,
+       "300 200"},
+      {"a preset cut short", "<mapping_preset>\n<name>\nStage\n</name>\n<id>\n2\n</id>\n",
+       "mapping preset \"Stage\": the saved record ends before </mapping_preset>", preset, "2"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const oxel::test::log_capture log;
+    std::istringstream in(r.text);
+    EXPECT_EQ(r.read(in), r.loaded);
+    EXPECT_EQ(log.count(oxel::WARNING, r.warning + "; reading goes on"), 1)
+        << ::testing::PrintToString(log.texts(oxel::WARNING));
+    EXPECT_EQ(log.count(oxel::WARNING), 1) << ::testing::PrintToString(log.texts(oxel::WARNING));
+    EXPECT_EQ(log.count(oxel::ERROR), 0) << ::testing::PrintToString(log.texts(oxel::ERROR));
+  }
 }
 
 namespace {

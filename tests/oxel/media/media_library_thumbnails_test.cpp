@@ -138,6 +138,38 @@ TEST_F(thumbnail_cache, forged_picture_sizes_are_refused_without_allocating_and_
   }
 }
 
+// A record with a closing tag out of place is bad input: one warning names
+// it, the record is still taken and the records after it are read.
+TEST(thumbnail_records, a_closing_tag_out_of_place_is_one_warning_naming_the_record) {
+  struct row {
+    const char* what;
+    std::string text;
+    std::string fault;
+    std::vector<std::string> names;
+  };
+  const std::string a_mov = "<thumbnail>\n<name>\na.mov\n</name>\n<pic>\n1 1\n255\nabc\n";
+  const row rows[] = {
+      {"a field's closing tag", a_mov + "</pc>\n</thumbnail>\n<thumbnail>\n<name>\nb.mov\n</name>\n</thumbnail>\n",
+       "has \"</pc>\" where </pic> belongs", {"a.mov", "b.mov"}},
+      {"a record cut short", a_mov + "</pic>\n", "ends before </thumbnail>", {"a.mov"}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const oxel::test::log_capture log;
+    std::istringstream in(r.text);
+    const std::vector<media_library::thumbnail_record> records = media_library::read_thumbnail_records(in);
+    std::vector<std::string> names;
+    for (const media_library::thumbnail_record& record : records) names.push_back(record.name);
+    EXPECT_EQ(names, r.names);
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.front().thumbnail.width(), 1) << "the picture before the fault";
+    EXPECT_EQ(log.count(WARNING, "thumbnail record \"a.mov\": the saved record " + r.fault + "; reading goes on"), 1)
+        << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(WARNING), 1) << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(ERROR), 0) << ::testing::PrintToString(log.texts(ERROR));
+  }
+}
+
 TEST(thumbnail_picture, a_side_below_one_reads_no_byte) {
   for (const char* sides : {"0 2 255\n", "2 0 255\n", "-1 2 255\n"}) {
     SCOPED_TRACE(sides);

@@ -389,7 +389,7 @@ TEST(cloth, constraint_iterations_outside_1_to_50_are_held_to_the_range_with_one
   }
 }
 
-TEST(cloth, read_errors_are_logged_and_reading_goes_on) {
+TEST(cloth, read_faults_are_logged_once_naming_the_record_and_reading_goes_on) {
   cloth c(vector3(), 1.0, 1.0, 4, 4, 1);
   const oxel::test::log_capture log;
   std::istringstream in(
@@ -398,12 +398,16 @@ TEST(cloth, read_errors_are_logged_and_reading_goes_on) {
   EXPECT_EQ(c.damping, 0.3);
   EXPECT_EQ(c.bottom_mass, 1.0);
   EXPECT_EQ(c.time_step_size_2, 0.5);
-  // The wrong closing tag, the unreadable value (whose text then stands where
-  // the closing tag belongs) and the missing end.
-  EXPECT_EQ(log.count(oxel::ERROR, "</wrong>"), 1);
+  // The record's closing-tag faults (the wrong tag, the unreadable value's
+  // text where the closing tag belongs, the missing end) are one warning
+  // naming it, for the first; the unreadable value is logged apart.
+  EXPECT_EQ(log.count(oxel::WARNING,
+                      "cloth record <cloth>: the saved record has \"</wrong>\" where </damping> belongs; reading goes on"),
+            1)
+      << ::testing::PrintToString(log.texts(oxel::WARNING));
+  EXPECT_EQ(log.count(oxel::WARNING), 1) << ::testing::PrintToString(log.texts(oxel::WARNING));
   EXPECT_EQ(log.count(oxel::ERROR, "<bottom_mass> cannot be read"), 1);
-  EXPECT_EQ(log.count(oxel::ERROR, "without </cloth>"), 1);
-  EXPECT_EQ(log.count(oxel::ERROR), 4);
+  EXPECT_EQ(log.count(oxel::ERROR), 1) << ::testing::PrintToString(log.texts(oxel::ERROR));
 }
 
 }  // namespace

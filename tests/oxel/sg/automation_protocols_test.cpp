@@ -179,8 +179,14 @@ TEST(automation_protocols, the_text_protocol_uses_new_sequence_numbers_only) {
   other.decode("<OTHER> <axis> <id/> 1 <val/> 1 </axis>");
   EXPECT_TRUE(other.axes.empty());
   {
-    test::expect_assertions expected;
+    // A text cut short is one warning naming it, for the block and the text
+    // around it alike, never an assertion.
+    const test::log_capture log;
     other.decode("<AUTO_TAVIX_V1> <axis> <id/> 3 <val/> 4");
+    EXPECT_EQ(log.count(WARNING, "automation text <AUTO_TAVIX_V1>: the saved record ends before </axis>; reading goes on"),
+              1)
+        << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(WARNING), 1) << ::testing::PrintToString(log.texts(WARNING));
   }
   ASSERT_NE(other.axis(3), nullptr) << "an unclosed block is still used";
   EXPECT_DOUBLE_EQ(other.axis(3)->position, 4.0);

@@ -257,6 +257,37 @@ TEST_F(graph_editor, the_section_holds_the_window_size_and_is_optional) {
   EXPECT_EQ(out.str(), "<graph_interface>\n<graph_size>\n500 400\n</graph_size>\n\n</graph_interface>\n");
 }
 
+// A section with a closing tag out of place is bad input: one warning names
+// it, never an assertion, and what follows the fault is read.
+TEST_F(graph_editor, a_closing_tag_out_of_place_is_one_warning_naming_the_section) {
+  struct row {
+    std::string text;
+    std::string fault;
+  };
+  const std::string closed_minimap = "<minimap_closed>\n1\n</minimap_closed>\n";
+  const row rows[] = {
+      {"<graph_interface>\n<graph_size>\n500 400\n</graph_siz>\n" + closed_minimap + "</graph_interface>\n",
+       "has \"</graph_siz>\" where </graph_size> belongs"},
+      {"<graph_interface>\n<graph_size>\n500 400\n</graph_size>\n" + closed_minimap, "ends before </graph_interface>"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.text);
+    const test::log_capture log;
+    std::istringstream in(r.text);
+    panel.read(in);
+    EXPECT_TRUE(panel.minimap_closed) << "the field after the fault";
+    std::ostringstream out;
+    panel.write(out);
+    EXPECT_EQ(out.str(), "<graph_interface>\n<graph_size>\n500 400\n</graph_size>\n" + closed_minimap +
+                             "\n</graph_interface>\n");
+    EXPECT_EQ(log.count(WARNING, "graph editor record <graph_interface>: the saved record " + r.fault +
+                                     "; reading goes on"),
+              1)
+        << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(WARNING), 1) << ::testing::PrintToString(log.texts(WARNING));
+  }
+}
+
 // The operator's close of the minimap holds: a graph that leaves the view
 // no longer brings it up, the section keeps the choice (written only then)
 // and a section without it opens the minimap again.

@@ -119,6 +119,38 @@ TEST(fx_descriptor_test, damaged_texts_end_without_spinning) {
   EXPECT_EQ(open.glsl_source, "void a() {}\nvoid b() {}\n");
 }
 
+// A descriptor with a closing tag out of place is bad input: one warning
+// names it, and what follows the fault is read.
+TEST(fx_descriptor_test, a_closing_tag_out_of_place_is_one_warning_naming_the_descriptor) {
+  struct row {
+    const char* text;
+    const char* fault;
+    const char* glsl;
+  };
+  const row rows[] = {
+      {"<auto_fx> <fx_name> glow </fx_nam> <fx_num_sources> 2 </fx_num_sources> </auto_fx>",
+       "has \"</fx_nam>\" where </fx_name> belongs", ""},
+      {"<auto_fx> <fx_name> glow </fx_name> <fx_num_sources> 2 </fx_num_sources>", "ends before </auto_fx>", ""},
+      {"<auto_fx> <fx_name> glow </fx_name> <fx_num_sources> 2 </fx_num_sources> <fx_program_string_glsl>\n"
+       "void a() {}\n",
+       "ends before </fx_program_string_glsl>", "void a() {}\n"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.text);
+    const oxel::test::log_capture log;
+    const fx_descriptor d = read_text(r.text);
+    EXPECT_EQ(d.name, "glow");
+    EXPECT_EQ(d.input_count, 2) << "the field after the fault";
+    EXPECT_EQ(d.glsl_source, r.glsl);
+    EXPECT_EQ(log.count(WARNING, std::string("effect descriptor \"glow\": the saved record ") + r.fault +
+                                     "; reading goes on"),
+              1)
+        << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(WARNING), 1) << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(ERROR), 0) << ::testing::PrintToString(log.texts(ERROR));
+  }
+}
+
 TEST(fx_descriptor_test, the_registered_name_is_the_first_one) {
   std::istringstream two("<auto_fx> <fx_name> first </fx_name> <fx_name> second </fx_name> </auto_fx>");
   EXPECT_EQ(read_fx_descriptor_name(two), "first");

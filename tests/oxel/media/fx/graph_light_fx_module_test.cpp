@@ -345,5 +345,44 @@ TEST_F(light_fx_module_test, names_with_blanks_unknown_effects_and_older_element
   EXPECT_EQ(next, "<next>");
 }
 
+// A saved module with a closing tag out of place is bad input: one warning
+// naming the module, never an assertion, and what follows is read.
+TEST_F(light_fx_module_test, a_damaged_module_gives_one_warning_naming_it_and_reads_on) {
+  graph_light_fx_module& m = make("filter");
+  m.get_auto_parameter_float(402)->value = 0.75f;
+  m.on_editable_parameter_change(402);
+  std::ostringstream saved;
+  m.write(saved);
+  struct row {
+    const char* closing;  // replaced once
+    const char* damaged;
+    std::string warning;
+  };
+  const std::string type = m.get_type_name();
+  for (const row& r : std::vector<row>{
+           {"</fx_name>", "</fx_nam>",
+            "module \"\" (" + type + ", id -1): the saved record has \"</fx_nam>\" where </fx_name> belongs"},
+           {"</base_v2>", "</base_v>",
+            "module \"filter\" (" + type + ", id " + std::to_string(m.get_module_id()) +
+                "): the saved record has \"</base_v>\" where </base_v2> belongs"},
+           {"</graph_light_fx_module>", "",
+            "module \"filter\" (" + type + ", id " + std::to_string(m.get_module_id()) +
+                "): the saved record ends before </graph_light_fx_module>"}}) {
+    SCOPED_TRACE(r.closing);
+    std::string text = saved.str();
+    text.replace(text.find(r.closing), std::string(r.closing).size(), r.damaged);
+    graph_light_fx_module copy("");
+    const oxel::test::log_capture log;
+    std::istringstream in(text);
+    copy.read(in);
+    EXPECT_EQ(log.count(WARNING, r.warning), 1) << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(WARNING), 1) << ::testing::PrintToString(log.texts(WARNING));
+    ASSERT_NE(copy.get_fx(), nullptr);
+    EXPECT_EQ(copy.get_fx()->get_name(), "filter");
+    EXPECT_EQ(copy.get_fx()->get_parameter(9).value, 0.75) << "the effect's values after the fault";
+    EXPECT_EQ(copy.get_module_name(), "filter") << "the module base after the fault";
+  }
+}
+
 }  // namespace
 }  // namespace oxel::media::fx
