@@ -2,6 +2,7 @@
 #include <cmath>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "calibration_core/src/structured_light_pictures_internal.h"
 #include "oxel/calibration/structured_light_refinement.h"
@@ -88,6 +89,64 @@ bool agrees_with_neighbours(const std::map<cell_key, spot_record>& records, cons
   return near > 0 && static_cast<double>(agree) / near >= parameters.min_agreement;
 }
 
+// The deviation of the difference of two pictures of the same light, in
+// levels: from every code picture against the black one, at the valid pixels
+// the code picture leaves dark (below a quarter of the way to white), where
+// the two differ only by the sensor's noise. Half a level at the least, the
+// pictures' own steps.
+double difference_noise(const decoded_image& decoded, const std::vector<picture<3>>& pictures,
+                        const structured_light::binary_code& code, int white) {
+  const picture<3>& black = pictures[static_cast<std::size_t>(white) + 1];
+  const picture<3>& lit = pictures[static_cast<std::size_t>(white)];
+  std::vector<float> deviations;
+  for (const int source : detail::slice_pictures(code)) {
+    const picture<3>& shown = pictures[static_cast<std::size_t>(source)];
+    for (int y = 0; y < decoded.height; ++y)
+      for (int x = 0; x < decoded.width; ++x) {
+        if (decoded.get_invalid(x, y) != 0) continue;
+        const float dark = black.get_intensity(x, y);
+        const float d = shown.get_intensity(x, y) - dark;
+        if (d < 0.25f * (lit.get_intensity(x, y) - dark)) deviations.push_back(std::abs(d));
+      }
+  }
+  if (deviations.empty()) return 0.5;
+  const auto middle = deviations.begin() + static_cast<std::ptrdiff_t>(deviations.size() / 2);
+  std::nth_element(deviations.begin(), middle, deviations.end());
+  // The median of |d| is 0.6745 deviations of a normal d.
+  return std::max(0.5, static_cast<double>(*middle) / 0.6745);
+}
+
+// Whether the spot of `key`, whose core is the pixels above half its
+// brightest around the first centroid, is clearly the projector's spot: seen
+// whole (no pixel around its core that the decode could not read, such as
+// light the scene has without the projector, which leaves the projector no
+// contrast) and brighter than the rest of its cell by well over the
+// pictures' noise, in what the projector adds to the black picture.
+bool clearly_a_spot(const decoded_image& decoded, const reference_light& light, const cell_key& key,
+                    const spot_record& r, const picture<3>& reference, const picture<3>& black, double noise) {
+  float brightest = 0;
+  for_cell_pixels_near(decoded, light, key, r.first_x, r.first_y,
+                       [&](int, int, float w) { brightest = std::max(brightest, w); });
+  float peak = -255.0f;
+  float dimmest = 255.0f;
+  bool whole = true;
+  for_cell_pixels_near(decoded, light, key, r.first_x, r.first_y, [&](int x, int y, float w) {
+    const float added = reference.get_intensity(x, y) - black.get_intensity(x, y);
+    dimmest = std::min(dimmest, added);
+    if (w <= 0.5f * brightest) return;
+    peak = std::max(peak, added);
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int nx = x + dx;
+        const int ny = y + dy;
+        if (nx >= 0 && ny >= 0 && nx < decoded.width && ny < decoded.height && decoded.get_invalid(nx, ny) != 0)
+          whole = false;
+      }
+  });
+  // Six deviations: a spot, not a chance of the noise over a cell's pixels.
+  return whole && peak - dimmest >= 6.0 * noise;
+}
+
 }  // namespace
 
 float normalised_intensity(int x, int y, const picture<3>& shown, const picture<3>& black, const picture<3>& white) {
@@ -163,9 +222,13 @@ std::vector<grid_correspondence> extract_grid_points(const grid_point_parameters
     }
   }
 
+  const picture<3>& reference_picture = pictures[static_cast<std::size_t>(reference)];
+  const picture<3>& black_picture = pictures[static_cast<std::size_t>(white) + 1];
+  const double noise = difference_noise(decoded, pictures, code, white);
   std::vector<grid_correspondence> points;
   for (const auto& [key, r] : records) {
     if (r.first_weight <= 0 || r.second_weight <= 0) continue;
+    if (!clearly_a_spot(decoded, light, key, r, reference_picture, black_picture, noise)) continue;
     if (parameters.neighbour_count > 0 && !agrees_with_neighbours(records, key, r, parameters, code.resolution_))
       continue;
     points.push_back({r.second_x / decoded.width, r.second_y / decoded.height, key.first, key.second});
