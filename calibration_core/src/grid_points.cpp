@@ -118,33 +118,52 @@ double difference_noise(const decoded_image& decoded, const std::vector<picture<
 
 // Whether the spot of `key`, whose core is the pixels above half its
 // brightest around the first centroid, is clearly the projector's spot: seen
-// whole (no pixel around its core that the decode could not read, such as
-// light the scene has without the projector, which leaves the projector no
-// contrast) and brighter than the rest of its cell by well over the
-// pictures' noise, in what the projector adds to the black picture.
+// whole, and brighter than the rest of its cell by well over the pictures'
+// noise, in what the projector adds to the black picture. A spot is not seen
+// whole when a pixel next to its core is one the decode could not read and
+// holds, without the projector, clearly more light than the core does: light
+// of the scene that leaves the projector no contrast (a lamp) and may hide
+// part of the spot. Past the projection's edge the pixels the decode cannot
+// read are as dark as the core without the projector, and hide nothing.
+// Nor is it whole when a pixel next to its core, read into its cell, shows
+// no clear light of the projector: the spot fades towards its rim, it does
+// not stop, so a spot cut short (a shadow, a missing spot whose neighbour's
+// tail reaches the cell) has lost its centre.
 bool clearly_a_spot(const decoded_image& decoded, const reference_light& light, const cell_key& key,
                     const spot_record& r, const picture<3>& reference, const picture<3>& black, double noise) {
   float brightest = 0;
   for_cell_pixels_near(decoded, light, key, r.first_x, r.first_y,
                        [&](int, int, float w) { brightest = std::max(brightest, w); });
+  // Six deviations: a spot, not a chance of the noise over a cell's pixels.
+  const double clearly = 6.0 * noise;
   float peak = -255.0f;
   float dimmest = 255.0f;
-  bool whole = true;
+  float core_dark = 255.0f;
+  float unread_dark = 0.0f;
+  bool fades = true;
   for_cell_pixels_near(decoded, light, key, r.first_x, r.first_y, [&](int x, int y, float w) {
-    const float added = reference.get_intensity(x, y) - black.get_intensity(x, y);
+    const float dark = black.get_intensity(x, y);
+    const float added = reference.get_intensity(x, y) - dark;
     dimmest = std::min(dimmest, added);
     if (w <= 0.5f * brightest) return;
     peak = std::max(peak, added);
+    core_dark = std::min(core_dark, dark);
     for (int dy = -1; dy <= 1; ++dy)
       for (int dx = -1; dx <= 1; ++dx) {
         const int nx = x + dx;
         const int ny = y + dy;
-        if (nx >= 0 && ny >= 0 && nx < decoded.width && ny < decoded.height && decoded.get_invalid(nx, ny) != 0)
-          whole = false;
+        if (nx < 0 || ny < 0 || nx >= decoded.width || ny >= decoded.height) continue;
+        if (decoded.get_invalid(nx, ny) != 0) {
+          unread_dark = std::max(unread_dark, black.get_intensity(nx, ny));
+        } else if (decoded.get_x(nx, ny) == key.first && decoded.get_y(nx, ny) == key.second &&
+                   light.at(nx, ny) <= 0.5f * brightest &&
+                   reference.get_intensity(nx, ny) - black.get_intensity(nx, ny) < clearly / 3) {
+          fades = false;
+        }
       }
   });
-  // Six deviations: a spot, not a chance of the noise over a cell's pixels.
-  return whole && peak - dimmest >= 6.0 * noise;
+  const bool whole = fades && unread_dark < core_dark + clearly;
+  return whole && peak - dimmest >= clearly;
 }
 
 }  // namespace
