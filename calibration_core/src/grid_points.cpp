@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <utility>
 #include <vector>
@@ -98,7 +99,10 @@ double difference_noise(const decoded_image& decoded, const std::vector<picture<
                         const structured_light::binary_code& code, int white) {
   const picture<3>& black = pictures[static_cast<std::size_t>(white) + 1];
   const picture<3>& lit = pictures[static_cast<std::size_t>(white)];
-  std::vector<float> deviations;
+  // Intensities are means of three bytes: the differences count in thirds
+  // of a level, 0 to 765 of them.
+  std::vector<std::uint64_t> thirds(766, 0);
+  std::uint64_t count = 0;
   for (const int source : detail::slice_pictures(code)) {
     const picture<3>& shown = pictures[static_cast<std::size_t>(source)];
     for (int y = 0; y < decoded.height; ++y)
@@ -106,14 +110,17 @@ double difference_noise(const decoded_image& decoded, const std::vector<picture<
         if (decoded.get_invalid(x, y) != 0) continue;
         const float dark = black.get_intensity(x, y);
         const float d = shown.get_intensity(x, y) - dark;
-        if (d < 0.25f * (lit.get_intensity(x, y) - dark)) deviations.push_back(std::abs(d));
+        if (d >= 0.25f * (lit.get_intensity(x, y) - dark)) continue;
+        ++thirds[std::min<std::size_t>(765, static_cast<std::size_t>(std::lround(std::abs(d) * 3.0f)))];
+        ++count;
       }
   }
-  if (deviations.empty()) return 0.5;
-  const auto middle = deviations.begin() + static_cast<std::ptrdiff_t>(deviations.size() / 2);
-  std::nth_element(deviations.begin(), middle, deviations.end());
+  if (count == 0) return 0.5;
+  std::uint64_t below = 0;
+  std::size_t median = 0;
+  while (median < thirds.size() - 1 && 2 * (below + thirds[median]) <= count) below += thirds[median++];
   // The median of |d| is 0.6745 deviations of a normal d.
-  return std::max(0.5, static_cast<double>(*middle) / 0.6745);
+  return std::max(0.5, static_cast<double>(median) / 3.0 / 0.6745);
 }
 
 // Whether the spot of `key`, whose core is the pixels above half its
@@ -157,6 +164,7 @@ bool clearly_a_spot(const decoded_image& decoded, const reference_light& light, 
           unread_dark = std::max(unread_dark, black.get_intensity(nx, ny));
         } else if (decoded.get_x(nx, ny) == key.first && decoded.get_y(nx, ny) == key.second &&
                    light.at(nx, ny) <= 0.5f * brightest &&
+                   // Two deviations: no light of the projector to speak of.
                    reference.get_intensity(nx, ny) - black.get_intensity(nx, ny) < clearly / 3) {
           fades = false;
         }
