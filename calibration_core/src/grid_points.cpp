@@ -135,9 +135,12 @@ double difference_noise(const decoded_image& decoded, const std::vector<picture<
 // Nor is it whole when a pixel next to its core, read into its cell, shows
 // no clear light of the projector: the spot fades towards its rim, it does
 // not stop, so a spot cut short (a shadow, a missing spot whose neighbour's
-// tail reaches the cell) has lost its centre.
+// tail reaches the cell) has lost its centre. A reference of white (`spots`
+// false: a code of no spot frame) lights its cells evenly, and only needs to
+// be seen whole.
 bool clearly_a_spot(const decoded_image& decoded, const reference_light& light, const cell_key& key,
-                    const spot_record& r, const picture<3>& reference, const picture<3>& black, double noise) {
+                    const spot_record& r, const picture<3>& reference, const picture<3>& black, double noise,
+                    bool spots) {
   float brightest = 0;
   for_cell_pixels_near(decoded, light, key, r.first_x, r.first_y,
                        [&](int, int, float w) { brightest = std::max(brightest, w); });
@@ -171,7 +174,7 @@ bool clearly_a_spot(const decoded_image& decoded, const reference_light& light, 
       }
   });
   const bool whole = fades && unread_dark < core_dark + clearly;
-  return whole && peak - dimmest >= clearly;
+  return whole && (!spots || peak - dimmest >= clearly);
 }
 
 }  // namespace
@@ -255,7 +258,9 @@ std::vector<grid_correspondence> extract_grid_points(const grid_point_parameters
   std::vector<grid_correspondence> points;
   for (const auto& [key, r] : records) {
     if (r.first_weight <= 0 || r.second_weight <= 0) continue;
-    if (!clearly_a_spot(decoded, light, key, r, reference_picture, black_picture, noise)) continue;
+    if (!clearly_a_spot(decoded, light, key, r, reference_picture, black_picture, noise,
+                        code.pattern_mode_ == structured_light::binary_code::gaussian_grid))
+      continue;
     if (parameters.neighbour_count > 0 && !agrees_with_neighbours(records, key, r, parameters, code.resolution_))
       continue;
     points.push_back({r.second_x / decoded.width, r.second_y / decoded.height, key.first, key.second});

@@ -300,6 +300,18 @@ TEST_F(grid_points, only_spots_the_projector_clearly_adds_are_kept) {
   }
 }
 
+// A code of no spot frame takes white as the reference: its cells are lit
+// evenly, and each gives the centre of its footprint as the decode reads it
+// (within a camera pixel of the true one: the decode's threshold, 70 % of the
+// way to white, puts the footprints' edges).
+TEST_F(grid_points, a_code_without_spots_gives_every_cell_at_its_footprints_centre) {
+  const structured_light_scene scene;
+  const binary_code plain = make_code(16, binary_code::plain_stripes, 64);
+  const std::vector<grid_correspondence> points = extract_grid_points({}, scene.pictures(plain), plain);
+  EXPECT_EQ(points.size(), 256u);
+  EXPECT_LE(worst_distance(scene, points), 1.0);
+}
+
 TEST_F(grid_points, the_neighbour_test_tolerates_one_cell_for_eight_neighbours_and_none_for_one) {
   const structured_light_scene scene;
   const std::vector<picture<3>> pictures = scene.pictures(code);
