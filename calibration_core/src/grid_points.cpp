@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "calibration_core/src/structured_light_pictures_internal.h"
 #include "oxel/calibration/structured_light_refinement.h"
@@ -88,6 +90,93 @@ bool agrees_with_neighbours(const std::map<cell_key, spot_record>& records, cons
   return near > 0 && static_cast<double>(agree) / near >= parameters.min_agreement;
 }
 
+// The deviation of the difference of two pictures of the same light, in
+// levels: from every code picture against the black one, at the valid pixels
+// the code picture leaves dark (below a quarter of the way to white), where
+// the two differ only by the sensor's noise. Half a level at the least, the
+// pictures' own steps.
+double difference_noise(const decoded_image& decoded, const std::vector<picture<3>>& pictures,
+                        const structured_light::binary_code& code, int white) {
+  const picture<3>& black = pictures[static_cast<std::size_t>(white) + 1];
+  const picture<3>& lit = pictures[static_cast<std::size_t>(white)];
+  // Intensities are means of three bytes: the differences count in thirds
+  // of a level, 0 to 765 of them.
+  std::vector<std::uint64_t> thirds(766, 0);
+  std::uint64_t count = 0;
+  for (const int source : detail::slice_pictures(code)) {
+    const picture<3>& shown = pictures[static_cast<std::size_t>(source)];
+    for (int y = 0; y < decoded.height; ++y)
+      for (int x = 0; x < decoded.width; ++x) {
+        if (decoded.get_invalid(x, y) != 0) continue;
+        const float dark = black.get_intensity(x, y);
+        const float d = shown.get_intensity(x, y) - dark;
+        if (d >= 0.25f * (lit.get_intensity(x, y) - dark)) continue;
+        ++thirds[std::min<std::size_t>(765, static_cast<std::size_t>(std::lround(std::abs(d) * 3.0f)))];
+        ++count;
+      }
+  }
+  if (count == 0) return 0.5;
+  std::uint64_t below = 0;
+  std::size_t median = 0;
+  while (median < thirds.size() - 1 && 2 * (below + thirds[median]) <= count) below += thirds[median++];
+  // The median of |d| is 0.6745 deviations of a normal d.
+  return std::max(0.5, static_cast<double>(median) / 3.0 / 0.6745);
+}
+
+// Whether the spot of `key`, whose core is the pixels above half its
+// brightest around the first centroid, is clearly the projector's spot: seen
+// whole, and brighter than the rest of its cell by well over the pictures'
+// noise, in what the projector adds to the black picture. A spot is not seen
+// whole when a pixel next to its core is one the decode could not read and
+// holds, without the projector, clearly more light than the core does: light
+// of the scene that leaves the projector no contrast (a lamp) and may hide
+// part of the spot. Past the projection's edge the pixels the decode cannot
+// read are as dark as the core without the projector, and hide nothing.
+// Nor is it whole when a pixel next to its core, read into its cell, shows
+// no clear light of the projector: the spot fades towards its rim, it does
+// not stop, so a spot cut short (a shadow, a missing spot whose neighbour's
+// tail reaches the cell) has lost its centre. A reference of white (`spots`
+// false: a code of no spot frame) lights its cells evenly, and only needs to
+// be seen whole.
+bool clearly_a_spot(const decoded_image& decoded, const reference_light& light, const cell_key& key,
+                    const spot_record& r, const picture<3>& reference, const picture<3>& black, double noise,
+                    bool spots) {
+  float brightest = 0;
+  for_cell_pixels_near(decoded, light, key, r.first_x, r.first_y,
+                       [&](int, int, float w) { brightest = std::max(brightest, w); });
+  // Six deviations: a spot, not a chance of the noise over a cell's pixels.
+  const double clearly = 6.0 * noise;
+  float peak = -255.0f;
+  float dimmest = 255.0f;
+  float core_dark = 255.0f;
+  float unread_dark = 0.0f;
+  bool fades = true;
+  for_cell_pixels_near(decoded, light, key, r.first_x, r.first_y, [&](int x, int y, float w) {
+    const float dark = black.get_intensity(x, y);
+    const float added = reference.get_intensity(x, y) - dark;
+    dimmest = std::min(dimmest, added);
+    if (w <= 0.5f * brightest) return;
+    peak = std::max(peak, added);
+    core_dark = std::min(core_dark, dark);
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int nx = x + dx;
+        const int ny = y + dy;
+        if (nx < 0 || ny < 0 || nx >= decoded.width || ny >= decoded.height) continue;
+        if (decoded.get_invalid(nx, ny) != 0) {
+          unread_dark = std::max(unread_dark, black.get_intensity(nx, ny));
+        } else if (decoded.get_x(nx, ny) == key.first && decoded.get_y(nx, ny) == key.second &&
+                   light.at(nx, ny) <= 0.5f * brightest &&
+                   // Two deviations: no light of the projector to speak of.
+                   reference.get_intensity(nx, ny) - black.get_intensity(nx, ny) < clearly / 3) {
+          fades = false;
+        }
+      }
+  });
+  const bool whole = fades && unread_dark < core_dark + clearly;
+  return whole && (!spots || peak - dimmest >= clearly);
+}
+
 }  // namespace
 
 float normalised_intensity(int x, int y, const picture<3>& shown, const picture<3>& black, const picture<3>& white) {
@@ -163,9 +252,15 @@ std::vector<grid_correspondence> extract_grid_points(const grid_point_parameters
     }
   }
 
+  const picture<3>& reference_picture = pictures[static_cast<std::size_t>(reference)];
+  const picture<3>& black_picture = pictures[static_cast<std::size_t>(white) + 1];
+  const double noise = difference_noise(decoded, pictures, code, white);
   std::vector<grid_correspondence> points;
   for (const auto& [key, r] : records) {
     if (r.first_weight <= 0 || r.second_weight <= 0) continue;
+    if (!clearly_a_spot(decoded, light, key, r, reference_picture, black_picture, noise,
+                        code.pattern_mode_ == structured_light::binary_code::gaussian_grid))
+      continue;
     if (parameters.neighbour_count > 0 && !agrees_with_neighbours(records, key, r, parameters, code.resolution_))
       continue;
     points.push_back({r.second_x / decoded.width, r.second_y / decoded.height, key.first, key.second});

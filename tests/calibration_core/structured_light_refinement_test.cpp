@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -242,6 +243,73 @@ TEST_F(grid_points, cells_at_the_pictures_border_give_no_spot) {
   EXPECT_GT(inside, 100);
   EXPECT_LT(points.size(), 256u);
   EXPECT_LE(worst_distance(scene, points), 0.5);
+}
+
+// Light the scene has without the projector, and a part of the reference
+// frame where the projector adds nothing, give no spot: a spot is kept only
+// when it is seen whole and rises above its cell by well over the noise.
+// Every spot kept lies at its cell's centre; every spot clear of the fault
+// is kept.
+TEST_F(grid_points, only_spots_the_projector_clearly_adds_are_kept) {
+  const structured_light_scene scene;
+  const std::vector<picture<3>> clean = scene.pictures(code);
+  const int reference = 2 * code.max_iteration_;
+  struct row {
+    const char* fault;
+    bool every_picture;  // a lamp is in every picture; the missing spots only in the reference
+    std::uint8_t level;  // a lamp's level, or 0: the black picture's
+  };
+  const row rows[] = {
+      {"a lamp at full scale", true, 255},
+      {"spots missing from the reference picture", false, 0},
+  };
+  // The fault covers a disc of the camera picture.
+  const double fx = 50, fy = 46, radius = 10;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.fault);
+    std::vector<picture<3>> pictures = clean;
+    const picture<3>& black = clean.back();
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+      if (!r.every_picture && static_cast<int>(i) != reference) continue;
+      std::uint8_t* bytes = pictures[i].data();
+      for (int y = 0; y < scene.camera_size; ++y)
+        for (int x = 0; x < scene.camera_size; ++x) {
+          if (std::hypot(x + 0.5 - fx, y + 0.5 - fy) > radius) continue;
+          for (int c = 0; c < 3; ++c) {
+            const std::size_t at = (static_cast<std::size_t>(y) * scene.camera_size + x) * 3 + c;
+            bytes[at] = r.level != 0 ? r.level : black.data()[at];
+          }
+        }
+    }
+    const std::vector<grid_correspondence> points = extract_grid_points({}, pictures, code);
+    EXPECT_LE(worst_distance(scene, points), 0.5);
+    const std::vector<std::pair<int, int>> cells = cells_of(points);
+    const std::set<std::pair<int, int>> found(cells.begin(), cells.end());
+    int clear = 0;
+    for (int column = 0; column < 16; ++column)
+      for (int row_index = 0; row_index < 16; ++row_index) {
+        const auto [x, y] = scene.projector_to_camera.map(column * 4.0 + 2, row_index * 4.0 + 2);
+        const double distance = std::hypot(x - fx, y - fy);
+        if (distance < radius) EXPECT_EQ(found.count({column, row_index}), 0u) << column << ", " << row_index;
+        // A cell is some 5.5 camera pixels across.
+        if (distance < radius + 8) continue;
+        ++clear;
+        EXPECT_EQ(found.count({column, row_index}), 1u) << column << ", " << row_index;
+      }
+    EXPECT_GT(clear, 200);
+  }
+}
+
+// A code of no spot frame takes white as the reference: its cells are lit
+// evenly, and each gives the centre of its footprint as the decode reads it
+// (within a camera pixel of the true one: the decode's threshold, 70 % of the
+// way to white, puts the footprints' edges).
+TEST_F(grid_points, a_code_without_spots_gives_every_cell_at_its_footprints_centre) {
+  const structured_light_scene scene;
+  const binary_code plain = make_code(16, binary_code::plain_stripes, 64);
+  const std::vector<grid_correspondence> points = extract_grid_points({}, scene.pictures(plain), plain);
+  EXPECT_EQ(points.size(), 256u);
+  EXPECT_LE(worst_distance(scene, points), 1.0);
 }
 
 TEST_F(grid_points, the_neighbour_test_tolerates_one_cell_for_eight_neighbours_and_none_for_one) {

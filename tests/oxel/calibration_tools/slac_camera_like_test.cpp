@@ -231,15 +231,17 @@ class slac_camera_like_test : public oxel::gl::test::texture_test {
     if (c.pattern_mode == 0) {
       const auto found = view.grid_samples.find(0);
       if (found == view.grid_samples.end()) return d;
-      // A spot in most of the cells the camera sees whole.
+      // A spot in 7 of 10 of the cells the camera sees whole: the lamp
+      // hides a few, the rest are kept.
       const double cells = c.pixels_per_pixel * camera_width / (output_width / 32.0) - 1.0;
       const double rows = c.pixels_per_pixel * camera_height / (output_height / 32.0) - 1.0;
-      d.least = static_cast<int>(std::max(1.0, 0.5 * cells * rows));
+      d.least = static_cast<int>(std::max(1.0, 0.7 * cells * rows));
       for (const auto& spot : found->second) {
         // The stored pictures hold the camera's rows from the bottom.
         const double x = spot.camera_x * camera_width, y = (1.0 - spot.camera_y) * camera_height;
         note(spot.projector_x * output_width - m.u(x, y), (1.0 - spot.projector_y) * output_height - m.v(x, y));
       }
+      EXPECT_EQ(d.off, 0) << "kept spots more than 2 projector pixels off (the worst " << d.worst << ")";
       return d;
     }
     const auto found = view.decoded_images.find(0);

@@ -57,9 +57,15 @@ decoded_image decode_sliding_pattern(const sliding_decode_parameters& parameters
 
 // The camera position of the Gaussian spot in every code cell of a "Gaussian
 // Grid" acquisition that does not touch the picture's border, with the cell's
-// decoded position, in ascending (x, y) order of the positions. Empty when the
-// plain decode is, and when the reference picture is missing or of another
-// size (one WARNING on channel "SLAC"). Needs a current GL context.
+// decoded position, in ascending (x, y) order of the positions. A cell's spot
+// is left out unless the pictures show it clearly: seen whole (no pixel next
+// to its core that the decode could not read for light the scene has without
+// the projector, none read into the cell without the projector's light) and
+// rising above the rest of its cell, in what the reference picture adds to
+// the black one, by six deviations of the pictures' noise (measured at the
+// code pictures' dark pixels). Empty when the plain decode is, and when the
+// reference picture is missing or of another size (one WARNING on channel
+// "SLAC"). Needs a current GL context.
 std::vector<grid_correspondence> extract_grid_points(const grid_point_parameters& parameters,
                                                      const std::vector<picture<3>>& pictures,
                                                      const structured_light::binary_code& code);
