@@ -24,6 +24,7 @@
 #include "oxel/socket/socket_udp.h"
 #include "oxel/system/folder_registry.h"
 #include "platform/camera_library/camera_library.h"
+#include "tests/oxel/calibration_tools/slac_engine_fixture.h"
 #include "tests/oxel/calibration_tools/slac_test_scene.h"
 #include "tests/oxel/gl/texture_test_support.h"
 #include "tests/support/eventually.h"
@@ -35,6 +36,7 @@ namespace {
 
 using oxel::calibration::slac_preset;
 using oxel::calibration::structured_light_auto_calibration;
+using oxel::test::halves;
 using oxel::test::slac_test_scene;
 using engine_t = structured_light_auto_calibration;
 namespace lib = platform::camera_library;
@@ -54,90 +56,25 @@ slac_preset small_state(std::int32_t pattern_mode = 4) {
   return state;
 }
 
-// A BGRA picture of 8 x 6 pixels: `left` over the left half, `right` over the rest.
-std::vector<std::uint8_t> halves(std::uint8_t left, std::uint8_t right) {
-  std::vector<std::uint8_t> bytes(8 * 6 * 4);
-  for (int y = 0; y < 6; ++y)
-    for (int x = 0; x < 8; ++x) {
-      std::uint8_t* p = &bytes[static_cast<std::size_t>((y * 8 + x) * 4)];
-      p[0] = p[1] = p[2] = x < 4 ? left : right;
-      p[3] = 255;
-    }
-  return bytes;
-}
-
-class slac_camera_delay_test : public oxel::gl::test::texture_test {
+class slac_camera_delay_test : public oxel::test::slac_engine_test {
  protected:
+  slac_camera_delay_test() : slac_engine_test(camera_slot) {}
   void SetUp() override {
-    texture_test::SetUp();
-    oxel::singleton<oxel::system::folder_registry>::get_instance()->set_folder(12, folder_.path() + "/slac/");
-    engine_ = std::make_unique<engine_t>();
-    engine_->set_clock([this] { return now_; });
-    engine_->set_scene_link(&scene_);
-    engine_->set_local_mode(true);
+    slac_engine_test::SetUp();
     device_ = oxel::test::add_test_input_device(camera_slot, "cam device");
     // A device that has given a frame counts as open.
     take_picture(picture_of(5));
-    scene_.current = 3;
-    scene_.add_entry(3, slac_test_scene::camera(10, "Cam", camera_slot));
-    scene_.add_entry(3, slac_test_scene::projector(projector_id, "P1"));
-    scene_.add_below(10, slac_test_scene::projector(projector_id, "P1"));
-    scene_.primitives.push_back(slac_test_scene::projector(projector_id, "P1"));
-  }
-  void TearDown() override {
-    engine_.reset();
-    oxel::input_device::input_device_manager::instance().remove_input_device(camera_slot);
-    oxel::singleton<oxel::system::folder_registry>::get_instance()->unregister_folder(12);
-    texture_test::TearDown();
-  }
-  // The run started and stepped into its acquisition, at frame 0.
-  void start(const slac_preset& state) {
-    engine_->set_presets({state}, 0);
-    engine_->start({});
-    step(0);    // the input settings
-    step(501);  // settling
-    step(501);  // acquiring, frame 0
-    ASSERT_EQ(engine_->get_state(), engine_t::acquiring_state);
-    ASSERT_EQ(engine_->get_frame_index(), 0);
-  }
-  void step(int ms) {
-    now_ += ms;
-    engine_->process_acquisition_step();
+    add_camera_seeing(projector_id);
   }
   // `place` draws the run's current frame of the projector and puts it out.
-  void show(const void* place) {
-    {
-      const engine_t::pattern_place_scope scope(*engine_, place);
-      engine_->draw_pattern(projector_id, 4, 4);
-    }
-    engine_->put_out_pattern(place);
-  }
-  // The camera takes a picture now (the test device's picture is taken
-  // when it is uploaded).
-  void take_picture(const std::vector<std::uint8_t>& bgra) {
-    device_->set_frame(8, 6, bgra.data());
-    device_->update();
-    device_->get_texture();
-  }
+  void show(const void* place) { slac_engine_test::show(place, projector_id); }
   // A picture of its own for each frame.
   static std::vector<std::uint8_t> picture_of(int frame) {
     return halves(static_cast<std::uint8_t>(40 + 30 * frame), static_cast<std::uint8_t>(200 - 30 * frame));
   }
-  std::string frame_file(int frame) const {
-    return folder_.path() + "/slac/slac_3_Cam_" + std::to_string(projector_id) + "_" + std::to_string(frame) + ".ppm";
-  }
-  // The left half's grey in the stored picture of a frame, -1 without one.
-  int stored_left(int frame) const {
-    oxel::picture<3> stored;
-    if (!oxel::picture<3>::load_ppm(frame_file(frame), stored)) return -1;
-    return stored.get_value(1, 1);
-  }
+  std::string frame_file(int frame) const { return set_prefix(projector_id) + std::to_string(frame) + ".ppm"; }
+  int stored_left(int frame) const { return slac_engine_test::stored_left(projector_id, frame); }
 
-  oxel::test::temp_folder folder_;
-  std::int32_t now_ = 1000;
-  slac_test_scene scene_;
-  std::unique_ptr<engine_t> engine_;
-  std::shared_ptr<oxel::test::test_input_device> device_;
   const int window_ = 0;  // an output window
   const int feed_ = 0;    // the picture a simulated camera is handed
 };

@@ -20,6 +20,7 @@
 #include "oxel/singleton.h"
 #include "oxel/socket/socket_udp.h"
 #include "oxel/system/folder_registry.h"
+#include "tests/oxel/calibration_tools/slac_engine_fixture.h"
 #include "tests/oxel/calibration_tools/slac_test_scene.h"
 #include "tests/oxel/gl/texture_test_support.h"
 #include "tests/support/log_capture.h"
@@ -59,16 +60,12 @@ std::vector<std::uint8_t> grey(int width, int height, std::uint8_t level) {
 
 // A fresh texture manager per test: its pool must not hand out names of an
 // earlier test's context.
-class slac_run_test : public oxel::gl::test::texture_test {
+class slac_run_test : public oxel::test::slac_engine_test {
  public:  // the edge cases' checks use the fixture
+  slac_run_test() : slac_engine_test(camera_slot) {}
   void SetUp() override {
-    texture_test::SetUp();
-    registry()->set_folder(12, folder_.path() + "/slac/");
-    engine_ = std::make_unique<engine_t>();
-    engine_->set_clock([this] { return now_; });
+    slac_engine_test::SetUp();
     engine_->set_sleep([this](std::int32_t ms) { now_ += ms; });
-    engine_->set_scene_link(&scene_);
-    engine_->set_local_mode(true);
     device_ = oxel::test::add_test_input_device(camera_slot, "cam device");
     const std::vector<std::uint8_t> frame = grey(8, 6, 90);
     device_->set_frame(8, 6, frame.data());
@@ -79,15 +76,6 @@ class slac_run_test : public oxel::gl::test::texture_test {
     scene_.add_entry(scene_state, slac_test_scene::projector(12, "P2"));
     scene_.add_below(camera_id, slac_test_scene::projector(11, "P1"));
     scene_.add_below(camera_id, slac_test_scene::projector(12, "P2"));
-  }
-  void TearDown() override {
-    engine_.reset();
-    oxel::input_device::input_device_manager::instance().remove_input_device(camera_slot);
-    registry()->unregister_folder(12);
-    texture_test::TearDown();
-  }
-  static oxel::system::folder_registry* registry() {
-    return oxel::singleton<oxel::system::folder_registry>::get_instance();
   }
   void use(const slac_preset& state) { engine_->set_presets({state}, 0); }
   // The output window shows the run's current frame of every projector and
@@ -128,11 +116,6 @@ class slac_run_test : public oxel::gl::test::texture_test {
     return folder_.path() + "/slac/slac_3_Cam 1_" + std::to_string(projector) + "_" + std::to_string(frame) + ".ppm";
   }
 
-  oxel::test::temp_folder folder_;
-  std::int32_t now_ = 1000;
-  slac_test_scene scene_;
-  std::unique_ptr<engine_t> engine_;
-  std::shared_ptr<oxel::test::test_input_device> device_;
   const int output_place_ = 0;
 };
 

@@ -22,7 +22,7 @@
 #include "oxel/system/folder_registry.h"
 #include "oxel/video/video_device_v2.h"
 #include "platform/media/capture_source.h"
-#include "tests/oxel/calibration_tools/slac_test_scene.h"
+#include "tests/oxel/calibration_tools/slac_engine_fixture.h"
 #include "tests/oxel/gl/texture_test_support.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/scoped_environment.h"
@@ -32,7 +32,7 @@
 namespace {
 
 using oxel::calibration::slac_preset;
-using oxel::test::slac_test_scene;
+using oxel::test::halves;
 using engine_t = oxel::calibration::structured_light_auto_calibration;
 
 constexpr int camera_slot = 9;
@@ -51,72 +51,20 @@ slac_preset small_state(std::int32_t exposure = 1) {
   return state;
 }
 
-// An 8 x 6 BGRA picture, `left` grey over the left half and `right` over the rest.
-std::vector<std::uint8_t> halves(std::uint8_t left, std::uint8_t right) {
-  std::vector<std::uint8_t> bytes(8 * 6 * 4);
-  for (int y = 0; y < 6; ++y)
-    for (int x = 0; x < 8; ++x) {
-      std::uint8_t* p = &bytes[static_cast<std::size_t>((y * 8 + x) * 4)];
-      p[0] = p[1] = p[2] = x < 4 ? left : right;
-      p[3] = 255;
-    }
-  return bytes;
-}
-
-class slac_stored_pictures_test : public oxel::gl::test::texture_test {
+class slac_stored_pictures_test : public oxel::test::slac_engine_test {
  protected:
+  slac_stored_pictures_test() : slac_engine_test(camera_slot) {}
   void SetUp() override {
-    texture_test::SetUp();
-    oxel::singleton<oxel::system::folder_registry>::get_instance()->set_folder(12, folder_.path() + "/slac/");
-    engine_ = std::make_unique<engine_t>();
-    engine_->set_clock([this] { return now_; });
-    engine_->set_scene_link(&scene_);
-    engine_->set_local_mode(true);
-    scene_.current = 3;
-    scene_.add_entry(3, slac_test_scene::camera(10, "Cam", camera_slot));
-    scene_.add_entry(3, slac_test_scene::projector(projector_id, "P1"));
-    scene_.add_below(10, slac_test_scene::projector(projector_id, "P1"));
-    scene_.primitives.push_back(slac_test_scene::projector(projector_id, "P1"));
-  }
-  void TearDown() override {
-    engine_.reset();
-    oxel::input_device::input_device_manager::instance().remove_input_device(camera_slot);
-    oxel::singleton<oxel::system::folder_registry>::get_instance()->unregister_folder(12);
-    texture_test::TearDown();
+    slac_engine_test::SetUp();
+    add_camera_seeing(projector_id);
   }
   // A test camera in the slot, which has given a picture (so it counts as open).
   void add_test_camera() {
-    camera_ = oxel::test::add_test_input_device(camera_slot, "cam device");
+    device_ = oxel::test::add_test_input_device(camera_slot, "cam device");
     take_picture(halves(5, 5));
   }
-  // The run started and stepped into its acquisition, at frame 0.
-  void start(const slac_preset& state) {
-    engine_->set_presets({state}, 0);
-    engine_->start({});
-    step(0);    // the input settings
-    step(501);  // settling
-    step(501);  // acquiring, frame 0
-    ASSERT_EQ(engine_->get_state(), engine_t::acquiring_state);
-    ASSERT_EQ(engine_->get_frame_index(), 0);
-  }
-  void step(int ms) {
-    now_ += ms;
-    engine_->process_acquisition_step();
-  }
   // The output window draws the run's current frame and puts it out.
-  void show() {
-    {
-      const engine_t::pattern_place_scope scope(*engine_, &window_);
-      engine_->draw_pattern(projector_id, 4, 4);
-    }
-    engine_->put_out_pattern(&window_);
-  }
-  // The test camera takes a picture now (taken when it is uploaded).
-  void take_picture(const std::vector<std::uint8_t>& bgra) {
-    camera_->set_frame(8, 6, bgra.data());
-    camera_->update();
-    camera_->get_texture();
-  }
+  void show() { slac_engine_test::show(&window_, projector_id); }
   // Frames `from` to `to` (not included) of the run, each shown and taken:
   // the left half's grey tells the run (`run` 0, 1, 2) and the frame.
   void take_frames(int run, int from, int to) {
@@ -131,21 +79,9 @@ class slac_stored_pictures_test : public oxel::gl::test::texture_test {
   static std::vector<std::uint8_t> picture_of(int run, int frame) {
     return halves(static_cast<std::uint8_t>(20 + 70 * run + 10 * frame), static_cast<std::uint8_t>(240 - 30 * frame));
   }
-  std::string set_prefix() const {
-    return folder_.path() + "/slac/slac_3_Cam_" + std::to_string(projector_id) + "_";
-  }
-  // The left half's grey in the stored picture of a frame, -1 without one.
-  int stored_left(int frame) const {
-    oxel::picture<3> stored;
-    if (!oxel::picture<3>::load_ppm(set_prefix() + std::to_string(frame) + ".ppm", stored)) return -1;
-    return stored.get_value(1, 1);
-  }
+  std::string set_prefix() const { return slac_engine_test::set_prefix(projector_id); }
+  int stored_left(int frame) const { return slac_engine_test::stored_left(projector_id, frame); }
 
-  oxel::test::temp_folder folder_;
-  std::int32_t now_ = 1000;
-  slac_test_scene scene_;
-  std::unique_ptr<engine_t> engine_;
-  std::shared_ptr<oxel::test::test_input_device> camera_;
   const int window_ = 0;
 };
 
@@ -251,7 +187,7 @@ TEST_F(slac_stored_pictures_test, a_frames_picture_averages_distinct_camera_pict
     step(102);
     for (int again = 0; again < 4; ++again) {
       // The camera's turn without a new picture.
-      camera_->update();
+      device_->update();
       step(102);
     }
     EXPECT_EQ(engine_->get_frame_index(), picture < 2 ? 0 : 1) << "after " << picture + 1 << " distinct pictures";
