@@ -26,6 +26,7 @@
 #include "platform/window/window.h"
 #include "tests/oxel/gl/gl_test_support.h"
 #include "tests/oxel/gl/texture_test_support.h"
+#include "tests/oxel/vision/context_objects.h"
 #include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 
@@ -342,15 +343,7 @@ TEST_F(aja_test, frames_reach_the_texture_and_four_links_make_one_picture_twice_
   ASSERT_TRUE(platform::window::init_video()) << platform::window::last_error();
   auto window = gl::test::make_current_window();
   // The converter's programs and the recycled textures and buffers belong to this context.
-  struct objects_of_this_context {
-    objects_of_this_context() { forget(); }
-    ~objects_of_this_context() { forget(); }
-    static void forget() {
-      video::yuv_hw_converter::release_all_programs();
-      singleton<gl::tex_manager>::get_instance()->clear_recycle_pool();
-      singleton<gl::tex_manager>::get_instance()->clear_pbo_pool();
-    }
-  } objects;
+  const test::objects_of_this_context objects;
   install({4});
   aja_input_device device("board 0");
   gl::texture_rectangle texture;
@@ -408,15 +401,7 @@ TEST_F(aja_test, frames_reach_the_texture_and_four_links_make_one_picture_twice_
 TEST_F(aja_test, rgb_frames_reach_the_texture_as_rgb_bytes_of_the_full_width) {
   ASSERT_TRUE(platform::window::init_video()) << platform::window::last_error();
   auto window = gl::test::make_current_window();
-  struct objects_of_this_context {
-    objects_of_this_context() { forget(); }
-    ~objects_of_this_context() { forget(); }
-    static void forget() {
-      video::yuv_hw_converter::release_all_programs();
-      singleton<gl::tex_manager>::get_instance()->clear_recycle_pool();
-      singleton<gl::tex_manager>::get_instance()->clear_pbo_pool();
-    }
-  } objects;
+  const test::objects_of_this_context objects;
   install({4});
   aja_input_device device("board 0");
   std::istringstream section(

@@ -28,6 +28,7 @@
 #include "platform/window/window.h"
 #include "tests/oxel/gl/gl_test_support.h"
 #include "tests/oxel/gl/texture_test_support.h"
+#include "tests/oxel/vision/context_objects.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel::input_device {
@@ -135,15 +136,7 @@ TEST_F(bluefish_test, no_picture_before_a_signal_then_the_frame_of_the_input) {
   ASSERT_TRUE(platform::window::init_video()) << platform::window::last_error();
   auto window = gl::test::make_current_window();
   // The converter's programs and the recycled textures and buffers belong to this context.
-  struct objects_of_this_context {
-    objects_of_this_context() { forget(); }
-    ~objects_of_this_context() { forget(); }
-    static void forget() {
-      video::yuv_hw_converter::release_all_programs();
-      singleton<gl::tex_manager>::get_instance()->clear_recycle_pool();
-      singleton<gl::tex_manager>::get_instance()->clear_pbo_pool();
-    }
-  } objects;
+  const test::objects_of_this_context objects;
   bluefish_input_device device;
   gl::texture_rectangle texture;
   EXPECT_FALSE(device.upload(texture)) << "no signal yet";

@@ -24,6 +24,7 @@
 #include "platform/window/window.h"
 #include "tests/oxel/gl/gl_test_support.h"
 #include "tests/oxel/gl/texture_test_support.h"
+#include "tests/oxel/vision/context_objects.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel::input_device {
@@ -131,15 +132,7 @@ TEST_F(deltacast_test, standard_changes_restart_the_input_and_interlaced_standar
   ASSERT_TRUE(platform::window::init_video()) << platform::window::last_error();
   auto window = gl::test::make_current_window();
   // The converter's programs and the recycled textures and buffers belong to this context.
-  struct objects_of_this_context {
-    objects_of_this_context() { forget(); }
-    ~objects_of_this_context() { forget(); }
-    static void forget() {
-      video::yuv_hw_converter::release_all_programs();
-      singleton<gl::tex_manager>::get_instance()->clear_recycle_pool();
-      singleton<gl::tex_manager>::get_instance()->clear_pbo_pool();
-    }
-  } objects;
+  const test::objects_of_this_context objects;
   sim::set_boards({board(delta::board_hd, 2, 2)});
   deltacast_input_device_v2 device("Delta HD #1-1");
   device.start();

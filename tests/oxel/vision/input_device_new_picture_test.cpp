@@ -37,6 +37,7 @@
 #include "platform/ndi/receive.h"
 #include "platform/window/window.h"
 #include "tests/oxel/gl/gl_test_support.h"
+#include "tests/oxel/vision/context_objects.h"
 #include "tests/support/eventually.h"
 #include "tests/support/scoped_environment.h"
 
@@ -143,6 +144,17 @@ std::vector<device_rig> make_rigs(std::vector<std::shared_ptr<void>>& keep, test
     keep.push_back(count);
     return count;
   };
+  // The rig's source makes one frame as `make_one` runs; the rig counts them.
+  // The count is returned for a rig that starts it again.
+  const auto count_frames = [&counter](device_rig& rig, std::function<void()> make_one) {
+    auto made = counter();
+    rig.make_frame = [made, make_one = std::move(make_one)] {
+      make_one();
+      ++*made;
+    };
+    rig.frames_made = [made] { return made->load(); };
+    return made;
+  };
 
   {  // A live capture source (camera or capture setting), running at its own rate.
     auto device = std::make_shared<std::shared_ptr<dshow_input_device>>();
@@ -162,9 +174,9 @@ std::vector<device_rig> make_rigs(std::vector<std::shared_ptr<void>>& keep, test
   }
   {  // A capture card: each frame reaches the device on the driver's call.
     namespace sim = platform::capture_decklink::simulation;
-    auto made = counter();
     device_rig rig;
     rig.kind = "capture card";
+    const auto made = count_frames(rig, [] { sim::advance(1); });
     rig.make = [made] {
       sim::set_cards({{"A", true, platform::capture_decklink::make_code('n', 't', 's', 'c')}});
       auto device = std::make_shared<decklink_input_device>("A");
@@ -174,23 +186,17 @@ std::vector<device_rig> make_rigs(std::vector<std::shared_ptr<void>>& keep, test
       *made = 0;
       return device;
     };
-    rig.make_frame = [made] {
-      sim::advance(1);
-      ++*made;
-    };
-    rig.frames_made = [made] { return made->load(); };
     rig.arrives_at_once = true;
     rig.clean_up = [] { sim::uninstall(); };
     rigs.push_back(rig);
   }
   {  // A network source, its frames taken by the test instead of the receive timer.
     namespace sim = platform::ndi::simulation;
-    auto made = counter();
     auto device = std::make_shared<std::shared_ptr<ndi_input_device>>();
     keep.push_back(device);
     device_rig rig;
     rig.kind = "network source";
-    rig.make = [made, device] {
+    rig.make = [device] {
       reset_ndi_runtime();
       sim::reset();
       sim::add_scripted_source(sim::scripted_source{"Plain", platform::ndi::fourcc_uyvy, 64, 32});
@@ -199,12 +205,10 @@ std::vector<device_rig> make_rigs(std::vector<std::shared_ptr<void>>& keep, test
       (*device)->stop();
       return *device;
     };
-    rig.make_frame = [made, device] {
+    count_frames(rig, [device] {
       sim::advance(1);
       (*device)->receive();
-      ++*made;
-    };
-    rig.frames_made = [made] { return made->load(); };
+    });
     rig.arrives_at_once = true;
     rig.clean_up = [device] {
       device->reset();
@@ -215,7 +219,6 @@ std::vector<device_rig> make_rigs(std::vector<std::shared_ptr<void>>& keep, test
   }
   {  // SDI boards of the multi-channel kind.
     namespace sim = platform::capture_aja::simulation;
-    auto made = counter();
     device_rig rig;
     rig.kind = "multi-channel SDI board";
     rig.make = [] {
@@ -231,11 +234,7 @@ std::vector<device_rig> make_rigs(std::vector<std::shared_ptr<void>>& keep, test
       device->start();
       return device;
     };
-    rig.make_frame = [made] {
-      sim::advance(1);
-      ++*made;
-    };
-    rig.frames_made = [made] { return made->load(); };
+    count_frames(rig, [] { sim::advance(1); });
     rig.clean_up = [] {
       sim::uninstall();
       aja_input_device::forget_boards();
@@ -244,7 +243,6 @@ std::vector<device_rig> make_rigs(std::vector<std::shared_ptr<void>>& keep, test
   }
   {  // SD/HD-SDI and DVI boards.
     namespace sim = platform::capture_deltacast::simulation;
-    auto made = counter();
     auto saved = std::make_shared<deltacast_device::timing>(deltacast_device::get_timing());
     keep.push_back(saved);
     device_rig rig;
@@ -260,11 +258,7 @@ std::vector<device_rig> make_rigs(std::vector<std::shared_ptr<void>>& keep, test
       device->start();
       return device;
     };
-    rig.make_frame = [made] {
-      sim::advance(1);
-      ++*made;
-    };
-    rig.frames_made = [made] { return made->load(); };
+    count_frames(rig, [] { sim::advance(1); });
     rig.clean_up = [saved] {
       sim::uninstall();
       deltacast_device::get_timing() = *saved;
@@ -273,7 +267,6 @@ std::vector<device_rig> make_rigs(std::vector<std::shared_ptr<void>>& keep, test
   }
   {  // SDI cards with a capture and a transfer thread.
     namespace sim = platform::capture_bluefish::simulation;
-    auto made = counter();
     device_rig rig;
     rig.kind = "SDI card with transfer thread";
     rig.make = [] {
@@ -283,18 +276,13 @@ std::vector<device_rig> make_rigs(std::vector<std::shared_ptr<void>>& keep, test
       device->start();
       return device;
     };
-    rig.make_frame = [made] {
-      sim::advance(1);
-      ++*made;
-    };
-    rig.frames_made = [made] { return made->load(); };
+    count_frames(rig, [] { sim::advance(1); });
     rig.clean_up = [] { sim::uninstall(); };
     rigs.push_back(rig);
   }
   {  // The tracking camera in picture mode, one camera frame at a time.
     auto device = std::make_shared<std::shared_ptr<optitrack_input_device>>();
     keep.push_back(device);
-    auto made = counter();
     device_rig rig;
     rig.kind = "tracking camera";
     rig.make = [device, &clock] {
@@ -316,14 +304,12 @@ std::vector<device_rig> make_rigs(std::vector<std::shared_ptr<void>>& keep, test
       camera->set_picture_source(source);
       return std::static_pointer_cast<input_device>(*device);
     };
-    rig.make_frame = [device, made] {
+    count_frames(rig, [device] {
       const int last = (*device)->get_camera_frame_id();
       lib::manager::advance();
-      ++*made;
       // The camera's thread takes the frame (bounded); the check reports a miss.
       test::eventually([&] { return (*device)->get_camera_frame_id() > last; }, std::chrono::seconds(10));
-    };
-    rig.frames_made = [made] { return made->load(); };
+    });
     rig.clean_up = [device] {
       device->reset();
       singleton<device::optitrack>::destroy_instance();
@@ -346,15 +332,7 @@ TEST_P(input_device_pictures, a_new_picture_only_when_the_source_made_a_frame) {
   ASSERT_TRUE(platform::window::init_video()) << platform::window::last_error();
   auto window = gl::test::make_current_window();
   // The converters' programs and the recycled textures belong to this context.
-  struct objects_of_this_context {
-    objects_of_this_context() { forget(); }
-    ~objects_of_this_context() { forget(); }
-    static void forget() {
-      video::yuv_hw_converter::release_all_programs();
-      singleton<gl::tex_manager>::get_instance()->clear_recycle_pool();
-      singleton<gl::tex_manager>::get_instance()->clear_pbo_pool();
-    }
-  } objects;
+  const test::objects_of_this_context objects;
   // A source at ten frames a second: many steps see no new frame.
   const test::scoped_environment inputs{platform::media::capture_inputs_variable,
                                         std::string("Slow=lavfi:testsrc2=size=32x16:rate=10")};
