@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,20 +10,12 @@
 #include "oxel/io/dmx/artnet_fixture_manager.h"
 #include "oxel/io/dmx/fixture_template.h"
 #include "oxel/log_level.h"
-#include "tests/support/log_capture.h"
+#include "tests/support/damaged_record.h"
 
 namespace oxel::io::dmx {
 namespace {
 
-struct damaged_element {
-  const char* what;
-  std::string text;
-  // The warning the fault gives, as logged.
-  std::string warning;
-  // Reads the text and answers what it loaded of the fields after the fault.
-  std::function<std::string(std::istream&)> read;
-  std::string loaded;
-};
+using test::damaged_record;
 
 // Each reader gives one warning naming the record, and what follows the
 // fault is still read.
@@ -52,7 +43,7 @@ TEST(fixture_records, a_closing_tag_out_of_place_is_one_warning_naming_the_eleme
     return loaded;
   };
   const std::string lamp = "<fixture>\n<id>\n3\n</id>\n<name>\nLamp\n</name>\n";
-  const std::vector<damaged_element> rows{
+  const std::vector<damaged_record> rows{
       {"a field of a fixture", lamp + "<f_id>\n7\n</f_i>\n<show_invert>\n1\n</show_invert>\n</fixture>\n",
        "fixture \"Lamp\" (id 3): the saved record has \"</f_i>\" where </f_id> belongs; reading goes on", fixture,
        "7 1"},
@@ -83,15 +74,7 @@ TEST(fixture_records, a_closing_tag_out_of_place_is_one_warning_naming_the_eleme
        "fixture preset \"A\": the saved record has \"</pfixtures_di>\" where </pfixtures_id> belongs; reading goes on",
        manager, "1 A B"},
   };
-  for (const damaged_element& r : rows) {
-    SCOPED_TRACE(r.what);
-    const test::log_capture log;
-    std::istringstream in(r.text);
-    EXPECT_EQ(r.read(in), r.loaded);
-    EXPECT_EQ(log.count(WARNING, r.warning), 1) << ::testing::PrintToString(log.texts(WARNING));
-    EXPECT_EQ(log.count(WARNING), 1) << ::testing::PrintToString(log.texts(WARNING));
-    EXPECT_EQ(log.count(ERROR), 0) << ::testing::PrintToString(log.texts(ERROR));
-  }
+  test::check_damaged_records(rows);
 }
 
 }  // namespace

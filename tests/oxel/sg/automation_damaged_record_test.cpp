@@ -3,26 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "oxel/log_level.h"
 #include "oxel/sg/automation.h"
-#include "tests/support/log_capture.h"
+#include "tests/support/damaged_record.h"
 
 namespace oxel::sg {
 namespace {
 
-struct damaged_record {
-  const char* what;
-  std::string text;
-  // The warning the fault gives, as logged.
-  std::string warning;
-  // Reads the text and answers what it loaded of the fields after the fault.
-  std::function<std::string(std::istream&)> read;
-  std::string loaded;
-};
+using test::damaged_record;
 
 // Each reader gives one warning naming the record, and what follows the
 // fault is still read.
@@ -40,15 +31,7 @@ TEST(automation_record, a_closing_tag_out_of_place_is_one_warning_naming_the_blo
       {"an automation block cut short", "<automation> <mode> 0 </mode> <latency> 25 </latency>",
        "stage automation: the saved record ends before </automation>; reading goes on", stage_automation, "25"},
   };
-  for (const damaged_record& r : rows) {
-    SCOPED_TRACE(r.what);
-    const test::log_capture log;
-    std::istringstream in(r.text);
-    EXPECT_EQ(r.read(in), r.loaded);
-    EXPECT_EQ(log.count(WARNING, r.warning), 1) << ::testing::PrintToString(log.texts(WARNING));
-    EXPECT_EQ(log.count(WARNING), 1) << ::testing::PrintToString(log.texts(WARNING));
-    EXPECT_EQ(log.count(ERROR), 0) << ::testing::PrintToString(log.texts(ERROR));
-  }
+  test::check_damaged_records(rows);
 }
 
 }  // namespace
