@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -180,22 +181,38 @@ class demo_windows_program : public oxel::test::demo_item_tree_fixture {
       x_.write_ppm(std::string(folder) + "/windows_" + name + ".ppm", x_.capture(0, 0, screen_width, screen_height),
                    screen_width, screen_height);
   }
+  // A program on a screen of its own: the X server, $DISPLAY naming it, a
+  // client of it and the program's main window, focused.
+  struct own_screen {
+    std::optional<own_display> display;
+    std::optional<oxel::test::scoped_environment> display_name;
+    std::optional<oxel::test::x_window_client> x;
+    unsigned long window = 0;
+  };
+  // Makes the demo and starts the program on it on a screen of its own of
+  // that size, its main window focused.
+  void start_on_own_screen(int width, int height, own_screen& own) {
+    ASSERT_TRUE(oxel::test::make_demo_project(project(), folder_.file("make_demo.txt"), environment_));
+    own.display.emplace(folder_.path(), width, height);
+    ASSERT_FALSE(own.display->name().empty()) << "no virtual X server of " << width << " x " << height;
+    own.display_name.emplace("DISPLAY", own.display->name());
+    own.x.emplace();
+    ASSERT_TRUE(own.x->is_open()) << own.x->open_error();
+    environment_.push_back("DISPLAY=" + own.display->name());
+    process_ = start({"-no_splash"});
+    own.window = oxel::test::focus_main_window(*process_, *own.x);
+    ASSERT_NE(own.window, 0u) << oxel::test::demo_start_failure(*process_);
+  }
   // Makes the demo and starts the program on it on a screen of its own of
   // that size, opens the File Manager with Alt+F (again, within a bound,
   // when a busy program missed it), waits (bounded) until its content shows
   // whole, checks that and hands the tree to `more`; then closes the program.
   void check_file_manager_on(int width, int height,
                              const std::function<void(const item_tree&, const std::vector<std::uint8_t>&)>& more) {
-    ASSERT_TRUE(oxel::test::make_demo_project(project(), folder_.file("make_demo.txt"), environment_));
-    own_display display(folder_.path(), width, height);
-    ASSERT_FALSE(display.name().empty()) << "no virtual X server of " << width << " x " << height;
-    const oxel::test::scoped_environment display_name("DISPLAY", display.name());
-    oxel::test::x_window_client x;
-    ASSERT_TRUE(x.is_open()) << x.open_error();
-    environment_.push_back("DISPLAY=" + display.name());
-    process_ = start({"-no_splash"});
-    const unsigned long window = oxel::test::focus_main_window(*process_, x);
-    ASSERT_NE(window, 0u) << oxel::test::demo_start_failure(*process_);
+    own_screen own;
+    ASSERT_NO_FATAL_FAILURE(start_on_own_screen(width, height, own));
+    oxel::test::x_window_client& x = *own.x;
+    const unsigned long window = own.window;
     item_tree tree = wait_for_tree([](const item_tree& t) { return !t.empty(); });
     for (int attempt = 0; attempt < 3 && tree.find(file_manager_id) == nullptr; ++attempt) {
       x.send_chord(window, {"Alt_L"}, "f");
@@ -494,16 +511,10 @@ TEST_F(demo_windows_program, the_file_manager_keeps_its_panels_opening_sizes_at_
 // last entry, "Add Shadow Session", adds that clip to the Timeline.
 TEST_F(demo_windows_program, at_1280_by_720_the_timelines_file_menu_fits_the_screen_and_its_last_entry_works) {
   constexpr int width = 1280, height = 720;
-  ASSERT_TRUE(oxel::test::make_demo_project(project(), folder_.file("make_demo.txt"), environment_));
-  own_display display(folder_.path(), width, height);
-  ASSERT_FALSE(display.name().empty()) << "no virtual X server of " << width << " x " << height;
-  const oxel::test::scoped_environment display_name("DISPLAY", display.name());
-  oxel::test::x_window_client x;
-  ASSERT_TRUE(x.is_open()) << x.open_error();
-  environment_.push_back("DISPLAY=" + display.name());
-  process_ = start({"-no_splash"});
-  const unsigned long window = oxel::test::focus_main_window(*process_, x);
-  ASSERT_NE(window, 0u) << oxel::test::demo_start_failure(*process_);
+  own_screen own;
+  ASSERT_NO_FATAL_FAILURE(start_on_own_screen(width, height, own));
+  oxel::test::x_window_client& x = *own.x;
+  const unsigned long window = own.window;
   const auto click_at = [&](int px, int py) {
     x.send_pointer(window, px, py, left_button, 1);
     x.send_pointer(window, px, py, left_button, 0);
