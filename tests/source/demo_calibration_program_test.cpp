@@ -297,6 +297,21 @@ class demo_calibration_program : public oxel::test::demo_program_fixture {
     }
     ASSERT_TRUE(device_row()) << "projector 1's Projector View lists it";
   }
+  // The console's line for a run that solved, up to the projection error.
+  static constexpr const char* solved_text = "successfully auto-calibrated. Projection Error : ";
+  // The run started after `from` has ended: the console says it solved, or
+  // that it could not.
+  bool run_ended(std::size_t from) const {
+    return !console_line(solved_text, from).empty() || !console_line("unable to auto-calibrate", from).empty();
+  }
+  // The solved line after `from` and the projection error it gives; a run
+  // that solved nothing fails with the console's reason.
+  void read_solved(std::size_t from, std::string& solved, double& error) const {
+    solved = console_line(solved_text, from);
+    ASSERT_FALSE(solved.empty()) << console_line("unable to auto-calibrate", from);
+    const std::string text = solved_text;
+    std::istringstream(solved.substr(solved.find(text) + text.size())) >> error;
+  }
   // "Auto-Calibrate (Full)" from projector 1's row's menu; the run has
   // started once the console says so after `from`.
   void start_auto_calibrate_full(unsigned long window, std::size_t from) {
@@ -493,10 +508,7 @@ TEST_F(demo_calibration_program, auto_calibrate_full_finds_where_projector_1_tru
   const std::size_t from = process_->output().size();
   start_auto_calibrate_full(window, from);
   if (HasFatalFailure()) return;
-  const std::string solved_text = "successfully auto-calibrated. Projection Error : ";
-  const auto ended = [&] {
-    return !console_line(solved_text, from).empty() || !console_line("unable to auto-calibrate", from).empty();
-  };
+  const auto ended = [&] { return run_ended(from); };
   // While the run shows its code frames on projector 1, projector 2's
   // output is black.
   bool black_in_run = false;
@@ -505,10 +517,9 @@ TEST_F(demo_calibration_program, auto_calibrate_full_finds_where_projector_1_tru
                             << edge_row;
   ASSERT_TRUE(wait_for(ended, run_looks))
       << "the run did not end within " << seconds_of(run_looks) << " s (" << console_line("Decoding", from) << ")";
-  const std::string solved = console_line(solved_text, from);
-  ASSERT_FALSE(solved.empty()) << console_line("unable to auto-calibrate", from);
+  std::string solved;
   double error = -1.0;
-  std::istringstream(solved.substr(solved.find(solved_text) + solved_text.size())) >> error;
+  ASSERT_NO_FATAL_FAILURE(read_solved(from, solved, error));
   std::cout << "demo_calibration: " << solved << "\n";
   EXPECT_GT(error, 0.0) << solved;
   EXPECT_LT(error, 2.0) << solved;
@@ -641,16 +652,12 @@ class demo_calibration_modes_program : public demo_calibration_program {
     const std::size_t from = process_->output().size();
     start_auto_calibrate_full(window, from);
     if (HasFatalFailure()) return;
-    const std::string solved_text = "successfully auto-calibrated. Projection Error : ";
-    const auto ended = [&] {
-      return !console_line(solved_text, from).empty() || !console_line("unable to auto-calibrate", from).empty();
-    };
+    const auto ended = [&] { return run_ended(from); };
     ASSERT_TRUE(wait_for(ended, run_looks))
         << "after " << seconds_of(run_looks) << " s the run has not ended (" << console_line("Decoding", from) << ")";
-    const std::string solved = console_line(solved_text, from);
-    ASSERT_FALSE(solved.empty()) << console_line("unable to auto-calibrate", from);
+    std::string solved;
     double error = -1.0;
-    std::istringstream(solved.substr(solved.find(solved_text) + solved_text.size())) >> error;
+    ASSERT_NO_FATAL_FAILURE(read_solved(from, solved, error));
     const std::optional<saved_pose> pose = nearest_to_projector_1(saved_poses(saved_project(window)));
     ASSERT_TRUE(pose) << "the saved project holds projector 1's projection";
     const saved_pose truth = true_projector_1();
