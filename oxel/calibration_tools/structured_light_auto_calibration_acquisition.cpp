@@ -155,7 +155,7 @@ bool structured_light_auto_calibration::refuse_cut_sets(const std::string& outco
 
 bool structured_light_auto_calibration::reload_maps() {
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
-  if (current_state() == nullptr || refuse_cut_sets("Reload Maps decoded nothing")) return false;
+  if (refuse_cut_sets("Reload Maps decoded nothing")) return false;
   return decode(-1, -1, true);
 }
 
