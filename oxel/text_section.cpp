@@ -218,6 +218,13 @@ bounded_stream::view::pos_type bounded_stream::view::seekoff(off_type off, std::
 bounded_stream::view::pos_type bounded_stream::view::seekpos(pos_type at, std::ios::openmode) {
   const std::streamoff to = at;
   if (to < 0 || to > end_) return pos_type(off_type(-1));
+  // A place within the chunk keeps the chunk: readers ask where they stand
+  // (tellg) all the time, and a view over a view would otherwise read its
+  // source's chunk again at each question, at every level of nesting.
+  if (to >= base_ && to <= base_ + (egptr() - eback())) {
+    setg(eback(), eback() + (to - base_), egptr());
+    return at;
+  }
   base_ = to;
   setg(chunk_, chunk_, chunk_);
   return at;
