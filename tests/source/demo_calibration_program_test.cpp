@@ -594,6 +594,8 @@ TEST_F(demo_calibration_program, auto_calibrate_full_finds_where_projector_1_tru
 
 // A pattern mode of the demo's calibration and the code it draws: its code
 // and total resolution (0 keeps the demo's own).
+constexpr int pattern_camera_delay_ms = 250;
+
 struct pattern_setting {
   const char* name;
   int mode;
@@ -619,6 +621,11 @@ bool switch_pattern(const std::string& project, const pattern_setting& setting) 
   bool found = set("pattern_mode", setting.mode);
   if (setting.code_resolution > 0) found = set("code_resolution", setting.code_resolution) && found;
   if (setting.total_resolution > 0) found = set("resolution", setting.total_resolution) && found;
+  // These patterns show two to three times the grid's frames: a quarter of
+  // the demo's camera delay keeps the run as long as the grid's. A frame's
+  // picture is taken only from a camera picture taken after the frame came
+  // out, whatever the delay, so a busy machine still gets the right pictures.
+  found = set("cam_delay", pattern_camera_delay_ms) && found;
   std::ofstream(path, std::ios::binary) << text;
   return found;
 }
