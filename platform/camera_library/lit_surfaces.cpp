@@ -1,7 +1,6 @@
 #include "platform/camera_library/lit_surfaces.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <limits>
 
@@ -9,29 +8,49 @@ namespace platform::camera_library {
 
 namespace {
 
-using vec3 = std::array<double, 3>;
+// Plain members rather than std::array: the maps are made at the start of
+// every program that simulates a camera, and the sanitizer builds do not
+// inline an array's accessors.
+struct vec3 {
+  double x, y, z;
+};
 
 vec3 sub(const double a[3], const double b[3]) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-double dot(const vec3& a, const vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+double dot(const vec3& a, const vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 vec3 cross(const vec3& a, const vec3& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+// A surface's plane and edges, worked out once: a map asks every surface
+// twice for each of the camera's pixels.
+struct surface_plane {
+  vec3 normal;
+  double corners[4][3];
+  vec3 edges[4];
+};
+
+surface_plane plane_of(const lit_surface& s) {
+  surface_plane p{};
+  p.normal = cross(sub(s.corners[1], s.corners[0]), sub(s.corners[2], s.corners[0]));
+  for (int i = 0; i < 4; ++i) {
+    for (int k = 0; k < 3; ++k) p.corners[i][k] = s.corners[i][k];
+    p.edges[i] = sub(s.corners[(i + 1) % 4], s.corners[i]);
+  }
+  return p;
 }
 
 // The ray's parameter where it meets the quadrilateral (inside its edges),
 // or infinity.
-double hit_parameter(const double origin[3], const vec3& direction, const lit_surface& s) {
+double hit_parameter(const double origin[3], const vec3& direction, const surface_plane& s) {
   constexpr double none = std::numeric_limits<double>::infinity();
-  const vec3 normal = cross(sub(s.corners[1], s.corners[0]), sub(s.corners[2], s.corners[0]));
-  const double facing = dot(normal, direction);
+  const double facing = dot(s.normal, direction);
   if (std::abs(facing) < 1e-15) return none;
-  const double t = dot(normal, sub(s.corners[0], origin)) / facing;
+  const double t = dot(s.normal, sub(s.corners[0], origin)) / facing;
   if (!(t > 0.0)) return none;
-  const double at[3] = {origin[0] + direction[0] * t, origin[1] + direction[1] * t, origin[2] + direction[2] * t};
+  const double at[3] = {origin[0] + direction.x * t, origin[1] + direction.y * t, origin[2] + direction.z * t};
   // Inside a convex quadrilateral: on the same side of each edge as the normal.
-  for (int i = 0; i < 4; ++i) {
-    const vec3 edge = sub(s.corners[(i + 1) % 4], s.corners[i]);
-    if (dot(cross(edge, sub(at, s.corners[i])), normal) < 0.0) return none;
-  }
+  for (int i = 0; i < 4; ++i)
+    if (dot(cross(s.edges[i], sub(at, s.corners[i])), s.normal) < 0.0) return none;
   return t;
 }
 
@@ -59,22 +78,25 @@ std::vector<float> lit_output_map(const std::vector<pixel_ray>& rays, const lit_
   const double cx = projector.centre_x >= 0.0 ? projector.centre_x : projector.width * 0.5;
   const double cy = projector.centre_y >= 0.0 ? projector.centre_y : projector.height * 0.5;
   const double* from = projector.pose.position;
+  std::vector<surface_plane> planes;
+  planes.reserve(surfaces.size());
+  for (const lit_surface& s : surfaces) planes.push_back(plane_of(s));
   for (std::size_t i = 0; i < rays.size(); ++i) {
     const pixel_ray& ray = rays[i];
     const vec3 direction{ray.direction[0], ray.direction[1], ray.direction[2]};
     double nearest = std::numeric_limits<double>::infinity();
-    for (const lit_surface& s : surfaces) nearest = std::min(nearest, hit_parameter(ray.origin, direction, s));
+    for (const surface_plane& s : planes) nearest = std::min(nearest, hit_parameter(ray.origin, direction, s));
     if (!std::isfinite(nearest)) continue;
-    const double seen[3] = {ray.origin[0] + direction[0] * nearest, ray.origin[1] + direction[1] * nearest,
-                            ray.origin[2] + direction[2] * nearest};
+    const double seen[3] = {ray.origin[0] + direction.x * nearest, ray.origin[1] + direction.y * nearest,
+                            ray.origin[2] + direction.z * nearest};
     // In the projector's shadow when another surface lies between them.
     const vec3 towards = sub(seen, from);
     bool shadowed = false;
-    for (const lit_surface& s : surfaces) shadowed = shadowed || hit_parameter(from, towards, s) < 1.0 - 1e-9;
+    for (const surface_plane& s : planes) shadowed = shadowed || hit_parameter(from, towards, s) < 1.0 - 1e-9;
     if (shadowed) continue;
     // The projector's coordinates of the point: R^T (p - position).
     double q[3];
-    for (int k = 0; k < 3; ++k) q[k] = r[0][k] * towards[0] + r[1][k] * towards[1] + r[2][k] * towards[2];
+    for (int k = 0; k < 3; ++k) q[k] = r[0][k] * towards.x + r[1][k] * towards.y + r[2][k] * towards.z;
     if (q[2] <= 1e-9) continue;
     const double x = cx + focal * q[0] / q[2];
     const double y = cy + focal * q[1] / q[2];
