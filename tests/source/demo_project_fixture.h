@@ -15,8 +15,10 @@
 namespace oxel::test {
 
 // Makes the demo in `project` (emptied first; the script's output goes to
-// `log`), adds the lines of its simulated devices' settings and SDL's silent
-// sound output to `environment` and gives the project private network ports.
+// `log`): a copy of the demo the script made for this test process, its
+// simulated devices' settings naming the copy's files. Adds the lines of
+// those settings and SDL's silent sound output to `environment` and gives
+// the project private network ports.
 ::testing::AssertionResult make_demo_project(const std::string& project, const std::string& log,
                                              std::vector<std::string>& environment);
 
