@@ -24,7 +24,7 @@ namespace oxel::test {
 
 // How long the demo's main window may take to take the keys once mapped: its
 // first frame waits for the blend masks and media. A quiet start under the
-// sanitizers takes about 8 s and the test command's three tests on two cores
+// sanitizers takes about 3.5 s and the test command's three tests on two cores
 // about three times that; bench/demo_start.sh measures the start itself.
 constexpr int demo_start_bound_ms = 60000;
 // The same for a suite that stress runs start as four copies on two busy
