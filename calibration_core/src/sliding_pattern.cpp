@@ -1,7 +1,10 @@
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "calibration_core/src/sliding_pattern_internal.h"
 #include "calibration_core/src/structured_light_pictures_internal.h"
@@ -45,40 +48,82 @@ std::vector<int> integer_intensities(const picture<3>& shown) {
   return values;
 }
 
-// For every valid pixel, the fraction s / slides of the slide picture (first,
-// first + 1, ...) whose light above black, averaged over the window of
-// `radius` around the pixel (clipped to the picture), is greatest; a later
-// slide wins a tie. 0 for invalid pixels.
-std::vector<float> best_slide_fractions(const decoded_image& decoded, const std::vector<picture<3>>& pictures,
-                                        int first, int slides, int radius, const std::vector<int>& black) {
+// The slide fraction of every valid pixel, from the slide pictures (first,
+// first + 1, ...): each slide's score at a pixel is its light above black,
+// max(0, slide - black), averaged over the window of `radius` around the
+// pixel (narrowed on both sides by the picture's edge, so that it stays
+// centred). The slides whose scores lie within `margin` (over the square root
+// of the window's pixels) of the best one the camera cannot tell from it:
+// the fraction is the middle of the shortest run of slides (around the cell,
+// the last slide next to the first) that holds them all, and the run's
+// length in slides is kept too. Without noise only the slides tied with the
+// best are held.
+struct slide_fractions {
+  std::vector<float> fraction;
+  std::vector<int> run;
+};
+
+slide_fractions best_slide_fractions(const decoded_image& decoded, const std::vector<picture<3>>& pictures, int first,
+                                     int slides, int radius, const std::vector<int>& black, double margin) {
   const int width = decoded.width;
   const int height = decoded.height;
   const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  std::vector<float> fraction(pixels, 0.0f);
-  std::vector<float> best(pixels, 0.0f);
-  std::vector<int> light(pixels);
+  slide_fractions out;
+  out.fraction.assign(pixels, 0.0f);
+  out.run.assign(pixels, 0);
+  if (slides <= 0) return out;
+  std::vector<float> scores(pixels * static_cast<std::size_t>(slides), 0.0f);
+  std::vector<std::int64_t> sums((static_cast<std::size_t>(width) + 1) * (static_cast<std::size_t>(height) + 1), 0);
+  const auto sum_at = [&](int x, int y) -> std::int64_t& {
+    return sums[static_cast<std::size_t>(y) * (static_cast<std::size_t>(width) + 1) + static_cast<std::size_t>(x)];
+  };
   for (int s = 0; s < slides; ++s) {
     const std::vector<int> slide = integer_intensities(pictures[static_cast<std::size_t>(first + s)]);
-    for (std::size_t i = 0; i < pixels; ++i) light[i] = std::max(0, slide[i] - black[i]);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+        sum_at(x + 1, y + 1) = std::max(0, slide[i] - black[i]) + sum_at(x, y + 1) + sum_at(x + 1, y) - sum_at(x, y);
+      }
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) {
         if (decoded.get_invalid(x, y) != 0) continue;
-        int sum = 0;
-        int count = 0;
-        for (int qy = std::max(0, y - radius); qy <= std::min(height - 1, y + radius); ++qy)
-          for (int qx = std::max(0, x - radius); qx <= std::min(width - 1, x + radius); ++qx) {
-            sum += light[static_cast<std::size_t>(qy) * static_cast<std::size_t>(width) + static_cast<std::size_t>(qx)];
-            ++count;
-          }
-        const float score = static_cast<float>(sum) / static_cast<float>(count);
+        const int rx = std::min({radius, x, width - 1 - x});
+        const int ry = std::min({radius, y, height - 1 - y});
+        const std::int64_t sum = sum_at(x + rx + 1, y + ry + 1) - sum_at(x - rx, y + ry + 1) -
+                                 sum_at(x + rx + 1, y - ry) + sum_at(x - rx, y - ry);
         const std::size_t p = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
-        if (s == 0 || score >= best[p]) {
-          best[p] = score;
-          fraction[p] = static_cast<float>(s) / static_cast<float>(slides);
-        }
+        scores[p * static_cast<std::size_t>(slides) + static_cast<std::size_t>(s)] =
+            static_cast<float>(sum) / static_cast<float>((2 * rx + 1) * (2 * ry + 1));
       }
   }
-  return fraction;
+  std::vector<int> held;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      if (decoded.get_invalid(x, y) != 0) continue;
+      const std::size_t p = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+      const float* score = &scores[p * static_cast<std::size_t>(slides)];
+      const int rx = std::min({radius, x, width - 1 - x});
+      const int ry = std::min({radius, y, height - 1 - y});
+      const double within = margin / std::sqrt(static_cast<double>((2 * rx + 1) * (2 * ry + 1)));
+      const float best = *std::max_element(score, score + slides);
+      held.clear();
+      for (int s = 0; s < slides; ++s)
+        if (static_cast<double>(score[s]) >= static_cast<double>(best) - within) held.push_back(s);
+      // The widest gap between held slides (around the cell) is left out.
+      int gap = held.front() + slides - held.back();
+      int start = held.front();
+      for (std::size_t k = 1; k < held.size(); ++k)
+        if (held[k] - held[k - 1] > gap) {
+          gap = held[k] - held[k - 1];
+          start = held[k];
+        }
+      const int run = slides - gap;
+      double middle = start + 0.5 * run;
+      if (middle >= slides) middle -= slides;
+      out.fraction[p] = static_cast<float>(middle / slides);
+      out.run[p] = run;
+    }
+  return out;
 }
 
 // The position of pixel p along one axis (channel 0 x, 1 y), in cells: its
@@ -112,6 +157,39 @@ double position_in_cells(const decoded_image& decoded, int axis, int x, int y, f
   return fraction <= 0.25f ? high + static_cast<double>(fraction) : low + static_cast<double>(fraction);
 }
 
+// The least and the greatest cell along one axis that the pixel's code
+// pictures (first .. first + bits - 1) allow: a picture within `margin` of
+// the decode's threshold decides nothing, and its bit may go either way.
+std::pair<int, int> code_cells(const std::vector<picture<3>>& pictures, int first, int bits, int x, int y,
+                               float threshold, float margin) {
+  int gray = 0;
+  int undecided = 0;
+  for (int b = 0; b < bits; ++b) {
+    const float v = pictures[static_cast<std::size_t>(first + b)].get_intensity(x, y);
+    if (std::abs(v - threshold) <= margin)
+      undecided |= 1 << b;
+    else if (v > threshold)
+      gray |= 1 << b;
+  }
+  // From the top bit down a decided bit follows from the one above it; an
+  // undecided one goes the way that keeps the cell least, or greatest.
+  int low = 0;
+  int high = 0;
+  int low_above = 0;
+  int high_above = 0;
+  for (int b = bits - 1; b >= 0; --b) {
+    const bool open = ((undecided >> b) & 1) != 0;
+    const int g = (gray >> b) & 1;
+    const int low_bit = open ? 0 : low_above ^ g;
+    const int high_bit = open ? 1 : high_above ^ g;
+    low |= low_bit << b;
+    high |= high_bit << b;
+    low_above = low_bit;
+    high_above = high_bit;
+  }
+  return {low, high};
+}
+
 }  // namespace
 
 decoded_image decode_sliding_pattern(const sliding_decode_parameters& parameters,
@@ -127,10 +205,21 @@ decoded_image decode_sliding_pattern(const sliding_decode_parameters& parameters
   if (decoded.empty()) return {};
 
   const int radius = detail::slide_window_radius(parameters.window, detail::cell_half_width(decoded), slides);
-  const std::vector<int> black =
-      integer_intensities(pictures[static_cast<std::size_t>(code.get_total_frame_count()) + 1]);
-  const std::vector<float> x_fraction = best_slide_fractions(decoded, pictures, bits, slides, radius, black);
-  const std::vector<float> y_fraction = best_slide_fractions(decoded, pictures, per_axis + bits, slides, radius, black);
+  const picture<3>& white = pictures[static_cast<std::size_t>(code.get_total_frame_count())];
+  const picture<3>& dark = pictures[static_cast<std::size_t>(code.get_total_frame_count()) + 1];
+  const std::vector<int> black = integer_intensities(dark);
+  // The pictures' noise (that of the white picture, the brightest): two
+  // slides' scores, each a mean over the window of a picture's light above
+  // the same black, differ by it times the square root of 2 over the
+  // square root of the window's pixels; a code picture differs from its
+  // threshold, 70 % of the way from black to white, by it times 1.26. Four
+  // deviations of either the camera can tell from noise.
+  const double noise = detail::picture_noise(white);
+  const double slide_margin = std::max(4.0 * std::sqrt(2.0) * noise, 1e-3);
+  const auto bit_margin = static_cast<float>(std::max(4.0 * 1.26 * noise, 1.0));
+  const slide_fractions x_slides = best_slide_fractions(decoded, pictures, bits, slides, radius, black, slide_margin);
+  const slide_fractions y_slides =
+      best_slide_fractions(decoded, pictures, per_axis + bits, slides, radius, black, slide_margin);
 
   decoded_image refined;
   refined.width = decoded.width;
@@ -138,21 +227,93 @@ decoded_image decode_sliding_pattern(const sliding_decode_parameters& parameters
   refined.data.assign(decoded.data.size(), 0.0f);
   const auto resolution = static_cast<float>(code.resolution_);
   const int edge_radius = std::max(radius, 2);
+  // A code cell's projector pixels, and the slides' step in them.
+  const double cell_pixels = static_cast<double>(code.total_resolution_) / code.resolution_;
+  const double slide_step = slides > 0 ? cell_pixels / slides : cell_pixels;
+  // The place of a pixel along one axis, in cells, or false where the
+  // camera cannot tell it within 2 projector pixels: the slides it cannot
+  // tell apart span more (a run of them over half the cell tells nothing,
+  // and leaves the middle of a cell of at most 4 pixels), or the code
+  // pictures it cannot decide leave more than two cells side by side open,
+  // or two whose edge the slides do not put the pixel by.
+  const auto place = [&](int axis, int x, int y, std::size_t p, double* cells) {
+    const slide_fractions& f = axis == 0 ? x_slides : y_slides;
+    float fraction = f.fraction[p];
+    if (2 * f.run[p] > slides) {
+      if (cell_pixels > 4.0) return false;
+      fraction = 0.5f;
+    } else if ((f.run[p] + 1) * slide_step > 4.0) {
+      return false;
+    }
+    const float threshold = 0.7f * white.get_intensity(x, y) + 0.3f * dark.get_intensity(x, y);
+    const auto [low, high] = code_cells(pictures, axis == 0 ? 0 : per_axis, bits, x, y, threshold, bit_margin);
+    if (low == high) {
+      *cells = position_in_cells(decoded, axis, x, y, fraction, edge_radius, resolution);
+      return true;
+    }
+    if (high - low != 1) return false;
+    if (fraction >= 0.75f)
+      *cells = low + static_cast<double>(fraction);
+    else if (fraction <= 0.25f)
+      *cells = high + static_cast<double>(fraction);
+    else
+      return false;
+    return true;
+  };
+  // Where other light than the projector's (its black not dark) brings the
+  // white to full scale, the camera clips the projector's light, and the
+  // slides' scores of a window that holds such a pixel lean away from it.
+  std::vector<unsigned char> clipped(decoded.data.size() / 3, 0);
+  for (int y = 0; y < decoded.height; ++y)
+    for (int x = 0; x < decoded.width; ++x)
+      if (white.get_intensity(x, y) >= 254.5f && dark.get_intensity(x, y) > bit_margin)
+        for (int qy = std::max(0, y - radius); qy <= std::min(decoded.height - 1, y + radius); ++qy)
+          for (int qx = std::max(0, x - radius); qx <= std::min(decoded.width - 1, x + radius); ++qx)
+            clipped[static_cast<std::size_t>(qy) * static_cast<std::size_t>(decoded.width) +
+                    static_cast<std::size_t>(qx)] = 1;
+  std::vector<unsigned char> kept(decoded.data.size() / 3, 0);
   for (int y = 0; y < decoded.height; ++y)
     for (int x = 0; x < decoded.width; ++x) {
       const std::size_t p =
           static_cast<std::size_t>(y) * static_cast<std::size_t>(decoded.width) + static_cast<std::size_t>(x);
-      refined.data[3 * p + 2] = decoded.data[3 * p + 2];
-      if (decoded.data[3 * p + 2] != 0) {
-        refined.data[3 * p] = -0.5f / resolution + decoded.data[3 * p];
-        refined.data[3 * p + 1] = -0.5f / resolution + decoded.data[3 * p + 1];
-        continue;
-      }
-      refined.data[3 * p] =
-          static_cast<float>(position_in_cells(decoded, 0, x, y, x_fraction[p], edge_radius, resolution) / resolution);
-      refined.data[3 * p + 1] =
-          static_cast<float>(position_in_cells(decoded, 1, x, y, y_fraction[p], edge_radius, resolution) / resolution);
+      if (decoded.data[3 * p + 2] != 0 || clipped[p] != 0) continue;
+      double cx = 0.0;
+      double cy = 0.0;
+      if (!place(0, x, y, p, &cx) || !place(1, x, y, p, &cy)) continue;
+      kept[p] = 1;
+      refined.data[3 * p] = static_cast<float>(cx / resolution);
+      refined.data[3 * p + 1] = static_cast<float>(cy / resolution);
     }
+  // A place more than half a cell from the median of its kept neighbours'
+  // (the 5 x 5 pixels around it) holds a wrong cell: over so few pixels the
+  // places change by much less than a cell.
+  std::vector<unsigned char> agrees(kept.size(), 0);
+  std::vector<float> around;
+  for (int y = 0; y < decoded.height; ++y)
+    for (int x = 0; x < decoded.width; ++x) {
+      const std::size_t p =
+          static_cast<std::size_t>(y) * static_cast<std::size_t>(decoded.width) + static_cast<std::size_t>(x);
+      if (kept[p] == 0) continue;
+      bool near = true;
+      for (std::size_t axis = 0; axis < 2 && near; ++axis) {
+        around.clear();
+        for (int qy = std::max(0, y - 2); qy <= std::min(decoded.height - 1, y + 2); ++qy)
+          for (int qx = std::max(0, x - 2); qx <= std::min(decoded.width - 1, x + 2); ++qx) {
+            const std::size_t q =
+                static_cast<std::size_t>(qy) * static_cast<std::size_t>(decoded.width) + static_cast<std::size_t>(qx);
+            if (kept[q] != 0) around.push_back(refined.data[3 * q + axis]);
+          }
+        std::nth_element(around.begin(), around.begin() + static_cast<std::ptrdiff_t>(around.size() / 2), around.end());
+        near = std::abs(refined.data[3 * p + axis] - around[around.size() / 2]) * resolution <= 0.5f;
+      }
+      agrees[p] = near ? 1 : 0;
+    }
+  for (std::size_t p = 0; p < agrees.size(); ++p) {
+    if (agrees[p] != 0) continue;
+    refined.data[3 * p] = -0.5f / resolution;
+    refined.data[3 * p + 1] = -0.5f / resolution;
+    refined.data[3 * p + 2] = 1.0f;
+  }
   return refined;
 }
 

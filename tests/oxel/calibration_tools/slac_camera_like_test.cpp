@@ -103,14 +103,16 @@ class slac_camera_like_test : public oxel::gl::test::texture_test {
   };
 
   // The camera's picture of the frame the run shows now: the frame drawn at
-  // the output's size, read back around what the camera sees, and taken by
-  // a simulated camera with the case's optics and sensor.
+  // the output's size, read back around what the camera sees (and as far
+  // beyond as its lens gathers light from), and taken by a simulated camera
+  // with the case's optics and sensor.
   std::shared_ptr<const lib::picture_source> shown_frame(const camera_case& c) {
     const view_mapping m{c.pixels_per_pixel};
-    const int x0 = static_cast<int>(std::floor(m.u(0, camera_height))) - 4;
-    const int y0 = static_cast<int>(std::floor(m.v(camera_width, 0))) - 4;
-    const int w = static_cast<int>(std::ceil(m.u(camera_width, 0))) + 4 - x0;
-    const int h = static_cast<int>(std::ceil(m.v(0, camera_height))) + 4 - y0;
+    const int margin = 4 + static_cast<int>(std::ceil(c.pixels_per_pixel * (std::ceil(3.0 * c.blur) + 1.0)));
+    const int x0 = static_cast<int>(std::floor(m.u(0, camera_height))) - margin;
+    const int y0 = static_cast<int>(std::floor(m.v(camera_width, 0))) - margin;
+    const int w = static_cast<int>(std::ceil(m.u(camera_width, 0))) + margin - x0;
+    const int h = static_cast<int>(std::ceil(m.v(0, camera_height))) + margin - y0;
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
     {
       // Only the part the camera sees is drawn: the output's viewport,
@@ -260,6 +262,10 @@ class slac_camera_like_test : public oxel::gl::test::texture_test {
         // decode counts the output's rows from the bottom.
         const double cy = camera_height - (y + 0.5);
         note(map.get_x(x, y) * sx - m.u(x + 0.5, cy), output_height - map.get_y(x, y) * sy - m.v(x + 0.5, cy));
+        if (getenv("DBG_OFF") && d.errors.back() > 2.0)
+          std::cout << "OFF " << x << " " << (camera_height - 1 - y) << " du " << map.get_x(x, y) * sx - m.u(x + 0.5, cy)
+                    << " dv " << output_height - map.get_y(x, y) * sy - m.v(x + 0.5, cy) << " u " << m.u(x + 0.5, cy)
+                    << " v " << m.v(x + 0.5, cy) << std::endl;
       }
     return d;
   }
