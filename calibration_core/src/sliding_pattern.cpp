@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <utility>
 #include <vector>
@@ -50,27 +51,33 @@ std::vector<int> integer_intensities(const picture<3>& shown) {
 
 // The slide fraction of every valid pixel, from the slide pictures (first,
 // first + 1, ...): each slide's score at a pixel is its light above black,
-// max(0, slide - black), averaged over the window of `radius` around the
-// pixel (narrowed on both sides by the picture's edge, so that it stays
-// centred). The slides whose scores lie within `margin` (over the square root
-// of the window's pixels) of the best one the camera cannot tell from it:
-// the fraction is the middle of the shortest run of slides (around the cell,
-// the last slide next to the first) that holds them all, and the run's
-// length in slides is kept too. Without noise only the slides tied with the
-// best are held.
+// max(0, slide - black), averaged over the window of `radius_x` by
+// `radius_y` around the pixel (narrowed on both sides by the picture's edge,
+// so that it stays centred on the pixel). The slides whose scores lie within
+// four deviations of the scores' difference (from `noise`) of the best one
+// the camera cannot tell from it: the fraction is the middle of the shortest
+// run of slides (around the cell, the last slide next to the first) that
+// holds them all. Its uncertainty, in slides, is four deviations of that
+// middle, from the noise of a score over the slope of the scores at each
+// end of the run, plus half a slide; a run over half the cell, or an end
+// whose scores do not fall outwards, tells nothing (infinite).
 struct slide_fractions {
   std::vector<float> fraction;
-  std::vector<int> run;
+  std::vector<float> uncertainty;
+  std::vector<unsigned char> longer;  // set where a longer window tells it
 };
 
 slide_fractions best_slide_fractions(const decoded_image& decoded, const std::vector<picture<3>>& pictures, int first,
-                                     int slides, int radius, const std::vector<int>& black, double margin) {
+                                     int slides, int radius_x, int radius_y, const std::vector<int>& black,
+                                     double noise) {
   const int width = decoded.width;
   const int height = decoded.height;
   const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  const float told_nothing = std::numeric_limits<float>::infinity();
   slide_fractions out;
   out.fraction.assign(pixels, 0.0f);
-  out.run.assign(pixels, 0);
+  out.uncertainty.assign(pixels, told_nothing);
+  out.longer.assign(pixels, 0);
   if (slides <= 0) return out;
   std::vector<float> scores(pixels * static_cast<std::size_t>(slides), 0.0f);
   std::vector<std::int64_t> sums((static_cast<std::size_t>(width) + 1) * (static_cast<std::size_t>(height) + 1), 0);
@@ -87,8 +94,8 @@ slide_fractions best_slide_fractions(const decoded_image& decoded, const std::ve
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) {
         if (decoded.get_invalid(x, y) != 0) continue;
-        const int rx = std::min({radius, x, width - 1 - x});
-        const int ry = std::min({radius, y, height - 1 - y});
+        const int rx = std::min({radius_x, x, width - 1 - x});
+        const int ry = std::min({radius_y, y, height - 1 - y});
         const std::int64_t sum = sum_at(x + rx + 1, y + ry + 1) - sum_at(x - rx, y + ry + 1) -
                                  sum_at(x + rx + 1, y - ry) + sum_at(x - rx, y - ry);
         const std::size_t p = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
@@ -97,18 +104,23 @@ slide_fractions best_slide_fractions(const decoded_image& decoded, const std::ve
       }
   }
   std::vector<int> held;
+  const int reach = std::min(3, slides / 4);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       if (decoded.get_invalid(x, y) != 0) continue;
       const std::size_t p = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
       const float* score = &scores[p * static_cast<std::size_t>(slides)];
-      const int rx = std::min({radius, x, width - 1 - x});
-      const int ry = std::min({radius, y, height - 1 - y});
-      const double within = margin / std::sqrt(static_cast<double>((2 * rx + 1) * (2 * ry + 1)));
-      const float best = *std::max_element(score, score + slides);
+      const auto at = [&](int s) { return static_cast<double>(score[((s % slides) + slides) % slides]); };
+      const int rx = std::min({radius_x, x, width - 1 - x});
+      const int ry = std::min({radius_y, y, height - 1 - y});
+      // The deviation of one score, and that of two scores' difference (the
+      // black is the same in both).
+      const double deviation = noise / std::sqrt(static_cast<double>((2 * rx + 1) * (2 * ry + 1)));
+      const double within = std::max(4.0 * std::sqrt(2.0) * deviation, 1e-3);
+      const double best = *std::max_element(score, score + slides);
       held.clear();
       for (int s = 0; s < slides; ++s)
-        if (static_cast<double>(score[s]) >= static_cast<double>(best) - within) held.push_back(s);
+        if (static_cast<double>(score[s]) >= best - within) held.push_back(s);
       // The widest gap between held slides (around the cell) is left out.
       int gap = held.front() + slides - held.back();
       int start = held.front();
@@ -121,7 +133,30 @@ slide_fractions best_slide_fractions(const decoded_image& decoded, const std::ve
       double middle = start + 0.5 * run;
       if (middle >= slides) middle -= slides;
       out.fraction[p] = static_cast<float>(middle / slides);
-      out.run[p] = run;
+      if (2 * run > slides) continue;
+      double spread = 0.0;
+      bool falls = true;
+      if (deviation > 0.0 && reach > 0) {
+        // The slope at each end: the mean of the `reach` scores inside it
+        // less that of the `reach` outside, over `reach` slides.
+        const int end = start + run;
+        double inside_low = 0.0, outside_low = 0.0, inside_high = 0.0, outside_high = 0.0;
+        for (int k = 0; k < reach; ++k) {
+          inside_low += at(start + k);
+          outside_low += at(start - 1 - k);
+          inside_high += at(end - k);
+          outside_high += at(end + 1 + k);
+        }
+        const double slope_low = (inside_low - outside_low) / (reach * reach);
+        const double slope_high = (inside_high - outside_high) / (reach * reach);
+        falls = slope_low > 0.0 && slope_high > 0.0;
+        if (falls) {
+          const double low = deviation / slope_low;
+          const double high = deviation / slope_high;
+          spread = 4.0 * 0.5 * std::sqrt(low * low + high * high);
+        }
+      }
+      if (falls) out.uncertainty[p] = static_cast<float>(spread + 0.5);
     }
   return out;
 }
@@ -208,18 +243,40 @@ decoded_image decode_sliding_pattern(const sliding_decode_parameters& parameters
   const picture<3>& white = pictures[static_cast<std::size_t>(code.get_total_frame_count())];
   const picture<3>& dark = pictures[static_cast<std::size_t>(code.get_total_frame_count()) + 1];
   const std::vector<int> black = integer_intensities(dark);
-  // The pictures' noise (that of the white picture, the brightest): two
-  // slides' scores, each a mean over the window of a picture's light above
-  // the same black, differ by it times the square root of 2 over the
-  // square root of the window's pixels; a code picture differs from its
-  // threshold, 70 % of the way from black to white, by it times 1.26. Four
-  // deviations of either the camera can tell from noise.
+  // The pictures' noise (that of the white picture, the brightest): a code
+  // picture differs from its threshold, 70 % of the way from black to white,
+  // by it times 1.26; four deviations of that the camera tells from noise.
   const double noise = detail::picture_noise(white);
-  const double slide_margin = std::max(4.0 * std::sqrt(2.0) * noise, 1e-3);
   const auto bit_margin = static_cast<float>(std::max(4.0 * 1.26 * noise, 1.0));
-  const slide_fractions x_slides = best_slide_fractions(decoded, pictures, bits, slides, radius, black, slide_margin);
-  const slide_fractions y_slides =
-      best_slide_fractions(decoded, pictures, per_axis + bits, slides, radius, black, slide_margin);
+  // A fraction the camera tells to within a sixteenth of the cell and 2
+  // projector pixels (in slides). Where the window of the slides' radius
+  // does not, a window as narrow across the slides' lines, and longer along
+  // them (lines of the x slides run along the picture's columns in a camera
+  // held upright, those of the y slides along its rows, or else near
+  // enough), averages out more of the noise; the one that tells the fraction
+  // best is kept.
+  const double cell_pixels = static_cast<double>(code.total_resolution_) / code.resolution_;
+  const double told =
+      slides > 0 ? std::min(slides / 16.0, 2.0 * slides / cell_pixels) : 0.0;
+  const int along = 8 * radius;
+  const auto fractions = [&](int first, bool columns) {
+    slide_fractions f = best_slide_fractions(decoded, pictures, first, slides, radius, radius, black, noise);
+    bool all_told = true;
+    for (std::size_t p = 0; p < f.fraction.size() && all_told; ++p)
+      all_told = decoded.data[3 * p + 2] != 0 || f.uncertainty[p] <= told;
+    if (all_told) return f;
+    const slide_fractions longer = best_slide_fractions(decoded, pictures, first, slides, columns ? radius : along,
+                                                        columns ? along : radius, black, noise);
+    for (std::size_t p = 0; p < f.fraction.size(); ++p)
+      if (longer.uncertainty[p] < f.uncertainty[p] && f.uncertainty[p] > told) {
+        f.fraction[p] = longer.fraction[p];
+        f.uncertainty[p] = longer.uncertainty[p];
+        f.longer[p] = 1;
+      }
+    return f;
+  };
+  const slide_fractions x_slides = fractions(bits, true);
+  const slide_fractions y_slides = fractions(per_axis + bits, false);
 
   decoded_image refined;
   refined.width = decoded.width;
@@ -227,22 +284,19 @@ decoded_image decode_sliding_pattern(const sliding_decode_parameters& parameters
   refined.data.assign(decoded.data.size(), 0.0f);
   const auto resolution = static_cast<float>(code.resolution_);
   const int edge_radius = std::max(radius, 2);
-  // A code cell's projector pixels, and the slides' step in them.
-  const double cell_pixels = static_cast<double>(code.total_resolution_) / code.resolution_;
-  const double slide_step = slides > 0 ? cell_pixels / slides : cell_pixels;
   // The place of a pixel along one axis, in cells, or false where the
-  // camera cannot tell it within 2 projector pixels: the slides it cannot
-  // tell apart span more (a run of them over half the cell tells nothing,
-  // and leaves the middle of a cell of at most 4 pixels), or the code
-  // pictures it cannot decide leave more than two cells side by side open,
-  // or two whose edge the slides do not put the pixel by.
+  // camera cannot tell it within 2 projector pixels: the slides do not tell
+  // the fraction (where they tell nothing, a cell of at most 4 pixels gives
+  // its middle), or the code pictures it cannot decide leave more than two
+  // cells side by side open, or two whose edge the slides do not put the
+  // pixel by.
   const auto place = [&](int axis, int x, int y, std::size_t p, double* cells) {
     const slide_fractions& f = axis == 0 ? x_slides : y_slides;
     float fraction = f.fraction[p];
-    if (2 * f.run[p] > slides) {
+    if (std::isinf(f.uncertainty[p])) {
       if (cell_pixels > 4.0) return false;
       fraction = 0.5f;
-    } else if ((f.run[p] + 1) * slide_step > 4.0) {
+    } else if (f.uncertainty[p] > told) {
       return false;
     }
     const float threshold = 0.7f * white.get_intensity(x, y) + 0.3f * dark.get_intensity(x, y);
@@ -262,21 +316,26 @@ decoded_image decode_sliding_pattern(const sliding_decode_parameters& parameters
   };
   // Where other light than the projector's (its black not dark) brings the
   // white to full scale, the camera clips the projector's light, and the
-  // slides' scores of a window that holds such a pixel lean away from it.
+  // slides' scores of a window that holds such a pixel lean away from it
+  // (2: within the slides' radius, 1: within the longer windows' only).
   std::vector<unsigned char> clipped(decoded.data.size() / 3, 0);
   for (int y = 0; y < decoded.height; ++y)
     for (int x = 0; x < decoded.width; ++x)
       if (white.get_intensity(x, y) >= 254.5f && dark.get_intensity(x, y) > bit_margin)
-        for (int qy = std::max(0, y - radius); qy <= std::min(decoded.height - 1, y + radius); ++qy)
-          for (int qx = std::max(0, x - radius); qx <= std::min(decoded.width - 1, x + radius); ++qx)
-            clipped[static_cast<std::size_t>(qy) * static_cast<std::size_t>(decoded.width) +
-                    static_cast<std::size_t>(qx)] = 1;
+        for (int qy = std::max(0, y - along); qy <= std::min(decoded.height - 1, y + along); ++qy)
+          for (int qx = std::max(0, x - along); qx <= std::min(decoded.width - 1, x + along); ++qx) {
+            unsigned char& c = clipped[static_cast<std::size_t>(qy) * static_cast<std::size_t>(decoded.width) +
+                                       static_cast<std::size_t>(qx)];
+            const bool near = std::abs(qx - x) <= radius && std::abs(qy - y) <= radius;
+            c = std::max<unsigned char>(c, near ? 2 : 1);
+          }
   std::vector<unsigned char> kept(decoded.data.size() / 3, 0);
   for (int y = 0; y < decoded.height; ++y)
     for (int x = 0; x < decoded.width; ++x) {
       const std::size_t p =
           static_cast<std::size_t>(y) * static_cast<std::size_t>(decoded.width) + static_cast<std::size_t>(x);
-      if (decoded.data[3 * p + 2] != 0 || clipped[p] != 0) continue;
+      const bool longer = x_slides.longer[p] != 0 || y_slides.longer[p] != 0;
+      if (decoded.data[3 * p + 2] != 0 || clipped[p] == 2 || (clipped[p] == 1 && longer)) continue;
       double cx = 0.0;
       double cy = 0.0;
       if (!place(0, x, y, p, &cx) || !place(1, x, y, p, &cy)) continue;
