@@ -59,8 +59,9 @@ std::vector<int> integer_intensities(const picture<3>& shown) {
 // run of slides (around the cell, the last slide next to the first) that
 // holds them all. Its uncertainty, in slides, is four deviations of that
 // middle, from the noise of a score over the slope of the scores at each
-// end of the run, plus half a slide; a run over half the cell, or an end
-// whose scores do not fall outwards, tells nothing (infinite).
+// end of the run, plus half a slide; a run over half the cell, one that
+// holds a slide the camera tells from the best (two peaks), or an end whose
+// scores do not fall outwards, tells nothing (infinite).
 struct slide_fractions {
   std::vector<float> fraction;
   std::vector<float> uncertainty;
@@ -133,7 +134,9 @@ slide_fractions best_slide_fractions(const decoded_image& decoded, const std::ve
       double middle = start + 0.5 * run;
       if (middle >= slides) middle -= slides;
       out.fraction[p] = static_cast<float>(middle / slides);
-      if (2 * run > slides) continue;
+      // Over half the cell, or with slides the camera tells from the best
+      // between held ones (two peaks), the slides tell nothing.
+      if (2 * run > slides || static_cast<int>(held.size()) < run + 1) continue;
       double spread = 0.0;
       bool falls = true;
       if (deviation > 0.0 && reach > 0) {
@@ -248,16 +251,14 @@ decoded_image decode_sliding_pattern(const sliding_decode_parameters& parameters
   // by it times 1.26; four deviations of that the camera tells from noise.
   const double noise = detail::picture_noise(white);
   const auto bit_margin = static_cast<float>(std::max(4.0 * 1.26 * noise, 1.0));
-  // A fraction the camera tells to within a sixteenth of the cell and 2
-  // projector pixels (in slides). Where the window of the slides' radius
+  // A fraction the camera tells to within 2 projector pixels (in slides). Where the window of the slides' radius
   // does not, a window as narrow across the slides' lines, and longer along
   // them (lines of the x slides run along the picture's columns in a camera
   // held upright, those of the y slides along its rows, or else near
   // enough), averages out more of the noise; the one that tells the fraction
   // best is kept.
   const double cell_pixels = static_cast<double>(code.total_resolution_) / code.resolution_;
-  const double told =
-      slides > 0 ? std::min(slides / 16.0, 2.0 * slides / cell_pixels) : 0.0;
+  const double told = slides > 0 ? 2.0 * slides / cell_pixels : 0.0;
   const int along = 8 * radius;
   const auto fractions = [&](int first, bool columns) {
     slide_fractions f = best_slide_fractions(decoded, pictures, first, slides, radius, radius, black, noise);
