@@ -333,6 +333,9 @@ std::vector<float> frame::optics_light(int width, int height, int channels) cons
   const int full_width = width + 2 * margin_x, full_height = height + 2 * margin_y;
   const std::size_t count = static_cast<std::size_t>(full_width) * static_cast<std::size_t>(full_height);
   std::vector<float> light(count * static_cast<std::size_t>(channels), 0.0f);
+  // The margin's pixels that see the picture; the others continue the
+  // frame's edge, as nothing tells what lies there.
+  std::vector<unsigned char> seen(count, 0);
   const bool has_picture =
       picture_ && picture_->width > 0 && picture_->height > 0 &&
       picture_->bgra.size() >= static_cast<std::size_t>(picture_->width) * static_cast<std::size_t>(picture_->height) * 4u;
@@ -398,6 +401,7 @@ std::vector<float> frame::optics_light(int width, int height, int channels) cons
             c[k] = (texel(x0, y0)[k] * (1.0 - fx) + texel(x1, y0)[k] * fx) * (1.0 - fy) +
                    (texel(x0, y1)[k] * (1.0 - fx) + texel(x1, y1)[k] * fx) * fy;
         }
+        seen[static_cast<std::size_t>(py + margin_y) * full_width + (px + margin_x)] = 1;
         float* out = &light[(static_cast<std::size_t>(py + margin_y) * full_width + (px + margin_x)) * channels];
         if (grey)
           out[0] = static_cast<float>((c[0] * 29 + c[1] * 150 + c[2] * 77) / 256.0);
@@ -415,6 +419,15 @@ std::vector<float> frame::optics_light(int width, int height, int channels) cons
       const bool lamp = s.lamp_radius > 0.0 && dx * dx + dy * dy <= r2;
       for (int k = 0; k < channels; ++k)
         out[k] = static_cast<float>(out[k] * s.level + (lamp ? s.lamp_level : 0.0));
+    }
+  for (int py = -margin_y; py < height + margin_y; ++py)
+    for (int px = -margin_x; px < width + margin_x; ++px) {
+      const bool inside = px >= 0 && px < width && py >= 0 && py < height;
+      const std::size_t at = static_cast<std::size_t>(py + margin_y) * full_width + (px + margin_x);
+      if (inside || seen[at] != 0) continue;
+      const std::size_t edge = static_cast<std::size_t>(std::clamp(py, 0, height - 1) + margin_y) * full_width +
+                               (std::clamp(px, 0, width - 1) + margin_x);
+      for (int k = 0; k < channels; ++k) light[at * channels + k] = light[edge * channels + k];
     }
   // The lens: a Gaussian along the rows, then the columns (its deviation in
   // the buffer's pixels).
