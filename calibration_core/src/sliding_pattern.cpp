@@ -60,8 +60,8 @@ std::vector<int> integer_intensities(const picture<3>& shown) {
 // holds them all. Its uncertainty, in slides, is four deviations of that
 // middle, from the noise of a score over the slope of the scores at each
 // end of the run, plus half a slide; a run over half the cell, one that
-// holds a slide the camera tells from the best (two peaks), or an end whose
-// scores do not fall outwards, tells nothing (infinite).
+// holds a slide below the best by twice the margin (two peaks), or an end
+// whose scores do not fall outwards, tells nothing (infinite).
 struct slide_fractions {
   std::vector<float> fraction;
   std::vector<float> uncertainty;
@@ -89,7 +89,8 @@ slide_fractions best_slide_fractions(const decoded_image& decoded, const std::ve
     const std::vector<int> slide = integer_intensities(pictures[static_cast<std::size_t>(first + s)]);
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) {
-        const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+        const std::size_t i =
+            static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
         sum_at(x + 1, y + 1) = std::max(0, slide[i] - black[i]) + sum_at(x, y + 1) + sum_at(x + 1, y) - sum_at(x, y);
       }
     for (int y = 0; y < height; ++y)
@@ -99,7 +100,8 @@ slide_fractions best_slide_fractions(const decoded_image& decoded, const std::ve
         const int ry = std::min({radius_y, y, height - 1 - y});
         const std::int64_t sum = sum_at(x + rx + 1, y + ry + 1) - sum_at(x - rx, y + ry + 1) -
                                  sum_at(x + rx + 1, y - ry) + sum_at(x - rx, y - ry);
-        const std::size_t p = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+        const std::size_t p =
+            static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
         scores[p * static_cast<std::size_t>(slides) + static_cast<std::size_t>(s)] =
             static_cast<float>(sum) / static_cast<float>((2 * rx + 1) * (2 * ry + 1));
       }
@@ -136,7 +138,9 @@ slide_fractions best_slide_fractions(const decoded_image& decoded, const std::ve
       out.fraction[p] = static_cast<float>(middle / slides);
       // Over half the cell, or with slides the camera tells from the best
       // between held ones (two peaks), the slides tell nothing.
-      if (2 * run > slides || static_cast<int>(held.size()) < run + 1) continue;
+      bool two_peaks = false;
+      for (int k = 1; k < run && !two_peaks; ++k) two_peaks = at(start + k) < best - 2.0 * within;
+      if (2 * run > slides || two_peaks) continue;
       double spread = 0.0;
       bool falls = true;
       if (deviation > 0.0 && reach > 0) {
@@ -346,7 +350,8 @@ decoded_image decode_sliding_pattern(const sliding_decode_parameters& parameters
     }
   // A place more than half a cell from the median of its kept neighbours'
   // (the 5 x 5 pixels around it) holds a wrong cell: over so few pixels the
-  // places change by much less than a cell.
+  // places change by much less than a cell. A pixel with fewer than three
+  // kept neighbours has too few to agree with, and is left out too.
   std::vector<unsigned char> agrees(kept.size(), 0);
   std::vector<float> around;
   for (int y = 0; y < decoded.height; ++y)
@@ -363,6 +368,11 @@ decoded_image decode_sliding_pattern(const sliding_decode_parameters& parameters
                 static_cast<std::size_t>(qy) * static_cast<std::size_t>(decoded.width) + static_cast<std::size_t>(qx);
             if (kept[q] != 0) around.push_back(refined.data[3 * q + axis]);
           }
+        // The pixel and at least three neighbours.
+        if (around.size() < 4) {
+          near = false;
+          break;
+        }
         std::nth_element(around.begin(), around.begin() + static_cast<std::ptrdiff_t>(around.size() / 2), around.end());
         near = std::abs(refined.data[3 * p + axis] - around[around.size() / 2]) * resolution <= 0.5f;
       }

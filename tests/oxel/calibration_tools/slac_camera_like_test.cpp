@@ -111,12 +111,17 @@ class slac_camera_like_test : public oxel::gl::test::texture_test {
   // with the case's optics and sensor.
   std::shared_ptr<const lib::picture_source> shown_frame(const camera_case& c) {
     const view_mapping m{c.pixels_per_pixel};
-    const int margin = 4 + static_cast<int>(std::ceil(c.pixels_per_pixel * (std::ceil(3.0 * c.blur) + 1.0)));
+    const int margin = 4 + static_cast<int>(std::ceil(c.pixels_per_pixel * std::ceil(3.0 * c.blur)));
     const int x0 = static_cast<int>(std::floor(m.u(0, camera_height))) - margin;
     const int y0 = static_cast<int>(std::floor(m.v(camera_width, 0))) - margin;
     const int w = static_cast<int>(std::ceil(m.u(camera_width, 0))) + margin - x0;
     const int h = static_cast<int>(std::ceil(m.v(0, camera_height))) + margin - y0;
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+    // The frame the output shows, the same as the turn before's while the
+    // run shows the same frame: its picture is kept (with what the camera's
+    // optics made of it).
+    const std::int32_t frame = engine_->get_shown_frame(projector_id);
+    const bool same = frame >= 0 && frame == drawn_frame_ && drawn_ != nullptr;
+    std::vector<std::uint8_t> rgba(same ? 0 : static_cast<std::size_t>(w) * h * 4);
     {
       // Only the part the camera sees is drawn: the output's viewport,
       // moved so that the part falls on the target.
@@ -127,10 +132,13 @@ class slac_camera_like_test : public oxel::gl::test::texture_test {
         glColor4f(1, 1, 1, 1);
         engine_->draw_pattern(projector_id, output_width, output_height);
       }
-      glPixelStorei(GL_PACK_ALIGNMENT, 1);
-      glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+      if (!same) {
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+      }
     }
     engine_->put_out_pattern(&window_);
+    if (same) return drawn_;
     auto source = std::make_shared<lib::picture_source>();
     source->width = w;
     source->height = h;
@@ -148,6 +156,8 @@ class slac_camera_like_test : public oxel::gl::test::texture_test {
     const double homography[9] = {r, 0.01 * r, 960.0 - 80.0 * r + 0.37 - x0, -0.01 * r, r, 540.0 - 60.0 * r + 0.21 - y0,
                                   0, 0, 1};
     std::copy(homography, homography + 9, source->homography);
+    drawn_frame_ = frame;
+    drawn_ = source;
     return source;
   }
   // A picture of the camera (new noise in each) of what the output showed.
@@ -188,6 +198,8 @@ class slac_camera_like_test : public oxel::gl::test::texture_test {
     state.cam_delay = 100;
     state.apply_calib_mode = 0;
     engine_->set_presets({state}, 0);
+    drawn_frame_ = -1;
+    drawn_.reset();
     engine_->start({});
     step(0);
     step(501);
@@ -280,6 +292,8 @@ class slac_camera_like_test : public oxel::gl::test::texture_test {
   const int window_ = 0;
   int frame_id_ = 0;
   std::shared_ptr<const lib::picture_source> last_seen_;
+  std::int32_t drawn_frame_ = -1;
+  std::shared_ptr<const lib::picture_source> drawn_;
 };
 
 // Takes each case's run and checks it: every frame taken, none refused or
