@@ -324,8 +324,18 @@ std::vector<float> frame::optics_light(int width, int height, int channels) cons
   const double sx = static_cast<double>(width_) / width;
   const double sy = static_cast<double>(height_) / height;
   const bool grey = channels == 1;
-  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  // The lens gathers light from around each pixel, beyond the buffer's
+  // edge too: the light is made over a margin of the blur's reach, blurred,
+  // and the buffer's part kept.
+  const double sigma_x = s.blur / sx, sigma_y = s.blur / sy;
+  const int margin_x = sigma_x > 0.0 ? static_cast<int>(std::ceil(3.0 * sigma_x)) : 0;
+  const int margin_y = sigma_y > 0.0 ? static_cast<int>(std::ceil(3.0 * sigma_y)) : 0;
+  const int full_width = width + 2 * margin_x, full_height = height + 2 * margin_y;
+  const std::size_t count = static_cast<std::size_t>(full_width) * static_cast<std::size_t>(full_height);
   std::vector<float> light(count * static_cast<std::size_t>(channels), 0.0f);
+  // The margin's pixels that see the picture; the others continue the
+  // frame's edge, as nothing tells what lies there.
+  std::vector<unsigned char> seen(count, 0);
   const bool has_picture =
       picture_ && picture_->width > 0 && picture_->height > 0 &&
       picture_->bgra.size() >= static_cast<std::size_t>(picture_->width) * static_cast<std::size_t>(picture_->height) * 4u;
@@ -352,8 +362,8 @@ std::vector<float> frame::optics_light(int width, int height, int channels) cons
     const std::uint8_t* pixels = source.bgra.data();
     const int pw = source.width, ph = source.height;
     const std::vector<std::uint32_t>* sums = s.footprint ? &summed_areas(source) : nullptr;
-    for (int py = 0; py < height; ++py)
-      for (int px = 0; px < width; ++px) {
+    for (int py = -margin_y; py < height + margin_y; ++py)
+      for (int px = -margin_x; px < width + margin_x; ++px) {
         const double cx = (px + 0.5) * sx, cy = (py + 0.5) * sy;
         double u = 0.0, v = 0.0;
         if (!seen_at(cx, cy, &u, &v) || u < 0.0 || v < 0.0 || u >= pw || v >= ph) continue;
@@ -391,26 +401,36 @@ std::vector<float> frame::optics_light(int width, int height, int channels) cons
             c[k] = (texel(x0, y0)[k] * (1.0 - fx) + texel(x1, y0)[k] * fx) * (1.0 - fy) +
                    (texel(x0, y1)[k] * (1.0 - fx) + texel(x1, y1)[k] * fx) * fy;
         }
-        float* out = &light[(static_cast<std::size_t>(py) * width + px) * channels];
+        seen[static_cast<std::size_t>(py + margin_y) * full_width + (px + margin_x)] = 1;
+        float* out = &light[(static_cast<std::size_t>(py + margin_y) * full_width + (px + margin_x)) * channels];
         if (grey)
           out[0] = static_cast<float>((c[0] * 29 + c[1] * 150 + c[2] * 77) / 256.0);
         else
           for (int k = 0; k < 3; ++k) out[k] = static_cast<float>(c[k]);
       }
   }
-  // The exposure, then the lamp's light.
+  // The exposure, then the lamp's light. The lens blurs all the light that
+  // comes in, the lamp's too; only the sensor, after it, clips at full scale.
   const double r2 = s.lamp_radius * s.lamp_radius;
-  for (int py = 0; py < height; ++py)
-    for (int px = 0; px < width; ++px) {
-      float* out = &light[(static_cast<std::size_t>(py) * width + px) * channels];
+  for (int py = -margin_y; py < height + margin_y; ++py)
+    for (int px = -margin_x; px < width + margin_x; ++px) {
+      float* out = &light[(static_cast<std::size_t>(py + margin_y) * full_width + (px + margin_x)) * channels];
       const double dx = (px + 0.5) * sx - s.lamp_x, dy = (py + 0.5) * sy - s.lamp_y;
       const bool lamp = s.lamp_radius > 0.0 && dx * dx + dy * dy <= r2;
       for (int k = 0; k < channels; ++k)
-        out[k] = static_cast<float>(std::min(out[k] * s.level + (lamp ? s.lamp_level : 0.0), 255.0));
+        out[k] = static_cast<float>(out[k] * s.level + (lamp ? s.lamp_level : 0.0));
+    }
+  for (int py = -margin_y; py < height + margin_y; ++py)
+    for (int px = -margin_x; px < width + margin_x; ++px) {
+      const bool inside = px >= 0 && px < width && py >= 0 && py < height;
+      const std::size_t at = static_cast<std::size_t>(py + margin_y) * full_width + (px + margin_x);
+      if (inside || seen[at] != 0) continue;
+      const std::size_t edge = static_cast<std::size_t>(std::clamp(py, 0, height - 1) + margin_y) * full_width +
+                               (std::clamp(px, 0, width - 1) + margin_x);
+      for (int k = 0; k < channels; ++k) light[at * channels + k] = light[edge * channels + k];
     }
   // The lens: a Gaussian along the rows, then the columns (its deviation in
   // the buffer's pixels).
-  const double sigma_x = s.blur / sx, sigma_y = s.blur / sy;
   const auto blur_along = [&](bool columns, double sigma) {
     if (sigma <= 0.0) return;
     const int radius = static_cast<int>(std::ceil(3.0 * sigma));
@@ -419,11 +439,12 @@ std::vector<float> frame::optics_light(int width, int height, int channels) cons
     for (int i = -radius; i <= radius; ++i)
       total += weights[static_cast<std::size_t>(i + radius)] = static_cast<float>(std::exp(-0.5 * i * i / (sigma * sigma)));
     for (float& w : weights) w /= total;
-    const int lines = columns ? width : height, length = columns ? height : width;
+    const int lines = columns ? full_width : full_height, length = columns ? full_height : full_width;
     std::vector<float> line(static_cast<std::size_t>(length) * channels);
     for (int l = 0; l < lines; ++l) {
       const auto index = [&](int i) {
-        return (columns ? static_cast<std::size_t>(i) * width + l : static_cast<std::size_t>(l) * width + i) * channels;
+        return (columns ? static_cast<std::size_t>(i) * full_width + l : static_cast<std::size_t>(l) * full_width + i) *
+               channels;
       };
       for (int i = 0; i < length; ++i)
         for (int k = 0; k < channels; ++k) line[static_cast<std::size_t>(i) * channels + k] = light[index(i) + k];
@@ -440,7 +461,12 @@ std::vector<float> frame::optics_light(int width, int height, int channels) cons
   };
   blur_along(false, sigma_x);
   blur_along(true, sigma_y);
-  return light;
+  if (margin_x == 0 && margin_y == 0) return light;
+  std::vector<float> kept(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * channels);
+  for (int py = 0; py < height; ++py)
+    std::copy_n(&light[(static_cast<std::size_t>(py + margin_y) * full_width + margin_x) * channels],
+                static_cast<std::size_t>(width) * channels, &kept[static_cast<std::size_t>(py) * width * channels]);
+  return kept;
 }
 
 void frame::rasterize_sensed(int width, int height, int pitch, int bytes, std::uint8_t* buffer) const {

@@ -70,10 +70,11 @@ struct picture_source {
 // What a camera's optics and sensor make of the light (the script's
 // `footprint=`, `blur=`, `level=`, `noise=` and `lamp=` keys): each pixel the
 // mean over the picture pixels its area covers, a lens blur (the deviation of
-// a Gaussian, in camera pixels), an exposure (white gives `level` of full
+// a Gaussian, in camera pixels; by the frame's edge it gathers the light the
+// picture holds beyond it), an exposure (white gives `level` of full
 // scale), sensor noise (the deviation, in levels of 255, new in each frame)
 // and a lamp in view (a disc of `lamp_radius` camera pixels around
-// (`lamp_x`, `lamp_y`) that adds `lamp_level`, clipped). A camera with none
+// (`lamp_x`, `lamp_y`) that adds `lamp_level`; the sensor clips at full scale, after the lens). A camera with none
 // of them shows each camera pixel's point of the picture, as it always did.
 struct sensor_model {
   bool footprint = false;

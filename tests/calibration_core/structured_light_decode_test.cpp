@@ -143,29 +143,42 @@ TEST_F(structured_light_decode, paired_bits_need_contrast_in_the_coarse_pairs_on
   const int row = 22;
   ASSERT_FALSE(gray_bit_set(1, column));
   ASSERT_FALSE(gray_bit_set(3, column));
+  // A pair without contrast decides nothing: the pixel lies among the
+  // positions the other bits allow (38 with bit 1 either way: 37 and 38; with
+  // bit 3: 38 and 41, so 38 to 41) and goes to their middle, or is left out
+  // where they are more than four (bits 1 and 3: 37 to 41). A pair whose
+  // pictures differ by a level, these pictures' noise, has no contrast either.
   struct pixel {
-    int flat_pair;  // this x pair shows no contrast (-1: none)
+    int flat_pair;   // this x pair shows no contrast (-1: none)
+    int also_flat;   // and this one (-1: none)
+    int difference;  // the flat pairs' pictures differ by this
     float invalid;
+    float x;         // the decoded x, in positions
   };
-  const pixel pixels[] = {{-1, 0}, {1, 0}, {3, 0}, {4, 1}, {5, 1}};
+  const pixel pixels[] = {{-1, -1, 0, 0, 38.5f}, {1, -1, 0, 0, 38.0f}, {3, -1, 0, 0, 40.0f}, {1, -1, 1, 0, 38.0f},
+                          {1, 3, 0, 1, 0.0f},   {4, -1, 0, 1, 0.0f},  {5, -1, 0, 1, 0.0f}};
   const int width = static_cast<int>(std::size(pixels));
   std::vector<picture<3>> pictures = flat_pictures(26, width, 0);
   for (int p = 0; p < width; ++p)
     for (int b = 0; b < 6; ++b) {
       const bool x_on = gray_bit_set(b, column);
       const bool y_on = gray_bit_set(b, row);
-      const bool flat = pixels[p].flat_pair == b;
-      set_pixel(pictures[static_cast<std::size_t>(2 * b)], p, flat ? 100 : x_on ? 200 : 20);
-      set_pixel(pictures[static_cast<std::size_t>(2 * b + 1)], p, flat ? 100 : x_on ? 20 : 200);
+      const bool flat = pixels[p].flat_pair == b || pixels[p].also_flat == b;
+      const int flat_on = 100 + (x_on ? pixels[p].difference : 0);
+      const int flat_off = 100 + (x_on ? 0 : pixels[p].difference);
+      set_pixel(pictures[static_cast<std::size_t>(2 * b)], p, static_cast<std::uint8_t>(flat ? flat_on : x_on ? 200 : 20));
+      set_pixel(pictures[static_cast<std::size_t>(2 * b + 1)], p,
+                static_cast<std::uint8_t>(flat ? flat_off : x_on ? 20 : 200));
       set_pixel(pictures[static_cast<std::size_t>(12 + 2 * b)], p, y_on ? 200 : 20);
       set_pixel(pictures[static_cast<std::size_t>(12 + 2 * b + 1)], p, y_on ? 20 : 200);
     }
   const decoded_image image = decode_structured_light({}, pictures, code);
   ASSERT_EQ(image.width, width);
   for (int p = 0; p < width; ++p) {
-    EXPECT_EQ(image.get_invalid(p, 0), pixels[p].invalid) << "flat pair " << pixels[p].flat_pair;
+    SCOPED_TRACE(::testing::Message() << "flat pairs " << pixels[p].flat_pair << ", " << pixels[p].also_flat);
+    EXPECT_EQ(image.get_invalid(p, 0), pixels[p].invalid);
     if (pixels[p].invalid != 0) continue;
-    EXPECT_FLOAT_EQ(image.get_x(p, 0), (column + 0.5f) / 64);
+    EXPECT_FLOAT_EQ(image.get_x(p, 0), pixels[p].x / 64);
     EXPECT_FLOAT_EQ(image.get_y(p, 0), (row + 0.5f) / 64);
   }
 }

@@ -95,8 +95,13 @@ TEST_F(sliding_pattern, the_brightest_slide_places_the_pixel_inside_its_cell) {
   };
   const row rows[] = {
       {{40, 40, 40, 150, 40, 40, 40, 40}, {150, 40, 40, 40, 40, 40, 40, 40}, 0.375f, 0.0f},
-      {{40, 40, 150, 40, 40, 150, 40, 40}, {40, 40, 40, 40, 40, 40, 40, 150}, 0.625f, 0.875f},  // a tie takes the later slide
-      {{5, 5, 5, 5, 5, 5, 5, 5}, {40, 60, 40, 40, 40, 40, 40, 40}, 0.875f, 0.125f},  // all below black: every score 0
+      // Slides the camera cannot tell apart give the middle of their run.
+      {{40, 40, 150, 150, 150, 40, 40, 40}, {40, 40, 40, 40, 40, 40, 40, 150}, 0.375f, 0.875f},
+      {{150, 40, 40, 40, 40, 40, 40, 150}, {40, 150, 150, 40, 40, 40, 40, 40}, 0.9375f, 0.1875f},  // around the cell
+      // Two peaks, or no light above black at all (every score 0), tell
+      // nothing: a cell of 4 pixels gives its middle.
+      {{40, 40, 150, 40, 40, 150, 40, 40}, {40, 60, 40, 40, 40, 40, 40, 40}, 0.5f, 0.125f},
+      {{5, 5, 5, 5, 5, 5, 5, 5}, {40, 60, 40, 40, 40, 40, 40, 40}, 0.5f, 0.125f},
   };
   const int column = 9;
   const int line = 12;

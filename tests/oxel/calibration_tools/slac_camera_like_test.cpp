@@ -54,6 +54,9 @@ struct camera_case {
   double level;                   // the exposure: white at this share of full scale
   double noise;                   // levels of 255
   bool lamp;
+  // The share of the camera's pixels (modes 1 and 2) the decode keeps at
+  // least: most where the camera resolves the code.
+  double kept_share = 0.9;
 };
 
 std::string describe(const camera_case& c) {
@@ -103,15 +106,22 @@ class slac_camera_like_test : public oxel::gl::test::texture_test {
   };
 
   // The camera's picture of the frame the run shows now: the frame drawn at
-  // the output's size, read back around what the camera sees, and taken by
-  // a simulated camera with the case's optics and sensor.
+  // the output's size, read back around what the camera sees (and as far
+  // beyond as its lens gathers light from), and taken by a simulated camera
+  // with the case's optics and sensor.
   std::shared_ptr<const lib::picture_source> shown_frame(const camera_case& c) {
     const view_mapping m{c.pixels_per_pixel};
-    const int x0 = static_cast<int>(std::floor(m.u(0, camera_height))) - 4;
-    const int y0 = static_cast<int>(std::floor(m.v(camera_width, 0))) - 4;
-    const int w = static_cast<int>(std::ceil(m.u(camera_width, 0))) + 4 - x0;
-    const int h = static_cast<int>(std::ceil(m.v(0, camera_height))) + 4 - y0;
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+    const int margin = 4 + static_cast<int>(std::ceil(c.pixels_per_pixel * std::ceil(3.0 * c.blur)));
+    const int x0 = static_cast<int>(std::floor(m.u(0, camera_height))) - margin;
+    const int y0 = static_cast<int>(std::floor(m.v(camera_width, 0))) - margin;
+    const int w = static_cast<int>(std::ceil(m.u(camera_width, 0))) + margin - x0;
+    const int h = static_cast<int>(std::ceil(m.v(0, camera_height))) + margin - y0;
+    // The frame the output shows, the same as the turn before's while the
+    // run shows the same frame: its picture is kept (with what the camera's
+    // optics made of it).
+    const std::int32_t frame = engine_->get_shown_frame(projector_id);
+    const bool same = frame >= 0 && frame == drawn_frame_ && drawn_ != nullptr;
+    std::vector<std::uint8_t> rgba(same ? 0 : static_cast<std::size_t>(w) * h * 4);
     {
       // Only the part the camera sees is drawn: the output's viewport,
       // moved so that the part falls on the target.
@@ -122,10 +132,13 @@ class slac_camera_like_test : public oxel::gl::test::texture_test {
         glColor4f(1, 1, 1, 1);
         engine_->draw_pattern(projector_id, output_width, output_height);
       }
-      glPixelStorei(GL_PACK_ALIGNMENT, 1);
-      glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+      if (!same) {
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+      }
     }
     engine_->put_out_pattern(&window_);
+    if (same) return drawn_;
     auto source = std::make_shared<lib::picture_source>();
     source->width = w;
     source->height = h;
@@ -143,6 +156,8 @@ class slac_camera_like_test : public oxel::gl::test::texture_test {
     const double homography[9] = {r, 0.01 * r, 960.0 - 80.0 * r + 0.37 - x0, -0.01 * r, r, 540.0 - 60.0 * r + 0.21 - y0,
                                   0, 0, 1};
     std::copy(homography, homography + 9, source->homography);
+    drawn_frame_ = frame;
+    drawn_ = source;
     return source;
   }
   // A picture of the camera (new noise in each) of what the output showed.
@@ -183,6 +198,8 @@ class slac_camera_like_test : public oxel::gl::test::texture_test {
     state.cam_delay = 100;
     state.apply_calib_mode = 0;
     engine_->set_presets({state}, 0);
+    drawn_frame_ = -1;
+    drawn_.reset();
     engine_->start({});
     step(0);
     step(501);
@@ -247,8 +264,8 @@ class slac_camera_like_test : public oxel::gl::test::texture_test {
     const auto found = view.decoded_images.find(0);
     if (found == view.decoded_images.end() || found->second.empty()) return d;
     const auto& map = found->second;
-    // Most of the camera's pixels, which all see the projector.
-    d.least = map.width * map.height / 2;
+    // Of the camera's pixels, which all see the projector, those it resolves.
+    d.least = std::max(1, static_cast<int>(c.kept_share * map.width * map.height));
     // Mode 2 codes one projector pixel a position, other modes the output's extent.
     const bool one_per_pixel = c.pattern_mode == 2 && output_width <= code.resolution_;
     const double sx = one_per_pixel ? code.resolution_ : output_width;
@@ -261,6 +278,7 @@ class slac_camera_like_test : public oxel::gl::test::texture_test {
         const double cy = camera_height - (y + 0.5);
         note(map.get_x(x, y) * sx - m.u(x + 0.5, cy), output_height - map.get_y(x, y) * sy - m.v(x + 0.5, cy));
       }
+    EXPECT_EQ(d.off, 0) << "kept pixels more than 2 projector pixels off (the worst " << d.worst << ")";
     return d;
   }
 
@@ -274,10 +292,13 @@ class slac_camera_like_test : public oxel::gl::test::texture_test {
   const int window_ = 0;
   int frame_id_ = 0;
   std::shared_ptr<const lib::picture_source> last_seen_;
+  std::int32_t drawn_frame_ = -1;
+  std::shared_ptr<const lib::picture_source> drawn_;
 };
 
 // Takes each case's run and checks it: every frame taken, none refused or
-// taken again, the decode kept most of the camera's pixels and put them
+// taken again, the decode kept the camera's pixels it resolves (most, where
+// it resolves the code) and put every one within 2 projector pixels of
 // where the camera looks.
 void slac_camera_like_test::run_table(const std::vector<camera_case>& cases) {
   int refused_runs = 0;
@@ -331,7 +352,14 @@ TEST_F(slac_camera_like_fine_slides, every_camera_is_taken_whole_and_decodes_whe
   run_table({
       {1, 2048, 1.5, 0.7, 0.6, 2.0, false},
       {1, 2048, 1.5, 1.5, 0.35, 2.0, false},
-      {1, 2048, 3.0, 1.5, 0.35, 4.0, true},
+      // A lens blur of 4.5 projector pixels over three a camera pixel: the
+      // y slides' lines, 16.9 projector pixels apart, light the pixels
+      // between them half as much as those on them, the x slides' scores
+      // stay within their noise over some 10 of the 30 projector pixels
+      // of a cell, and the lamp clips what lies around it. The pixels
+      // whose scores fall fast enough at both ends of that run are kept:
+      // a tenth at least.
+      {1, 2048, 3.0, 1.5, 0.35, 4.0, true, 0.1},
   });
 }
 
@@ -339,7 +367,15 @@ TEST_F(slac_camera_like_inverted, every_camera_is_taken_whole_and_decodes_where_
   run_table({
       {2, 512, 1.0, 0.0, 1.0, 0.0, false},
       {2, 512, 2.0, 0.7, 0.6, 2.0, true},
-      {2, 512, 3.0, 1.5, 0.35, 4.0, true},
+      // Stripes of 16 projector pixels (bit 2) under a blur of 4.5 projector
+      // pixels and a footprint of 3 differ from their inverses by at most
+      // some 22 levels at 35 %, against a margin of 4 deviations of the
+      // difference's noise of 4 levels (about 23): the finer bits decide
+      // nothing and bit 2 next to nothing, which leaves 8 positions open,
+      // more than 2 projector pixels from their middle. What the decode may
+      // keep is the few pixels whose noise lifts bit 2 beyond the margin;
+      // a decode that keeps none fails.
+      {2, 512, 3.0, 1.5, 0.35, 4.0, true, 0.0},
       {2, 512, 3.0, 0.0, 1.0, 1.0, false},
   });
 }
@@ -445,9 +481,11 @@ TEST(simulated_camera_sensor, the_script_gives_each_pixel_the_optics_and_sensor_
     };
     const std::vector<std::uint8_t> first = grey();
     const std::vector<std::uint8_t> second = grey();
+    // Away from the lamp: its light, brighter than full scale, spreads
+    // some 3 deviations of the blur beyond its disc.
     double sum = 0, squares = 0, n = 0;
     for (int y = 8; y < 16; ++y)
-      for (int x = 8; x < 30; ++x) {
+      for (int x = 12; x < 30; ++x) {
         const double v = first[static_cast<std::size_t>(y) * 32 + x];
         sum += v;
         squares += v * v;
@@ -461,6 +499,61 @@ TEST(simulated_camera_sensor, the_script_gives_each_pixel_the_optics_and_sensor_
   }
   lib::manager::destroy_instance();
   lib::clear_script();
+}
+
+// The simulated camera's lens gathers light from around each pixel, beyond
+// the frame's edge too, and only its sensor, after the lens, clips: a frame
+// whose view is dark next to a lit part of the picture just beyond its left
+// edge shows that light in its first columns, and a lamp's light spreads
+// out around it as much as it is bright, even where it is brighter than
+// full scale.
+TEST(simulated_camera_sensor, the_lens_blurs_the_light_beyond_the_frame_and_before_the_sensor_clips) {
+  const auto take = [](const std::shared_ptr<lib::picture_source>& source, const lib::sensor_model& sensor) {
+    lib::frame frame(32, 16, 1, true, {}, source);
+    frame.set_sensor(sensor);
+    std::vector<std::uint8_t> grey(32 * 16);
+    frame.rasterize(32, 16, 32, 8, grey.data());
+    return grey;
+  };
+  // Camera pixel (x, y) sees picture pixel (x + 8, y); picture columns
+  // below 8, left of the frame's view, are white.
+  auto beyond = std::make_shared<lib::picture_source>();
+  beyond->width = 64;
+  beyond->height = 16;
+  beyond->bgra.assign(64 * 16 * 4, 0);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 8; ++x)
+      for (int k = 0; k < 4; ++k) beyond->bgra[(static_cast<std::size_t>(y) * 64 + x) * 4 + k] = 255;
+  const double shifted[9] = {1, 0, 8, 0, 1, 0, 0, 0, 1};
+  std::copy(shifted, shifted + 9, beyond->homography);
+  lib::sensor_model blurred;
+  blurred.blur = 1.5;
+  const std::vector<std::uint8_t> edge = take(beyond, blurred);
+  // A Gaussian of 1.5 pixels puts about 37 % of its weight beyond half a pixel.
+  EXPECT_NEAR(edge[8 * 32 + 0], 0.37 * 255, 12) << "the light beyond the frame's edge";
+  EXPECT_LT(edge[8 * 32 + 1], edge[8 * 32 + 0]);
+  EXPECT_EQ(edge[8 * 32 + 8], 0) << "far from it";
+
+  auto lit = std::make_shared<lib::picture_source>();
+  lit->width = 32;
+  lit->height = 16;
+  lit->bgra.assign(32 * 16 * 4, 255);
+  const double same[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  std::copy(same, same + 9, lit->homography);
+  lib::sensor_model lamp = blurred;
+  lamp.level = 0.5;
+  lamp.lamp_x = 16;
+  lamp.lamp_y = 8;
+  lamp.lamp_radius = 3;
+  lamp.lamp_level = 255;
+  const std::vector<std::uint8_t> dim = take(lit, lamp);
+  lamp.lamp_level = 1020;
+  const std::vector<std::uint8_t> bright = take(lit, lamp);
+  EXPECT_EQ(dim[8 * 32 + 16], 255) << "the lamp itself clips";
+  EXPECT_EQ(bright[8 * 32 + 16], 255);
+  // Two pixels outside its disc, the lamp four times as bright adds more.
+  EXPECT_GT(bright[8 * 32 + 21], dim[8 * 32 + 21] + 10) << int(dim[8 * 32 + 21]) << " " << int(bright[8 * 32 + 21]);
+  EXPECT_NEAR(dim[8 * 32 + 30], 127.5, 1.0) << "far from the lamp";
 }
 
 }  // namespace

@@ -39,14 +39,19 @@ struct decoded_image {
 
 // The fragment program of the decode (entry "main"): uniforms tex_white,
 // tex_black, input_tex_3d (the code pictures as slices), input_tex_size
-// (width, height, slices) and params (resolution, light threshold, slices,
-// 1 for paired bits).
+// (width, height, slices), params (resolution, light threshold, slices,
+// 1 for paired bits) and pair_margin (the difference within which a pair
+// decides nothing).
 extern const std::string structured_light_decode_fp;
 
 // Decodes the pictures of one acquisition of `code` (picture i shows frame i;
 // white at get_total_frame_count(), black after it) in one GPU pass: every
 // code picture is a slice of one 3D texture and the result is read back as
-// floats. Needs a current GL context. No pictures give an empty image; a list
+// floats. A pair of paired bits whose pictures differ by no more than four
+// deviations of their difference's noise (from the white picture's noise,
+// and at least a level and a half) decides nothing: the pixel goes to the
+// middle of the positions its decided bits allow, or is invalid where they
+// span more than four. Needs a current GL context. No pictures give an empty image; a list
 // that lacks a picture the decode reads, or holds one of another size than
 // picture 0 (an empty one too), gives an empty image and one WARNING on
 // channel "SLAC" naming that picture.
