@@ -314,7 +314,8 @@ TEST(time_text, a_wrong_closing_tag_is_reported_and_the_value_kept) {
   std::istringstream in("<time> <usec> 7 </usex> </time>");
   timing::time::read(in, value);
   EXPECT_DOUBLE_EQ(value.get_usec(), 7.0);
-  EXPECT_EQ(log.count(ERROR, "where </usec> belongs"), 1);
+  EXPECT_EQ(log.count(WARNING, "time value <time>: the saved record has \"</usex>\" where </usec> belongs"), 1);
+  EXPECT_EQ(log.count(ERROR), 0);
 }
 
 TEST(mouse_data, a_mouse_event_reads_back_whole) {

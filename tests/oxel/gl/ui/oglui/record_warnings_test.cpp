@@ -8,8 +8,10 @@
 
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/label.h"
+#include "oxel/gl/ui/oglui/time_bar_widget.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/log_level.h"
+#include "oxel/timing/time.h"
 #include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
 #include "tests/support/log_capture.h"
 
@@ -59,6 +61,17 @@ TEST_F(record_warnings, a_closing_tag_out_of_place_is_one_warning_naming_the_rec
     if (e.undo_event) loaded += " undo " + std::to_string(e.undo_event->type);
     return loaded;
   };
+  const auto time_value = [](std::istream& in) {
+    timing::time value;
+    timing::time::read(in, value);
+    return std::to_string(static_cast<int>(value.get_usec()));
+  };
+  const auto time_bar = [](std::istream& in) {
+    time_bar_widget bar(1);
+    bar.read(in);
+    return std::to_string(static_cast<int>(bar.get_current_time().get_usec())) + " " +
+           std::to_string(static_cast<int>(bar.get_reference_time().get_usec()));
+  };
   const std::string broken_label =
       "<label> <label_item> <item> <la>\nName\n</la>\n<id> 4 </di> </item> </label_item> <text_mode> 2 </text_mode> "
       "</label>\n";
@@ -94,6 +107,16 @@ TEST_F(record_warnings, a_closing_tag_out_of_place_is_one_warning_naming_the_rec
        "<oglui_event> <oglui_id> 3 </oglui_id> <oglui_type> 2 </oglui_type> <key_modifiers_state> <kms> </cd> 1",
        "toolkit event <oglui_event> (id 3), key modifiers <kms>: the saved record ends before </kms>", event_record,
        "3 2"},
+      {"a time value read alone", "<time> <usec> 7 </usex> </time>\n",
+       "time value <time>: the saved record has \"</usex>\" where </usec> belongs", time_value, "7"},
+      {"a time value whose text ends inside it", "<time> <usec> 7",
+       "time value <time>: the saved record ends before </usec>", time_value, "7"},
+      {"the time of a time bar",
+       "<time_bar_widget> <current_time> <time> <usec> 5 </usecs> </time> </current_time> "
+       "<reference_time> <time> <usec> 9 </usec> </time> </reference_time> </time_bar_widget>\n",
+       "toolkit item record <time_bar_widget>, time value <time>: the saved record has \"</usecs>\" where </usec> "
+       "belongs",
+       time_bar, "5 9"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
