@@ -232,8 +232,8 @@ TEST(curve_xml, a_section_cut_short_is_reported) {
   curve.read_xml(in);
   ASSERT_EQ(curve.control_points.size(), 1u);
   EXPECT_EQ(curve.control_points[0].id, 4);
-  EXPECT_EQ(log.count(WARNING, "curve <curve_interface>, control point 1: the saved record ends before </control_point>"),
-            1);
+  EXPECT_EQ(
+      log.count(WARNING, "curve <curve_interface>, control point 1: the saved record ends before </control_point>"), 1);
   EXPECT_EQ(log.count(WARNING, "</curve_interface>"), 0) << "the end is the record's one fault";
   EXPECT_EQ(log.count(ERROR), 0);
 }

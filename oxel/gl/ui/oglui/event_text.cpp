@@ -141,7 +141,8 @@ std::istream& read_event(std::istream& in, event& e, int depth) {
     if (!(in >> token)) break;
     read_field(in, token, e, depth);
   }
-  detail::check_closing_tag(xml_utils::token_met(in, token), "</oglui_event>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+  detail::check_closing_tag(xml_utils::token_met(in, token), "</oglui_event>", OXEL_ASSERT_STRINGISE(__FILE__),
+                            __LINE__);
   return in;
 }
 

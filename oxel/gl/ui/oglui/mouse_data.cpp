@@ -67,7 +67,8 @@ std::istream& read_mouse_data(std::istream& in, mouse_event& e) {
       detail::expect_closing_tag(in, "</mouse_viewport>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
     }
   }
-  detail::check_closing_tag(xml_utils::token_met(in, token), "</mouse_data>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+  detail::check_closing_tag(xml_utils::token_met(in, token), "</mouse_data>", OXEL_ASSERT_STRINGISE(__FILE__),
+                            __LINE__);
   return in;
 }
 

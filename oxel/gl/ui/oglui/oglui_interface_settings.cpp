@@ -91,7 +91,9 @@ void oglui_interface::read(std::istream& in) {
   if (!current_form && token != "<oglui>") return;
   const std::string end_tag = current_form ? "</oglui_save_v2>" : "</oglui>";
   const xml_utils::record_scope record(
-      [current_form] { return std::string("the toolkit's settings ") + (current_form ? "<oglui_save_v2>" : "<oglui>"); },
+      [current_form] {
+        return std::string("the toolkit's settings ") + (current_form ? "<oglui_save_v2>" : "<oglui>");
+      },
       "oglui");
 
   std::size_t next_slot = 0;

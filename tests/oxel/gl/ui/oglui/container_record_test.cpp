@@ -299,7 +299,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "<mns> 10 2000000000 </mns> <mxs> -1048577 5 </mxs> <io> 9 </io> </container>\n", 2, 9, 0, 0,
                     "the previous value is kept", 2},
         broken_case{"wrong_closing_tag_keeps_the_value", "<eo> 5 </io> <io> 9 </io> </container>\n", 5, 9, 0, 0,
-                    "", 0, "toolkit item record <container> \"t\": the saved record has \"</io>\" where </eo> belongs", 1},
+                    "", 0,
+                    "toolkit item record <container> \"t\": the saved record has \"</io>\" where </eo> belongs", 1},
         broken_case{"missing_value_at_the_end", "<eo>", 2, 2, 0, 0, "", 0,
                     "toolkit item record <container> \"t\": the saved record ends before </eo>", 1},
         broken_case{"truncated_record_keeps_what_was_read", "<eo> 6 </eo> <ii> <probe_leaf>\n</probe_leaf>\n", 6,
@@ -321,7 +322,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "is not read by its class", 1},
         broken_case{"child_element_without_closing_tag",
                     "<ii> <probe_leaf>\n</probe_leaf>\n <io> 9 </io> </container>\n", 2, 2, 0, 1,
-                    "", 0, "toolkit item record <container> \"t\": the saved record has \"<io>\" where </ii> belongs", 1}),
+                    "", 0,
+                    "toolkit item record <container> \"t\": the saved record has \"<io>\" where </ii> belongs", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(container_record, a_child_after_the_nesting_limit_is_skipped_and_reading_goes_on) {
