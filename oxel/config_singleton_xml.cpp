@@ -74,6 +74,7 @@ void config_singleton::read_xml(std::istream& in) {
   }
   float version = 0.0f;
   bool closed = false;
+  const xml_utils::record_scope record([] { return std::string("the project settings <config_singleton>"); }, "config");
   std::string token;
   while (in >> token) {
     if (token == xml_utils::get_close_tag(section_tag)) {
@@ -124,7 +125,7 @@ void config_singleton::read_xml(std::istream& in) {
       }
     }
   }
-  if (!closed) xml_utils::report_missing_closing_tag("config_singleton::read_xml", "</config_singleton>");
+  if (!closed) xml_utils::record_closes(std::string(), "</config_singleton>");
   if (version < current_version) set_static_menu_state(multicast_option_id, true);
 }
 

@@ -66,6 +66,8 @@ void media_playlist::write_xml(std::ostream& out) const {
 
 void media_playlist::read_xml(std::istream& in) {
   if (!xml_utils::read_open_tag(in, "media_playlist")) return;
+  const xml_utils::record_scope record(
+      [this] { return "playlist \"" + name + "\" (id " + std::to_string(id) + ")"; }, log_channel, this);
   items.clear();
   std::string token;
   while (in >> token && token != "</media_playlist>") {
@@ -96,7 +98,7 @@ void media_playlist::read_xml(std::istream& in) {
       xml_utils::closes_as_expected("media_playlist::read_xml", token, "</media_playlist_item_param>");
     }
   }
-  xml_utils::closes_as_expected("media_playlist::read_xml", token, "</media_playlist>");
+  xml_utils::closes_as_expected("media_playlist::read_xml", xml_utils::token_met(in, token), "</media_playlist>");
 }
 
 void media_playlist_interface::write_xml(std::ostream& out) const {
@@ -113,6 +115,8 @@ void media_playlist_interface::write_xml(std::ostream& out) const {
 
 void media_playlist_interface::read_xml(std::istream& in) {
   if (!xml_utils::read_open_tag(in, "media_playlist_interface")) return;
+  const xml_utils::record_scope record([] { return std::string("the playlists <media_playlist_interface>"); },
+                                       log_channel, this);
   user_playlists_.clear();
   current_playlist_ = first_built_in_number;
   int dropped = 0;
@@ -136,7 +140,8 @@ void media_playlist_interface::read_xml(std::istream& in) {
                                     "</media_playlist_interface_item>");
     }
   }
-  xml_utils::closes_as_expected("media_playlist_interface::read_xml", token, "</media_playlist_interface>");
+  xml_utils::closes_as_expected("media_playlist_interface::read_xml", xml_utils::token_met(in, token),
+                                "</media_playlist_interface>");
   if (dropped > 0)
     log_warning.begin_message(log_channel)
         << "media_playlist_interface::read_xml : " << dropped << " playlists beyond "

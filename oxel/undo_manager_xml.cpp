@@ -49,6 +49,7 @@ void undo_manager::write_xml(std::ostream& out) const {
 
 void undo_manager::read_xml(std::istream& in) {
   if (!xml_utils::read_open_tag(in, section_tag)) return;
+  const xml_utils::record_scope record([] { return std::string("the undo history <undo_manager>"); }, "undo_manager");
   bool closed = false;
   std::string token;
   while (!closed && in >> token) {
@@ -58,14 +59,22 @@ void undo_manager::read_xml(std::istream& in) {
       read_entry(in, closed);
     }
   }
-  if (!closed)
-    xml_utils::report_missing_closing_tag("undo_manager::read_xml", xml_utils::get_close_tag(section_tag));
+  if (!closed) xml_utils::record_closes(std::string(), xml_utils::get_close_tag(section_tag));
 }
 
 void undo_manager::read_entry(std::istream& in, bool& section_closed) {
   bool enabled = false;
   undoable_object* object = nullptr;
   bool entry_closed = false;
+  // Named by the object it is read for, once its name is read.
+  std::string object_name;
+  const xml_utils::record_scope record(
+      xml_utils::record_scope::part,
+      [&object_name] {
+        return object_name.empty() ? std::string("an entry <undoable_obj_iter>")
+                                   : "the entry of \"" + object_name + "\"";
+      },
+      nullptr, "undo_manager");
   std::string token;
   while (!entry_closed && !section_closed && in >> token) {
     if (token == xml_utils::get_close_tag(entry_tag)) {
@@ -77,6 +86,7 @@ void undo_manager::read_entry(std::istream& in, bool& section_closed) {
       // Names may hold blanks ("Color Correction"): the whole line is the name.
       const std::string name = next_non_empty_line(in);
       if (name == xml_utils::get_close_tag(name_tag)) continue;
+      object_name = name;
       object = get_object(name);
       const std::string close = read_expected_close(in, name_tag);
       xml_utils::closes_as_expected("undo_manager::read_xml", close, xml_utils::get_close_tag(name_tag));
@@ -84,8 +94,10 @@ void undo_manager::read_entry(std::istream& in, bool& section_closed) {
       xml_utils::read_close_tag(in, enabled_tag, enabled);
     }
   }
+  // The section's closing tag, or the end of the text, stood where the entry's belongs.
   if (!entry_closed)
-    xml_utils::report_missing_closing_tag("undo_manager::read_xml", xml_utils::get_close_tag(entry_tag));
+    xml_utils::record_closes(section_closed ? xml_utils::get_close_tag(section_tag) : std::string(),
+                             xml_utils::get_close_tag(entry_tag));
   if (object != nullptr) object->set_undo_enabled(enabled);
 }
 

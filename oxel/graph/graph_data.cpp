@@ -10,9 +10,15 @@
 #include "oxel/xml_utils.h"
 
 // A reader's check that the token just read closes the element: a wrong one
-// is bad input, logged with this file's line, and reading goes on.
+// is bad input, the warning of the value being read, and reading goes on.
 #define OXEL_GRAPH_DATA_CLOSES(tag) \
-  ::oxel::xml_utils::check_closing_tag(token, tag, OXEL_ASSERT_STRINGISE(__FILE__), __LINE__)
+  ::oxel::xml_utils::check_closing_tag(::oxel::xml_utils::token_met(in, token), tag, OXEL_ASSERT_STRINGISE(__FILE__), \
+                                       __LINE__)
+// The check of a value's own closing tag after its loop, which stops there or
+// where the text ends.
+#define OXEL_GRAPH_DATA_ENDS(tag)                                                                                \
+  ::oxel::xml_utils::check_closing_tag(token == (tag) || !in.eof() ? token : std::string(), tag,                 \
+                                       OXEL_ASSERT_STRINGISE(__FILE__), __LINE__)
 
 namespace oxel::graph {
 
@@ -24,6 +30,13 @@ bool opens(std::istream& in, const char* open_tag, std::string& token) {
   token.clear();
   in >> token;
   return token == open_tag;
+}
+
+// The value being read, `tag` its element: a part of the record it is read
+// in (an array's element, a module's value), or the record itself.
+xml_utils::record_scope value_record(const graph_data* value, std::string tag) {
+  return xml_utils::record_scope(
+      xml_utils::record_scope::part, [tag = std::move(tag)] { return "graph value " + tag; }, value, "graph");
 }
 
 // Arrays nest through their element type; a text nesting deeper than this is
@@ -127,6 +140,7 @@ void graph_array_data::write(std::ostream& out) const {
 void graph_array_data::read(std::istream& in) {
   std::string token;
   if (!opens(in, "<graph_array_data>", token)) return;
+  const xml_utils::record_scope record = value_record(this, "<graph_array_data>");
   elements.clear();
   if (array_nesting >= max_array_nesting) {
     log_error.begin_message("xml") << "graph_array_data::read : arrays nested deeper than " << max_array_nesting
@@ -154,7 +168,12 @@ void graph_array_data::read(std::istream& in) {
     } else if (token == "<element>") {
       element_seen = true;
       if (auto element = create_graph_data(data_type)) {
-        element->read(in);
+        {
+          const xml_utils::record_scope element_record(
+              xml_utils::record_scope::part,
+              [this] { return "element " + std::to_string(elements.size() + 1); }, element.get(), "graph");
+          element->read(in);
+        }
         append(element);
         in >> token;
       } else {
@@ -168,7 +187,7 @@ void graph_array_data::read(std::istream& in) {
     }
   }
   --array_nesting;
-  OXEL_GRAPH_DATA_CLOSES("</graph_array_data>");
+  OXEL_GRAPH_DATA_ENDS("</graph_array_data>");
 }
 
 void graph_numeric_data::write(std::ostream& out) const {
@@ -181,6 +200,7 @@ void graph_numeric_data::write(std::ostream& out) const {
 void graph_numeric_data::read(std::istream& in) {
   std::string token;
   if (!opens(in, "<graph_numeric_data>", token)) return;
+  const xml_utils::record_scope record = value_record(this, "<graph_numeric_data>");
   while (in.good() && token != "</graph_numeric_data>") {
     in >> token;
     if (token == "<value>") {
@@ -189,7 +209,7 @@ void graph_numeric_data::read(std::istream& in) {
       OXEL_GRAPH_DATA_CLOSES("</value>");
     }
   }
-  OXEL_GRAPH_DATA_CLOSES("</graph_numeric_data>");
+  OXEL_GRAPH_DATA_ENDS("</graph_numeric_data>");
 }
 
 void graph_string_data::write(std::ostream& out) const {
@@ -202,11 +222,12 @@ void graph_string_data::write(std::ostream& out) const {
 void graph_string_data::read(std::istream& in) {
   std::string token;
   if (!opens(in, "<graph_string_data>", token)) return;
+  const xml_utils::record_scope record = value_record(this, "<graph_string_data>");
   while (in.good() && token != "</graph_string_data>") {
     in >> token;
     if (token == "<string>") string = string_utils::read_escaped_text(in, "</string>");
   }
-  OXEL_GRAPH_DATA_CLOSES("</graph_string_data>");
+  OXEL_GRAPH_DATA_ENDS("</graph_string_data>");
 }
 
 void graph_texture_data::write(std::ostream& out) const {
@@ -229,6 +250,7 @@ void graph_texture_data::write(std::ostream& out) const {
 void graph_texture_data::read(std::istream& in) {
   std::string token;
   if (!opens(in, "<graph_texture_data>", token)) return;
+  const xml_utils::record_scope record = value_record(this, "<graph_texture_data>");
   texture = gl::texture_rectangle();
   int format = 0;
   unsigned id = 0;
@@ -248,7 +270,7 @@ void graph_texture_data::read(std::istream& in) {
     else if (token == "<height>") field(height, "</height>");
     else if (token == "<depth>") field(depth, "</depth>");
   }
-  OXEL_GRAPH_DATA_CLOSES("</graph_texture_data>");
+  OXEL_GRAPH_DATA_ENDS("</graph_texture_data>");
   if (format > 0 && id != 0 && width > 0 && height > 0)
     texture = gl::texture_rectangle(format, id, width, height, depth);
 }
@@ -264,6 +286,7 @@ void graph_time_data::write(std::ostream& out) const {
 void graph_time_data::read(std::istream& in) {
   std::string token;
   if (!opens(in, "<graph_time_data>", token)) return;
+  const xml_utils::record_scope record = value_record(this, "<graph_time_data>");
   while (in.good() && token != "</graph_time_data>") {
     in >> token;
     if (token == "<time>") {
@@ -272,7 +295,7 @@ void graph_time_data::read(std::istream& in) {
       OXEL_GRAPH_DATA_CLOSES("</time>");
     }
   }
-  OXEL_GRAPH_DATA_CLOSES("</graph_time_data>");
+  OXEL_GRAPH_DATA_ENDS("</graph_time_data>");
 }
 
 void blobs::write(std::ostream& out) const {
@@ -288,6 +311,7 @@ void blobs::write(std::ostream& out) const {
 void blobs::read(std::istream& in) {
   std::string token;
   if (!opens(in, "<blobs>", token)) return;
+  const xml_utils::record_scope record = value_record(this, "<blobs>");
   blob_list.clear();
   while (in.good() && token != "</blobs>") {
     in >> token;
@@ -300,7 +324,7 @@ void blobs::read(std::istream& in) {
       OXEL_GRAPH_DATA_CLOSES("</blob_iter>");
     }
   }
-  OXEL_GRAPH_DATA_CLOSES("</blobs>");
+  OXEL_GRAPH_DATA_ENDS("</blobs>");
 }
 
 std::shared_ptr<graph_data> create_graph_data(std::int32_t type_id) {
@@ -350,3 +374,4 @@ std::vector<sg::primitive*> get_slot_primitives(const graph_slot* slot) {
 
 }  // namespace oxel::graph
 #undef OXEL_GRAPH_DATA_CLOSES
+#undef OXEL_GRAPH_DATA_ENDS

@@ -161,7 +161,11 @@ void calibration_display_options::read(std::istream& in) {
     if (token == end) return;
     read_element(in, token, *this);
   }
-  xml_utils::report_missing_closing_tag(reader_name, end);
+  // The text ended: within the editor's record that is its one warning.
+  xml_utils::check_close(std::string(), end, [](const std::string& found, const std::string& expected) {
+    if (xml_utils::record_scope::named()) xml_utils::record_scope::report_named(found, expected);
+    else xml_utils::report_missing_closing_tag(reader_name, expected);
+  });
 }
 
 }  // namespace oxel::sg

@@ -27,6 +27,17 @@ bool open_block(std::istream& in, const char* open, const char* bare_base, const
   return false;
 }
 
+// The record of the primitive whose block is read, named as the primitive
+// blocks name it: the kind's block and its base block are one record.
+xml_utils::record_scope block_record(const primitive& p) {
+  return xml_utils::record_scope(
+      [&p] {
+        return "primitive \"" + p.get_label() + "\" (" + p.get_model_name() + ", id " + std::to_string(p.get_id()) +
+               ")";
+      },
+      "scene_graph", &p);
+}
+
 template <class T>
 void read_field(std::istream& in, T& field, const char* close, const char* source) {
   in >> field;
@@ -54,6 +65,7 @@ std::ostream& volumetric_model::save(std::ostream& out) const {
 
 std::istream& volumetric_model::load(std::istream& in) {
   if (!open_block(in, "<volumetric_model>", "<primitive>", [&] { read_primitive_block(in); })) return in;
+  const xml_utils::record_scope record = block_record(*this);
   std::string token;
   while (in >> token && token != "</volumetric_model>") {
     if (token == "<vol_object>") {
@@ -61,7 +73,7 @@ std::istream& volumetric_model::load(std::istream& in) {
       block::expect_close(in, "</vol_object>", volumetric_source);
     }
   }
-  xml::check_close(token, "</volumetric_model>", volumetric_source);
+  xml::check_close(xml_utils::token_met(in, token), "</volumetric_model>", volumetric_source);
   return in;
 }
 
@@ -76,6 +88,7 @@ std::ostream& particle_system_primitive::save(std::ostream& out) const {
 
 std::istream& particle_system_primitive::load(std::istream& in) {
   if (!open_block(in, "<particle_system_primitive>", "<object_2>", [&] { object::load(in); })) return in;
+  const xml_utils::record_scope record = block_record(*this);
   std::string token;
   while (in >> token && token != "</particle_system_primitive>") {
     if (token == "<base>") {
@@ -85,7 +98,7 @@ std::istream& particle_system_primitive::load(std::istream& in) {
       read_field(in, graph_id, "</ps_id>", particle_source);
     }
   }
-  xml::check_close(token, "</particle_system_primitive>", particle_source);
+  xml::check_close(xml_utils::token_met(in, token), "</particle_system_primitive>", particle_source);
   return in;
 }
 
@@ -98,6 +111,7 @@ std::ostream& automation_primitive::save(std::ostream& out) const {
 
 std::istream& automation_primitive::load(std::istream& in) {
   if (!open_block(in, "<automation_primitive>", "<primitive>", [&] { read_primitive_block(in); })) return in;
+  const xml_utils::record_scope record = block_record(*this);
   std::string token;
   while (in >> token && token != "</automation_primitive>") {
     if (token == "<base>") {
@@ -105,7 +119,7 @@ std::istream& automation_primitive::load(std::istream& in) {
       block::expect_close(in, "</base>", automation_source);
     }
   }
-  xml::check_close(token, "</automation_primitive>", automation_source);
+  xml::check_close(xml_utils::token_met(in, token), "</automation_primitive>", automation_source);
   return in;
 }
 
@@ -130,12 +144,18 @@ std::istream& morvane_primitive::load(std::istream& in) {
     block::rewind(in, start);
     return in;
   }
+  if (token != "<kalvex_object>" && token != "<morvane_primitive>") {
+    block::rewind(in, start);
+    if (token == "<primitive>") read_primitive_block(in);
+    return in;
+  }
+  const xml_utils::record_scope record = block_record(*this);
   if (token == "<kalvex_object>") {
     // The older block: its primitive tags stand in it directly.
     const std::streampos inside = in.tellg();
     while (in >> token && token != "</kalvex_object>") {
     }
-    xml::check_close(token, "</kalvex_object>", morvane_source);
+    xml::check_close(xml_utils::token_met(in, token), "</kalvex_object>", morvane_source);
     in.clear();
     const std::streampos end = in.tellg();
     block::rewind(in, inside);
@@ -147,11 +167,6 @@ std::istream& morvane_primitive::load(std::istream& in) {
     read_primitive_block(base);
     block::rewind(in, end);
     if (!get_ps_items().empty()) make_model_from_ps_items();
-    return in;
-  }
-  if (token != "<morvane_primitive>") {
-    block::rewind(in, start);
-    if (token == "<primitive>") read_primitive_block(in);
     return in;
   }
   while (in >> token && token != "</morvane_primitive>") {
@@ -172,7 +187,7 @@ std::istream& morvane_primitive::load(std::istream& in) {
       read_field(in, lfi, "</lfi>", morvane_source);
     }
   }
-  xml::check_close(token, "</morvane_primitive>", morvane_source);
+  xml::check_close(xml_utils::token_met(in, token), "</morvane_primitive>", morvane_source);
   if (!get_ps_items().empty()) make_model_from_ps_items();
   return in;
 }

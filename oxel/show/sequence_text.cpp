@@ -21,6 +21,7 @@
 #include "oxel/show/show_mappings.h"
 #include "oxel/show/show_text.h"
 #include "oxel/timing/clock.h"
+#include "oxel/xml_utils.h"
 
 namespace oxel::show {
 
@@ -137,6 +138,10 @@ void read_screen_record(std::istream& in, sequence& s, std::size_t index, sub_se
 std::istream& read_sequence(std::istream& in, sequence& s) {
   std::string token;
   if (!text::open_record(in, token, {"<ssd>"})) return in;
+  // Its screens, layers and clips are read within it: a closing tag out of
+  // place in any of them is the sequence's one warning.
+  const xml_utils::record_scope record(
+      [&s] { return "sequence \"" + s.name + "\" (id " + std::to_string(s.id) + ")"; }, "show", &s);
   std::size_t index = 0;
   std::size_t place = 0;
   s.kept_screens.clear();
@@ -178,7 +183,7 @@ std::istream& read_sequence(std::istream& in, sequence& s) {
       text::read_value(in, token, s.auto_loop, "</auto_loop>");
     }
   }
-  text::check(token, "</ssd>");
+  text::check(xml_utils::token_met(in, token), "</ssd>");
   text::check_count(static_cast<long long>(place), size, "size == iter");
   while (s.sub_sequences.size() > index) {
     delete s.sub_sequences.back();
@@ -340,7 +345,7 @@ void read_sequence_list(std::istream& in, std::string& token, sequence_interface
   }
   text::check_count(static_cast<long long>(index), static_cast<long long>(owner.sequences.size()),
                     "iter == get_sequences_size()");
-  text::check(token, "</ssd_list>");
+  text::check(xml_utils::token_met(in, token), "</ssd_list>");
 }
 
 // The older list of plain sub-sequences, one sequence each.
@@ -363,7 +368,7 @@ void read_older_sequence_list(std::istream& in, std::string& token, sequence_int
     }
     text::read_bounded_item(in, token, older_sequence, [](std::istream&) {});
   }
-  text::check(token, "</sequence_list>");
+  text::check(xml_utils::token_met(in, token), "</sequence_list>");
 }
 
 }  // namespace
@@ -371,6 +376,8 @@ void read_older_sequence_list(std::istream& in, std::string& token, sequence_int
 std::istream& read_sequence_interface(std::istream& in, sequence_interface& owner) {
   std::string token;
   if (!text::open_record(in, token, {"<sequence_interface>"})) return in;
+  const xml_utils::record_scope record([] { return std::string("the sequences <sequence_interface>"); }, "show",
+                                       &owner);
   int sequence_counter = owner.next_generate_sequence_id;
   int sub_sequence_counter = next_generate_sub_sequence_id;
   int layer_counter = next_generate_layer_id;
@@ -415,7 +422,7 @@ std::istream& read_sequence_interface(std::istream& in, sequence_interface& owne
       text::read_block(in, token, tag, "setting " + tag, *rule, owner.kept_fields, read_field);
     }
   }
-  text::check(token, "</sequence_interface>");
+  text::check(xml_utils::token_met(in, token), "</sequence_interface>");
 
   owner.next_generate_sequence_id = sequence_counter;
   next_generate_sub_sequence_id = sub_sequence_counter;

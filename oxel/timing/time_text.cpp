@@ -32,21 +32,24 @@ std::istream& time::read(std::istream& in, time& value) {
     }
     return in;
   }
+  // A part of the record it is read in; the record itself when read alone.
+  const xml_utils::record_scope record(
+      xml_utils::record_scope::part, [] { return std::string("time value <time>"); }, &value, "timing");
   while (in && token != "</time>") {
     if (!(in >> token)) break;
     if (token == "<usec>") {
       double usec = 0.0;
       if (in >> usec) value.usec_ = usec;
       in >> token;
-      check_closing_tag(token, "</usec>", __LINE__);
+      check_closing_tag(xml_utils::token_met(in, token), "</usec>", __LINE__);
     } else if (token == "<time_frame>") {
       std::int64_t frames = 0;
       if (in >> frames) value.from_frames(frames);
       in >> token;
-      check_closing_tag(token, "</time_frame>", __LINE__);
+      check_closing_tag(xml_utils::token_met(in, token), "</time_frame>", __LINE__);
     }
   }
-  check_closing_tag(token, "</time>", __LINE__);
+  check_closing_tag(xml_utils::token_met(in, token), "</time>", __LINE__);
   return in;
 }
 

@@ -76,6 +76,10 @@ void control_point::write_xml(std::ostream& out) const {
 
 void control_point::read_xml(std::istream& in) {
   if (!xml_utils::read_open_tag(in, "control_point")) return;
+  // A part of the curve it is read in; the record itself when read alone.
+  const xml_utils::record_scope record(
+      xml_utils::record_scope::part, [] { return std::string("control point <control_point>"); }, this,
+      "gl.splines");
   const std::string close = "</control_point>";
   std::string token;
   while (in >> token && token != close) {
@@ -100,7 +104,7 @@ void control_point::read_xml(std::istream& in) {
       xml_utils::read_close_tag(in, "id", id);
     }
   }
-  xml_utils::closes_as_expected("control_point::read_xml", token, close);
+  xml_utils::closes_as_expected("control_point::read_xml", xml_utils::token_met(in, token), close);
 }
 
 void curve_interface::write_xml(std::ostream& out) const {
@@ -116,6 +120,9 @@ void curve_interface::write_xml(std::ostream& out) const {
 
 void curve_interface::read_xml(std::istream& in) {
   if (!xml_utils::read_open_tag(in, "curve_interface")) return;
+  // A part of the record it is read in (a mapping's warp); the record itself when read alone.
+  const xml_utils::record_scope record(
+      xml_utils::record_scope::part, [] { return std::string("curve <curve_interface>"); }, this, "gl.splines");
   const std::string close = "</curve_interface>";
   std::size_t iter_count = 0;
   std::string token;
@@ -145,12 +152,17 @@ void curve_interface::read_xml(std::istream& in) {
       control_point scratch;
       control_point& target =
           iter_count < control_points.size() ? control_points[iter_count] : scratch;
-      target.read_xml(in);
+      {
+        const xml_utils::record_scope point_record(
+            xml_utils::record_scope::part, [iter_count] { return "control point " + std::to_string(iter_count + 1); },
+            &target, "gl.splines");
+        target.read_xml(in);
+      }
       ++iter_count;
       check_close_tag(in, "control_point_iter");
     }
   }
-  xml_utils::closes_as_expected("curve_interface::read_xml", token, close);
+  xml_utils::closes_as_expected("curve_interface::read_xml", xml_utils::token_met(in, token), close);
 }
 
 }  // namespace oxel::gl::splines

@@ -163,15 +163,17 @@ TEST(curve_xml, malformed_sections_are_reported_and_the_stream_stays_readable) {
   struct malformed_case {
     const char* what;
     std::string text;
-    std::string reported;  // part of an ERROR message; empty: no error
+    std::string reported;  // part of an ERROR message (a WARNING one when `closing`); empty: no error
     std::size_t points;
+    bool closing = false;  // a closing tag out of place: the record's one warning
   };
   const std::string one = "<curve_interface> <control_points_size> 1</control_points_size> ";
   const malformed_case cases[] = {
       {"wrong closing tag of a vector",
        one + "<control_point_iter> <control_point> <position> 1 2 </ease_in> </control_point>"
              " </control_point_iter> </curve_interface>",
-       "</position>", 1},
+       "curve <curve_interface>, control point 1: the saved record has \"</ease_in>\" where </position> belongs", 1,
+       true},
       {"a coordinate that is no number",
        one + "<control_point_iter> <control_point> <position> 1 abc </position> </control_point>"
              " </control_point_iter> </curve_interface>",
@@ -182,7 +184,7 @@ TEST(curve_xml, malformed_sections_are_reported_and_the_stream_stays_readable) {
        "\"x\"", 1},
       {"an iter element closed by another tag",
        one + "<control_point_iter> <control_point> </control_point> <bogus> </curve_interface>",
-       "</control_point_iter>", 1},
+       "curve <curve_interface>: the saved record has \"<bogus>\" where </control_point_iter> belongs", 1, true},
       {"a count above the limit",
        "<curve_interface> <control_points_size> 2000000000</control_points_size>"
        " </curve_interface>",
@@ -206,7 +208,8 @@ TEST(curve_xml, malformed_sections_are_reported_and_the_stream_stays_readable) {
     oxel::test::log_capture log;
     std::istringstream in(c.text + " after");
     curve.read_xml(in);
-    const auto errors = log.texts(ERROR);
+    const auto errors = log.texts(c.closing ? WARNING : ERROR);
+    if (c.closing) EXPECT_EQ(log.count(ERROR) + log.count(WARNING), 1) << "one warning for the record";
     if (c.reported.empty()) {
       EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
     } else {
@@ -229,8 +232,72 @@ TEST(curve_xml, a_section_cut_short_is_reported) {
   curve.read_xml(in);
   ASSERT_EQ(curve.control_points.size(), 1u);
   EXPECT_EQ(curve.control_points[0].id, 4);
-  EXPECT_GE(log.count(ERROR, "</control_point>"), 1);
-  EXPECT_GE(log.count(ERROR, "</curve_interface>"), 1);
+  EXPECT_EQ(
+      log.count(WARNING, "curve <curve_interface>, control point 1: the saved record ends before </control_point>"), 1);
+  EXPECT_EQ(log.count(WARNING, "</curve_interface>"), 0) << "the end is the record's one fault";
+  EXPECT_EQ(log.count(ERROR), 0);
+}
+
+// A damaged curve text, at whatever level: one warning names the record the
+// fault was met in, and what follows still reads.
+TEST(curve_xml, a_closing_tag_out_of_place_is_one_warning_naming_the_record) {
+  struct row {
+    const char* what;
+    std::string text;
+    std::string warning;
+    bool alone;  // a control point read by itself
+    std::string loaded;
+  };
+  const std::string point_1 = "<control_point> <position> 0.5 0.25 </position> <id> 3 </di> <selected> 1 </selected> "
+                              "</control_point>";
+  const row rows[] = {
+      {"a control point read alone", point_1,
+       "control point <control_point>: the saved record has \"</di>\" where </id> belongs", true, "3 1"},
+      {"a control point cut short", "<control_point> <id> 3",
+       "control point <control_point>: the saved record ends before </id>", true, "3 0"},
+      {"the second point of a curve",
+       "<curve_interface> <control_points_size> 2</control_points_size> <control_point_iter> "
+       "<control_point> <id> 1 </id> </control_point> </control_point_iter> <control_point_iter> " + point_1 +
+           " </control_point_iter> </curve_interface>",
+       "curve <curve_interface>, control point 2: the saved record has \"</di>\" where </id> belongs", false,
+       "1 0 3 1"},
+      {"the curve's own element",
+       "<curve_interface> <control_points_size> 1 </control_points_sz> <control_point_iter> " + point_1 +
+           " </control_point_iter> </curve_interface>",
+       "curve <curve_interface>: the saved record has \"</control_points_sz>\" where </control_points_size> belongs",
+       false, "3 1"},
+      {"a curve cut short inside a point",
+       "<curve_interface> <control_points_size> 1</control_points_size> <control_point_iter> <control_point> "
+       "<position> 1 2",
+       "curve <curve_interface>, control point 1: the saved record ends before </position>", false, "0 0"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const bool cut_short = r.warning.find("ends before") != std::string::npos;
+    oxel::test::log_capture log;
+    std::istringstream in(cut_short ? r.text : r.text + " after");
+    std::string loaded;
+    const auto add = [&loaded](const control_point& p) {
+      loaded += (loaded.empty() ? "" : " ") + std::to_string(p.id) + " " + (p.selected ? "1" : "0");
+    };
+    if (r.alone) {
+      control_point p;
+      p.read_xml(in);
+      add(p);
+    } else {
+      curve_interface curve;
+      curve.read_xml(in);
+      for (const control_point& p : curve.control_points) add(p);
+    }
+    EXPECT_EQ(loaded, r.loaded);
+    EXPECT_EQ(log.count(WARNING, r.warning + "; reading goes on"), 1) << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(WARNING), 1) << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(ERROR), 0) << ::testing::PrintToString(log.texts(ERROR));
+    if (cut_short) continue;
+    std::string rest;
+    in >> rest;
+    EXPECT_EQ(rest, "after");
+  }
 }
 
 }  // namespace

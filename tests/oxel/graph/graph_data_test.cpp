@@ -2,6 +2,7 @@
 // tagged texts and the numbers a slot carries.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -222,10 +223,77 @@ TEST(graph_data, a_wrong_opening_tag_costs_one_token_and_a_missing_closing_tag_i
   std::istringstream broken("<graph_numeric_data> <value> 3 <wrong> </graph_numeric_data> <after>");
   n.read(broken);
   EXPECT_EQ(n.value, 3.0f);
-  EXPECT_EQ(log.count(ERROR, "\"<wrong>\" where </value> belongs"), 1);
-  EXPECT_EQ(log.count(ERROR, "oxel/graph/graph_data"), 1) << "the entry names the reader";
+  EXPECT_EQ(log.count(WARNING, "\"<wrong>\" where </value> belongs"), 1);
+  EXPECT_EQ(log.count(WARNING, "graph value <graph_numeric_data>: the saved record has"), 1)
+      << "the entry names the value";
+  EXPECT_EQ(log.count(ERROR), 0);
   broken >> rest;
   EXPECT_EQ(rest, "<after>") << "reading went on to the closing tag";
+}
+
+// A damaged value text, at whatever level: one warning names the value (an
+// array's element within its array), and what follows still reads.
+TEST(graph_data, a_closing_tag_out_of_place_is_one_warning_naming_the_value) {
+  struct row {
+    const char* what;
+    std::string text;
+    std::string warning;
+    std::shared_ptr<graph_data> value;
+    // What was read.
+    std::function<std::string(const graph_data&)> loaded;
+    std::string expected;
+  };
+  const auto number = [](const graph_data& v) {
+    return std::to_string(static_cast<int>(static_cast<const graph_numeric_data&>(v).value));
+  };
+  const auto elements = [](const graph_data& v) {
+    std::string loaded;
+    for (const auto& e : static_cast<const graph_array_data&>(v).elements)
+      loaded += std::to_string(static_cast<int>(static_cast<const graph_numeric_data&>(*e).value)) + " ";
+    return loaded;
+  };
+  const auto time_of = [](const graph_data& v) {
+    return std::to_string(static_cast<int>(static_cast<const graph_time_data&>(v).time.get_usec()));
+  };
+  const std::string numeric = "<graph_numeric_data> <value> 2 </value> </graph_numeric_data>";
+  const row rows[] = {
+      {"a number", "<graph_numeric_data> <value> 3 </valeu> </graph_numeric_data>",
+       "graph value <graph_numeric_data>: the saved record has \"</valeu>\" where </value> belongs",
+       std::make_shared<graph_numeric_data>(), number, "3"},
+      {"a number whose text ends inside it", "<graph_numeric_data> <value> 3",
+       "graph value <graph_numeric_data>: the saved record ends before </value>", std::make_shared<graph_numeric_data>(),
+       number, "3"},
+      {"an array's element",
+       "<graph_array_data> <data_type> 1000002000 </data_type> <element> " + numeric +
+           " </element> <element> <graph_numeric_data> <value> 5 </vale> </graph_numeric_data> </element> <element> " +
+           numeric + " </element> </graph_array_data>",
+       "graph value <graph_array_data>, element 2: the saved record has \"</vale>\" where </value> belongs",
+       std::make_shared<graph_array_data>(), elements, "2 5 2 "},
+      {"an array whose text ends inside an element",
+       "<graph_array_data> <data_type> 1000002000 </data_type> <element> " + numeric + " </element> <element> " +
+           "<graph_numeric_data> <value> 5",
+       "graph value <graph_array_data>, element 2: the saved record ends before </value>",
+       std::make_shared<graph_array_data>(), elements, "2 5 "},
+      {"the time of a time value",
+       "<graph_time_data> <time> <time> <usec> 7 </usek> </time> </time> </graph_time_data>",
+       "graph value <graph_time_data>, time value <time>: the saved record has \"</usek>\" where </usec> belongs",
+       std::make_shared<graph_time_data>(), time_of, "7"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const bool cut_short = r.warning.find("ends before") != std::string::npos;
+    const test::log_capture log;
+    std::istringstream in(cut_short ? r.text : r.text + " <after>");
+    r.value->read(in);
+    EXPECT_EQ(r.loaded(*r.value), r.expected);
+    EXPECT_EQ(log.count(WARNING, r.warning + "; reading goes on"), 1) << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(WARNING), 1) << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(ERROR), 0) << ::testing::PrintToString(log.texts(ERROR));
+    if (cut_short) continue;
+    std::string rest;
+    in >> rest;
+    EXPECT_EQ(rest, "<after>");
+  }
 }
 
 TEST(graph_data, a_slot_gives_its_numbers_unless_hidden) {

@@ -132,7 +132,9 @@ TEST_F(serializer_modules, an_empty_list_writes_its_bare_tags_and_a_cut_text_kee
   deserializer.find_slot(0)->value = std::make_shared<graph_string_data>(cut);
   const test::log_capture log;
   deserializer.process(0);
-  EXPECT_GE(log.count(ERROR, "</blob_iter>"), 1) << "the missing closing tag is reported";
+  EXPECT_EQ(log.count(WARNING, "graph value <blobs>: the saved record ends before </blob_iter>"), 1)
+      << "the missing closing tag is reported";
+  EXPECT_EQ(log.count(WARNING, "the saved record"), 1) << "once, for the record";
   ASSERT_EQ(rebuilt().size(), 1u);
   EXPECT_EQ(rebuilt()[0].id, 4);
   EXPECT_EQ(rebuilt()[0].pos, vec3(1, 2, 3));

@@ -14,7 +14,8 @@
 namespace oxel {
 namespace {
 
-constexpr const char* close_tag_error = "unexpected closing tag";
+// The warning a closing-tag fault of the section gets: it names the section.
+constexpr const char* close_tag_warning = "the project settings <config_singleton>: the saved record ";
 constexpr const char* range_assertion = "id > menu_cs_begin_static && id < menu_cs_end_static";
 
 // The option table is process-wide: every test starts and ends with the defaults.
@@ -177,8 +178,8 @@ TEST_P(config_section_reading, reads_what_it_can_and_reports_the_rest) {
   std::istringstream in(std::string("<config_singleton>\n") + c.body + " </config_singleton>\nafter");
   config.read_xml(in);
   c.check(config);
-  EXPECT_EQ(capture.count(ERROR, close_tag_error), c.wrong_closing_tags);
-  EXPECT_EQ(capture.count(ERROR) - capture.count(ERROR, close_tag_error), c.other_errors);
+  EXPECT_EQ(capture.count(WARNING, close_tag_warning), c.wrong_closing_tags);
+  EXPECT_EQ(capture.count(ERROR), c.other_errors);
   std::string token;
   in >> token;
   EXPECT_EQ(token, "after");
@@ -247,8 +248,9 @@ TEST_F(config_test, truncated_section_keeps_what_was_read_and_reports_the_end) {
   config.read_xml(in);
   EXPECT_TRUE(config.get_zlib());
   EXPECT_EQ(config.get_gl_far_plane(), 5.0);
-  EXPECT_EQ(capture.count(ERROR, close_tag_error), 1);
-  EXPECT_EQ(capture.count(ERROR, "the section ends without </config_singleton>"), 1);
+  EXPECT_EQ(capture.count(WARNING, std::string(close_tag_warning) + "ends before </gl_far_plane>; reading goes on"), 1);
+  EXPECT_EQ(capture.count(WARNING), 1) << "the end of the text is the section's one fault";
+  EXPECT_EQ(capture.count(ERROR), 0);
 }
 
 }  // namespace

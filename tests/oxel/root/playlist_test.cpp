@@ -178,6 +178,7 @@ TEST(media_playlist_xml, a_missing_section_changes_nothing_and_consumes_nothing)
 struct read_result {
   media_playlist_interface playlists;
   std::vector<std::string> errors;
+  std::vector<std::string> warnings;
 };
 
 read_result read_interface(const std::string& text) {
@@ -187,6 +188,7 @@ read_result read_interface(const std::string& text) {
   std::istringstream in(text);
   result.playlists.read_xml(in);
   result.errors = log.texts(ERROR);
+  result.warnings = log.texts(WARNING);
   return result;
 }
 
@@ -252,34 +254,43 @@ TEST(media_playlist_xml, malformed_sections_are_reported_and_reading_goes_on) {
   struct malformed_case {
     const char* what;
     std::string text;
-    std::string reported;  // a part of an ERROR message
+    std::string reported;  // a part of the one report: an ERROR message, a WARNING one when `closing`
     std::size_t playlists;
+    bool closing = true;  // a closing tag out of place: the record's one warning
   };
   const malformed_case cases[] = {
       {"wrong closing tag of the next id",
        "<media_playlist_interface>\n<next_playlist_id>\n7\n</current_playlist>\n" +
            entry("<id>\n3\n</id>\n") + "</media_playlist_interface>\n",
-       "</next_playlist_id>", 1},
+       "the playlists <media_playlist_interface>: the saved record has \"</current_playlist>\" where "
+       "</next_playlist_id> belongs; reading goes on",
+       1},
       {"name not closed",
        section(entry("<id>\n3\n</id>\n<name>\nA\n<media_playlist_item>\nx\n</media_playlist_item>\n")),
-       "</name>", 1},
+       "playlist \"A\" (id 3): the saved record has \"<media_playlist_item>\" where </name> belongs; reading goes on",
+       1},
       {"item not closed",
        section(entry("<media_playlist_item_param>\n<media_playlist_item_name>\nx\n"
                      "</media_playlist_item_name>\n")),
-       "</media_playlist_item_param>", 1},
-      {"id that is no number", section(entry("<id>\nthree\n</id>\n")), "three", 1},
+       "playlist \"playlist\" (id -1): the saved record has \"</media_playlist>\" where </media_playlist_item_param> "
+       "belongs; reading goes on",
+       1},
+      {"id that is no number", section(entry("<id>\nthree\n</id>\n")), "three", 1, false},
       {"section cut short",
-       "<media_playlist_interface>\n" + entry("<id>\n3\n</id>\n"), "</media_playlist_interface>", 1},
+       "<media_playlist_interface>\n" + entry("<id>\n3\n</id>\n"), "the playlists <media_playlist_interface>: the saved record ends before </media_playlist_interface>; reading goes on",
+       1},
       {"playlist cut short",
        "<media_playlist_interface>\n<media_playlist_interface_item>\n<media_playlist>\n<id>\n3\n",
-       "</media_playlist>", 1},
+       "playlist \"playlist\" (id 3): the saved record ends before </id>; reading goes on", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const read_result r = read_interface(c.text);
+    const std::vector<std::string>& reports = c.closing ? r.warnings : r.errors;
     bool found = false;
-    for (const auto& e : r.errors) found = found || e.find(c.reported) != std::string::npos;
-    EXPECT_TRUE(found) << ::testing::PrintToString(r.errors);
+    for (const auto& e : reports) found = found || e.find(c.reported) != std::string::npos;
+    EXPECT_TRUE(found) << ::testing::PrintToString(reports);
+    EXPECT_EQ(r.errors.size() + r.warnings.size(), 1u) << "one report for the record";
     EXPECT_EQ(r.playlists.get_user_playlists().size(), c.playlists);
   }
 }

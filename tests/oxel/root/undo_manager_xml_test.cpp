@@ -115,7 +115,8 @@ struct broken_section {
   const char* text;
   bool enabled_after;  // the flag of "Global", which starts switched on
   const char* next;    // the token the following reader sees ("" at the end)
-  const char* reported;
+  const char* reported;  // the one report
+  int level = WARNING;
 };
 
 void PrintTo(const broken_section& c, std::ostream* out) { *out << c.name; }
@@ -133,7 +134,8 @@ TEST_P(undo_manager_broken_section, is_reported_and_spares_what_follows) {
   test::log_capture log;
   undo()->read_xml(in);
   EXPECT_EQ(global.is_undo_enabled(), c.enabled_after);
-  EXPECT_GE(log.count(ERROR, c.reported), 1);
+  EXPECT_EQ(log.count(c.level, c.reported), 1) << ::testing::PrintToString(log.texts(WARNING));
+  EXPECT_EQ(log.count(WARNING) + log.count(ERROR), 1) << "one report for the record";
   std::string next;
   in >> next;
   EXPECT_EQ(next, c.next);
@@ -145,17 +147,26 @@ INSTANTIATE_TEST_SUITE_P(
         broken_section{"name_not_closed",
                        "<undo_manager> <undoable_obj_iter> <type_id>\nGlobal\n<is_enabled> 0 </is_enabled>"
                        " </undoable_obj_iter> </undo_manager> <next>",
-                       false, "<next>", "</type_id>"},
+                       false, "<next>",
+                       "the undo history <undo_manager>, the entry of \"Global\": the saved record has \"<is_enabled>\" "
+                       "where </type_id> belongs; reading goes on"},
         broken_section{"entry_not_closed",
                        "<undo_manager> <undoable_obj_iter> <type_id>\nGlobal\n</type_id> <is_enabled> 0 "
                        "</is_enabled> </undo_manager> <next>",
-                       false, "<next>", "</undoable_obj_iter>"},
+                       false, "<next>",
+                       "the undo history <undo_manager>, the entry of \"Global\": the saved record has \"</undo_manager>\" "
+                       "where </undoable_obj_iter> belongs; reading goes on"},
         broken_section{"flag_not_a_number",
                        "<undo_manager> <undoable_obj_iter> <type_id>\nGlobal\n</type_id> <is_enabled> yes "
                        "</is_enabled> </undoable_obj_iter> </undo_manager> <next>",
-                       false, "<next>", "cannot be read"},
+                       false, "<next>", "cannot be read", ERROR},
         broken_section{"cut_short", "<undo_manager> <undoable_obj_iter> <type_id>\nGlobal\n", false, "",
-                       "</undo_manager>"}),
+                       "the undo history <undo_manager>, the entry of \"Global\": the saved record ends before </type_id>; "
+                       "reading goes on"},
+        broken_section{"cut_short_after_an_entry",
+                       "<undo_manager> <undoable_obj_iter> <type_id>\nGlobal\n</type_id> <is_enabled> 0 </is_enabled> "
+                       "</undoable_obj_iter>",
+                       false, "", "the undo history <undo_manager>: the saved record ends before </undo_manager>; reading goes on"}),
     [](const ::testing::TestParamInfo<broken_section>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -135,6 +135,34 @@ TEST(calibration_display_options, the_editor_takes_the_options_of_its_saved_bloc
   EXPECT_EQ(editor.cdo.test_pattern, 0);
 }
 
+// A text that ends inside the options read within the editor's record is
+// that record's one warning, as a closing tag out of place in them is.
+TEST(calibration_display_options, a_fault_within_the_editor_record_is_its_one_warning) {
+  struct row {
+    const char* what;
+    std::string text;
+    std::string warning;
+    int output_type;
+  };
+  const row rows[] = {
+      {"a closing tag out of place", "<sg_ui_data>\n<sg_cdo>\n<cdo>\n<output_type>\n2\n</test_pattern>\n</cdo>\n"
+                                     "</sg_cdo>\n</sg_ui_data>\n",
+       "scene editor record <sg_ui_data>: the saved record has \"</test_pattern>\" where </output_type> belongs", 2},
+      {"a text that ends inside the options", "<sg_ui_data>\n<sg_cdo>\n<cdo>\n<output_type>\n2\n</output_type>\n",
+       "scene editor record <sg_ui_data>: the saved record ends before </cdo>", 2},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    scene_graph scene;
+    test::log_capture log;
+    std::istringstream in(r.text);
+    scene.sg_ui_.read_data(in);
+    EXPECT_EQ(scene.sg_ui_.cdo.output_type, r.output_type);
+    EXPECT_EQ(log.count(WARNING, r.warning + "; reading goes on"), 1) << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(WARNING) + log.count(ERROR), 1) << ::testing::PrintToString(log.texts(ERROR));
+  }
+}
+
 // The calibration display exists only in calibration task mode and only
 // for the device kinds; another kind is reported on the "Scene" channel.
 TEST(calibration_display, only_a_device_in_calibration_mode_is_the_display) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -149,6 +150,62 @@ TEST(small_kinds, an_older_kalvex_block_loads_a_morvane_primitive_from_its_primi
   std::string rest;
   in >> rest;
   EXPECT_EQ(rest, "after");
+}
+
+// A damaged block of a small kind, in its own fields or in its base block:
+// one warning names the primitive, and what follows still reads.
+TEST(small_kinds, a_closing_tag_out_of_place_is_one_warning_naming_the_primitive) {
+  struct row {
+    const char* what;
+    std::string text;
+    std::string warning;
+    std::function<std::string(std::istream&)> load;
+    std::string loaded;
+  };
+  const auto particles = [](std::istream& in) {
+    particle_system_primitive p("ps");
+    p.load(in);
+    return p.get_label() + " " + std::to_string(p.graph_id);
+  };
+  const auto morvane = [](std::istream& in) {
+    morvane_primitive m("m");
+    m.load(in);
+    return m.get_label() + " " + std::to_string(m.grid_resolution) + " " + std::to_string(m.lfi);
+  };
+  const auto volumetric = [](std::istream& in) {
+    volumetric_model v("v");
+    v.load(in);
+    return v.get_label();
+  };
+  const row rows[] = {
+      {"a field of a particle system",
+       "<particle_system_primitive>\n<ps_id>\n8\n</ps_idd>\n</particle_system_primitive>\n",
+       "primitive \"ps\" (ps, id -1): the saved record has \"</ps_idd>\" where </ps_id> belongs", particles, "ps 8"},
+      {"a field of a morvane primitive",
+       "<morvane_primitive>\n<grid_resolution>\n12\n</grid_res>\n<lfi>\n3\n</lfi>\n</morvane_primitive>\n",
+       "primitive \"m\" (m, id -1): the saved record has \"</grid_res>\" where </grid_resolution> belongs", morvane,
+       "m 12 3"},
+      {"the base block of a morvane primitive",
+       "<morvane_primitive>\n<base>\n<primitive>\n<label>\nrig\n</labl>\n</primitive>\n</base>\n<lfi>\n3\n</lfi>\n"
+       "</morvane_primitive>\n",
+       "primitive \"m\" (m, id -1): the saved record has \"</labl>\" where </label> belongs", morvane, "rig 10 3"},
+      {"a volumetric model whose text ends inside its base block",
+       "<volumetric_model>\n<vol_object>\n<primitive>\n<label>\nhaze\n</label>\n",
+       "primitive \"haze\" (v, id -1): the saved record ends before </primitive>", volumetric, "haze"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const bool cut_short = r.warning.find("ends before") != std::string::npos;
+    const test::log_capture log;
+    std::istringstream in(cut_short ? r.text : r.text + "after");
+    EXPECT_EQ(r.load(in), r.loaded);
+    EXPECT_EQ(log.count(WARNING, r.warning + "; reading goes on"), 1) << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(WARNING) + log.count(ERROR), 1) << ::testing::PrintToString(log.texts(WARNING));
+    if (cut_short) continue;
+    std::string rest;
+    in >> rest;
+    EXPECT_EQ(rest, "after");
+  }
 }
 
 TEST(automation_receiver, filter_parameters_by_index) {

@@ -489,6 +489,58 @@ TEST_F(show_section_test, a_sequence_record_alone_repairs_its_layer_ids_from_the
   EXPECT_EQ(next_generate_layer_id, 8);
 }
 
+// A closing tag out of place in a sequence, in its own fields or in a
+// screen's layer within it, is the sequence's one warning, and what follows
+// still reads; so is a text that ends inside it.
+TEST_F(show_section_test, a_closing_tag_out_of_place_is_one_warning_naming_the_sequence) {
+  struct row {
+    const char* what;
+    std::string text;
+    std::string warning;
+    bool whole_interface;  // read as the sequences record, else as a sequence record alone
+    std::string loaded;
+  };
+  const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  const std::string two_layers =
+      sequence_record(4, "S", screen_item(-1, sub_sequence_record(9, layer_item("a", 5) + layer_item("b", 6))), 1);
+  const row rows[] = {
+      {"the sequence's own field", replaced(two_layers, "</ssd_id>", "</ssd_idd>"),
+       "sequence \"Sequence 1\" (id 4): the saved record has \"</ssd_idd>\" where </ssd_id> belongs", false, "4 S a b"},
+      {"a layer of one of its screens", replaced(two_layers, "\n</name>\n<id>\n5", "\n</nam>\n<id>\n5"),
+       "sequence \"S\" (id 4): the saved record has \"</nam>\" where </name> belongs", false, "4 S a b"},
+      {"a layer of a sequence of the sequences record",
+       owner_record(4, {replaced(two_layers, "\n</name>\n<id>\n6", "\n</nam>\n<id>\n6")}),
+       "sequence \"S\" (id 4): the saved record has \"</nam>\" where </name> belongs", true, "4 S a b"},
+      {"a sequence whose text ends inside a layer", two_layers.substr(0, two_layers.find("<id>\n6")),
+       "sequence \"S\" (id 4): the saved record ends before </ssd>", false, "4 S Root"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    show_interface show;
+    sequence_interface& owner = show.get_sequence_interface();
+    const test::log_capture log;
+    const bool cut_short = r.warning.find("ends before") != std::string::npos;
+    std::istringstream in(cut_short ? r.text : r.text + "<after>");
+    if (r.whole_interface) read_sequence_interface(in, owner);
+    else read_sequence(in, *owner.sequences.at(0));
+    const sequence& s = *owner.sequences.at(0);
+    std::string loaded = std::to_string(s.id) + " " + s.name;
+    for (const sub_sequence* part : s.sub_sequences)
+      for (const layer* row : part->layers) loaded += " " + row->name;
+    EXPECT_EQ(loaded, r.loaded);
+    EXPECT_EQ(log.count(WARNING, r.warning + "; reading goes on"), 1) << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(WARNING), 1) << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(ERROR), 0) << ::testing::PrintToString(log.texts(ERROR));
+    if (cut_short) continue;
+    std::string rest;
+    in >> rest;
+    EXPECT_EQ(rest, "<after>");
+  }
+}
+
 TEST_F(show_section_test, a_missing_section_leaves_the_show_and_the_stream_as_they_were) {
   show_interface show;
   show.get_show_data().si_layer_height = 33;

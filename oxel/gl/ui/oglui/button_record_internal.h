@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "oxel/gl/ui/oglui/event_text_internal.h"
+#include "oxel/gl/ui/oglui/item_record_scope.h"
 #include "oxel/xml_utils.h"
 
 // What the records of buttons, toggles, lines and icons share.
@@ -48,6 +49,7 @@ void read_short_record(std::istream& in, const std::string& name, Owner& owner,
     rewind(in, start);
     return;
   }
+  const xml_utils::record_scope record = item_record(owner, name);
   while (in && token != end) {
     if (!(in >> token)) break;
     if (token == xml_utils::get_open_tag(item_tag)) {
@@ -62,7 +64,7 @@ void read_short_record(std::istream& in, const std::string& name, Owner& owner,
       break;
     }
   }
-  check_closing_tag(token, end, file, __LINE__);
+  check_closing_tag(xml_utils::token_met(in, token), end, file, __LINE__);
 }
 
 }  // namespace oxel::oglui::detail

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "oxel/gl/ui/oglui/color_picker.h"
+#include "oxel/gl/ui/oglui/item_record_scope.h"
 #include "oxel/xml_utils.h"
 
 namespace oxel::oglui {
@@ -50,6 +51,7 @@ void color_picker::read(std::istream& in) {
     in.seekg(start);
     return;
   }
+  const xml_utils::record_scope record = detail::item_record(*this, "color_picker");
   c_id_ = invalid_id;
   c_sid_.clear();
   lb_id_ = invalid_id;
@@ -69,6 +71,7 @@ void color_picker::read(std::istream& in) {
       lb_sid_ = read_text_block(in, "lb_sid");
     }
   }
+  xml_utils::record_closes(xml_utils::token_met(in, token), "</color_picker>");
 }
 
 }  // namespace oxel::oglui

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "oxel/gl/ui/oglui/combo.h"
+#include "oxel/gl/ui/oglui/item_record_scope.h"
 #include "oxel/xml_utils.h"
 
 namespace oxel::oglui {
@@ -36,6 +37,7 @@ void combo::write(std::ostream& out) const {
 
 void combo::read(std::istream& in) {
   if (!xml_utils::read_open_tag(in, "combo")) return;
+  const xml_utils::record_scope record = detail::item_record(*this, "combo");
   entries_.clear();
   std::string token;
   while (in >> token && token != "</combo>") {
@@ -52,6 +54,7 @@ void combo::read(std::istream& in) {
       xml_utils::read_field(in, "highlighted", record_source, __LINE__, highlighted_index_);
     }
   }
+  xml_utils::record_closes(xml_utils::token_met(in, token), "</combo>");
 }
 
 }  // namespace oxel::oglui

@@ -10,6 +10,7 @@
 
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/container_record_internal.h"
+#include "oxel/gl/ui/oglui/item_record_scope.h"
 #include "oxel/gl/ui/oglui/record_limits.h"
 #include "oxel/gl/ui/oglui/tab_widget.h"
 #include "oxel/log_stream.h"
@@ -178,6 +179,7 @@ void container::write(std::ostream& out) const {
 
 void container::read(std::istream& in) {
   if (!xml_utils::read_open_tag(in, "container")) return;
+  const xml_utils::record_scope record = detail::item_record(*this, "container");
   auto expect_closing = [&in](const char* tag) {
     xml_utils::expect_closing_tag(in, tag, container_record_source, __LINE__);
   };
@@ -199,9 +201,7 @@ void container::read(std::istream& in) {
       read_field(in, *this, *f);
     }
   }
-  if (token != "</container>")
-    log_warning.begin_message("oglui") << "container::read : the record of \"" << label_
-                                       << "\" ends before </container>." << log_end;
+  xml_utils::record_closes(xml_utils::token_met(in, token), "</container>");
 }
 
 }  // namespace oxel::oglui

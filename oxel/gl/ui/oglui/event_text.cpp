@@ -128,11 +128,21 @@ std::istream& read_event(std::istream& in, event& e, int depth) {
     return in;
   }
   e = event();
+  // A sub-event is named within the event that holds it.
+  const xml_utils::record_scope record(
+      xml_utils::record_scope::part,
+      [&e, depth] {
+        std::string name = depth == 0 ? "toolkit event <oglui_event>" : "its sub-event <oglui_event>";
+        if (e.id >= 0) name += " (id " + std::to_string(e.id) + ")";
+        return name;
+      },
+      &e, "oglui");
   while (in && token != "</oglui_event>") {
     if (!(in >> token)) break;
     read_field(in, token, e, depth);
   }
-  detail::check_closing_tag(token, "</oglui_event>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+  detail::check_closing_tag(xml_utils::token_met(in, token), "</oglui_event>", OXEL_ASSERT_STRINGISE(__FILE__),
+                            __LINE__);
   return in;
 }
 

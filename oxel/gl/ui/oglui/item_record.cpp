@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "oxel/gl/ui/oglui/item.h"
+#include "oxel/gl/ui/oglui/item_record_scope.h"
 #include "oxel/gl/ui/oglui/record_limits.h"
 #include "oxel/log_stream.h"
 #include "oxel/xml_utils.h"
@@ -80,6 +81,7 @@ void item::write(std::ostream& out) const {
 
 void item::read(std::istream& in) {
   if (!xml_utils::read_open_tag(in, "item")) return;
+  const xml_utils::record_scope record = detail::item_record(*this, "item");
   std::string token;
   while (in >> token && token != "</item>") {
     if (token == "<id>") {
@@ -146,9 +148,7 @@ void item::read(std::istream& in) {
       read_scalar(in, "ulat", label_as_tooltip_);
     }
   }
-  if (token != "</item>")
-    log_warning.begin_message("oglui") << "item::read : the record of \"" << label_
-                                       << "\" ends before </item>." << log_end;
+  xml_utils::record_closes(xml_utils::token_met(in, token), "</item>");
 }
 
 }  // namespace oxel::oglui

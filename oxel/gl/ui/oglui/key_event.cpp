@@ -22,6 +22,7 @@ std::istream& key_event::read(std::istream& in, key_event& e) {
     detail::rewind(in, start);
     return in;
   }
+  const xml_utils::record_scope record = detail::event_record("key event <key_event>", &e);
   while (in && token != "</key_event>") {
     if (!(in >> token)) break;
     if (token == "<key>") {
@@ -32,7 +33,7 @@ std::istream& key_event::read(std::istream& in, key_event& e) {
       detail::expect_closing_tag(in, "</state>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
     }
   }
-  detail::check_closing_tag(token, "</key_event>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+  detail::check_closing_tag(xml_utils::token_met(in, token), "</key_event>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
   return in;
 }
 

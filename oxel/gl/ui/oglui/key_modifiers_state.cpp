@@ -18,13 +18,14 @@ std::istream& key_modifiers_state::read(std::istream& in, key_modifiers_state& s
     detail::rewind(in, start);
     return in;
   }
+  const xml_utils::record_scope record = detail::event_record("key modifiers <kms>", &state);
   while (in && token != "</kms>") {
     if (!(in >> token)) break;
     if (token == "</cd>") in >> state.ctrl;
     else if (token == "</ad>") in >> state.alt;
     else if (token == "</sd>") in >> state.shift;
   }
-  detail::check_closing_tag(token, "</kms>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+  detail::check_closing_tag(xml_utils::token_met(in, token), "</kms>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
   return in;
 }
 

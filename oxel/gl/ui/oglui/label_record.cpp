@@ -2,6 +2,7 @@
 #include <string>
 
 #include "oxel/gl/ui/oglui/label.h"
+#include "oxel/gl/ui/oglui/item_record_scope.h"
 #include "oxel/xml_utils.h"
 
 namespace oxel::oglui {
@@ -46,6 +47,7 @@ void label::read(std::istream& in) {
     if (start != std::istream::pos_type(-1)) in.seekg(start);
     return;
   }
+  const xml_utils::record_scope record = detail::item_record(*this, "label");
   label_text_lines_.clear();
   while (in && token != "</label>") {
     if (!(in >> token)) break;
@@ -71,7 +73,7 @@ void label::read(std::istream& in) {
       xml_utils::read_field(in, "editable", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__, editable_);
     }
   }
-  check_closing(token, "</label>", __LINE__);
+  check_closing(xml_utils::token_met(in, token), "</label>", __LINE__);
 }
 
 }  // namespace oxel::oglui

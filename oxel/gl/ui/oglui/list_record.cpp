@@ -4,6 +4,7 @@
 
 #include "oxel/gl/ui/oglui/list.h"
 #include "oxel/gl/ui/oglui/list_item.h"
+#include "oxel/gl/ui/oglui/item_record_scope.h"
 #include "oxel/xml_utils.h"
 
 namespace oxel::oglui {
@@ -38,6 +39,7 @@ void list::write(std::ostream& out) const {
 
 void list::read(std::istream& in) {
   if (!xml_utils::read_open_tag(in, "list")) return;
+  const xml_utils::record_scope record = detail::item_record(*this, "list");
   selected_indices_.clear();
   std::string token;
   while (in >> token && token != "</list>") {
@@ -71,6 +73,7 @@ void list::read(std::istream& in) {
         set_items_size(width, height);
     }
   }
+  xml_utils::record_closes(xml_utils::token_met(in, token), "</list>");
 }
 
 void list_item::write(std::ostream& out) const {
@@ -81,6 +84,7 @@ void list_item::write(std::ostream& out) const {
 
 void list_item::read(std::istream& in) {
   if (!xml_utils::read_open_tag(in, "list_item")) return;
+  const xml_utils::record_scope record = detail::item_record(*this, "list_item");
   std::string token;
   while (in >> token && token != "</list_item>") {
     if (token == "<list_item_toggle>") {
@@ -90,6 +94,7 @@ void list_item::read(std::istream& in) {
       xml_utils::read_field(in, "custom_id", record_source, __LINE__, custom_id_);
     }
   }
+  xml_utils::record_closes(xml_utils::token_met(in, token), "</list_item>");
 }
 
 }  // namespace oxel::oglui

@@ -47,6 +47,7 @@ std::istream& read_mouse_data(std::istream& in, mouse_event& e) {
     detail::rewind(in, start);
     return in;
   }
+  const xml_utils::record_scope record = detail::event_record("mouse data <mouse_data>", &e);
   while (in && token != "</mouse_data>") {
     if (!(in >> token)) break;
     if (token == "<mouse_x>") read_value(in, "mouse_x", e.x);
@@ -66,7 +67,8 @@ std::istream& read_mouse_data(std::istream& in, mouse_event& e) {
       detail::expect_closing_tag(in, "</mouse_viewport>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
     }
   }
-  detail::check_closing_tag(token, "</mouse_data>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+  detail::check_closing_tag(xml_utils::token_met(in, token), "</mouse_data>", OXEL_ASSERT_STRINGISE(__FILE__),
+                            __LINE__);
   return in;
 }
 

@@ -90,6 +90,11 @@ void oglui_interface::read(std::istream& in) {
   const bool current_form = token == "<oglui_save_v2>";
   if (!current_form && token != "<oglui>") return;
   const std::string end_tag = current_form ? "</oglui_save_v2>" : "</oglui>";
+  const xml_utils::record_scope record(
+      [current_form] {
+        return std::string("the toolkit's settings ") + (current_form ? "<oglui_save_v2>" : "<oglui>");
+      },
+      "oglui");
 
   std::size_t next_slot = 0;
   while (in >> token && token != end_tag) {
@@ -143,7 +148,7 @@ void oglui_interface::read(std::istream& in) {
       }
     }
   }
-  xml_utils::check_closing_tag(token, end_tag, settings_source, __LINE__);
+  xml_utils::check_closing_tag(xml_utils::token_met(in, token), end_tag, settings_source, __LINE__);
   if (current_form) read_workspace(0);
 
   // The caller's stream is left where it was before the settings.

@@ -27,6 +27,7 @@ void pan_zoom_slider::write(std::ostream& out) const {
 
 void pan_zoom_slider::read(std::istream& in) {
   if (!xml_utils::read_open_tag(in, "pan_zoom_slider")) return;
+  const xml_utils::record_scope record = detail::item_record(*this, "pan_zoom_slider");
   std::string token;
   while (in >> token && token != "</pan_zoom_slider>") {
     if (token == "<pan_zoom_slider_item>") {
@@ -44,6 +45,7 @@ void pan_zoom_slider::read(std::istream& in) {
       xml_utils::read_field(in, "knob_size", file, __LINE__, knob_size_);
     }
   }
+  xml_utils::record_closes(xml_utils::token_met(in, token), "</pan_zoom_slider>");
 }
 
 }  // namespace oxel::oglui

@@ -9,6 +9,7 @@
 #include <string>
 #include <variant>
 
+#include "oxel/gl/ui/oglui/item_record_scope.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/xml_utils.h"
 
@@ -80,6 +81,7 @@ bool read_record(std::istream& in, const std::string& name, Owner& owner,
                  const std::array<record_field<Owner>, N>& fields, const char* file) {
   if (!xml_utils::read_open_tag(in, name)) return false;
   const std::string item_tag = name + "_item";
+  const xml_utils::record_scope record = item_record(owner, name);
   const std::string end = xml_utils::get_close_tag(name);
   std::string token;
   while (in >> token && token != end) {
@@ -94,6 +96,7 @@ bool read_record(std::istream& in, const std::string& name, Owner& owner,
       break;
     }
   }
+  xml_utils::record_closes(xml_utils::token_met(in, token), end);
   return true;
 }
 

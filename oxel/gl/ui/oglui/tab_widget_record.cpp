@@ -4,6 +4,7 @@
 #include <string>
 
 #include "oxel/gl/ui/oglui/tab_widget.h"
+#include "oxel/gl/ui/oglui/item_record_scope.h"
 #include "oxel/xml_utils.h"
 
 namespace oxel::oglui {
@@ -28,6 +29,7 @@ void tab_widget::read(std::istream& in) {
     in.seekg(start);
     return;
   }
+  const xml_utils::record_scope record = detail::item_record(*this, "tab_widget");
   remove_all_tabs();
   while (in.good() && token != "</tab_widget>") {
     if (!(in >> token)) break;
@@ -41,7 +43,9 @@ void tab_widget::read(std::istream& in) {
       token.clear();
     }
   }
-  xml_utils::check_closing_tag(token, "</tab_widget>", record_source, __LINE__);
+  // The loop stops at the closing tag or where the text ends.
+  xml_utils::check_closing_tag(token == "</tab_widget>" ? token : std::string(), "</tab_widget>", record_source,
+                               __LINE__);
   update_layout();
 }
 

@@ -40,6 +40,7 @@ void time_bar_widget::write(std::ostream& out) const {
 
 void time_bar_widget::read(std::istream& in) {
   if (!xml_utils::read_open_tag(in, "time_bar_widget")) return;
+  const xml_utils::record_scope record = detail::item_record(*this, "time_bar_widget");
   std::string token;
   while (in >> token && token != "</time_bar_widget>") {
     if (token == "<time_bar_item>") {
@@ -61,6 +62,7 @@ void time_bar_widget::read(std::istream& in) {
       xml_utils::read_field(in, "reference_time_alpha", file, __LINE__, reference_time_alpha_);
     }
   }
+  xml_utils::record_closes(xml_utils::token_met(in, token), "</time_bar_widget>");
 }
 
 }  // namespace oxel::oglui

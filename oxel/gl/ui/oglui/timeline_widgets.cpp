@@ -11,6 +11,7 @@
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/inline_editor.h"
 #include "oxel/gl/ui/oglui/item_internal.h"
+#include "oxel/gl/ui/oglui/item_record_scope.h"
 #include "oxel/gl/ui/oglui/label.h"
 #include "oxel/gl/ui/oglui/layout_constants.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
@@ -47,8 +48,9 @@ void write_base(std::ostream& out, const char* tag, const std::function<void()>&
 // The tokens of a record up to its closing tag, any order: `field` reads a
 // known tag and answers true, others are passed over. A stream that ends
 // first is reported.
-void read_record(std::istream& in, const std::string& record, const char* source,
+void read_record(std::istream& in, const item& it, const std::string& record, const char* source,
                  const std::function<bool(const std::string&)>& field) {
+  const xml_utils::record_scope scope = detail::item_record(it, record);
   const std::string close_tag = xml_utils::get_close_tag(record);
   std::string token;
   while (in >> token && token != close_tag) field(token);
@@ -81,7 +83,7 @@ void keyframe_editor_widget::write(std::ostream& out) const {
 
 void keyframe_editor_widget::read(std::istream& in) {
   if (!xml_utils::read_open_tag(in, "keyframe_editor_widget")) return;
-  read_record(in, "keyframe_editor_widget", keyframe_editor_source, [&](const std::string& token) {
+  read_record(in, *this, "keyframe_editor_widget", keyframe_editor_source, [&](const std::string& token) {
     if (token != "<keyframe_editor_widget_item>") return false;
     item::read(in);
     xml_utils::expect_closing_tag(in, "</keyframe_editor_widget_item>", keyframe_editor_source, __LINE__);
@@ -127,7 +129,7 @@ void layer_clip_item::write(std::ostream& out) const {
 void layer_clip_item::read(std::istream& in) {
   if (!xml_utils::read_open_tag(in, "layer_clip_item")) return;
   const char* src = layer_clip_item_source;
-  read_record(in, "layer_clip_item", src, [&](const std::string& token) {
+  read_record(in, *this, "layer_clip_item", src, [&](const std::string& token) {
     if (token == "<sd>") return xml_utils::read_field(in, "sd", src, __LINE__, show_duration), true;
     if (token == "<va>") return xml_utils::read_field(in, "va", src, __LINE__, selected), true;
     if (token == "<it>") return xml_utils::read_field(in, "it", src, __LINE__, in_time), true;
@@ -272,7 +274,7 @@ void layer_widget::write(std::ostream& out) const {
 void layer_widget::read(std::istream& in) {
   if (!xml_utils::read_open_tag(in, "layer_widget")) return;
   const char* src = layer_widget_source;
-  read_record(in, "layer_widget", src, [&](const std::string& token) {
+  read_record(in, *this, "layer_widget", src, [&](const std::string& token) {
     if (token == "<li>") return xml_utils::read_field(in, "li", src, __LINE__, layer_id), true;
     if (token == "<sd>") return xml_utils::read_field(in, "sd", src, __LINE__, show_duration), true;
     if (token != "<layer_widget_container>") return false;
@@ -323,7 +325,7 @@ void time_region_item::write(std::ostream& out) const {
 void time_region_item::read(std::istream& in) {
   if (!xml_utils::read_open_tag(in, "time_region_item")) return;
   const char* src = time_region_item_source;
-  read_record(in, "time_region_item", src, [&](const std::string& token) {
+  read_record(in, *this, "time_region_item", src, [&](const std::string& token) {
     if (token == "<value>") return xml_utils::read_field(in, "value", src, __LINE__, selected), true;
     if (token == "<action_on_mouse_down>")
       return xml_utils::read_field(in, "action_on_mouse_down", src, __LINE__, action_on_mouse_down), true;
@@ -405,7 +407,7 @@ void time_regions_widget::read(std::istream& in) {
   // The record brings the bar's region items.
   delete_all_items(false);
   const char* src = time_regions_widget_source;
-  read_record(in, "time_regions_widget", src, [&](const std::string& token) {
+  read_record(in, *this, "time_regions_widget", src, [&](const std::string& token) {
     if (token == "<show_duration>")
       return xml_utils::read_field(in, "show_duration", src, __LINE__, show_duration), true;
     if (token == "<regions_base_oglui_id>")
@@ -617,7 +619,7 @@ void timeline_widget::write(std::ostream& out) const {
 void timeline_widget::read(std::istream& in) {
   if (!xml_utils::read_open_tag(in, "timeline_widget")) return;
   const char* src = timeline_widget_source;
-  read_record(in, "timeline_widget", src, [&](const std::string& token) {
+  read_record(in, *this, "timeline_widget", src, [&](const std::string& token) {
     if (token == "<show_duration>")
       return xml_utils::read_field(in, "show_duration", src, __LINE__, show_duration), true;
     if (token == "<layers_base_oglui_id>")

@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "oxel/gl/ui/oglui/container_drawing_internal.h"
+#include "oxel/gl/ui/oglui/item_record_scope.h"
 #include "oxel/gl/ui/oglui/oglui_drawing_internal.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/singleton.h"
@@ -119,13 +120,14 @@ void widget_gl::write(std::ostream& out) const {
 
 void widget_gl::read(std::istream& in) {
   if (!xml_utils::read_open_tag(in, "widget_gl")) return;
+  const xml_utils::record_scope record = detail::item_record(*this, "widget_gl");
   std::string token;
   while (in >> token && token != "</widget_gl>") {
     if (token != "<container_widget>") continue;
     container::read(in);
     xml_utils::expect_closing_tag(in, "</container_widget>", widget_gl_source, 181);
   }
-  xml_utils::check_closing_tag(token, "</widget_gl>", widget_gl_source, 185);
+  xml_utils::check_closing_tag(xml_utils::token_met(in, token), "</widget_gl>", widget_gl_source, 185);
 }
 
 }  // namespace oxel::oglui

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/gl/ui/oglui/item_record_scope.h"
 #include "oxel/xml_utils.h"
 
 namespace oxel::oglui {
@@ -32,6 +33,7 @@ void widget::read(std::istream& in) {
     container::read(in);
     return;
   }
+  const xml_utils::record_scope record = detail::item_record(*this, "widget");
   while (in.good() && token != "</widget>") {
     if (!(in >> token)) break;
     if (token != "<container_widget>") continue;
@@ -39,7 +41,8 @@ void widget::read(std::istream& in) {
     if (!(in >> token)) break;
     xml_utils::check_closing_tag(token, "</container_widget>", record_source, __LINE__);
   }
-  xml_utils::check_closing_tag(token, "</widget>", record_source, __LINE__);
+  // The loop stops at the closing tag or where the text ends.
+  xml_utils::check_closing_tag(token == "</widget>" ? token : std::string(), "</widget>", record_source, __LINE__);
 }
 
 }  // namespace oxel::oglui

@@ -70,7 +70,10 @@ TEST_F(color_widget_record, a_picker_reader_leaves_other_records_alone_and_repor
   p.read(broken);
   EXPECT_EQ(p.get_target_id(), 12) << "the value is kept after a wrong closing tag";
   EXPECT_EQ(p.get_preview_id(), 13) << "reading goes on";
-  EXPECT_EQ(log.count(ERROR, "</c_id>"), 1);
+  EXPECT_EQ(log.count(WARNING,
+                      "toolkit item record <color_picker> \"picker\": the saved record has \"</lb_id>\" where </c_id>"),
+            1);
+  EXPECT_EQ(log.count(ERROR), 0);
 }
 
 TEST_F(color_widget_record, a_curves_editor_record_holds_the_base_record_only) {
@@ -98,7 +101,10 @@ TEST_F(color_widget_record, a_curves_editor_record_holds_the_base_record_only) {
   oxel::test::log_capture log;
   std::istringstream broken("<color_curves_editor_widget>\n<base> </wrong> </color_curves_editor_widget>\n");
   read.read(broken);
-  EXPECT_EQ(log.count(ERROR, "where </base> belongs"), 1);
+  EXPECT_EQ(log.count(WARNING, "toolkit item record <color_curves_editor_widget> \"curves\": the saved record has "
+                               "\"</wrong>\" where </base> belongs"),
+            1);
+  EXPECT_EQ(log.count(ERROR), 0);
 }
 
 }  // namespace

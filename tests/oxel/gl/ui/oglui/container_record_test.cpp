@@ -249,6 +249,8 @@ struct broken_case {
   int errors;
   const char* warning = "";
   int warnings = 0;
+  // The record's one closing-tag warning, when another warning is counted too.
+  const char* closing = "";
 };
 
 class broken_records : public container_record, public ::testing::WithParamInterface<broken_case> {};
@@ -271,6 +273,11 @@ TEST_P(broken_records, keep_defaults_and_read_on) {
   if (*c.warning) {
     EXPECT_EQ(log.count(WARNING, c.warning), c.warnings);
   }
+  if (*c.closing) {
+    EXPECT_EQ(log.count(WARNING, c.closing), 1);
+  }
+  EXPECT_LE(log.count(WARNING, ": the saved record "), 1) << "one closing-tag warning for the record";
+  EXPECT_EQ(log.count(ERROR, "closing tag"), 0);
 }
 
 const char* const leaf_child = "<ii> <probe_leaf>\n</probe_leaf>\n </ii>\n";
@@ -292,11 +299,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "<mns> 10 2000000000 </mns> <mxs> -1048577 5 </mxs> <io> 9 </io> </container>\n", 2, 9, 0, 0,
                     "the previous value is kept", 2},
         broken_case{"wrong_closing_tag_keeps_the_value", "<eo> 5 </io> <io> 9 </io> </container>\n", 5, 9, 0, 0,
-                    "where </eo> belongs", 1},
-        broken_case{"missing_value_at_the_end", "<eo>", 2, 2, 0, 0, "where </eo> belongs", 1,
-                    "ends before </container>", 1},
+                    "", 0,
+                    "toolkit item record <container> \"t\": the saved record has \"</io>\" where </eo> belongs", 1},
+        broken_case{"missing_value_at_the_end", "<eo>", 2, 2, 0, 0, "", 0,
+                    "toolkit item record <container> \"t\": the saved record ends before </eo>", 1},
         broken_case{"truncated_record_keeps_what_was_read", "<eo> 6 </eo> <ii> <probe_leaf>\n</probe_leaf>\n", 6,
-                    2, 0, 1, "", 0, "ends before </container>", 1},
+                    2, 0, 1, "", 0, "toolkit item record <container> \"t\": the saved record ends before </ii>", 1},
         broken_case{"unknown_child_with_nested_same_tag_is_skipped_whole",
                     "<ii> <mystery> <mystery> <eo> 8 </eo> </mystery> <ii> <eo> 8 </eo> </ii> </mystery> </ii>\n"
                     "<ii> <probe_leaf>\n</probe_leaf>\n </ii>\n<io> 9 </io> </container>\n",
@@ -307,13 +315,15 @@ INSTANTIATE_TEST_SUITE_P(
         broken_case{"empty_child_element", "<ii> </ii>\n<io> 9 </io> </container>\n", 2, 9, 0, 0, "</ii>", 0,
                     "holds no class record", 1},
         broken_case{"child_element_of_plain_words", "<ii> words </ii>\n<io> 9 </io> </container>\n", 2, 9, 0, 0,
-                    "where </ii> belongs", 1, "holds no class record", 1},
+                    "", 0, "holds no class record", 1,
+                    "toolkit item record <container> \"t\": the saved record has \"words\" where </ii> belongs"},
         broken_case{"child_whose_class_refuses_its_record",
                     "<ii> <liar> <eo> 8 </eo> </liar> </ii>\n<io> 9 </io> </container>\n", 2, 9, 0, 0, "</ii>", 0,
                     "is not read by its class", 1},
         broken_case{"child_element_without_closing_tag",
                     "<ii> <probe_leaf>\n</probe_leaf>\n <io> 9 </io> </container>\n", 2, 2, 0, 1,
-                    "where </ii> belongs", 1}),
+                    "", 0,
+                    "toolkit item record <container> \"t\": the saved record has \"<io>\" where </ii> belongs", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(container_record, a_child_after_the_nesting_limit_is_skipped_and_reading_goes_on) {

@@ -226,7 +226,8 @@ struct malformed_case {
   const char* name;
   const char* text;
   int expected_id;
-  int min_errors;
+  // Faults reported: errors, and at most one warning for the record's closing tags.
+  int reports;
 };
 
 class event_text_malformed : public ::testing::TestWithParam<malformed_case> {};
@@ -235,7 +236,9 @@ TEST_P(event_text_malformed, keeps_what_was_read_and_reports_the_fault) {
   oxel::test::log_capture log;
   const event e = read_from(GetParam().text);
   EXPECT_EQ(e.id, GetParam().expected_id);
-  EXPECT_GE(log.count(ERROR), GetParam().min_errors);
+  EXPECT_EQ(log.count(ERROR) + log.count(WARNING), GetParam().reports);
+  EXPECT_LE(log.count(WARNING, ": the saved record "), 1) << "one warning for the record";
+  EXPECT_EQ(log.count(ERROR, "closing tag"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -243,15 +246,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         malformed_case{"empty", "", -1, 0},
         malformed_case{"open_tag_only", "<oglui_event>", -1, 1},
-        malformed_case{"truncated_after_a_field", "<oglui_event> <oglui_id> 12 </oglui_id> <oglui_type> 4", 12, 2},
+        malformed_case{"truncated_after_a_field", "<oglui_event> <oglui_id> 12 </oglui_id> <oglui_type> 4", 12, 1},
         malformed_case{"wrong_closing_tag", "<oglui_event> <oglui_id> 12 </oglui_type> </oglui_event>", 12, 1},
-        malformed_case{"number_that_does_not_parse", "<oglui_event> <oglui_id> twelve </oglui_id> </oglui_event>", 0, 2},
+        malformed_case{"number_that_does_not_parse", "<oglui_event> <oglui_id> twelve </oglui_id> </oglui_event>", 0, 1},
         malformed_case{"unterminated_text_block", "<oglui_event> <oglui_id> 7 </oglui_id> <oglui_s_value>\nno end", 7, 2},
         malformed_case{"unterminated_list", "<oglui_event> <oglui_id> 7 </oglui_id> <oglui_l_value> 1 2", 7, 1},
         malformed_case{"list_entry_not_a_number", "<oglui_event> <oglui_l_value> x 2 </oglui_l_value> <oglui_id> 9 </oglui_id> </oglui_event>", 9, 0},
         malformed_case{"sub_event_without_element", "<oglui_event> <oglui_undo_event> </oglui_undo_event> <oglui_id> 5 </oglui_id> </oglui_event>", 5, 0},
-        malformed_case{"unterminated_sub_event", "<oglui_event> <oglui_id> 5 </oglui_id> <oglui_undo_event> <oglui_event> <oglui_id> 6", 5, 3},
-        malformed_case{"kms_without_end", "<oglui_event> <oglui_id> 5 </oglui_id> <key_modifiers_state> <kms> </cd> 1", 5, 2},
+        malformed_case{"unterminated_sub_event", "<oglui_event> <oglui_id> 5 </oglui_id> <oglui_undo_event> <oglui_event> <oglui_id> 6", 5, 1},
+        malformed_case{"kms_without_end", "<oglui_event> <oglui_id> 5 </oglui_id> <key_modifiers_state> <kms> </cd> 1", 5, 1},
         malformed_case{"binary_noise", "<oglui_event>\x01\xff\x7f <<<>>> </ </oglui_event>", -1, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -311,7 +314,8 @@ TEST(time_text, a_wrong_closing_tag_is_reported_and_the_value_kept) {
   std::istringstream in("<time> <usec> 7 </usex> </time>");
   timing::time::read(in, value);
   EXPECT_DOUBLE_EQ(value.get_usec(), 7.0);
-  EXPECT_EQ(log.count(ERROR, "where </usec> belongs"), 1);
+  EXPECT_EQ(log.count(WARNING, "time value <time>: the saved record has \"</usex>\" where </usec> belongs"), 1);
+  EXPECT_EQ(log.count(ERROR), 0);
 }
 
 TEST(mouse_data, a_mouse_event_reads_back_whole) {

@@ -155,7 +155,7 @@ TEST_F(item_record, broken_values_and_closing_tags_are_reported_and_the_rest_is_
   EXPECT_EQ(it.get_style(), 1) << "an unreadable value keeps the previous one";
   EXPECT_EQ(it.get_size(), vector2i(30, 40)) << "a wrong closing tag keeps the value read";
   EXPECT_FALSE(it.is_enabled());
-  EXPECT_EQ(log.count(ERROR, "where </si> belongs"), 1);
+  EXPECT_EQ(log.count(WARNING, "toolkit item record <item>: the saved record has \"</sx>\" where </si> belongs"), 1);
   EXPECT_GE(log.count(ERROR, "<st>"), 1);
 }
 
@@ -199,7 +199,7 @@ TEST_F(item_record, a_truncated_record_keeps_what_was_read_and_warns) {
   it.read(in);
   EXPECT_EQ(it.get_id(), 5);
   EXPECT_EQ(it.get_label(), "Half");
-  EXPECT_EQ(log.count(WARNING, "ends before </item>"), 1);
+  EXPECT_EQ(log.count(WARNING, "toolkit item record <item> \"Half\": the saved record ends before </item>"), 1);
 }
 
 }  // namespace

@@ -84,7 +84,10 @@ TEST_F(label_record, a_missing_closing_tag_is_reported_and_reading_goes_on) {
   label l("text", 5);
   l.read(in);
   EXPECT_EQ(l.get_text_mode(), 3);
-  EXPECT_EQ(log.count(ERROR, "where </text_mode> belongs"), 1);
+  EXPECT_EQ(log.count(WARNING, "toolkit item record <label> \"text\": the saved record has \"<editable>\" where "
+                               "</text_mode> belongs"),
+            1);
+  EXPECT_EQ(log.count(ERROR), 0);
 }
 
 TEST_F(label_record, a_stream_without_a_label_is_left_untouched) {

@@ -98,7 +98,10 @@ TEST_F(list_records, a_reader_leaves_other_records_alone_and_reports_broken_clos
   l->read(broken);
   EXPECT_EQ(l->get_selection_mode(), 0);
   EXPECT_TRUE(l->is_editable()) << "reading goes on after a broken field";
-  EXPECT_GE(log.count(ERROR, "</selection_mode>"), 1);
+  EXPECT_EQ(log.count(WARNING, "toolkit item record <list> \"list\": the saved record has \"</wrong>\" where "
+                               "</selection_mode> belongs"),
+            1);
+  EXPECT_EQ(log.count(WARNING), 1) << "one warning for the record";
 }
 
 TEST_F(list_records, a_list_item_keeps_its_custom_id_and_its_level_stays_unsaved) {
@@ -147,7 +150,8 @@ TEST_F(list_records, a_broken_combo_entry_is_skipped_with_a_report) {
   c.read(in);
   ASSERT_EQ(c.get_item_count(), 1);
   EXPECT_EQ(c.get_item(0)->name, "kept");
-  EXPECT_GE(log.count(ERROR), 1);
+  EXPECT_EQ(log.count(WARNING, "toolkit item record <combo>: the saved record has \"<nom>\" where <name> belongs"), 1);
+  EXPECT_EQ(log.count(WARNING), 1) << "one warning for the record";
   std::string next;
   in >> next;
   EXPECT_EQ(next, "<after>");

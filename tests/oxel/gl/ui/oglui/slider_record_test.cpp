@@ -66,7 +66,9 @@ TEST_F(slider_record, readers_take_tags_in_any_order_skip_strangers_and_report_b
   EXPECT_DOUBLE_EQ(s.get_max_value(), 9.0);
   EXPECT_DOUBLE_EQ(s.get_value(), 12.0) << "taken without clamping";
   EXPECT_DOUBLE_EQ(s.get_min_value(), 0.0) << "an unreadable value changes nothing";
-  EXPECT_EQ(log.count(ERROR, "where </value> belongs"), 1);
+  EXPECT_EQ(log.count(WARNING, "toolkit item record <slider>: the saved record has \"</min_value>\" where </value> "
+                               "belongs"),
+            1);
 
   std::istringstream other("<slider_ltc> </slider_ltc>");
   s.read(other);

@@ -109,7 +109,7 @@ TEST_F(tab_widget_record, another_element_is_left_in_the_stream) {
   EXPECT_EQ(first, "<widget>");
 }
 
-// A broken element: the text replaced, and the error the reader logs.
+// A broken element: the text replaced, and the warning that names the record.
 using broken_case = std::tuple<const char*, const char*, const char*>;
 
 class tab_widget_broken_records : public tab_widget_record, public ::testing::WithParamInterface<broken_case> {};
@@ -127,7 +127,9 @@ TEST_P(tab_widget_broken_records, report_the_closing_tag_and_read_on) {
   tab_widget copy("", invalid_id, true, true, false);
   std::istringstream in(text);
   copy.read(in);
-  EXPECT_EQ(log.count(ERROR, assertion), 1) << text;
+  EXPECT_EQ(log.count(WARNING, assertion), 1) << text;
+  EXPECT_EQ(log.count(WARNING, "toolkit item record <tab_widget>"), 1) << "one warning naming the record";
+  EXPECT_EQ(log.count(ERROR, "belongs"), 0);
   EXPECT_EQ(copy.get_tab_count(), 2) << "the pages are read";
 }
 
@@ -137,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
         broken_case{" </container_widget> ", " </container_wid> ", "where </container_widget> belongs"},
         broken_case{"1 </current_tab_id>", "1 </current>", "where </current_tab_id> belongs"},
         broken_case{"</current_tab_id> </tab_widget>", "</current_tab_id> </tab>",
-                    "where </tab_widget> belongs"}));
+                    "the saved record ends before </tab_widget>"}));
 
 }  // namespace
 }  // namespace oxel::oglui

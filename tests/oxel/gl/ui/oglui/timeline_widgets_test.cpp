@@ -116,7 +116,10 @@ TEST_F(timeline_widgets, readers_take_tags_in_any_order_and_report_a_cut_record)
   std::istringstream cut("<layer_clip_item>\n<sd> 4 </sd>");
   clip.read(cut);
   EXPECT_EQ(clip.show_duration, 4);
-  EXPECT_EQ(log.count(ERROR, "</layer_clip_item>"), 1);
+  EXPECT_EQ(log.count(WARNING, "toolkit item record <layer_clip_item> \"clip\": the saved record ends before "
+                               "</layer_clip_item>"),
+            1);
+  EXPECT_EQ(log.count(ERROR), 0);
 }
 
 TEST_F(timeline_widgets, the_region_bar_drops_its_items_before_reading) {

@@ -162,7 +162,10 @@ TEST_F(toolkit_settings, a_broken_closing_tag_is_reported_and_reading_goes_on) {
   oxel::test::log_capture log;
   read(settings_with("<snap_dist> 4 </snap> <color_brightness_v2> 0.5 </color_brightness_v2>"));
   EXPECT_EQ(ui().get_snap_distance(), 4);
-  EXPECT_EQ(log.count(ERROR, "where </snap_dist> belongs"), 1);
+  EXPECT_EQ(log.count(WARNING, "the toolkit's settings <oglui_save_v2>: the saved record has \"</snap>\" where "
+                               "</snap_dist> belongs"),
+            1);
+  EXPECT_EQ(log.count(ERROR), 0);
   EXPECT_NE(written().find("<color_brightness_v2> 0.5 </color_brightness_v2>"), std::string::npos);
 }
 

@@ -246,7 +246,10 @@ TEST_F(widget_gl_record, a_missing_closing_tag_is_reported) {
       "</wrong> </widget_gl>");
   view.read(in);
   EXPECT_EQ(view.get_id(), 4);
-  EXPECT_EQ(log.count(ERROR, "where </container_widget> belongs"), 1);
+  EXPECT_EQ(log.count(WARNING, "toolkit item record <widget_gl> \"view\": the saved record has \"</wrong>\" where "
+                               "</container_widget> belongs"),
+            1);
+  EXPECT_EQ(log.count(ERROR), 0);
 }
 
 }  // namespace

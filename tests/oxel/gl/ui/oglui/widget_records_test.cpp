@@ -135,7 +135,8 @@ TEST_F(widget_records, check_box_custom_item_and_button_variants_keep_the_plain_
 struct broken_case {
   const char* name;
   std::string record;
-  std::string reported;  // the error text logged
+  std::string reported;  // the text logged
+  int level;             // at this level
   bool value;            // the toggle's state afterwards
   bool editable;         // the field after the broken one was still read
 };
@@ -152,18 +153,20 @@ TEST_P(broken_toggle_record, is_reported_and_read_on) {
   t.read(in);
   EXPECT_EQ(t.get_value(), c.value);
   EXPECT_EQ(t.is_editable(), c.editable);
-  EXPECT_EQ(log.count(ERROR, c.reported), 1) << c.reported;
+  EXPECT_EQ(log.count(c.level, c.reported), 1) << c.reported;
+  EXPECT_EQ(log.count(WARNING) + log.count(ERROR), 1) << "one report";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     records, broken_toggle_record,
     ::testing::Values(
         broken_case{"wrong_closing_tag", "<toggle> <value> 1 </editable> <editable> 1 </editable> </toggle>",
-                    "where </value> belongs", true, true},
+                    "toolkit item record <toggle> \"t\": the saved record has \"</editable>\" where </value> belongs",
+                    WARNING, true, true},
         broken_case{"unreadable_value", "<toggle> <value> maybe </value> <editable> 1 </editable> </toggle>",
-                    "<value>", false, true},
-        broken_case{"record_cut_short", "<toggle> <value> 1 </value>", "where </toggle> belongs",
-                    true, false}),
+                    "<value>", ERROR, false, true},
+        broken_case{"record_cut_short", "<toggle> <value> 1 </value>",
+                    "toolkit item record <toggle> \"t\": the saved record ends before </toggle>", WARNING, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

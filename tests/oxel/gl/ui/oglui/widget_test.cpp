@@ -85,16 +85,17 @@ TEST_F(widget_test, unknown_tokens_are_skipped_and_broken_closings_reported) {
   sample_widget()->container::write(record);
   const struct {
     std::string text;
-    int errors;
+    int warnings;
     const char* reported;
   } cases[] = {
       {"<widget> <future> 3 </future> <container_widget> " + record.str() +
            " </container_widget> </widget>",
        0, ""},
       {"<widget> <container_widget> " + record.str() + " </widget>", 1,
-       "where </container_widget> belongs"},
+       "toolkit item record <widget> \"Mixer panel\": the saved record has \"</widget>\" where </container_widget> "
+       "belongs"},
       {"<widget> <container_widget> " + record.str() + " </container_widget>", 1,
-       "where </widget> belongs"},
+       "toolkit item record <widget> \"Mixer panel\": the saved record ends before </widget>"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -102,9 +103,10 @@ TEST_F(widget_test, unknown_tokens_are_skipped_and_broken_closings_reported) {
     oxel::test::log_capture log;
     std::istringstream in(c.text);
     w.read(in);
-    EXPECT_EQ(log.count(ERROR), c.errors);
-    if (c.errors) {
-      EXPECT_EQ(log.count(ERROR, c.reported), 1);
+    EXPECT_EQ(log.count(ERROR), 0);
+    EXPECT_EQ(log.count(WARNING), c.warnings);
+    if (c.warnings) {
+      EXPECT_EQ(log.count(WARNING, c.reported), 1);
     }
     EXPECT_EQ(w.get_label(), "Mixer panel") << "what was read stays";
   }
