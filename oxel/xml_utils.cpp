@@ -142,7 +142,12 @@ bool record_scope::admits_report(bool text_ended) {
   if (scope == nullptr) return true;
   // A part's fault is its record's.
   while (scope->part_ && scope->outer_ != nullptr) scope = scope->outer_;
-  if (scope->reported_ || (text_ended && scope->end_reported_)) return false;
+  if (scope->reported_ || (text_ended && scope->end_reported_)) {
+    // A text that ends after the record's fault (which made it read on into
+    // the tags around it) is that fault's doing, for the records around too.
+    if (text_ended) scope->end_reported_ = true;
+    return false;
+  }
   scope->reported_ = true;
   if (text_ended) scope->end_reported_ = true;
   return true;

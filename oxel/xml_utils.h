@@ -68,7 +68,8 @@ bool read_line_value(std::istream& in, const std::string& tag, std::string& valu
 // place throws the levels around it off as well (the inner level reads on
 // into the outer ones' tags, then each finds the text ended): within one
 // record only the first such fault is reported, and a text end an inner
-// record reported is not reported again by the records around it. The
+// record met (reported, or after its own fault) is not reported again by the
+// records around it. The
 // innermost scope that has a name names the record in the reports of the
 // readers it calls, which cannot name it themselves. One reading thread's
 // scopes nest; readers on other threads keep their own.

@@ -158,6 +158,7 @@ TEST(xml_utils_closing_tag, a_record_reports_its_first_fault_once) {
            {"only the first fault of a record", {{wrong, ended, wrong}}, {"</b>|</a>"}},
            {"a fault of an inner record leaves the outer's own", {{wrong}, {wrong}}, {"</b>|</a>", "</b>|</a>"}},
            {"a text end an inner record reported is not reported around it", {{ended}, {ended}}, {"|</a>"}},
+           {"nor one an inner record met after its fault", {{ended}, {wrong, ended}}, {"</b>|</a>"}},
        }) {
     SCOPED_TRACE(r.what);
     reports.clear();
