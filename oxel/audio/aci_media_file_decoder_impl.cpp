@@ -33,13 +33,17 @@ bool read_value(std::istream& in, T& value, const char* closing) {
   in >> value;
   std::string token;
   in >> token;
-  return xml_utils::closes_as_expected("aci_media_file_decoder", token, closing);
+  return xml_utils::closes_as_expected("aci_media_file_decoder", xml_utils::token_met(in, token), closing);
 }
 
 }  // namespace
 
 aci_facts read_aci_facts(std::istream& in) {
   aci_facts facts;
+  // A part of the file read around it (named by its path there); the record
+  // itself when read alone. A closing tag out of place is one warning.
+  const xml_utils::record_scope record(
+      xml_utils::record_scope::part, [] { return std::string("audio info record"); }, &facts, "audio");
   std::string token;
   while (in >> token) {
     if (token == "<sample_rate>") {
@@ -139,6 +143,7 @@ bool aci_media_file_decoder::open(const std::string& base_path, bool start) {
     return false;
   }
   data_open_ = true;
+  const xml_utils::record_scope record([this] { return "audio info file \"" + info_path_ + "\""; }, "audio");
   const aci_facts facts = read_aci_facts(info);
   sample_rate_ = facts.sample_rate;
   channels_ = facts.channels;

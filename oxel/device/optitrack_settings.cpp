@@ -18,7 +18,7 @@ void read_field(std::istream& in, T& field, const char* closing) {
     in.clear();
   std::string token;
   in >> token;
-  xml_utils::check_closing_tag(token, closing, source_path, __LINE__);
+  xml_utils::check_closing_tag(xml_utils::token_met(in, token), closing, source_path, __LINE__);
 }
 
 }  // namespace
@@ -76,7 +76,7 @@ void read_optitrack_settings(std::istream& in, optitrack_settings& s) {
     else if (token == "<extra>") read_field(in, s.extra, "</extra>");
     else if (token == "<rate>") read_field(in, s.rate, "</rate>");
   }
-  xml_utils::check_closing_tag(token, "</optitrack_settings>", source_path, __LINE__);
+  xml_utils::check_closing_tag(xml_utils::token_met(in, token), "</optitrack_settings>", source_path, __LINE__);
 }
 
 void write_optitrack_preset(std::ostream& out, const optitrack_preset& preset) {
@@ -115,10 +115,10 @@ void read_optitrack_preset(std::istream& in, optitrack_preset& preset) {
     } else if (token == "<settings>") {
       read_optitrack_settings(in, preset.settings);
       in >> token;
-      xml_utils::check_closing_tag(token, "</settings>", source_path, __LINE__);
+      xml_utils::check_closing_tag(xml_utils::token_met(in, token), "</settings>", source_path, __LINE__);
     }
   }
-  xml_utils::check_closing_tag(token, "</optitrack_preset>", source_path, __LINE__);
+  xml_utils::check_closing_tag(xml_utils::token_met(in, token), "</optitrack_preset>", source_path, __LINE__);
 }
 
 void read_older_optitrack_section(std::istream& in, optitrack_settings& s) {
@@ -140,7 +140,7 @@ void read_older_optitrack_section(std::istream& in, optitrack_settings& s) {
     else if (token == "<wsize>") read_field(in, s.wsize, "</wsize>");
     else if (token == "<rate>") read_field(in, s.rate, "</rate>");
   }
-  xml_utils::check_closing_tag(token, "</optitrack>", source_path, __LINE__);
+  xml_utils::check_closing_tag(xml_utils::token_met(in, token), "</optitrack>", source_path, __LINE__);
 }
 
 }  // namespace oxel::device

@@ -90,7 +90,7 @@ void read_aja_value(std::istream& in, T& value, const char* closing) {
   if (!(in >> value)) in.clear();
   std::string token;
   in >> token;
-  xml_utils::check_closing_tag(token, closing, OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+  xml_utils::check_closing_tag(xml_utils::token_met(in, token), closing, OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
 }
 
 void push_back_aja_token(std::istream& in, std::streampos start) {
@@ -357,7 +357,8 @@ void logical_input::read_xml(std::istream& in) {
       if (!(in >> pixel_format)) in.clear();
       in >> token;
       if (token != "</pixel_format>")
-        xml_utils::check_closing_tag(token, "</frame_buffer_format>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+        xml_utils::check_closing_tag(xml_utils::token_met(in, token), "</frame_buffer_format>",
+                                     OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
     } else if (token == "<auto_format_detect>") {
       bool ignored = false;
       read_aja_value(in, ignored, "</auto_format_detect>");
@@ -373,10 +374,12 @@ void logical_input::read_xml(std::istream& in) {
           if (channel >= 0 && channel < aja_no_channel) channels.push_back(channel);
         }
       }
-      xml_utils::check_closing_tag(token, "</channels>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+      xml_utils::check_closing_tag(xml_utils::token_met(in, token), "</channels>", OXEL_ASSERT_STRINGISE(__FILE__),
+                                   __LINE__);
     }
   }
-  xml_utils::check_closing_tag(token, "</logical_channel>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+  xml_utils::check_closing_tag(xml_utils::token_met(in, token), "</logical_channel>", OXEL_ASSERT_STRINGISE(__FILE__),
+                               __LINE__);
 }
 
 // ---- the device ---------------------------------------------------------
@@ -805,13 +808,15 @@ void aja_input_device::read_xml(std::istream& in) {
     push_back_aja_token(in, start);
     return;
   }
+  const xml_utils::record_scope record = device_record("aja_input_device");
   int index = -1;
   std::shared_ptr<logical_input> read_input;
   while (in >> token && token != "</aja_input_device>") {
     if (token == "<base>") {
       input_device::read_xml(in);
       in >> token;
-      xml_utils::check_closing_tag(token, "</base>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+      xml_utils::check_closing_tag(xml_utils::token_met(in, token), "</base>", OXEL_ASSERT_STRINGISE(__FILE__),
+                                   __LINE__);
     } else if (token == "<multi_format>") {
       bool ignored = false;
       read_aja_value(in, ignored, "</multi_format>");
@@ -825,7 +830,8 @@ void aja_input_device::read_xml(std::istream& in) {
       read_input = std::make_shared<logical_input>(&card_);
       read_input->read_xml(in);
       in >> token;
-      xml_utils::check_closing_tag(token, "</logical_input>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+      xml_utils::check_closing_tag(xml_utils::token_met(in, token), "</logical_input>", OXEL_ASSERT_STRINGISE(__FILE__),
+                                   __LINE__);
     } else if (token == "<detect_input_format>") {
       bool value = true;
       read_aja_value(in, value, "</detect_input_format>");
@@ -852,7 +858,8 @@ void aja_input_device::read_xml(std::istream& in) {
       read_aja_value(in, capture_method_, "</capture_method>");
     }
   }
-  xml_utils::check_closing_tag(token, "</aja_input_device>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+  xml_utils::check_closing_tag(xml_utils::token_met(in, token), "</aja_input_device>", OXEL_ASSERT_STRINGISE(__FILE__),
+                               __LINE__);
   if (read_input && aja_hardware_valid() && card_.is_open()) {
     stop();
     assign_logical_input(read_input->channels, index);

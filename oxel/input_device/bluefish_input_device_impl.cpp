@@ -84,7 +84,8 @@ void read_bluefish_value(std::istream& in, T& value, const std::string& tag) {
   if (!(in >> value)) in.clear();
   std::string token;
   in >> token;
-  xml_utils::check_closing_tag(token, xml_utils::get_close_tag(tag), OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+  xml_utils::check_closing_tag(xml_utils::token_met(in, token), xml_utils::get_close_tag(tag),
+                               OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
 }
 
 }  // namespace
@@ -585,12 +586,14 @@ void bluefish_input_device::read_xml(std::istream& in) {
     in.seekg(start);
     return;
   }
+  const xml_utils::record_scope record = device_record("bluefish_input_device");
   int index = 0;
   while (in >> token && token != xml_utils::get_close_tag("bluefish_input_device")) {
     if (token == "<base>") {
       input_device::read_xml(in);
       in >> token;
-      xml_utils::check_closing_tag(token, "</base>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+      xml_utils::check_closing_tag(xml_utils::token_met(in, token), "</base>", OXEL_ASSERT_STRINGISE(__FILE__),
+                                   __LINE__);
     } else if (token == "<capture_mode>") {
       int mode = 0;
       read_bluefish_value(in, mode, "capture_mode");
@@ -617,7 +620,8 @@ void bluefish_input_device::read_xml(std::istream& in) {
       settings_.low_latency = value > 0;
     }
   }
-  xml_utils::check_closing_tag(token, "</bluefish_input_device>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+  xml_utils::check_closing_tag(xml_utils::token_met(in, token), "</bluefish_input_device>",
+                               OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
 }
 
 void bluefish_input_device::build_ui(oglui::container* parent, int base_id) {

@@ -540,9 +540,10 @@ void decklink_input_device::read_xml(std::istream& in) {
     in.seekg(start);
     return;
   }
+  const xml_utils::record_scope record = device_record("decklink_input_device");
   const auto read_closing = [&](const char* closing) {
     in >> token;
-    xml_utils::check_closing_tag(token, closing, OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+    xml_utils::check_closing_tag(xml_utils::token_met(in, token), closing, OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
   };
   while (in >> token && token != "</decklink_input_device>") {
     if (token == "<base>") {
@@ -559,7 +560,8 @@ void decklink_input_device::read_xml(std::istream& in) {
       read_closing("</deinterlacing_mode>");
     }
   }
-  xml_utils::check_closing_tag(token, "</decklink_input_device>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+  xml_utils::check_closing_tag(xml_utils::token_met(in, token), "</decklink_input_device>",
+                               OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
   close();
   create_input();
 }

@@ -579,6 +579,8 @@ void deltacast_input_device_v2::write_xml(std::ostream& out) {
 }
 
 void deltacast_input_device_v2::read_xml(std::istream& in) {
+  // The base section and the device's own are one record.
+  const xml_utils::record_scope record = device_record("deltacast");
   input_device::read_xml(in);
   if (!thread_) return;
   const std::streampos start = in.tellg();
@@ -597,9 +599,11 @@ void deltacast_input_device_v2::read_xml(std::istream& in) {
     }
     thread_->set_use_deinterlacing(value > 0);
     in >> token;
-    xml_utils::check_closing_tag(token, "</use_deinterlacing>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+    xml_utils::check_closing_tag(xml_utils::token_met(in, token), "</use_deinterlacing>",
+                                 OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
   }
-  xml_utils::check_closing_tag(token, "</deltacast>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+  xml_utils::check_closing_tag(xml_utils::token_met(in, token), "</deltacast>", OXEL_ASSERT_STRINGISE(__FILE__),
+                               __LINE__);
 }
 
 void deltacast_input_device_v2::build_ui(oglui::container* parent, int base_id) {

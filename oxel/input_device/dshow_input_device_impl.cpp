@@ -94,6 +94,8 @@ void dshow_input_device::write_xml(std::ostream& out) {
 }
 
 void dshow_input_device::read_xml(std::istream& in) {
+  // The base section and the device's own are one record.
+  const xml_utils::record_scope record = device_record("direct_show");
   input_device::read_xml(in);
   if (!video_device_) return;
   const std::streampos start = in.tellg();
@@ -113,7 +115,8 @@ void dshow_input_device::read_xml(std::istream& in) {
         in.clear();
       }
       in >> token;
-      xml_utils::check_closing_tag(token, "</deinterlace>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+      xml_utils::check_closing_tag(xml_utils::token_met(in, token), "</deinterlace>", OXEL_ASSERT_STRINGISE(__FILE__),
+                                   __LINE__);
     } else if (token == "<pixel_format>") {
       if (in >> value) {
         if (value >= 0) video_device_->set_pixel_format(value);
@@ -121,17 +124,20 @@ void dshow_input_device::read_xml(std::istream& in) {
         in.clear();
       }
       in >> token;
-      xml_utils::check_closing_tag(token, "</pixel_format>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+      xml_utils::check_closing_tag(xml_utils::token_met(in, token), "</pixel_format>", OXEL_ASSERT_STRINGISE(__FILE__),
+                                   __LINE__);
     } else if (token == "<frame_lock>") {
       if (in >> value)
         video_device_->set_frame_lock(value != 0);
       else
         in.clear();
       in >> token;
-      xml_utils::check_closing_tag(token, "</frame_lock>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+      xml_utils::check_closing_tag(xml_utils::token_met(in, token), "</frame_lock>", OXEL_ASSERT_STRINGISE(__FILE__),
+                                   __LINE__);
     }
   }
-  xml_utils::check_closing_tag(token, "</direct_show>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+  // The loop stops at the closing tag or where the text ends (or fails).
+  xml_utils::record_closes(token == "</direct_show>" ? token : std::string(), "</direct_show>");
 }
 
 }  // namespace oxel::input_device

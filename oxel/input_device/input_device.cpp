@@ -71,6 +71,13 @@ std::string input_device::get_name() const {
   return label_.empty() ? get_model_name() : label_;
 }
 
+xml_utils::record_scope input_device::device_record(const std::string& tag) const {
+  return xml_utils::record_scope(
+      xml_utils::record_scope::part,
+      [this, tag] { return "input device <" + tag + "> \"" + (label_.empty() ? get_model_name() : label_) + "\""; },
+      this, "input_device");
+}
+
 std::string input_device::get_label() const {
   std::lock_guard lock(device_mutex_);
   return label_;
@@ -259,28 +266,33 @@ void input_device::read_xml(std::istream& in) {
     in.seekg(start);
     return;
   }
+  const xml_utils::record_scope record = device_record("input_device");
   while (in.good() && token != "</input_device>") {
     if (!(in >> token)) break;
     if (token == "<flip>") {
       read_flag(in, flip_);
       in >> token;
-      xml_utils::check_closing_tag(token, "</flip>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+      xml_utils::check_closing_tag(xml_utils::token_met(in, token), "</flip>", OXEL_ASSERT_STRINGISE(__FILE__),
+                                   __LINE__);
     } else if (token == "<checkerboard>") {
       read_flag(in, checkerboard_);
       in >> token;
-      xml_utils::check_closing_tag(token, "</checkerboard>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+      xml_utils::check_closing_tag(xml_utils::token_met(in, token), "</checkerboard>", OXEL_ASSERT_STRINGISE(__FILE__),
+                                   __LINE__);
     } else if (token == "<analyze_lt>") {
       read_flag(in, analyze_lt_);
       in >> token;
-      xml_utils::check_closing_tag(token, "</analyze_lt>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+      xml_utils::check_closing_tag(xml_utils::token_met(in, token), "</analyze_lt>", OXEL_ASSERT_STRINGISE(__FILE__),
+                                   __LINE__);
     } else if (token == "<label>") {
       token = read_label(in, label_);
-      if (token != "</label>")
-        xml_utils::report_missing_closing_tag("the label of input device \"" + get_model_name() + "\"",
-                                              "</label>");
+      // A label whose closing tag is damaged ends at the section's own
+      // closing tag (which still closes the section) or at the text's end.
+      xml_utils::record_closes(token, "</label>");
     }
   }
-  xml_utils::check_closing_tag(token, "</input_device>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+  // The loop stops at the closing tag or where the text ends (or fails).
+  xml_utils::record_closes(token == "</input_device>" ? token : std::string(), "</input_device>");
 }
 
 }  // namespace oxel::input_device

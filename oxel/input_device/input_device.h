@@ -12,6 +12,7 @@
 #include "oxel/io/defs.h"
 #include "oxel/picture/picture.h"
 #include "oxel/vision/light_tracker.h"
+#include "oxel/xml_utils.h"
 
 namespace oxel::vision {
 class light_tracker_video_decoder;
@@ -157,6 +158,13 @@ class input_device : public io::io_device {
   // When the camera took the picture that the last upload brought; -1 for a
   // device that does not know (its upload's moment stands for it).
   virtual std::int64_t uploaded_picture_time_us() const { return -1; }
+  // The record a device's saved section `<tag>` is read in: a closing tag
+  // out of place in it, or in the "<input_device>" section read within it, is
+  // one warning of channel "input_device" naming the device ("input device
+  // <tag> \"its name\""), within the manager's slot it is read in, and
+  // reading goes on. Called on the reading thread, which alone changes the
+  // label while the section is read.
+  xml_utils::record_scope device_record(const std::string& tag) const;
 
   // The device classes' own state (a mutex apart from the device mutex,
   // never held while calling into the base).

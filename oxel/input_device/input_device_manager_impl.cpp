@@ -351,6 +351,10 @@ std::istream& input_device_manager::read_xml(std::istream& in) {
   current_slot_id_ = 0;
   devices_.clear();
   int highest_next = 0;
+  // A closing tag out of place is one warning naming the record it is met
+  // in: the manager's own fields, or a slot with the device read in it.
+  const xml_utils::record_scope record([] { return std::string("input device manager <input_device_manager>"); },
+                                       "input_device");
   // The next slot's opening tag, met where a slot's closing tag belongs.
   bool next_slot_met = false;
   while (in.good() && token != "</input_device_manager>") {
@@ -359,17 +363,22 @@ std::istream& input_device_manager::read_xml(std::istream& in) {
     if (token == "<input_device>") {
       int index = -1, kind = 0;
       std::string name = no_device_name;
+      const xml_utils::record_scope slot(
+          [&index, &name] { return "input device slot " + std::to_string(index) + " \"" + name + "\""; },
+          "input_device");
       in >> token;
       if (token == "<index>") {
         token = read_value(in, index);
-        xml_utils::check_closing_tag(token, "</index>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+        xml_utils::check_closing_tag(xml_utils::token_met(in, token), "</index>", OXEL_ASSERT_STRINGISE(__FILE__),
+                                     __LINE__);
         highest_next = std::max(highest_next, index + 1);
         next_generate_slot_id_ = std::max(next_generate_slot_id_, index + 1);
         in >> token;
       }
       if (token == "<type>") {
         token = read_value(in, kind);
-        xml_utils::check_closing_tag(token, "</type>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+        xml_utils::check_closing_tag(xml_utils::token_met(in, token), "</type>", OXEL_ASSERT_STRINGISE(__FILE__),
+                                     __LINE__);
         in >> token;
       }
       if (token == "<name>") {
@@ -383,7 +392,8 @@ std::istream& input_device_manager::read_xml(std::istream& in) {
           name = line;
           in >> token;
         }
-        xml_utils::check_closing_tag(token, "</name>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+        xml_utils::check_closing_tag(xml_utils::token_met(in, token), "</name>", OXEL_ASSERT_STRINGISE(__FILE__),
+                                     __LINE__);
         for (std::size_t at = name.find("Optitrack"); at != std::string::npos; at = name.find("Optitrack", at))
           name.replace(at, 9, "OptiTrack");
       }
@@ -397,22 +407,27 @@ std::istream& input_device_manager::read_xml(std::istream& in) {
         while (in >> token && token != "</input_device>") {
         }
       }
-      xml_utils::check_closing_tag(token, "</input_device>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+      xml_utils::check_closing_tag(xml_utils::token_met(in, token), "</input_device>", OXEL_ASSERT_STRINGISE(__FILE__),
+                                   __LINE__);
       // A damaged device section that took the slot's closing tag for its
       // own costs that slot only: the slot after it is read as written.
       next_slot_met = token == "<input_device>";
     } else if (token == "<next_generate_slot_id>") {
       token = read_value(in, next_generate_slot_id_);
-      xml_utils::check_closing_tag(token, "</next_generate_slot_id>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+      xml_utils::check_closing_tag(xml_utils::token_met(in, token), "</next_generate_slot_id>",
+                                   OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
     } else if (token == "<current_slot_id>") {
       token = read_value(in, current_slot_id_);
-      xml_utils::check_closing_tag(token, "</current_slot_id>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+      xml_utils::check_closing_tag(xml_utils::token_met(in, token), "</current_slot_id>",
+                                   OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
     } else if (token == "<auto>") {
       token = read_value(in, auto_refresh_);
-      xml_utils::check_closing_tag(token, "</auto>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+      xml_utils::check_closing_tag(xml_utils::token_met(in, token), "</auto>", OXEL_ASSERT_STRINGISE(__FILE__),
+                                   __LINE__);
     }
   }
-  xml_utils::check_closing_tag(token, "</input_device_manager>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+  // The loop stops at the closing tag or where the text ends (or fails).
+  xml_utils::record_closes(token == "</input_device_manager>" ? token : std::string(), "</input_device_manager>");
   // A stored next id at or below a saved slot would hand that slot's id out again.
   next_generate_slot_id_ = std::max(next_generate_slot_id_, highest_next);
   build_ui(nullptr);

@@ -244,6 +244,8 @@ void optitrack_input_device::write_xml(std::ostream& out) {
 }
 
 void optitrack_input_device::read_xml(std::istream& in) {
+  // The base section and the device's own are one record.
+  const xml_utils::record_scope record = device_record("optitrack_v2");
   input_device::read_xml(in);
   const std::streampos start = in.tellg();
   std::string token;
@@ -262,7 +264,8 @@ void optitrack_input_device::read_xml(std::istream& in) {
         settings = device::optitrack_settings();
         read_optitrack_settings(in, settings);
         in >> token;
-        xml_utils::check_closing_tag(token, "</camera_settings>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+        xml_utils::check_closing_tag(xml_utils::token_met(in, token), "</camera_settings>",
+                                     OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
       } else if (token == "<presets>") {
         presets.emplace();
         while (in >> token && token == "<preset>") {
@@ -270,12 +273,15 @@ void optitrack_input_device::read_xml(std::istream& in) {
           read_optitrack_preset(in, preset);
           presets->push_back(preset);
           in >> token;
-          xml_utils::check_closing_tag(token, "</preset>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+          xml_utils::check_closing_tag(xml_utils::token_met(in, token), "</preset>", OXEL_ASSERT_STRINGISE(__FILE__),
+                                       __LINE__);
         }
-        xml_utils::check_closing_tag(token, "</presets>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+        xml_utils::check_closing_tag(xml_utils::token_met(in, token), "</presets>", OXEL_ASSERT_STRINGISE(__FILE__),
+                                     __LINE__);
       }
     }
-    xml_utils::check_closing_tag(token, "</optitrack_v2>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+    xml_utils::check_closing_tag(xml_utils::token_met(in, token), "</optitrack_v2>", OXEL_ASSERT_STRINGISE(__FILE__),
+                                 __LINE__);
   }
   set_camera_settings(settings);
   const std::lock_guard<std::mutex> lock(mutex_);

@@ -146,7 +146,7 @@ constexpr const char* form_source = "oxel/io/artnet_saved_form";
 void expect_closing(std::istream& in, const std::string& closing) {
   std::string token;
   in >> token;
-  xml_utils::check_closing_tag(token, closing, form_source, __LINE__);
+  xml_utils::check_closing_tag(xml_utils::token_met(in, token), closing, form_source, __LINE__);
 }
 
 // A number, 0 when none is there; a word in its place is left for the
@@ -197,6 +197,9 @@ std::istream& artnet::read_xml(std::istream& in) {
     return in;
   }
   stop_thread();
+  // A closing tag out of place is one warning naming the node's settings;
+  // the fixtures read within them are records of their own.
+  const xml_utils::record_scope record([] { return std::string("Art-Net settings <artnet>"); }, "io.artnet");
   int adapter_id = 0;
   while (in >> token && token != "</artnet>") {
     if (token == "<adapter>") {
@@ -239,7 +242,7 @@ std::istream& artnet::read_xml(std::istream& in) {
       expect_closing(in, "</dmx_fill>");
     }
   }
-  xml_utils::check_closing_tag(token, "</artnet>", form_source, __LINE__);
+  xml_utils::check_closing_tag(xml_utils::token_met(in, token), "</artnet>", form_source, __LINE__);
   start(adapter_id, -1);
   return in;
 }

@@ -47,6 +47,11 @@ void read_io_device_info(std::istream& in, io_device_info& info) {
     in.seekg(start);
     return;
   }
+  // A part of the record that holds it (a slot of a device manager), the
+  // record itself when read alone.
+  const xml_utils::record_scope record(
+      xml_utils::record_scope::part,
+      [&info] { return "device description <io_device_info> \"" + info.model_name + "\""; }, &info, "io");
   while (in.good() && token != "</io_device_info>") {
     if (!(in >> token)) break;
     if (token == "<type>") {
@@ -54,19 +59,23 @@ void read_io_device_info(std::istream& in, io_device_info& info) {
         in.clear();
       }
       in >> token;
-      xml_utils::check_closing_tag(token, "</type>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+      xml_utils::check_closing_tag(xml_utils::token_met(in, token), "</type>", OXEL_ASSERT_STRINGISE(__FILE__),
+                                   __LINE__);
     } else if (token == "<manufacturer>") {
       info.manufacturer = read_text_lines(in, "</manufacturer>", token);
-      xml_utils::check_closing_tag(token, "</manufacturer>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+      xml_utils::check_closing_tag(xml_utils::token_met(in, token), "</manufacturer>", OXEL_ASSERT_STRINGISE(__FILE__),
+                                   __LINE__);
     } else if (token == "<model_name>") {
       info.model_name = read_text_lines(in, "</model_name>", token);
-      xml_utils::check_closing_tag(token, "</model_name>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+      xml_utils::check_closing_tag(xml_utils::token_met(in, token), "</model_name>", OXEL_ASSERT_STRINGISE(__FILE__),
+                                   __LINE__);
     } else if (token == "<id>") {
       info.id = read_text_lines(in, "</id>", token);
-      xml_utils::check_closing_tag(token, "</id>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+      xml_utils::check_closing_tag(xml_utils::token_met(in, token), "</id>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
     }
   }
-  xml_utils::check_closing_tag(token, "</io_device_info>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+  // The loop stops at the closing tag or where the text ends (or fails).
+  xml_utils::record_closes(token == "</io_device_info>" ? token : std::string(), "</io_device_info>");
 }
 
 std::string to_string(const io_device_info& info) {

@@ -20,6 +20,10 @@ void dx_config::write_xml(std::ostream& out) const {
 }
 
 void dx_config::read_xml(std::istream& in) {
+  // Each configuration is a record of its own: a closing tag out of place
+  // is one warning naming it, and reading goes on.
+  const xml_utils::record_scope record([this] { return "game controller configuration <dx_config> \"" + name + "\""; },
+                                       "io.dx_input");
   std::string token;
   while (in >> token && token != "</dx_config>") {
     if (token == "<name>")
@@ -37,7 +41,7 @@ void dx_config::read_xml(std::istream& in) {
     else if (token == "<on>")
       xml_utils::read_field(in, "on", __FILE__, __LINE__, on);
   }
-  xml_utils::check_closing_tag(token, "</dx_config>", __FILE__, __LINE__);
+  xml_utils::check_closing_tag(xml_utils::token_met(in, token), "</dx_config>", __FILE__, __LINE__);
 }
 
 std::ostream& dx_input::write_xml(std::ostream& out) {
@@ -57,6 +61,7 @@ std::ostream& dx_input::write_xml(std::ostream& out) {
 
 std::istream& dx_input::read_xml(std::istream& in) {
   if (!xml_utils::read_open_tag(in, "dx_input")) return in;
+  const xml_utils::record_scope record([] { return std::string("game controller input <dx_input>"); }, "io.dx_input");
   std::string token;
   while (in >> token && token != "</dx_input>") {
     if (token == "<en>") {
@@ -76,12 +81,12 @@ std::istream& dx_input::read_xml(std::istream& in) {
           const std::string uid = config.uid;
           configurations_.insert_or_assign(uid, std::move(config));
         }
-        xml_utils::check_closing_tag(token, "</dc>", __FILE__, __LINE__);
+        xml_utils::check_closing_tag(xml_utils::token_met(in, token), "</dc>", __FILE__, __LINE__);
       }
-      xml_utils::check_closing_tag(token, "</device_configuration>", __FILE__, __LINE__);
+      xml_utils::check_closing_tag(xml_utils::token_met(in, token), "</device_configuration>", __FILE__, __LINE__);
     }
   }
-  xml_utils::check_closing_tag(token, "</dx_input>", __FILE__, __LINE__);
+  xml_utils::check_closing_tag(xml_utils::token_met(in, token), "</dx_input>", __FILE__, __LINE__);
   table_outdated_ = true;
   if (enabled_) reset();
   update_ui();

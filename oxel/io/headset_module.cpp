@@ -73,6 +73,7 @@ void headset_module::on_ui_event(const oxel::oglui::event& e) {
 std::istream& headset_module::read_xml(std::istream& in) {
   namespace xml = oxel::xml_utils;
   if (!xml::read_open_tag(in, record_tag_)) return in;
+  const xml::record_scope record([this] { return "headset module <" + record_tag_ + ">"; }, channel_);
   std::streampos before = in.tellg();
   std::string token;
   if (in >> token && token == "<en>") {
@@ -81,7 +82,7 @@ std::istream& headset_module::read_xml(std::istream& in) {
     in >> token;
   }
   // A record cut short leaves the next token (the host's closing tag) in place.
-  if (!xml::check_closing_tag(token, xml::get_close_tag(record_tag_), __FILE__, __LINE__)) {
+  if (!xml::check_closing_tag(xml::token_met(in, token), xml::get_close_tag(record_tag_), __FILE__, __LINE__)) {
     in.clear();
     in.seekg(before);
   }

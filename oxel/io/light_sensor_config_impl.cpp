@@ -288,6 +288,10 @@ std::istream& light_sensor_config::read_xml(std::istream& in) {
   current_slot_ = 0;
   active_sensors_.clear();
   const std::string end = "</light_sensor_config>";
+  // A closing tag out of place is one warning naming the record it is met
+  // in: the configuration's own fields or one sensor slot.
+  const xml_utils::record_scope record([] { return std::string("light sensor configuration <light_sensor_config>"); },
+                                       channel);
   std::string token;
   while (in >> token && token != end) {
     if (token == "<view>") {
@@ -300,6 +304,11 @@ std::istream& light_sensor_config::read_xml(std::istream& in) {
       int slot = -1;
       std::string hardware_id;
       std::string name;
+      const xml_utils::record_scope slot_record(
+          [&slot, &name, &hardware_id] {
+            return "light sensor slot " + std::to_string(slot) + " \"" + (name.empty() ? hardware_id : name) + "\"";
+          },
+          channel);
       // A slot's values are one line each, so a value without its closing tag
       // costs that value only; a slot left open ends with the whole record, so
       // what follows the record is still read by its own reader.
@@ -311,7 +320,7 @@ std::istream& light_sensor_config::read_xml(std::istream& in) {
         else if (token == "<friendly_name>")
           xml_utils::read_line_value(in, "friendly_name", name);
       }
-      xml_utils::check_closing_tag(token, "</sensors_it>", __FILE__, __LINE__);
+      xml_utils::check_closing_tag(xml_utils::token_met(in, token), "</sensors_it>", __FILE__, __LINE__);
       if (slot == -1) {
         // a slot without its id is dropped
       } else if (active_sensors_.count(slot) != 0) {
@@ -325,7 +334,7 @@ std::istream& light_sensor_config::read_xml(std::istream& in) {
       if (token == end) break;
     }
   }
-  xml_utils::check_closing_tag(token, end, __FILE__, __LINE__);
+  xml_utils::check_closing_tag(xml_utils::token_met(in, token), end, __FILE__, __LINE__);
   update_ui();
   return in;
 }

@@ -747,6 +747,14 @@ struct saved_slot {
 // One "<midi_in_device>" or "<midi_out_device>" element after its opening tag.
 saved_slot read_saved_slot(std::istream& in, const std::string& closing) {
   saved_slot slot;
+  // Each slot is a record of its own: a closing tag out of place is one
+  // warning naming it, and reading goes on.
+  const xml_utils::record_scope record(
+      [&slot, &closing] {
+        return "MIDI slot <" + closing.substr(2, closing.size() - 3) + "> " + std::to_string(slot.index) + " \"" +
+               slot.device.model_name + "\"";
+      },
+      "io.midi");
   std::string token;
   while (in >> token && token != closing) {
     if (token == "<slot_index>") {
@@ -762,7 +770,7 @@ saved_slot read_saved_slot(std::istream& in, const std::string& closing) {
       xml_utils::read_field(in, "high_res_faders", __FILE__, __LINE__, slot.high_res);
     }
   }
-  xml_utils::check_closing_tag(token, closing, __FILE__, __LINE__);
+  xml_utils::check_closing_tag(xml_utils::token_met(in, token), closing, __FILE__, __LINE__);
   return slot;
 }
 
@@ -776,11 +784,13 @@ std::istream& midi_interface::read_xml(std::istream& in) {
     in.seekg(start);
     return in;
   }
+  const xml_utils::record_scope record(
+      [tag = token.substr(1, token.size() - 2)] { return "MIDI interface <" + tag + ">"; }, "io.midi");
   if (token == "<midi_interface>") {
     // The older form: nothing of it is taken.
     while (in >> token && token != "</midi_interface>") {
     }
-    xml_utils::check_closing_tag(token, "</midi_interface>", __FILE__, __LINE__);
+    xml_utils::check_closing_tag(xml_utils::token_met(in, token), "</midi_interface>", __FILE__, __LINE__);
   } else {
     while (in >> token && token != "</midi_interface_v2>") {
       const bool input = token == "<midi_in_device>";
@@ -797,7 +807,7 @@ std::istream& midi_interface::read_xml(std::istream& in) {
         if (saved.universe != -1) set_output_universe(saved.index, saved.universe);
       }
     }
-    xml_utils::check_closing_tag(token, "</midi_interface_v2>", __FILE__, __LINE__);
+    xml_utils::check_closing_tag(xml_utils::token_met(in, token), "</midi_interface_v2>", __FILE__, __LINE__);
   }
   std::lock_guard<std::mutex> state(state_mutex_);
   reopen_requested_ = true;

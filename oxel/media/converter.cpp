@@ -47,8 +47,10 @@ std::string quad_text(const math::quad& q) {
   return out.str();
 }
 
-void check_token(const std::string& token, const std::string& expected) {
-  xml_utils::closes_as_expected("converter::read", token, expected);
+// The token a loop or a read stopped at is the closing tag `expected` (none
+// when the text ended first), by the closing-tag rule.
+void check_token(const std::istream& in, const std::string& token, const std::string& expected) {
+  xml_utils::closes_as_expected("converter::read", xml_utils::token_met(in, token), expected);
 }
 
 template <typename T>
@@ -60,7 +62,7 @@ void read_split_bb(std::istream& in, math::quad& q) {
   q.read(in);
   std::string token;
   in >> token;
-  check_token(token, get_close_tag(TAG_SPLIT_BB));
+  check_token(in, token, get_close_tag(TAG_SPLIT_BB));
 }
 
 void write_video(std::ostream& out, const converter::video_params& v) {
@@ -106,7 +108,7 @@ void read_video(std::istream& in, converter::video_params& v) {
     else if (token == get_open_tag(TAG_MP4_QUALITY)) read_leaf(in, TAG_MP4_QUALITY, v.mp4_quality);
     else if (token == get_open_tag(TAG_MP4_MBPS)) read_leaf(in, TAG_MP4_MBPS, v.mp4_mbps);
   }
-  check_token(token, close);
+  check_token(in, token, close);
 }
 
 void write_audio(std::ostream& out, const converter::audio_params& a) {
@@ -122,7 +124,7 @@ void read_audio(std::istream& in, converter::audio_params& a) {
     if (!(in >> token)) break;
     if (token == get_open_tag(TAG_CODEC)) read_leaf(in, TAG_CODEC, a.codec);
   }
-  check_token(token, close);
+  check_token(in, token, close);
 }
 
 }  // namespace
@@ -138,20 +140,24 @@ std::ostream& converter::write(std::ostream& out, const converter& params) {
 
 std::istream& converter::read(std::istream& in, converter& params) {
   if (!detail::take_open_tag(in, "<conversion_params>")) return in;
+  // A closing tag out of place is one warning naming the record, and reading
+  // goes on.
+  const xml_utils::record_scope record([] { return std::string("conversion parameters <conversion_params>"); },
+                                       "media");
   std::string token;
   while (in && token != "</conversion_params>") {
     if (!(in >> token)) break;
     if (token == "<vcp>") {
       read_video(in, params.video);
       in >> token;
-      check_token(token, "</vcp>");
+      check_token(in, token, "</vcp>");
     } else if (token == "<acp>") {
       read_audio(in, params.audio);
       in >> token;
-      check_token(token, "</acp>");
+      check_token(in, token, "</acp>");
     }
   }
-  check_token(token, "</conversion_params>");
+  check_token(in, token, "</conversion_params>");
   return in;
 }
 

@@ -145,6 +145,9 @@ bool media::is_writable(std::int32_t* kind) const {
 
 void media::read(std::istream& in) {
   if (!detail::take_open_tag(in, "<media>")) return;
+  // A closing tag out of place is one warning naming the media; read in the
+  // library, its wrapper there is the same record.
+  const xml_utils::record_scope record([this] { return "media <media> \"" + get_name() + "\""; }, "media", this);
   std::int32_t current_kind = 0;
   std::string token;
   while (in && token != "</media>") {
@@ -162,9 +165,9 @@ void media::read(std::istream& in) {
         if (const std::shared_ptr<property> target = get_property(current_kind)) target->from_string(text);
       }
     }
-    xml_utils::closes_as_expected("media::read", token, "</property>");
+    xml_utils::closes_as_expected("media::read", xml_utils::token_met(in, token), "</property>");
   }
-  xml_utils::closes_as_expected("media::read", token, "</media>");
+  xml_utils::closes_as_expected("media::read", xml_utils::token_met(in, token), "</media>");
 }
 
 bool media::less(const media& other, std::int32_t kind) const {

@@ -32,7 +32,9 @@ bool is_below(const fs::path& folder, const fs::path& path) {
 // The <vcd_count> of the info file at `path`; -1 when it names none.
 long long vcd_count_of_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  return in ? read_vcd_count(in) : -1;
+  if (!in) return -1;
+  const xml_utils::record_scope record([&path] { return "video info file \"" + path + "\""; }, "media");
+  return read_vcd_count(in);
 }
 
 // The index of a data file name stem + digits + ".vcd"; -1 for other names.

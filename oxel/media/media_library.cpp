@@ -292,23 +292,35 @@ void media_library::write(std::ostream& out) const {
 
 bool media_library::read_contents(std::istream& in, contents& out) {
   if (!detail::take_open_tag(in, "<media_library>")) return false;
+  // A closing tag out of place is one warning naming the record it is met
+  // in: a media, a playlist, or the library itself.
+  const xml_utils::record_scope record([] { return std::string("media library <media_library>"); }, "media");
   std::string token;
   while (in && token != "</media_library>") {
     if (!(in >> token)) break;
     if (token == "<media>") {
       media item;
-      item.read(in);
+      {
+        const xml_utils::record_scope item_record([&item] { return "media <media> \"" + item.get_name() + "\""; },
+                                                  "media", &item);
+        item.read(in);
+        detail::expect_token(in, "</media>", "media_library::read");
+      }
       const std::string name = item.get_name();
       if (!name.empty()) out.items[key_of(name)] = std::move(item);
-      detail::expect_token(in, "</media>", "media_library::read");
     } else if (token == "<playlist>") {
       media_playlist playlist;
-      playlist.read(in);
+      {
+        const xml_utils::record_scope playlist_record(
+            [&playlist] { return "playlist <media_playlist> \"" + playlist.get_name() + "\""; }, "media", &playlist);
+        playlist.read(in);
+        detail::expect_token(in, "</playlist>", "media_library::read");
+      }
       out.user_playlists[playlist.get_name()] = std::move(playlist);
-      detail::expect_token(in, "</playlist>", "media_library::read");
     }
   }
-  return xml_utils::closes_as_expected("media_library::read", token, "</media_library>") && !in.fail();
+  return xml_utils::closes_as_expected("media_library::read", xml_utils::token_met(in, token), "</media_library>") &&
+         !in.fail();
 }
 
 bool media_library::read(std::istream& in) {

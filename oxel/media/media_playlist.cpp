@@ -32,6 +32,9 @@ bool media_playlist::is_writable() const {
 void media_playlist::read(std::istream& in) {
   if (!detail::take_open_tag(in, "<media_playlist>")) return;
   names_.clear();
+  // A closing tag out of place is one warning naming the playlist; read in
+  // the library, its wrapper there is the same record.
+  const xml_utils::record_scope record([this] { return "playlist <media_playlist> \"" + name_ + "\""; }, "media", this);
   std::string token;
   while (in && token != "</media_playlist>") {
     if (!(in >> token)) break;
@@ -43,7 +46,7 @@ void media_playlist::read(std::istream& in) {
       if (!name.empty()) names_.insert(name);
     }
   }
-  xml_utils::closes_as_expected("media_playlist::read", token, "</media_playlist>");
+  xml_utils::closes_as_expected("media_playlist::read", xml_utils::token_met(in, token), "</media_playlist>");
 }
 
 }  // namespace oxel::media

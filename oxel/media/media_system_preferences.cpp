@@ -121,6 +121,9 @@ bool media_system_preferences::read(std::istream& in) {
   prefered_import_directories.clear();
   excluded_ip_addresses.clear();
   const std::string close = xml_utils::get_close_tag(node_tag);
+  // A closing tag out of place is one warning naming the record it is met
+  // in (the conversion parameters are one of their own), and reading goes on.
+  const xml_utils::record_scope record([] { return "media system preferences <" + node_tag + ">"; }, "media");
   std::string token;
   while (in && token != close) {
     if (!(in >> token)) break;
@@ -156,7 +159,8 @@ bool media_system_preferences::read(std::istream& in) {
       read_excluded(in, excluded_ip_addresses);
     }
   }
-  return xml_utils::closes_as_expected("media_system_preferences::read", token, close) && !in.fail();
+  return xml_utils::closes_as_expected("media_system_preferences::read", xml_utils::token_met(in, token), close) &&
+         !in.fail();
 }
 
 bool media_system_preferences::operator==(const media_system_preferences& other) const {

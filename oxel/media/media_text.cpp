@@ -66,7 +66,7 @@ bool is_writable_view_name(const std::string& name, const std::string& close_tag
 bool expect_token(std::istream& in, const std::string& expected, const char* where) {
   std::string token;
   in >> token;
-  return xml_utils::closes_as_expected(where, token, expected);
+  return xml_utils::closes_as_expected(where, xml_utils::token_met(in, token), expected);
 }
 
 }  // namespace oxel::media::detail

@@ -66,6 +66,9 @@ void media_view::write(std::ostream& out) const {
 bool media_view::read(std::istream& in) {
   static const char* const where = "media_view::read";
   if (!text::take_open_tag(in, "<media_view>")) return false;
+  // A closing tag out of place is one warning naming the record it is met
+  // in: the view's own tags or one of its sections.
+  const xml_utils::record_scope record([] { return std::string("media view <media_view>"); }, "media");
   std::string token;
   while (in && token != "</media_view>") {
     if (!(in >> token)) break;
@@ -79,7 +82,7 @@ bool media_view::read(std::istream& in) {
       text::expect_token(in, "</sub_views>", where);
     }
   }
-  const bool closed = xml_utils::closes_as_expected(where, token, "</media_view>");
+  const bool closed = xml_utils::closes_as_expected(where, xml_utils::token_met(in, token), "</media_view>");
   for (media_sub_view* panel : get_sub_views()) panel->dirty = true;
   apply_visibility();
   return closed;

@@ -34,6 +34,13 @@ bool read_flag(std::istream& in, const std::string& close_tag, const char* where
   return read_value<std::int32_t>(in, 0, close_tag, where) > 0;
 }
 
+// The record one of the media view's saved sections is read in: a closing
+// tag out of place in it is one warning naming it ("media view <what>"),
+// and reading goes on.
+xml_utils::record_scope view_record(const char* what) {
+  return xml_utils::record_scope([what] { return std::string("media view ") + what; }, "media");
+}
+
 void write_properties(std::ostream& out, const std::set<std::int32_t>& types) {
   for (const std::int32_t type : types) write_element(out, "property", type);
 }
@@ -50,7 +57,7 @@ std::set<std::int32_t> read_properties(std::istream& in, const std::string& clos
     else if (token == "<name>" && name)
       *name = text::read_free_text(in, "</name>");
   }
-  xml_utils::closes_as_expected(where, token, close_tag);
+  xml_utils::closes_as_expected(where, xml_utils::token_met(in, token), close_tag);
   return types;
 }
 
@@ -80,6 +87,7 @@ void media_view_preferences::write(std::ostream& out) const {
 bool media_view_preferences::read(std::istream& in) {
   static const char* const where = "media_view_preferences::read";
   if (!text::take_open_tag(in, "<media_view_preferences>")) return false;
+  const xml_utils::record_scope record = view_record("preferences <media_view_preferences>");
   std::string token;
   while (in && token != "</media_view_preferences>") {
     if (!(in >> token)) break;
@@ -117,7 +125,7 @@ bool media_view_preferences::read(std::istream& in) {
       }
     }
   }
-  return xml_utils::closes_as_expected(where, token, "</media_view_preferences>");
+  return xml_utils::closes_as_expected(where, xml_utils::token_met(in, token), "</media_view_preferences>");
 }
 
 void media_view_playlist::write(std::ostream& out) const {
@@ -126,9 +134,11 @@ void media_view_playlist::write(std::ostream& out) const {
 
 bool media_view_playlist::read(std::istream& in) {
   if (!text::take_open_tag(in, "<media_view_playlist>")) return false;
+  const xml_utils::record_scope record = view_record("playlist panel <media_view_playlist>");
   std::string token;
   while (in && token != "</media_view_playlist>") in >> token;
-  return xml_utils::closes_as_expected("media_view_playlist::read", token, "</media_view_playlist>");
+  return xml_utils::closes_as_expected("media_view_playlist::read", xml_utils::token_met(in, token),
+                                       "</media_view_playlist>");
 }
 
 media_view_detail::media_view_detail(media_view& view)
@@ -180,6 +190,7 @@ void media_view_detail::write(std::ostream& out) const {
 bool media_view_detail::read(std::istream& in) {
   static const char* const where = "media_view_detail::read";
   if (!text::take_open_tag(in, "<media_view_detail>")) return false;
+  const xml_utils::record_scope record = view_record("detail panel <media_view_detail>");
   column_widths.clear();
   std::string token;
   while (in && token != "</media_view_detail>") {
@@ -208,10 +219,10 @@ bool media_view_detail::read(std::istream& in) {
           have_type = false;
         }
       }
-      xml_utils::closes_as_expected(where, inner, "</column_width>");
+      xml_utils::closes_as_expected(where, xml_utils::token_met(in, inner), "</column_width>");
     }
   }
-  return xml_utils::closes_as_expected(where, token, "</media_view_detail>");
+  return xml_utils::closes_as_expected(where, xml_utils::token_met(in, token), "</media_view_detail>");
 }
 
 void media_view_detail::set_column_width(std::int32_t type, std::uint32_t width) {
@@ -236,6 +247,7 @@ void media_view_thumbnail::write(std::ostream& out) const {
 bool media_view_thumbnail::read(std::istream& in) {
   static const char* const where = "media_view_thumbnail::read";
   if (!text::take_open_tag(in, "<media_view_thumbnail>")) return false;
+  const xml_utils::record_scope record = view_record("thumbnail panel <media_view_thumbnail>");
   std::string token;
   in >> token;
   if (token == "<thumb_size>") {
@@ -243,7 +255,7 @@ bool media_view_thumbnail::read(std::istream& in) {
     text::expect_token(in, "</thumb_size>", where);
     in >> token;
   }
-  return xml_utils::closes_as_expected(where, token, "</media_view_thumbnail>");
+  return xml_utils::closes_as_expected(where, xml_utils::token_met(in, token), "</media_view_thumbnail>");
 }
 
 }  // namespace oxel::media

@@ -37,7 +37,8 @@ void put_line(std::ostream& out, const char* tag, int value) {
 bool check(std::istream& in, std::string& token, std::string_view close_tag, unsigned line = __builtin_LINE()) {
   token.clear();
   in >> token;
-  return xml_utils::check_closing_tag(token, std::string(close_tag), "oxel/panels/color_correction", line);
+  return xml_utils::check_closing_tag(xml_utils::token_met(in, token), std::string(close_tag),
+                                      "oxel/panels/color_correction", line);
 }
 
 template <typename T>
@@ -121,6 +122,9 @@ std::istream& color_correction::read(std::istream& in, color_correction& c) {
     }
     return in;
   }
+  // A closing tag out of place is one warning naming the correction, and
+  // reading goes on.
+  const xml_utils::record_scope record([&c] { return "color correction <ccd> \"" + c.name + "\""; }, "panels");
   struct real_field {
     std::string_view open;
     std::string_view close;
@@ -186,7 +190,7 @@ std::istream& color_correction::read(std::istream& in, color_correction& c) {
       c.curves.update_identity_flag();
     }
   }
-  xml_utils::check_closing_tag(token, "</ccd>", "oxel/panels/color_correction", __LINE__);
+  xml_utils::check_closing_tag(xml_utils::token_met(in, token), "</ccd>", "oxel/panels/color_correction", __LINE__);
   return in;
 }
 

@@ -14,7 +14,8 @@ namespace {
 
 constexpr const char* log_channel = "cue";
 
-#define OXEL_CUE_CLOSES(token, tag) xml_utils::check_closing_tag(token, tag, __FILE__, __LINE__)
+#define OXEL_CUE_CLOSES(token, tag) \
+  xml_utils::check_closing_tag(xml_utils::token_met(in, token), tag, __FILE__, __LINE__)
 #define OXEL_CUE_FIELD(in, tag, ...) xml_utils::read_field(in, tag, __FILE__, __LINE__, __VA_ARGS__)
 
 std::string next_token(std::istream& in) {
@@ -120,7 +121,7 @@ bool read_cue(std::istream& in, cue& c, std::string& token) {
       break;
     }
   }
-  if (token == "</cue_list>") xml_utils::report_missing_closing_tag("cue_interface::read_cues", "</cue_list_iter>");
+  if (token == "</cue_list>") xml_utils::record_closes(token, "</cue_list_iter>");
   return token == "</cue_list_iter>" || token == "</cue_list>";
 }
 
@@ -130,6 +131,9 @@ bool read_cue(std::istream& in, cue& c, std::string& token) {
 // ended at its closing tag or at the end of the view; the stream is then
 // left after the cue, with `token` its closing tag.
 bool read_bounded_cue(std::istream& in, cue& c, std::string& token) {
+  // Each cue is a record of its own, its events parts of it: a closing tag
+  // out of place is one warning naming the cue, and reading goes on.
+  const xml_utils::record_scope record([&c] { return "cue <cue_list_iter> \"" + c.name + "\""; }, log_channel);
   static const text_section::end_rule rule =
       text_section::record_rule("cue_list_iter", "<cue_list>", {"</cue_container>"});
   const std::istream::pos_type body = in.tellg();
@@ -154,7 +158,8 @@ bool read_bounded_cue(std::istream& in, cue& c, std::string& token) {
       return false;
     }
   }
-  if (!extent.closed) xml_utils::report_missing_closing_tag("cue_interface::read_cues", "</cue_list_iter>");
+  // Without its closing tag the cue ends where the next one (or the list's end) starts.
+  if (!extent.closed) xml_utils::record_closes({}, "</cue_list_iter>");
   token = "</cue_list_iter>";
   in.clear();
   in.seekg(extent.end);
@@ -185,6 +190,9 @@ void cue_event_info::write(std::ostream& out) const {
 void cue_event_info::read(std::istream& in) {
   std::string token = next_token(in);
   if (token != "<cue_event_info>") return;
+  const xml_utils::record_scope record(
+      xml_utils::record_scope::part, [this] { return "cue event <cue_event_info> \"" + name + "\""; }, this,
+      log_channel);
   while (in.good() && token != "</cue_event_info>") {
     token = next_token(in);
     if (token == "<name>") {
@@ -235,6 +243,7 @@ void cue_interface::write_cues(std::ostream& out, const std::vector<cue>& cues) 
 void cue_interface::read_cues(std::istream& in, std::vector<cue>& cues) {
   std::string token = next_token(in);
   if (token != "<cue_container>") return;
+  const xml_utils::record_scope record([] { return std::string("cue list <cue_container>"); }, log_channel);
   while (in.good() && token != "</cue_container>") {
     token = next_token(in);
     if (token != "<cue_list_size>") continue;
@@ -278,6 +287,9 @@ void cue_interface::write(std::ostream& out) const {
 }
 
 void cue_interface::read(std::istream& in) {
+  // A closing tag out of place is one warning naming the record it is met
+  // in: a cue, the cue list or the interface's own fields.
+  const xml_utils::record_scope record([] { return std::string("cue interface <cue_interface>"); }, log_channel);
   std::string token;
   while (in.good() && token != "</cue_interface>") {
     token = next_token(in);

@@ -77,8 +77,8 @@ std::optional<int> read_port(token_reader& tokens, const std::string& tag) {
   std::string closing;
   const bool has_closing = tokens.next(closing);
   if (!has_closing) {
-    xml_utils::report_missing_closing_tag("network_config", close);
-  } else if (!xml_utils::closes_as_expected("network_config", closing, close)) {
+    xml_utils::record_closes({}, close);
+  } else if (!xml_utils::record_closes(closing, close)) {
     tokens.push_back(std::move(closing));
   }
   return port;
@@ -133,7 +133,7 @@ void read_host_addresses(token_reader& tokens, std::vector<host_address>& out) {
     fields.clear();
   }
   if (!fields.empty()) refuse_host_address(fields, "the entry is cut short");
-  if (!closed) xml_utils::report_missing_closing_tag("network_config", close);
+  if (!closed) xml_utils::record_closes({}, close);
 }
 
 // Reads "value </tag>" after "<light_point_address>"; the address when it is dotted IPv4.
@@ -152,8 +152,8 @@ std::optional<std::string> read_light_point_address(token_reader& tokens) {
   if (value.empty()) return address;
   std::string closing;
   if (!tokens.next(closing))
-    xml_utils::report_missing_closing_tag("network_config", close);
-  else if (!xml_utils::closes_as_expected("network_config", closing, close))
+    xml_utils::record_closes({}, close);
+  else if (!xml_utils::record_closes(closing, close))
     tokens.push_back(std::move(closing));
   return address;
 }
@@ -164,14 +164,15 @@ std::optional<std::string> read_rt_calibration_address(token_reader& tokens) {
   const std::string close = xml_utils::get_close_tag(rt_calibration_address_tag);
   std::string value;
   if (!tokens.next(value) || value == close || value.front() == '<') {
-    if (value != close) xml_utils::report_missing_closing_tag("network_config", close);
+    // A tag in the value's place is taken where the closing tag belongs.
+    if (value != close) xml_utils::record_closes(value, close);
     if (!value.empty() && value != close) tokens.push_back(std::move(value));
     return std::nullopt;
   }
   std::string closing;
   if (!tokens.next(closing))
-    xml_utils::report_missing_closing_tag("network_config", close);
-  else if (!xml_utils::closes_as_expected("network_config", closing, close))
+    xml_utils::record_closes({}, close);
+  else if (!xml_utils::record_closes(closing, close))
     tokens.push_back(std::move(closing));
   return value;
 }
@@ -180,6 +181,9 @@ std::optional<std::string> read_rt_calibration_address(token_reader& tokens) {
 
 network_config_values read_network_config(std::istream& in) {
   network_config_values values;
+  // The file is one record: a closing tag out of place is one warning naming
+  // it, and reading goes on.
+  const xml_utils::record_scope record([] { return std::string("network configuration"); }, "network");
   token_reader tokens(in);
   std::string token;
   while (tokens.next(token)) {
@@ -193,8 +197,7 @@ network_config_values read_network_config(std::istream& in) {
         }
         values.hosts.push_back(host);
       }
-      if (!closed)
-        xml_utils::report_missing_closing_tag("network_config", xml_utils::get_close_tag(hosts_tag));
+      if (!closed) xml_utils::record_closes({}, xml_utils::get_close_tag(hosts_tag));
     } else if (token == xml_utils::get_open_tag(udp_port_tag)) {
       if (auto port = read_port(tokens, udp_port_tag)) values.udp_port = port;
     } else if (token == xml_utils::get_open_tag(udp_show_control_port_tag)) {

@@ -43,7 +43,7 @@ void read_text_value(std::istream& in, const std::string& tag, std::string& valu
       found = !trimmed(text).empty();
     }
     if (!found) {
-      xml_utils::report_missing_closing_tag("file_sequence::read_xml", close);
+      xml_utils::record_closes({}, close);
       return;
     }
     closed = trimmed(text) == close;
@@ -54,7 +54,7 @@ void read_text_value(std::istream& in, const std::string& tag, std::string& valu
   if (closed) return;
   std::string token;
   in >> token;
-  xml_utils::closes_as_expected("file_sequence::read_xml", token, close);
+  xml_utils::closes_as_expected("file_sequence::read_xml", xml_utils::token_met(in, token), close);
 }
 
 }  // namespace
@@ -105,6 +105,11 @@ void file_sequence::write_xml(std::ostream& out) const {
 
 void file_sequence::read_xml(std::istream& in) {
   if (!xml_utils::read_open_tag(in, section_tag)) return;
+  // A closing tag out of place is one warning naming the sequence, and
+  // reading goes on.
+  const xml_utils::record_scope record(
+      [this] { return "file sequence <" + std::string(section_tag) + "> \"" + sequence_name_ + "\""; },
+      "system.file_sequence");
   const std::string close_tag = xml_utils::get_close_tag(section_tag);
   std::string token;
   while (in.good() && token != close_tag) {
@@ -131,7 +136,8 @@ void file_sequence::read_xml(std::istream& in) {
       read_text_value(in, "extension_", extension_);
     }
   }
-  if (token != close_tag) xml_utils::report_missing_closing_tag("file_sequence::read_xml", close_tag);
+  // The loop stops at the closing tag or where the text ends (or fails).
+  xml_utils::record_closes(token == close_tag ? token : std::string(), close_tag);
   check(false);
 }
 

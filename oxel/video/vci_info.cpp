@@ -114,6 +114,8 @@ bool read_raw(std::istream& in, void* bytes, std::size_t count) {
 // The inner <h264_info> element; anything else leaves the record untouched.
 void read_h264_info(std::istream& in, h264_info& info) {
   if (!xml_utils::read_open_tag(in, tag_h264_info)) return;
+  const xml_utils::record_scope record(
+      xml_utils::record_scope::part, [] { return "H.264 info <" + tag_h264_info + ">"; }, &info, channel);
   info.frame_offsets.clear();
   const std::string end_token = xml_utils::get_close_tag(tag_h264_info);
   std::string token;
@@ -150,7 +152,7 @@ void read_h264_info(std::istream& in, h264_info& info) {
       check_close(in, tag_h264_frames);
     }
   }
-  if (token != end_token) xml_utils::report_missing_closing_tag(tag_h264_info, end_token);
+  xml_utils::record_closes(xml_utils::token_met(in, token), end_token);
 }
 
 void read_current_form(std::istream& in, vci_info& info) {
@@ -197,7 +199,7 @@ void read_current_form(std::istream& in, vci_info& info) {
       check_close(in, tag_vci_codec_specific);
     }
   }
-  if (token != end_token) xml_utils::report_missing_closing_tag(tag_vci_info, end_token);
+  xml_utils::record_closes(xml_utils::token_met(in, token), end_token);
   if (info.original_video_width < 1) info.original_video_width = info.get_effective_width();
   if (info.original_video_height < 1) info.original_video_height = info.get_effective_height();
 }
@@ -367,6 +369,10 @@ std::ostream& operator<<(std::ostream& out, const vci_info& info) {
 
 std::istream& operator>>(std::istream& in, vci_info& info) {
   if (in.fail()) return in;
+  // A closing tag out of place is one warning naming the video info (its
+  // split parameters and H.264 info are parts of it), and reading goes on.
+  const xml_utils::record_scope record(
+      [&info] { return "video info <" + tag_vci_info + "> \"" + info.base_name + "\""; }, channel);
   if (xml_utils::read_open_tag(in, tag_vci_info)) {
     read_current_form(in, info);
     return in;

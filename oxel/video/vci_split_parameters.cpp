@@ -34,6 +34,10 @@ std::ostream& operator<<(std::ostream& out, const vci_split_parameters& paramete
 
 std::istream& operator>>(std::istream& in, vci_split_parameters& parameters) {
   if (!xml_utils::read_open_tag(in, tag_vci_split_parameters)) return in;
+  // A part of the video info read around it; the record itself when read alone.
+  const xml_utils::record_scope record(
+      xml_utils::record_scope::part, [] { return "split parameters <" + tag_vci_split_parameters + ">"; }, &parameters,
+      "vci");
   const std::string close_tag = xml_utils::get_close_tag(tag_vci_split_parameters);
   std::string token;
   while (in >> token && token != close_tag) {
@@ -44,7 +48,7 @@ std::istream& operator>>(std::istream& in, vci_split_parameters& parameters) {
       }
     }
   }
-  if (token != close_tag) xml_utils::report_missing_closing_tag(tag_vci_split_parameters, close_tag);
+  xml_utils::record_closes(xml_utils::token_met(in, token), close_tag);
   return in;
 }
 

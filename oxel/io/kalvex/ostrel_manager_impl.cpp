@@ -24,6 +24,7 @@ std::istream& ostrel_manager::read_xml(std::istream& in) {
     if (start != std::streampos(-1)) in.seekg(start);
     return in;
   }
+  const xml_utils::record_scope record([] { return std::string("Ostrel manager <ostrel_mgr>"); }, "io");
   // A value that does not read (logged, with a wrong closing tag) keeps the old one.
   const auto read_value = [&](const char* tag, void (ostrel_manager::*set)(int)) {
     int value = 0;

@@ -14,6 +14,15 @@ namespace {
 
 constexpr const char* channel = "io.matrix_switcher";
 
+// The record a router's saved section `<tag>` is read in: a closing tag out
+// of place in it (or in its base section) is one warning naming the router,
+// within the manager's slot it is read in, and reading goes on.
+xml_utils::record_scope device_record(const matrix_switcher_device& device, const std::string& tag) {
+  return xml_utils::record_scope(
+      xml_utils::record_scope::part,
+      [&device, tag] { return "matrix switcher <" + tag + "> \"" + device.get_model_name() + "\""; }, &device, channel);
+}
+
 bool expect_close(std::istream& in, const std::string& tag) {
   return xml_utils::expect_closing_tag(in, xml_utils::get_close_tag(tag), __FILE__, __LINE__);
 }
@@ -50,7 +59,7 @@ void read_labels(std::istream& in, const std::string& tag, std::vector<std::stri
     labels.resize(static_cast<std::size_t>(index) + 1);
     labels[static_cast<std::size_t>(index)] = xml_utils::unescape_text(line.substr(equals + 1));
   }
-  xml_utils::report_missing_closing_tag("matrix_switcher_device::read_base", close);
+  xml_utils::record_closes({}, close);
 }
 
 bool within_caps(int inputs, int outputs) {
@@ -229,6 +238,7 @@ void matrix_switcher_device::write_base(std::ostream& out) const {
 
 bool matrix_switcher_device::read_base(std::istream& in) {
   if (!xml_utils::read_open_tag(in, base_tag)) return false;
+  const xml_utils::record_scope record = device_record(*this, base_tag);
   const std::string end = xml_utils::get_close_tag(base_tag);
   std::string token;
   while (in >> token) {
@@ -264,7 +274,7 @@ bool matrix_switcher_device::read_base(std::istream& in) {
       read_labels(in, custom_output_labels_tag, custom_output_labels, max_outputs);
     }
   }
-  xml_utils::report_missing_closing_tag("matrix_switcher_device::read_base", end);
+  xml_utils::record_closes({}, end);
   return true;
 }
 
@@ -276,6 +286,7 @@ void matrix_switcher_device::write_wrapped(std::ostream& out, const std::string&
 
 void matrix_switcher_device::read_wrapped(std::istream& in, const std::string& tag) {
   if (!xml_utils::read_open_tag(in, tag)) return;
+  const xml_utils::record_scope record = device_record(*this, tag);
   const std::string end = xml_utils::get_close_tag(tag);
   const std::string where = tag + "::read_xml";
   std::string token;
@@ -283,11 +294,11 @@ void matrix_switcher_device::read_wrapped(std::istream& in, const std::string& t
     if (token == "<base>") {
       read_base(in);
       in >> token;
-      xml_utils::closes_as_expected(where, token, "</base>");
+      xml_utils::closes_as_expected(where, xml_utils::token_met(in, token), "</base>");
       if (token == end) break;
     }
   }
-  if (token != end) xml_utils::report_missing_closing_tag(where, end);
+  xml_utils::record_closes(xml_utils::token_met(in, token), end);
 }
 
 }  // namespace oxel::io::matrix_switcher

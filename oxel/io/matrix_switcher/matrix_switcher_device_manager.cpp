@@ -194,11 +194,16 @@ std::istream& matrix_switcher_device_manager::read_xml(std::istream& in) {
   if (!xml_utils::read_open_tag(in, record_tag)) return in;
   for (int i = get_slot_count() - 1; i >= 0; --i) remove_slot(i);
   const std::string where = "matrix_switcher_device_manager::read_xml";
+  const xml_utils::record_scope record([] { return std::string("matrix switcher manager <") + record_tag + ">"; },
+                                       channel);
   std::string token;
   while (in >> token && token != record_end) {
     if (token == "<matrix_switcher_device>") {
       int slot = -1;
       io_device_info info;
+      const xml_utils::record_scope slot_record(
+          [&slot, &info] { return "matrix switcher slot " + std::to_string(slot) + " \"" + info.model_name + "\""; },
+          channel);
       while (in >> token && token != "</matrix_switcher_device>") {
         if (token == "<slot_index>") {
           in >> slot;
@@ -209,7 +214,7 @@ std::istream& matrix_switcher_device_manager::read_xml(std::istream& in) {
           }
           insert_slot(slot);
           in >> token;
-          xml_utils::closes_as_expected(where, token, "</slot_index>");
+          xml_utils::closes_as_expected(where, xml_utils::token_met(in, token), "</slot_index>");
         } else if (token == "<device_infos>") {
           read_io_device_info(in, info);
           xml_utils::expect_closing_tag(in, "</device_infos>", __FILE__, __LINE__);
@@ -225,24 +230,24 @@ std::istream& matrix_switcher_device_manager::read_xml(std::istream& in) {
           device = get_device(slot);
           device->read_xml(in);
           in >> token;
-          xml_utils::closes_as_expected(where, token, "</device>");
+          xml_utils::closes_as_expected(where, xml_utils::token_met(in, token), "</device>");
         }
       }
-      if (token != "</matrix_switcher_device>") xml_utils::report_missing_closing_tag(where, "</matrix_switcher_device>");
+      xml_utils::record_closes(xml_utils::token_met(in, token), "</matrix_switcher_device>");
     } else if (token == "<matrix_switcher_display_size>") {
       int n = -1;
       while (in >> token && token != "</matrix_switcher_display_size>") {
         if (token == "<slot_index>") {
           in >> n;
           in >> token;
-          xml_utils::closes_as_expected(where, token, "</slot_index>");
+          xml_utils::closes_as_expected(where, xml_utils::token_met(in, token), "</slot_index>");
         } else if (token == "<display_size>") {
           if (n >= 0 && n < get_slot_count()) {
             double width = -1, height = -1;
             in >> width >> height;
             display_sizes[static_cast<std::size_t>(n)] = {width, height};
             in >> token;
-            xml_utils::closes_as_expected(where, token, "</display_size>");
+            xml_utils::closes_as_expected(where, xml_utils::token_met(in, token), "</display_size>");
           }
         }
       }
@@ -251,10 +256,10 @@ std::istream& matrix_switcher_device_manager::read_xml(std::istream& in) {
       in >> flip;
       matrix_view_flip = flip != 0;
       in >> token;
-      xml_utils::closes_as_expected(where, token, "</matrix_view_flip>");
+      xml_utils::closes_as_expected(where, xml_utils::token_met(in, token), "</matrix_view_flip>");
     }
   }
-  if (token != record_end) xml_utils::report_missing_closing_tag(where, record_end);
+  xml_utils::record_closes(xml_utils::token_met(in, token), record_end);
   // Duplicates are marked in slot order once every router is in place, as
   // the record is written: whatever order the record listed them in, the
   // first slot keeps the address. A text marked at an earlier load keeps its one mark.

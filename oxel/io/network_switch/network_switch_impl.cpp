@@ -122,6 +122,10 @@ void network_switch::write_xml(std::ostream& out) const {
 void network_switch::read_xml(std::istream& in) {
   if (!xml_utils::read_open_tag(in, "network_switch")) return;
   disconnect();
+  // A closing tag out of place is one warning naming the switch; read in the
+  // interface's list, its list item is the same record.
+  const xml_utils::record_scope record(
+      [this] { return "network switch <network_switch> " + std::to_string(id) + " \"" + name + "\""; }, channel, this);
   const std::string end = "</network_switch>";
   std::string token;
   bool closed = false;
@@ -163,7 +167,7 @@ void network_switch::read_xml(std::istream& in) {
       }
     }
   }
-  if (!closed) xml_utils::report_missing_closing_tag("network_switch::read_xml", end);
+  if (!closed) xml_utils::record_closes(xml_utils::token_met(in, token), end);
 }
 
 }  // namespace oxel::io

@@ -153,25 +153,30 @@ std::istream& network_switch_interface::read_xml(std::istream& in) {
   std::string token;
   int size = 0;
   int iter = 0;
+  const xml_utils::record_scope record(
+      [] { return std::string("network switch interface <network_switch_interface>"); }, "io.network.switch");
   while (in >> token && token != end) {
     if (token == "<switch_size>") {
       xml_utils::read_field(in, "switch_size", __FILE__, __LINE__, size);
     } else if (token == "<current_switch>") {
       xml_utils::read_field(in, "current_switch", __FILE__, __LINE__, current_switch_);
     } else if (token == "<s_iter>") {
-      network_switch record;
-      record.read_xml(in);
-      switches_.push_back(std::move(record));
-      ++iter;
-      if (!(in >> token)) break;
-      if (token == end) {
-        xml_utils::report_missing_closing_tag("network_switch_interface::read_xml", "</s_iter>");
-        break;
+      // The list item and the switch in it are one record.
+      network_switch read;
+      {
+        const xml_utils::record_scope item(
+            [&read] { return "network switch <network_switch> " + std::to_string(read.id) + " \"" + read.name + "\""; },
+            "io.network.switch", &read);
+        read.read_xml(in);
+        in >> token;
+        xml_utils::record_closes(xml_utils::token_met(in, token), "</s_iter>");
       }
-      xml_utils::check_closing_tag(token, "</s_iter>", __FILE__, __LINE__);
+      switches_.push_back(std::move(read));
+      ++iter;
+      if (!in || token == end) break;
     }
   }
-  if (token != end) xml_utils::report_missing_closing_tag("network_switch_interface::read_xml", end);
+  xml_utils::record_closes(xml_utils::token_met(in, token), end);
   // A count that disagrees with the records is bad input, not a broken
   // precondition: the records read are kept.
   if (iter != size)

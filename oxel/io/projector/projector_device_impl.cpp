@@ -39,6 +39,16 @@ namespace {
 // A name is saved as one line: a model name of several lines gives its first.
 std::string first_line(const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); }
 
+// The record a projector's saved section `<tag>` is read in: a closing tag
+// out of place in it (or in its base section) is one warning naming the
+// projector, within the manager's slot it is read in, and reading goes on.
+xml_utils::record_scope device_record(const projector_device& device, const std::string& tag) {
+  return xml_utils::record_scope(
+      xml_utils::record_scope::part,
+      [&device, tag] { return "projector device <" + tag + "> \"" + device.get_name() + "\""; }, &device,
+      "io.projector_device");
+}
+
 }  // namespace
 
 projector_device::projector_device(int device_id, io_device_info info)
@@ -137,6 +147,7 @@ void projector_device::write_xml(std::ostream& out) const {
 
 void projector_device::read_xml(std::istream& in) {
   if (!xml_utils::read_open_tag(in, "projector_device")) return;
+  const xml_utils::record_scope record = device_record(*this, "projector_device");
   const std::string end = "</projector_device>";
   std::string token;
   bool closed = false;
@@ -169,10 +180,10 @@ void projector_device::read_xml(std::istream& in) {
         xml_utils::read_line_value(in, "macro", macro);
         add_macro(macro);
       }
-      if (token != "</macros>") xml_utils::report_missing_closing_tag("projector_device::read_xml", "</macros>");
+      xml_utils::record_closes(xml_utils::token_met(in, token), "</macros>");
     }
   }
-  if (!closed) xml_utils::report_missing_closing_tag("projector_device::read_xml", end);
+  if (!closed) xml_utils::record_closes({}, end);
   connect();
 }
 
@@ -194,6 +205,7 @@ bool projector_device::read_wrapped(std::istream& in, const std::vector<std::str
   const auto is_close = [&](const std::string& t) {
     return std::any_of(tags.begin(), tags.end(), [&](const std::string& tag) { return t == "</" + tag + ">"; });
   };
+  const xml_utils::record_scope record = device_record(*this, token.substr(1, token.size() - 2));
   bool closed = false;
   while (in >> token) {
     if (is_close(token)) {
@@ -205,7 +217,8 @@ bool projector_device::read_wrapped(std::istream& in, const std::vector<std::str
       xml_utils::expect_closing_tag(in, "</base>", __FILE__, __LINE__);
     }
   }
-  if (!closed) xml_utils::report_missing_closing_tag("projector_device::read_xml", "</" + tags.front() + ">");
+  // Any of the tags closes the wrapper; only the text's end is a fault.
+  if (!closed) xml_utils::record_closes({}, "</" + tags.front() + ">");
   return true;
 }
 

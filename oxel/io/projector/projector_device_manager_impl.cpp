@@ -310,16 +310,24 @@ std::istream& projector_device_manager::read_xml(std::istream& in) {
   delete_all_devices();
   int next_id = next_generate_device_id;
   const std::string where = "projector_device_manager::read_xml";
+  const xml_utils::record_scope record(
+      [] { return std::string("projector device manager <projector_device_manager>"); }, "io.projector_device");
   std::string token;
   while (in >> token && token != record_end) {
     if (token == "<next_generate_device_id>") {
       xml_utils::read_field(in, "next_generate_device_id", __FILE__, __LINE__, next_id);
     } else if (token == "<projector_device>") {
       io_device_info info;
+      // The stored slot index names the slot only: slots are numbered as read.
+      int slot_index = -1;
+      const xml_utils::record_scope slot(
+          [&info, &slot_index] {
+            return "projector slot " + std::to_string(slot_index) + " \"" + info.model_name + "\"";
+          },
+          "io.projector_device");
       while (in >> token && token != "</projector_device>") {
         if (token == "<slot_index>") {
-          int slot = -1;
-          xml_utils::read_field(in, "slot_index", __FILE__, __LINE__, slot);
+          xml_utils::read_field(in, "slot_index", __FILE__, __LINE__, slot_index);
         } else if (token == "<device_infos>") {
           read_io_device_info(in, info);
           xml_utils::expect_closing_tag(in, "</device_infos>", __FILE__, __LINE__);
@@ -331,13 +339,13 @@ std::istream& projector_device_manager::read_xml(std::istream& in) {
             while (in >> token && token != "</device>") {
             }
           }
-          xml_utils::closes_as_expected(where, token, "</device>");
+          xml_utils::closes_as_expected(where, xml_utils::token_met(in, token), "</device>");
         }
       }
-      if (token != "</projector_device>") xml_utils::report_missing_closing_tag(where, "</projector_device>");
+      xml_utils::record_closes(xml_utils::token_met(in, token), "</projector_device>");
     }
   }
-  if (token != record_end) xml_utils::report_missing_closing_tag(where, record_end);
+  xml_utils::record_closes(xml_utils::token_met(in, token), record_end);
   next_generate_device_id = next_id;
   refresh_panel();
   return in;

@@ -13,6 +13,7 @@
 #include "oxel/log_stream.h"
 #include "oxel/media/fx/blob_tracking_fx.h"
 #include "oxel/media/fx/filter_passes.h"
+#include "oxel/media/fx/fx_block_reading.h"
 #include "oxel/media/fx/fx_gl_registry.h"
 #include "oxel/media/fx/fx_utils.h"
 #include "oxel/media/fx/picture_buffer_fx.h"
@@ -394,6 +395,7 @@ void curtain_fx::simulate_blob_tracking() {
 
 void curtain_fx::read(std::istream& in) {
   if (!xml_utils::read_open_tag(in, get_class_name())) return;
+  const xml_utils::record_scope record = block_reading::effect_record(get_class_name());
   const std::string end_tag = "</" + get_class_name() + '>';
   std::string token;
   // A number and its closing tag; bad input is logged and reading goes on.
@@ -475,7 +477,7 @@ void curtain_fx::read(std::istream& in) {
     }
     if (in.bad()) break;
   }
-  if (token != end_tag) xml_utils::report_missing_closing_tag(curtain_source, end_tag);
+  xml_utils::record_closes(xml_utils::token_met(in, token), end_tag);
   store_parameters();
 }
 

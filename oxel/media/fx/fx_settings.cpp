@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "oxel/log_stream.h"
+#include "oxel/media/fx/fx_block_reading.h"
 #include "oxel/media/fx/fx_utils.h"
 #include "oxel/media/fx/light_fx.h"
 #include "oxel/media/fx/time_fx_support.h"
@@ -88,6 +89,7 @@ void write_settings_line(std::ostream& out, const std::string& class_name, std::
 bool read_settings_line(std::istream& in, const std::string& class_name, std::span<const settings_field> fields,
                         const char* source) {
   if (!xml_utils::read_open_tag(in, class_name)) return false;
+  const xml_utils::record_scope record = block_reading::effect_record(class_name);
   const std::string end_tag = "</" + class_name + '>';
   std::string token;
   while (in >> token) {
@@ -102,7 +104,7 @@ bool read_settings_line(std::istream& in, const std::string& class_name, std::sp
     }
     if (in.bad()) break;
   }
-  if (token != end_tag) xml_utils::report_missing_closing_tag(source, end_tag);
+  xml_utils::record_closes(xml_utils::token_met(in, token), end_tag);
   return true;
 }
 

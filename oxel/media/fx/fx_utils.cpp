@@ -43,7 +43,7 @@ void read_number(std::istream& in, T& value, const std::string& end_tag) {
   }
   std::string token;
   in >> token;
-  xml_utils::check_closing_tag(token, end_tag, utils_source, __LINE__);
+  xml_utils::check_closing_tag(xml_utils::token_met(in, token), end_tag, utils_source, __LINE__);
 }
 
 }  // namespace
@@ -77,6 +77,10 @@ std::istream& read_parameter(fx_parameter& p, std::istream& in) {
     if (start != std::istream::pos_type(-1)) in.seekg(start);
     return in;
   }
+  // A part of the effect read around it (its fault is the effect's one
+  // warning); the record itself when read alone.
+  const xml_utils::record_scope record(
+      xml_utils::record_scope::part, [&p] { return "effect parameter <fx_parameter> \"" + p.name + "\""; }, &p, "fx");
   p.combo_items.clear();
   while (in.good() && token != "</fx_parameter>") {
     if (!(in >> token)) break;
@@ -105,12 +109,14 @@ std::istream& read_parameter(fx_parameter& p, std::istream& in) {
         if (token == "<name>") item.name = string_utils::read_escaped_text(in, "</name>");
         else if (token == "<id>") read_number(in, item.id, "</id>");
       }
-      xml_utils::check_closing_tag(token, "</combo_item>", utils_source, __LINE__);
+      // The loop stops at the closing tag or where the text ends (or fails).
+      xml_utils::record_closes(token == "</combo_item>" ? token : std::string(), "</combo_item>");
       // Appended as read: the saved range stays.
       p.combo_items.push_back(item);
     }
   }
-  xml_utils::check_closing_tag(token, "</fx_parameter>", utils_source, __LINE__);
+  // The loop stops at the closing tag or where the text ends (or fails).
+  xml_utils::record_closes(token == "</fx_parameter>" ? token : std::string(), "</fx_parameter>");
   return in;
 }
 

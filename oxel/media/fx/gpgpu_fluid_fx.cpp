@@ -8,6 +8,7 @@
 #include "oxel/gl/gl_drawing.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/log_stream.h"
+#include "oxel/media/fx/fx_block_reading.h"
 #include "oxel/xml_utils.h"
 
 namespace oxel::media::fx {
@@ -192,6 +193,7 @@ void gpgpu_fluid_fx::store_parameters() { store_parameter_pairs(*this, parameter
 
 void gpgpu_fluid_fx::read(std::istream& in) {
   if (!xml_utils::read_open_tag(in, get_class_name())) return;
+  const xml_utils::record_scope record = block_reading::effect_record(get_class_name());
   const std::string end_tag = "</" + get_class_name() + '>';
   std::string token;
   const auto number = [&](const std::string& tag, double& value) {
@@ -233,7 +235,7 @@ void gpgpu_fluid_fx::read(std::istream& in) {
     else if (token == "<cp>") flag("cp", clear_pressure_);
     if (in.bad()) break;
   }
-  if (token != end_tag) xml_utils::report_missing_closing_tag(gpgpu_fluid_source, end_tag);
+  xml_utils::record_closes(xml_utils::token_met(in, token), end_tag);
   store_parameters();
 }
 

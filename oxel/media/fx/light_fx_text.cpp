@@ -2,6 +2,7 @@
 #include <string>
 
 #include "oxel/log_stream.h"
+#include "oxel/media/fx/fx_block_reading.h"
 #include "oxel/media/fx/fx_utils.h"
 #include "oxel/media/fx/light_fx.h"
 #include "oxel/xml_utils.h"
@@ -84,6 +85,7 @@ void light_fx::read(std::istream& in) {
     rewind(in, start);
     return;
   }
+  const xml_utils::record_scope record = block_reading::effect_record(class_name_);
   const std::string end_tag = "</" + class_name_ + '>';
   bool first_block = true;
   while (in.good() && token != end_tag) {
@@ -149,7 +151,8 @@ void light_fx::read(std::istream& in) {
     // Unknown: only this word is skipped; the next one is read as a name.
     if (found != nullptr) read_compact_value(in, *found);
   }
-  xml_utils::check_closing_tag(token, end_tag, light_fx_source, __LINE__);
+  // The loop stops at the closing tag or where the text ends (or fails).
+  xml_utils::record_closes(token == end_tag ? token : std::string(), end_tag);
   apply_parameters();
 }
 

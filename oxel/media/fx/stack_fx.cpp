@@ -11,6 +11,7 @@
 
 #include "oxel/config_singleton.h"
 #include "oxel/log_stream.h"
+#include "oxel/media/fx/fx_block_reading.h"
 #include "oxel/media/fx/fx_utils.h"
 #include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/sg/capture_origin.h"
@@ -24,8 +25,12 @@ namespace {
 
 using namespace std::string_view_literals;
 
-bool check(const std::string& token, std::string_view expected, unsigned line = __builtin_LINE()) {
-  return xml_utils::check_closing_tag(token, std::string(expected), "oxel/media/fx/stack_fx", line);
+// The token a read stopped at (none when the text ended first) is the
+// closing tag `expected`, by the closing-tag rule.
+bool check(const std::istream& in, const std::string& token, std::string_view expected,
+           unsigned line = __builtin_LINE()) {
+  return xml_utils::check_closing_tag(xml_utils::token_met(in, token), std::string(expected), "oxel/media/fx/stack_fx",
+                                      line);
 }
 
 // The words of a name up to its closing tag, joined by single blanks.
@@ -136,6 +141,13 @@ std::size_t stack_fx::read_effect(const std::string& record, bool first_form, bo
   std::string token;
   in >> token;
   std::string fx_name;
+  // Each entry is a record of its own (the effect in it one more): a closing
+  // tag out of place is one warning naming it, and reading goes on.
+  const xml_utils::record_scope entry_record(
+      [tag = token.substr(1, token.size() - 2), &fx_name] {
+        return "effect stack entry <" + tag + "> \"" + fx_name + "\"";
+      },
+      "fx");
   int base_id = 0;
   std::size_t base_id_at = std::string::npos;
   bool active = true;
@@ -153,7 +165,7 @@ std::size_t stack_fx::read_effect(const std::string& record, bool first_form, bo
                          ? static_cast<std::size_t>(static_cast<std::streamoff>(at))
                          : std::string::npos;
         in >> token;
-        check(token, "</fx_base_id>");
+        check(in, token, "</fx_base_id>");
       } else if (token == "<fx_active>"sv) {
         in >> active;
       }
@@ -176,7 +188,7 @@ std::size_t stack_fx::read_effect(const std::string& record, bool first_form, bo
   if (first_form) selected_index = static_cast<int>(entries.size()) - 1;
   read_fx(in, fx.get());
   in >> token;
-  check(token, first_form ? "</stack_fx_iter>" : "</stack_fx_iter_v2>");
+  check(in, token, first_form ? "</stack_fx_iter>" : "</stack_fx_iter_v2>");
   return base_id_at;
 }
 
@@ -191,6 +203,7 @@ void stack_fx::read(std::istream& in) {
     return;
   }
   clear();
+  const xml_utils::record_scope record = block_reading::effect_record("stack_fx");
   next_fx_base_id = first_base_id;
   // Where the base id read stands in each kept record, entry by entry.
   std::vector<std::size_t> base_id_at;
@@ -211,17 +224,17 @@ void stack_fx::read(std::istream& in) {
       read_name(in, token, "</current_fx>");
     } else if (token == "<selected_index>"sv) {
       in >> selected_index >> token;
-      check(token, "</selected_index>");
+      check(in, token, "</selected_index>");
     } else if (token == "<next_fx_base_id>"sv) {
       in >> next_fx_base_id >> token;
-      check(token, "</next_fx_base_id>");
+      check(in, token, "</next_fx_base_id>");
       if (next_fx_base_id < first_base_id || next_fx_base_id > largest_base_id) next_fx_base_id = first_base_id;
     } else if (token == "<is_volumetric>"sv) {
       in >> volumetric >> token;
-      check(token, "</is_volumetric>");
+      check(in, token, "</is_volumetric>");
     }
   }
-  check(token, "</stack_fx>");
+  check(in, token, "</stack_fx>");
   give_free_blocks(base_id_at);
 }
 

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -224,6 +225,48 @@ TEST_F(aci_decoder_test, volume_scales_float_and_truncates_integer_samples) {
   const auto b = next_block(floats);
   ASSERT_TRUE(b);
   EXPECT_NEAR(at(*b, 1, 10), sample(10, 1) * 0.5f, 1e-5);
+}
+
+// A closing tag out of place, or an info text that ends inside a field, is
+// bad input: one warning names the info file (the record itself when the
+// text is read alone), and the fields after it are read.
+TEST_F(aci_decoder_test, a_closing_tag_out_of_place_is_one_warning_naming_the_info_file) {
+  const std::string base = write_pair("damaged", 100, "<is_float>\n1\n</is_flt>\n");
+  {
+    const oxel::test::log_capture log;
+    aci_media_file_decoder d;
+    EXPECT_TRUE(d.open(base, false)) << "the facts before and after the fault are read";
+    EXPECT_EQ(log.count(WARNING, "audio info file \"" + base +
+                                     ".aci\", audio info record: the saved record has "
+                                     "\"</is_flt>\" where </is_float> belongs; reading goes on"),
+              1)
+        << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(WARNING), 1) << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(ERROR), 0) << ::testing::PrintToString(log.texts(ERROR));
+  }
+  struct row {
+    const char* what;
+    const char* text;
+    const char* fault;
+    std::uint32_t channels;  // read after the fault (0: cut before it)
+  };
+  const row rows[] = {
+      {"a field", "<sample_rate>\n48000\n</sample_rat>\n<channels>\n2\n</channels>\n",
+       "has \"</sample_rat>\" where </sample_rate> belongs", 2},
+      {"a text that ends inside a field", "<sample_rate>\n48000\n", "ends before </sample_rate>", 0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const oxel::test::log_capture log;
+    std::istringstream in(r.text);
+    const aci_facts facts = read_aci_facts(in);
+    EXPECT_EQ(facts.sample_rate, 48000u);
+    EXPECT_EQ(facts.channels, r.channels);
+    EXPECT_EQ(log.count(WARNING, std::string("audio info record: the saved record ") + r.fault + "; reading goes on"),
+              1)
+        << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(WARNING), 1) << ::testing::PrintToString(log.texts(WARNING));
+  }
 }
 
 TEST_F(aci_decoder_test, overview_and_refused_info_files) {

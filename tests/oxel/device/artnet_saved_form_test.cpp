@@ -153,18 +153,25 @@ TEST(artnet_saved_form, the_fill_reads_in_both_forms_and_writes_in_decimal) {
 // A wrong closing tag or a word in a number's place is logged once, and the
 // fields after it are still read.
 TEST(artnet_saved_form, a_damaged_field_is_logged_and_reading_goes_on) {
-  const std::string rows[] = {
-      "<server> 1 </ard>",
-      "<server> one </server>",
-      "<update_freq> 20 </freq>",
+  const struct {
+    std::string damaged;
+    std::string found;
+  } rows[] = {
+      {"<server> 1 </ard>", "has \"</ard>\" where </server>"},
+      {"<server> one </server>", "has \"one\" where </server>"},
+      {"<update_freq> 20 </freq>", "has \"</freq>\" where </update_freq>"},
   };
-  for (const std::string& damaged : rows) {
+  for (const auto& [damaged, found] : rows) {
     SCOPED_TRACE(damaged);
     artnet node;
     test::log_capture log;
     std::istringstream in("<artnet> " + damaged + " <universe> 9 </universe> <usb_mode>\n1\n</usb_mode> </artnet> <next>");
     node.read_xml(in);
-    EXPECT_EQ(log.count(ERROR, "unexpected closing tag"), 1);
+    EXPECT_EQ(log.count(WARNING, "Art-Net settings <artnet>: the saved record " + found + " belongs; reading goes on"),
+              1)
+        << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(WARNING), 1) << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(ERROR), 0) << ::testing::PrintToString(log.texts(ERROR));
     EXPECT_EQ(node.get_preview_universe(), 9);
     std::ostringstream out;
     node.write_xml(out);

@@ -537,7 +537,12 @@ TEST(headset_records, hold_only_the_enable_switch_and_come_back_through_the_io_f
   std::istringstream cut("<openvr>\n<en> 0 </en>\n</HTC_Vive>\n");
   vive.read_xml(cut);
   EXPECT_FALSE(vive.is_headset_enabled());
-  EXPECT_EQ(log.count(oxel::ERROR), 1);
+  EXPECT_EQ(log.count(oxel::WARNING,
+                      "headset module <openvr>: the saved record has \"</HTC_Vive>\" where </openvr> belongs; "
+                      "reading goes on"),
+            1)
+      << ::testing::PrintToString(log.texts(oxel::WARNING));
+  EXPECT_EQ(log.count(oxel::ERROR), 0);
   cut >> token;
   EXPECT_EQ(token, "</HTC_Vive>");
   oxel::singleton<oxel::mapping::mapping_manager>::destroy_instance();

@@ -181,8 +181,19 @@ TEST(io_module_base, a_cut_or_garbled_description_keeps_what_was_read) {
   EXPECT_EQ(cut.model_name, "Cam");
   const io_device_info garbled = from_string("<io_device_info>\n<type>\nx\n</kind>\n<id>\nA\n</id>\n</io_device_info>\n");
   EXPECT_EQ(garbled.id, "A");
-  EXPECT_GE(log.count(ERROR, "</io_device_info>"), 1);
-  EXPECT_GE(log.count(ERROR, "</type>"), 1);
+  // Each description is one record: its first fault is its one warning.
+  EXPECT_EQ(log.count(WARNING,
+                      "device description <io_device_info> \"Cam\": the saved record ends before "
+                      "</model_name>; reading goes on"),
+            1)
+      << ::testing::PrintToString(log.texts(WARNING));
+  EXPECT_EQ(log.count(WARNING,
+                      "device description <io_device_info> \"No Device\": the saved record has \"x\" "
+                      "where </type> belongs; reading goes on"),
+            1)
+      << ::testing::PrintToString(log.texts(WARNING));
+  EXPECT_EQ(log.count(WARNING), 2) << ::testing::PrintToString(log.texts(WARNING));
+  EXPECT_EQ(log.count(ERROR), 0);
 }
 
 }  // namespace

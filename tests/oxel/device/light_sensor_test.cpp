@@ -195,6 +195,7 @@ TEST_F(light_sensors, a_broken_slot_costs_only_its_own_pieces) {
     std::string slot;  // between "<sensors_it>\n" and the end of the record
     std::vector<int> slots;
     std::string name;  // slot 3's name
+    std::string fault;  // the one warning's, naming slot 3
   };
   const std::vector<broken_case> cases{
       // A value without its closing tag costs the piece after it, not the slot
@@ -202,9 +203,14 @@ TEST_F(light_sensors, a_broken_slot_costs_only_its_own_pieces) {
       {"<slot_id>\n3\n</slot_id>\n<hardware_id>\nK2.anButton1\n<friendly_name>\nLeft\n</friendly_name>\n"
        "</sensors_it>\n<sensors_it>\n<slot_id>\n5\n</slot_id>\n</sensors_it>\n",
        {3, 5},
-       "K2.anButton1"},
+       "K2.anButton1",
+       "light sensor slot 3 \"K2.anButton1\": the saved record has \"<friendly_name>\" where </hardware_id> belongs"},
       // A slot left open ends with the record.
-      {"<slot_id>\n3\n</slot_id>\n<hardware_id>\nK2.anButton1\n</hardware_id>\n", {3}, "K2.anButton1"},
+      {"<slot_id>\n3\n</slot_id>\n<hardware_id>\nK2.anButton1\n</hardware_id>\n",
+       {3},
+       "K2.anButton1",
+       "light sensor slot 3 \"K2.anButton1\": the saved record has \"</light_sensor_config>\" where </sensors_it> "
+       "belongs"},
   };
   for (const broken_case& c : cases) {
     std::istringstream in("<light_sensor_config>\n<next_id> 4 </next_id>\n<sensors_it>\n" + c.slot +
@@ -212,7 +218,10 @@ TEST_F(light_sensors, a_broken_slot_costs_only_its_own_pieces) {
     lsc module;
     oxel::test::log_capture log;
     module.read_xml(in);
-    EXPECT_EQ(log.count(ERROR, ""), 1) << c.slot;
+    EXPECT_EQ(log.count(WARNING, c.fault + "; reading goes on"), 1)
+        << c.slot << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(WARNING), 1) << c.slot << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(ERROR), 0) << c.slot;
     EXPECT_EQ(slot_ids(module), c.slots) << c.slot;
     EXPECT_EQ(module.get_active_sensors().at(3).friendly_name, c.name) << c.slot;
     EXPECT_EQ(module.get_next_id(), 4);

@@ -494,6 +494,55 @@ TEST(midi_saved_form_test, slots_are_written_as_the_form_and_read_back_with_the_
   EXPECT_TRUE(back.is_reopen_requested());
 }
 
+// A closing tag out of place, or a text that ends inside a slot, is bad
+// input: one warning names the slot it was met in (with its device
+// description, a part of it) or the interface, and the slots after it read.
+TEST(midi_saved_form_test, a_closing_tag_out_of_place_is_one_warning_naming_the_record) {
+  midi_interface midi;
+  midi.assign_input_device(0, record(midi_interface::input_port_type, "Pads", "1"));
+  midi.set_input_universe(0, 2);
+  midi.assign_input_device(3, record(midi_interface::input_port_type, "Keys", "4"));
+  midi.set_input_universe(3, 15);
+  std::ostringstream written;
+  midi.write_xml(written);
+  const std::string saved = written.str();
+  const auto replaced = [&saved](const std::string& what, const std::string& with) {
+    std::string text = saved;
+    return text.replace(text.find(what), what.size(), with);
+  };
+  struct row {
+    const char* what;
+    std::string text;
+    std::string warning;
+    int universe_3;  // slot 3's universe as read
+  };
+  const row rows[] = {
+      {"a slot's field", replaced("2\n</virtual_universe>", "2\n</virtual_univ>"),
+       "MIDI slot <midi_in_device> 0 \"Pads\": the saved record has \"</virtual_univ>\" where </virtual_universe> "
+       "belongs",
+       15},
+      {"a slot's description", replaced("\n</type>", "\n</typ>"),
+       "MIDI slot <midi_in_device> 0 \"No Device\", device description <io_device_info> \"No Device\": the saved "
+       "record has \"</typ>\" where </type> belongs",
+       15},
+      {"the interface cut inside a slot", saved.substr(0, saved.find("15\n") + 3),
+       "MIDI slot <midi_in_device> 3 \"Keys\": the saved record ends before </virtual_universe>", 15},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const test::log_capture log;
+    midi_interface back;
+    std::istringstream in(r.text);
+    back.read_xml(in);
+    EXPECT_EQ(back.get_input_slot(0).device.model_name, "Pads");
+    EXPECT_EQ(back.get_input_slot(3).device.model_name, "Keys") << "the slot after the fault reads";
+    EXPECT_EQ(back.get_input_slot(3).universe, r.universe_3);
+    EXPECT_EQ(log.count(WARNING, r.warning + "; reading goes on"), 1) << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(WARNING), 1) << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(ERROR), 0) << ::testing::PrintToString(log.texts(ERROR));
+  }
+}
+
 TEST(midi_saved_form_test, the_older_section_and_other_sections_change_no_slot) {
   const test::log_capture log;
   struct text_case {

@@ -311,7 +311,12 @@ TEST(network_switch_interface, a_record_left_open_keeps_what_follows) {
     oxel::test::log_capture log;
     module.read_xml(in);
     EXPECT_EQ(ids_of(module), (std::vector<int>{4})) << tail;
-    EXPECT_EQ(log.count(ERROR, "</network_switch>"), 1) << tail;
+    EXPECT_EQ(
+        log.count(WARNING, "network switch <network_switch> 4 \"\": the saved record has \"" +
+                               tail.substr(0, tail.find('\n')) + "\" where </network_switch> belongs; reading goes on"),
+        1)
+        << tail << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(WARNING), 1) << tail << ::testing::PrintToString(log.texts(WARNING));
     EXPECT_EQ(log.count(ERROR, "iter == size"), 1) << tail;
     std::string next;
     EXPECT_TRUE(in >> next);

@@ -246,6 +246,66 @@ TEST_F(projector_manager, sorting_by_address_goes_by_numbers_and_a_second_click_
   EXPECT_EQ(addresses(), (std::vector<std::string>{"1.1.1.3", "1.1.1.2", "1.1.1.1"}));
 }
 
+// A closing tag out of place, or a text that ends inside a record, is bad
+// input: one warning names the record it was met in (a projector within its
+// slot, a slot, the manager's own fields), and what follows is read.
+TEST_F(projector_manager, a_closing_tag_out_of_place_is_one_warning_naming_the_record) {
+  projector_device& a = add("10.0.0.5", 504);
+  a.set_tcp_port(4352);
+  a.set_name("Left");
+  add("10.0.0.6", 506).set_tcp_port(43680);
+  std::ostringstream out;
+  manager->write_xml(out);
+  const std::string saved = out.str();
+  const auto replaced = [&saved](const std::string& what, const std::string& with) {
+    std::string text = saved;
+    return text.replace(text.find(what), what.size(), with);
+  };
+  struct row {
+    const char* what;
+    std::string text;
+    std::string warning;
+    std::vector<std::string> addresses;
+  };
+  const row rows[] = {
+      {"a projector's field",
+       replaced("4352\n</tcp_port>", "4352\n</tcp_prt>"),
+       "projector slot 0 \"P\", projector device <pjlink_projector_device> \"Left\": the saved record has "
+       "\"</tcp_prt>\" where </tcp_port> belongs",
+       {"10.0.0.5", "10.0.0.6"}},
+      {"a slot's description",
+       replaced("504\n</type>", "504\n</typ>"),
+       "projector slot 0 \"No Device\", device description <io_device_info> \"No Device\": the saved record has "
+       "\"</typ>\" where </type> belongs",
+       {"10.0.0.5", "10.0.0.6"}},
+      {"a slot's own field",
+       replaced("0\n</slot_index>", "0\n</slot_idx>"),
+       "projector slot 0 \"No Device\": the saved record has \"</slot_idx>\" where </slot_index> belongs",
+       {"10.0.0.5", "10.0.0.6"}},
+      {"the manager's own field",
+       replaced("2\n</next_generate_device_id>", "2\n</next_id>"),
+       "projector device manager <projector_device_manager>: the saved record has \"</next_id>\" where "
+       "</next_generate_device_id> belongs",
+       {"10.0.0.5", "10.0.0.6"}},
+      {"a projector cut short, another section after it",
+       saved.substr(0, saved.find("4352\n") + 5),
+       "projector slot 0 \"P\", projector device <pjlink_projector_device> \"Left\": the saved record has "
+       "\"<next>\" where </tcp_port> belongs",
+       {"10.0.0.5"}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::istringstream in(r.text + "<next>\n");
+    const oxel::test::log_capture log;
+    manager->read_xml(in);
+    EXPECT_EQ(addresses(), r.addresses) << "the projectors before and after the fault are read";
+    EXPECT_EQ(manager->get_devices()[0]->get_name(), "Left");
+    EXPECT_EQ(log.count(WARNING, r.warning + "; reading goes on"), 1) << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(WARNING), 1) << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(ERROR), 0) << ::testing::PrintToString(log.texts(ERROR));
+  }
+}
+
 TEST_F(projector_manager, the_record_is_written_and_read_back_with_its_counter_last) {
   projector_device& a = add("10.0.0.5", 504);
   a.set_tcp_port(4352);

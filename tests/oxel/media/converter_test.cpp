@@ -100,7 +100,14 @@ TEST(converter, a_split_region_of_three_corners_is_skipped_and_later_fields_are_
                            "</video_conversion_params>\n</vcp>\n</conversion_params>\n";
   test::log_capture log;
   const converter read = read_back(text);
-  EXPECT_EQ(log.count(ERROR), 2);  // the count, then the closing tag
+  EXPECT_EQ(log.count(ERROR), 1) << ::testing::PrintToString(log.texts(ERROR));  // the count
+  // Then the closing tag: the record's one warning.
+  EXPECT_EQ(log.count(WARNING,
+                      "conversion parameters <conversion_params>: the saved record has \"3\" where "
+                      "</split_bb> belongs; reading goes on"),
+            1)
+      << ::testing::PrintToString(log.texts(WARNING));
+  EXPECT_EQ(log.count(WARNING), 1) << ::testing::PrintToString(log.texts(WARNING));
   EXPECT_EQ(read.video.split_bb.get_vertices(), converter().video.split_bb.get_vertices());
   EXPECT_EQ(read.video.mp4_gop, 5u);
 }

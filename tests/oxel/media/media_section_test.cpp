@@ -413,6 +413,50 @@ TEST(media_section, view_texts_ending_lines_in_crs_and_view_names_that_would_not
   EXPECT_EQ(section_text(system), media_section_golden);
 }
 
+// A closing tag out of place is bad input: one warning names the record it
+// was met in (a media, a playlist, the conversion parameters, a panel of the
+// view), and the records after it are read as written.
+TEST(media_section, a_closing_tag_out_of_place_is_one_warning_naming_the_record) {
+  const std::string golden = media_section_golden;
+  struct row {
+    const char* what;
+    std::string text;
+    std::string warning;
+  };
+  const row rows[] = {
+      {"a media of the library", replaced(golden, "1\n</type>\n<value>\n3\n", "1\n</typ>\n<value>\n3\n"),
+       "media <media> \"Intro Loop.mov\": the saved record has \"</typ>\" where </type> belongs"},
+      {"a playlist's wrapper", replaced(golden, "</playlist>\n<playlist>", "</playlst>\n<playlist>"),
+       "playlist <media_playlist> \"Evening\": the saved record has \"</playlst>\" where </playlist> belongs"},
+      {"the conversion parameters of the preferences", replaced(golden, "<codec>\n2\n</codec>", "<codec>\n2\n</codc>"),
+       "conversion parameters <conversion_params>: the saved record has \"</codc>\" where </codec> belongs"},
+      {"a panel of the view", replaced(golden, "96\n</thumb_size>", "96\n</thumb_sz>"),
+       "media view thumbnail panel <media_view_thumbnail>: the saved record has \"</thumb_sz>\" where "
+       "</thumb_size> belongs"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    ASSERT_NE(r.text, golden);
+    media_system system;
+    const test::log_capture log;
+    EXPECT_TRUE(read_section(system, r.text));
+    EXPECT_EQ(system.get_media_library().get_media_count(), 3u) << "the media after the fault are read";
+    EXPECT_EQ(user_playlists(system), (std::vector<std::string>{"Evening", "Morning show"}));
+    EXPECT_EQ(system.get_view().thumbnail.thumb_size, 96);
+    EXPECT_EQ(log.count(WARNING, r.warning + "; reading goes on"), 1) << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(WARNING), 1) << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(ERROR), 0) << ::testing::PrintToString(log.texts(ERROR));
+  }
+  // A text that ends inside a media: that media is named once; the library
+  // is kept as it was (the kept-text rule's own error).
+  media_system system;
+  const test::log_capture log;
+  read_section(system, golden.substr(0, golden.find("Intro Loop.mov\n") + 14));
+  EXPECT_EQ(log.count(WARNING, "media <media> \"Intro Loop.mov\": the saved record ends before "), 1)
+      << ::testing::PrintToString(log.texts(WARNING));
+  EXPECT_EQ(log.count(WARNING), 1) << ::testing::PrintToString(log.texts(WARNING));
+}
+
 TEST(media_section, a_library_record_read_alone_is_taken_whole_or_not_at_all) {
   media_system system;
   ASSERT_TRUE(read_section(system, media_section_golden));

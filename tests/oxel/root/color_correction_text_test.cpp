@@ -76,11 +76,15 @@ TEST(color_correction_text, unreadable_or_unbounded_input_is_reported_and_skippe
     const char* name;
     const char* text;
     int errors;
+    // A closing tag out of place, or a text that ends inside the record, is
+    // the record's one warning.
+    const char* fault;
   };
   const broken_case cases[] = {
-      {"a curve count above the cap", "<ccd>\n<curves>\n<cv> 5000000000 0 0 </cv>\n</curves>\n</ccd>", 2},
-      {"a wrong closing tag", "<ccd>\n<hue>\n3\n</sat>\n</ccd>", 1},
-      {"a record cut short", "<ccd>\n<hue>\n3\n</hue>\n<curves>\n<cv> 3 0 0", 2},
+      {"a curve count above the cap", "<ccd>\n<curves>\n<cv> 5000000000 0 0 </cv>\n</curves>\n</ccd>", 1,
+       "has \"0\" where </cv> belongs"},
+      {"a wrong closing tag", "<ccd>\n<hue>\n3\n</sat>\n</ccd>", 0, "has \"</sat>\" where </hue> belongs"},
+      {"a record cut short", "<ccd>\n<hue>\n3\n</hue>\n<curves>\n<cv> 3 0 0", 0, "ends before </cv>"},
   };
   for (const broken_case& item : cases) {
     SCOPED_TRACE(item.name);
@@ -88,7 +92,12 @@ TEST(color_correction_text, unreadable_or_unbounded_input_is_reported_and_skippe
     std::istringstream in(item.text);
     const test::log_capture log;
     color_correction::read(in, read);
-    EXPECT_EQ(log.count(ERROR), item.errors);
+    EXPECT_EQ(log.count(ERROR), item.errors) << ::testing::PrintToString(log.texts(ERROR));
+    EXPECT_EQ(log.count(WARNING, std::string("color correction <ccd> \"\": the saved record ") + item.fault +
+                                     "; reading goes on"),
+              1)
+        << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(WARNING), 1) << ::testing::PrintToString(log.texts(WARNING));
     EXPECT_EQ(read.curves.curves[0].size(), 2u);
   }
 

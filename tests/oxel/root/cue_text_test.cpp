@@ -182,6 +182,55 @@ TEST(cue_text, a_list_ends_at_its_closing_tag_whatever_its_count_says) {
   }
 }
 
+// A closing tag out of place, or a text that ends inside a cue, is bad
+// input: one warning names the record it was met in (a cue, with the event
+// in it, or the list), and the cues after it are read.
+TEST(cue_text, a_closing_tag_out_of_place_is_one_warning_naming_the_record) {
+  const std::string text = cues_text({sample_cue("first", 0), sample_cue("second", 1)});
+  const auto replaced = [&text](const std::string& what, const std::string& with) {
+    std::string damaged = text;
+    return damaged.replace(damaged.find(what), what.size(), with);
+  };
+  struct row {
+    const char* what;
+    std::string text;
+    std::string warning;
+    std::vector<std::string> names;
+  };
+  const row rows[] = {
+      {"a cue's own field",
+       replaced("0 </cue_id>", "0 </cue_i>"),
+       "cue <cue_list_iter> \"first\": the saved record has \"</cue_i>\" where </cue_id> belongs",
+       {"first", "second"}},
+      {"an event of a cue",
+       replaced("0.25\n</ease_in>", "0.25\n</ease>"),
+       "cue <cue_list_iter> \"first\", cue event <cue_event_info> \"opacity glide\": the saved record has "
+       "\"</ease>\" where </ease_in> belongs",
+       {"first", "second"}},
+      {"the list's own field",
+       replaced("2\n</cue_list_size>", "2\n</cue_list_sz>"),
+       "cue list <cue_container>: the saved record has \"</cue_list_sz>\" where </cue_list_size> belongs",
+       {"first", "second"}},
+      {"a text that ends inside a cue",
+       text.substr(0, text.find("<cue_name>\nsecond") + 40),
+       "cue <cue_list_iter> \"second\": the saved record ends before ",
+       {"first"}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const test::log_capture log;
+    const std::vector<cue> read = read_back(r.text);
+    std::vector<std::string> names;
+    for (const cue& c : read) names.push_back(c.name);
+    EXPECT_EQ(names, r.names);
+    ASSERT_FALSE(read.empty());
+    EXPECT_EQ(read[0].event_list.size(), 2u) << "the events of the cue are kept";
+    EXPECT_EQ(log.count(WARNING, r.warning), 1) << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(WARNING), 1) << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(ERROR), 0) << ::testing::PrintToString(log.texts(ERROR));
+  }
+}
+
 TEST(cue_text, a_text_cut_inside_a_cue_keeps_the_cues_before_it) {
   const std::string text = cues_text({sample_cue("first", 0), sample_cue("second", 1)});
   const std::size_t cut = text.find("<cue_name>\nsecond") + 40;

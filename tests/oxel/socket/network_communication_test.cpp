@@ -145,6 +145,9 @@ struct broken_case {
   int udp, tcp, show_control;
   std::vector<std::string> hosts;
   const char* error;
+  // A refused value is an error; a closing tag out of place is the file's
+  // one warning.
+  log_level level = ERROR;
 };
 
 void PrintTo(const broken_case& c, std::ostream* out) { *out << c.name; }
@@ -160,29 +163,67 @@ TEST_P(network_config_broken, keeps_defaults_for_what_is_broken_and_logs) {
   EXPECT_EQ(values.tcp_port.value_or(55501), c.tcp);
   EXPECT_EQ(values.udp_show_control_port.value_or(55503), c.show_control);
   EXPECT_EQ(values.hosts, c.hosts);
-  EXPECT_GE(log.count(ERROR, c.error), 1);
+  EXPECT_GE(log.count(c.level, c.error), 1) << ::testing::PrintToString(log.texts(c.level));
+  if (c.level == WARNING) EXPECT_EQ(log.count(WARNING), 1) << ::testing::PrintToString(log.texts(WARNING));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     table, network_config_broken,
     ::testing::Values(
-        broken_case{"not_a_number", "<udp_port> abc </udp_port> <tcp_port> 6000 </tcp_port>", 55502, 6000, 55503, {},
+        broken_case{"not_a_number",
+                    "<udp_port> abc </udp_port> <tcp_port> 6000 </tcp_port>",
+                    55502,
+                    6000,
+                    55503,
+                    {},
                     "<udp_port> value \"abc\" refused: a port is a number from 1 to 65535"},
-        broken_case{"out_of_range", "<tcp_port> 70000 </tcp_port> <udp_port> 9 </udp_port>", 9, 55501, 55503, {},
+        broken_case{"out_of_range",
+                    "<tcp_port> 70000 </tcp_port> <udp_port> 9 </udp_port>",
+                    9,
+                    55501,
+                    55503,
+                    {},
                     "<tcp_port> value \"70000\" refused"},
-        broken_case{"trailing_characters", "<tcp_port> 6000x </tcp_port>", 55502, 55501, 55503, {},
+        broken_case{"trailing_characters",
+                    "<tcp_port> 6000x </tcp_port>",
+                    55502,
+                    55501,
+                    55503,
+                    {},
                     "<tcp_port> value \"6000x\" refused"},
-        broken_case{"negative", "<udp_show_control_port> -5 </udp_show_control_port>", 55502, 55501, 55503, {},
-                    "refused"},
+        broken_case{
+            "negative", "<udp_show_control_port> -5 </udp_show_control_port>", 55502, 55501, 55503, {}, "refused"},
         broken_case{"missing_close_keeps_next_section",
-                    "<udp_port> 7000 <tcp_port> 6000 </tcp_port>", 7000, 6000, 55503, {},
-                    "unexpected closing tag \"<tcp_port>\" where </udp_port> belongs"},
-        broken_case{"empty_value", "<udp_port> </udp_port> <tcp_port> 6001 </tcp_port>", 55502, 6001, 55503, {},
+                    "<udp_port> 7000 <tcp_port> 6000 </tcp_port>",
+                    7000,
+                    6000,
+                    55503,
+                    {},
+                    "network configuration: the saved record has \"<tcp_port>\" where </udp_port> belongs; "
+                    "reading goes on",
+                    WARNING},
+        broken_case{"empty_value",
+                    "<udp_port> </udp_port> <tcp_port> 6001 </tcp_port>",
+                    55502,
+                    6001,
+                    55503,
+                    {},
                     "<udp_port> value \"\" refused"},
-        broken_case{"truncated_value", "<hosts_list> a </hosts_list> <tcp_port>", 55502, 55501, 55503, {"a"},
+        broken_case{"truncated_value",
+                    "<hosts_list> a </hosts_list> <tcp_port>",
+                    55502,
+                    55501,
+                    55503,
+                    {"a"},
                     "<tcp_port> value \"\" refused"},
-        broken_case{"unclosed_hosts", "<hosts_list> a b", 55502, 55501, 55503, {"a", "b"},
-                    "the section ends without </hosts_list>"}),
+        broken_case{"unclosed_hosts",
+                    "<hosts_list> a b",
+                    55502,
+                    55501,
+                    55503,
+                    {"a", "b"},
+                    "network configuration: the saved record ends before </hosts_list>; reading goes on",
+                    WARNING}),
     [](const ::testing::TestParamInfo<broken_case>& info) { return std::string(info.param.name); });
 
 TEST_F(network_communication_test, broken_file_leaves_defaults_and_logs) {

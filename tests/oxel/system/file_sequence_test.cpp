@@ -308,16 +308,20 @@ TEST(file_sequence_xml, a_malformed_section_is_reported_and_keeps_what_was_read)
     const char* text;
     const char* reported;
     std::int64_t length;
+    // A closing tag out of place is the sequence's one warning; a value that
+    // is no number an error.
+    log_level level;
   };
   const malformed_case cases[] = {
-      {"wrong closing tag",
-       "<sequence_info> <sequence_length_> 5 </sequence_start_> </sequence_info>",
-       "</sequence_length_>", 5},
+      {"wrong closing tag", "<sequence_info> <sequence_length_> 5 </sequence_start_> </sequence_info>",
+       "file sequence <sequence_info> \"\": the saved record has \"</sequence_start_>\" where </sequence_length_> "
+       "belongs; reading goes on",
+       5, WARNING},
       {"section cut short", "<sequence_info> <sequence_length_> 6 </sequence_length_>",
-       "</sequence_info>", 6},
-      {"value that is no number",
-       "<sequence_info> <sequence_length_> many </sequence_length_> </sequence_info>",
-       "many", 0},
+       "file sequence <sequence_info> \"\": the saved record ends before </sequence_info>; reading goes on", 6,
+       WARNING},
+      {"value that is no number", "<sequence_info> <sequence_length_> many </sequence_length_> </sequence_info>",
+       "many", 0, ERROR},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -325,7 +329,8 @@ TEST(file_sequence_xml, a_malformed_section_is_reported_and_keeps_what_was_read)
     const file_sequence s = read_sequence(c.text);
     EXPECT_EQ(s.get_sequence_length(), c.length);
     EXPECT_FALSE(s.is_valid());
-    EXPECT_GE(log.count(ERROR, c.reported), 1) << ::testing::PrintToString(log.texts(ERROR));
+    EXPECT_GE(log.count(c.level, c.reported), 1) << ::testing::PrintToString(log.texts(c.level));
+    EXPECT_EQ(log.count(WARNING), c.level == WARNING ? 1 : 0) << ::testing::PrintToString(log.texts(WARNING));
   }
 }
 

@@ -127,7 +127,56 @@ TEST(vci_info, h264_kinds_count_one_data_file_unless_a_later_count_says_otherwis
   oxel::test::log_capture log;
   const vci_info blank = read_text("<vci_info>\n<vci_type>\nh264 alpha\n</vci_type>\n</vci_info>\n");
   EXPECT_EQ(blank.vci_type, vci_kind_h264);
-  EXPECT_GE(log.count(ERROR, "</vci_type>"), 1);
+  EXPECT_EQ(log.count(WARNING,
+                      "video info <vci_info> \"\": the saved record has \"alpha\" where </vci_type> belongs; "
+                      "reading goes on"),
+            1)
+      << ::testing::PrintToString(log.texts(WARNING));
+  EXPECT_EQ(log.count(WARNING), 1) << ::testing::PrintToString(log.texts(WARNING));
+}
+
+// A closing tag out of place, or a text that ends inside the record, is bad
+// input: one warning names the video info (its split parameters and H.264
+// info within it), and the fields after it are read.
+TEST(vci_info, a_closing_tag_out_of_place_is_one_warning_naming_the_record) {
+  const std::string split = "<vci_split_parameters>\n" + element("video_width", "640") + "</vci_split_parameters>\n";
+  const std::string h264 = "<h264_info>\n<num_frames>\n0\n</num_frame>\n</h264_info>\n";
+  struct row {
+    const char* what;
+    std::string text;
+    std::string warning;
+    std::int64_t frame_count;  // read after the fault (0: cut before it)
+  };
+  const row rows[] = {
+      {"a field",
+       "<vci_info>\n" + element("base_name", "clip") + "<frame_rate>\n25\n</frame_rat>\n" +
+           element("frame_count", "9") + "</vci_info>\n",
+       "video info <vci_info> \"clip\": the saved record has \"</frame_rat>\" where </frame_rate> belongs", 9},
+      {"the split parameters within it",
+       "<vci_info>\n" + element("base_name", "clip") + "<video_split_parameters>\n" +
+           std::string(split).replace(split.find("</video_width>"), 14, "</video_wid>") +
+           "</video_split_parameters>\n" + element("frame_count", "9") + "</vci_info>\n",
+       "video info <vci_info> \"clip\", split parameters <vci_split_parameters>: the saved record has "
+       "\"</video_wid>\" where </video_width> belongs",
+       9},
+      {"the H.264 info within it",
+       "<vci_info>\n" + element("base_name", "clip") + element("vci_type", "h264") + "<codec_specific>\n" + h264 +
+           "</codec_specific>\n" + element("frame_count", "9") + "</vci_info>\n",
+       "video info <vci_info> \"clip\", H.264 info <h264_info>: the saved record has \"</num_frame>\" where "
+       "</num_frames> belongs",
+       9},
+      {"a text that ends inside it", "<vci_info>\n" + element("base_name", "clip") + "<frame_count>\n9\n",
+       "video info <vci_info> \"clip\": the saved record ends before </frame_count>", 9},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    oxel::test::log_capture log;
+    const vci_info info = read_text(r.text);
+    EXPECT_EQ(info.base_name, "clip");
+    EXPECT_EQ(info.frame_count, r.frame_count);
+    EXPECT_EQ(log.count(WARNING, r.warning + "; reading goes on"), 1) << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(WARNING), 1) << ::testing::PrintToString(log.texts(WARNING));
+  }
 }
 
 TEST(vci_info, written_records_read_back_for_every_kind) {

@@ -52,7 +52,8 @@ struct broken_case {
   const char* what;
   const char* text;
   vci_split_parameters expected;
-  int errors;  // ERROR entries logged
+  int errors;    // ERROR entries logged
+  int warnings;  // WARNING entries logged (a closing-tag fault: one at most)
 };
 
 class vci_split_parameters_broken : public ::testing::TestWithParam<broken_case> {};
@@ -65,6 +66,7 @@ TEST_P(vci_split_parameters_broken, keeps_what_it_cannot_read_and_reports_it) {
   in >> read;
   EXPECT_EQ(read, c.expected);
   EXPECT_EQ(log.count(oxel::ERROR, ""), c.errors) << ::testing::PrintToString(log.texts(oxel::ERROR));
+  EXPECT_EQ(log.count(oxel::WARNING, ""), c.warnings) << ::testing::PrintToString(log.texts(oxel::WARNING));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -72,19 +74,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         broken_case{"missing fields keep their values",
                     "<vci_split_parameters>\n<video_width>\n640\n</video_width>\n</vci_split_parameters>\n",
-                    make(640, 2, 3, 4, 5, 6), 0},
+                    make(640, 2, 3, 4, 5, 6), 0, 0},
         broken_case{"unknown tags are skipped",
                     "<vci_split_parameters>\n<depth>\n8\n</depth>\n<stream_start_y>\n9\n</stream_start_y>\n"
                     "</vci_split_parameters>\n",
-                    make(1, 2, 3, 4, 5, 9), 0},
+                    make(1, 2, 3, 4, 5, 9), 0, 0},
         broken_case{"an unreadable value keeps the old one",
                     "<vci_split_parameters>\n<video_height>\nwide\n</video_height>\n"
                     "<stream_width>\n30\n</stream_width>\n</vci_split_parameters>\n",
-                    make(1, 2, 30, 4, 5, 6), 1},
-        broken_case{"a record without its closing tag",
-                    "<vci_split_parameters>\n<video_width>\n640\n</video_width>\n", make(640, 2, 3, 4, 5, 6), 1},
+                    make(1, 2, 30, 4, 5, 6), 1, 0},
+        broken_case{"a record without its closing tag", "<vci_split_parameters>\n<video_width>\n640\n</video_width>\n",
+                    make(640, 2, 3, 4, 5, 6), 0, 1},
         broken_case{"another record is not read", "<h264_info>\n<video_width>\n640\n</video_width>\n",
-                    make(1, 2, 3, 4, 5, 6), 0}),
+                    make(1, 2, 3, 4, 5, 6), 0, 0}),
     [](const ::testing::TestParamInfo<broken_case>& info) {
       std::string name = info.param.what;
       for (char& ch : name)
@@ -97,7 +99,11 @@ TEST(vci_split_parameters_text, missing_closing_tag_names_the_record_tag) {
   std::istringstream in("<vci_split_parameters>\n<video_width>\n640\n</video_width>\n");
   vci_split_parameters read;
   in >> read;
-  EXPECT_EQ(log.count(oxel::ERROR, "vci_split_parameters : the section ends without </vci_split_parameters>"), 1);
+  EXPECT_EQ(log.count(oxel::WARNING,
+                      "split parameters <vci_split_parameters>: the saved record ends before "
+                      "</vci_split_parameters>; reading goes on"),
+            1)
+      << ::testing::PrintToString(log.texts(oxel::WARNING));
 }
 
 TEST(vci_split_parameters_text, a_text_that_is_not_the_record_stays_for_the_next_reader) {

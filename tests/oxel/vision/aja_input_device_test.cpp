@@ -334,7 +334,13 @@ TEST_F(aja_test, the_section_round_trips_and_reads_older_tags) {
     auto cut = read("<aja_input_device>\n<capture_method>\n0\n<deinterlace_method>\n2\n</deinterlace_method>\n");
     EXPECT_EQ(cut->get_capture_method(), 0) << "what was read is kept";
   }
-  EXPECT_GE(log.count(ERROR, "</capture_method>"), 1) << "the missing closing tag is named";
+  EXPECT_EQ(log.count(WARNING,
+                      "input device <aja_input_device> \"board 0\": the saved record has "
+                      "\"<deinterlace_method>\" where </capture_method> belongs; reading goes on"),
+            1)
+      << "the missing closing tag is named, once " << ::testing::PrintToString(log.texts(WARNING));
+  EXPECT_EQ(log.count(WARNING), 1) << ::testing::PrintToString(log.texts(WARNING));
+  EXPECT_EQ(log.count(ERROR), 0) << ::testing::PrintToString(log.texts(ERROR));
 }
 
 // The upload converts the newest pool frame; four links give one picture of

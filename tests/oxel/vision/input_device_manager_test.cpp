@@ -411,12 +411,16 @@ TEST(input_device_section, names_ids_and_sections_that_are_missing_or_cut) {
   EXPECT_EQ(manager.get_input_device(7)->get_model_name(), "No Device") << "a kind without a class: an empty slot";
   manager.new_input_device();
   EXPECT_EQ(manager.get_current_id(), 8) << "no saved id is handed out again";
-  // A section cut short: the missing closing tags are logged and what was read is kept.
+  // A section cut short: what was read is kept, and the slot it ends in is
+  // named once (the levels around it report no more).
   const test::log_capture log;
   std::istringstream cut("<input_device_manager>\n<input_device>\n\t<index> 2 </index>\n\t<type> 4 </type>\n<name>\n");
   input_device_manager other;
   other.read_xml(cut);
-  EXPECT_GE(log.count(ERROR, "</input_device_manager>"), 1);
+  EXPECT_EQ(log.count(WARNING, "input device slot 2 \"\": the saved record ends before </name>; reading goes on"), 1)
+      << ::testing::PrintToString(log.texts(WARNING));
+  EXPECT_EQ(log.count(WARNING), 1) << ::testing::PrintToString(log.texts(WARNING));
+  EXPECT_EQ(log.count(ERROR), 0) << ::testing::PrintToString(log.texts(ERROR));
 }
 
 TEST(input_device_section, a_label_over_two_lines_comes_back_as_one_and_unknown_tags_are_skipped) {
@@ -497,6 +501,72 @@ std::string slot_text(int index, const std::string& label_and_closing, bool flip
          " <pixel_format> 3 </pixel_format>\n </direct_show>\n</input_device>\n";
 }
 
+// A closing tag out of place is bad input: one warning names the record it
+// was met in (a device within its slot, a slot or the manager's own fields),
+// and what follows is read as written.
+TEST(input_device_section, a_closing_tag_out_of_place_is_one_warning_naming_the_record) {
+  const auto replaced = [](std::string text, const std::string& what, const std::string& with) {
+    return text.replace(text.find(what), what.size(), with);
+  };
+  const auto manager_text = [](const std::string& first_slot, const std::string& tail) {
+    return "<input_device_manager>\n" + first_slot + slot_text(2, "Right\n</label>", true) + tail +
+           "</input_device_manager>\n<next>\n";
+  };
+  const std::string slot_1 = slot_text(1, "Left\n</label>", false);
+  const std::string manager_tail = "\t<auto> 1 </auto>\n";
+  struct row {
+    const char* what;
+    std::string text;
+    std::string warning;
+    bool whole;  // the manager's section (else one device's base section)
+  };
+  const row rows[] = {
+      {"a base section read alone",
+       "<input_device>\n<flip>\n1\n</flp>\n<checkerboard>\n1\n</checkerboard>\n"
+       "</input_device>\n<next>\n",
+       "input device <input_device> \"cam\": the saved record has \"</flp>\" where </flip> belongs", false},
+      {"a base section cut short", "<input_device>\n<flip>\n1\n",
+       "input device <input_device> \"cam\": the saved record ends before </flip>", false},
+      {"a device within its slot", manager_text(replaced(slot_1, "</checkerboard>", "</checker>"), manager_tail),
+       "input device slot 1 \"Cam 1\", input device <direct_show> \"Cam 1\": the saved record has "
+       "\"</checker>\" where </checkerboard> belongs",
+       true},
+      {"a slot's own closing tag",
+       manager_text(replaced(slot_1, "</direct_show>\n</input_device>", "</direct_show>\n</input_devic>"),
+                    manager_tail),
+       "input device slot 1 \"Cam 1\": the saved record has \"</input_devic>\" where </input_device> belongs", true},
+      {"the manager's own field", manager_text(slot_1, "\t<auto> 1 </aut>\n"),
+       "input device manager <input_device_manager>: the saved record has \"</aut>\" where </auto> belongs", true},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const test::log_capture log;
+    std::istringstream in(r.text);
+    if (r.whole) {
+      input_device_manager manager;
+      manager.read_xml(in);
+      EXPECT_EQ(slots(manager), (std::vector<int>{1, 2}));
+      ASSERT_NE(manager.get_input_device(2), nullptr);
+      EXPECT_EQ(manager.get_input_device(1)->get_label(), "Left");
+      EXPECT_EQ(manager.get_input_device(2)->get_label(), "Right") << "the slot after the fault reads whole";
+      EXPECT_TRUE(manager.get_input_device(2)->get_flip());
+    } else {
+      test_input_device device("cam");
+      device.read_xml(in);
+      EXPECT_TRUE(device.get_flip()) << "what was read before the fault is kept";
+      EXPECT_EQ(device.get_checkerboard(), r.text.find("<checkerboard>") != std::string::npos);
+    }
+    EXPECT_EQ(log.count(WARNING, r.warning + "; reading goes on"), 1) << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(WARNING), 1) << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(ERROR), 0) << ::testing::PrintToString(log.texts(ERROR));
+    std::string next;
+    if (r.text.find("<next>") != std::string::npos) {
+      EXPECT_TRUE(in >> next);
+      EXPECT_EQ(next, "<next>") << "the section ends where it was written to";
+    }
+  }
+}
+
 // A label whose closing tag is damaged costs only its own slot: the slot
 // written after it reads whole, the damage is named once, and what the load
 // writes reads back to the same text.
@@ -526,7 +596,13 @@ TEST(input_device_section, a_damaged_label_costs_only_its_own_slot) {
     EXPECT_EQ(manager.get_input_device(2)->get_label(), "Right");
     EXPECT_TRUE(manager.get_input_device(2)->get_flip());
     EXPECT_EQ(manager.get_input_device(2)->get_model_name(), "Cam 2");
-    EXPECT_EQ(log.count(ERROR, "the label of input device"), 1) << "the damaged label is named once";
+    EXPECT_EQ(
+        log.count(WARNING, "input device slot 1 \"Cam 1\", input device <direct_show> \"" + c.label +
+                               "\": the saved record has \"</input_device>\" where </label> belongs; reading goes on"),
+        1)
+        << "the damaged label is named once " << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(WARNING), 1) << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(ERROR), 0) << ::testing::PrintToString(log.texts(ERROR));
     std::ostringstream first;
     manager.write_xml(first);
     input_device_manager again;

@@ -9,6 +9,7 @@
 #include "oxel/media/fx/fx_utils.h"
 #include "oxel/media/fx/transform_fx.h"
 #include "tests/oxel/media/fx/fx_test_support.h"
+#include "tests/support/log_capture.h"
 
 namespace oxel::media::fx {
 namespace {
@@ -155,6 +156,72 @@ TEST(effect_saved_form, full_blocks_replace_the_list_and_read_in_any_tag_order) 
   EXPECT_EQ(p.combo_items[0].id, 50);
   EXPECT_EQ(p.max_value, 2.0) << "an item does not widen the range";
   EXPECT_EQ(rest_of(one), "\ntail");
+}
+
+// A closing tag out of place, or a block that ends inside a parameter, is
+// bad input: one warning names the effect and the parameter it was met in
+// (the parameter alone when it is read alone), and what follows is read.
+TEST(effect_saved_form, a_closing_tag_out_of_place_is_one_warning_naming_the_effect_and_parameter) {
+  full_probe_fx saved;
+  fx_parameter mode("mode", 7, kind::combo, 2.0, 0, 3, 1, "");
+  mode.add_item("one", 1);
+  saved.add_parameter(mode);
+  saved.add_parameter(fx_parameter("gain", 8, kind::slider, 0.5, 0, 1, 0, ""));
+  std::ostringstream out;
+  saved.write(out);
+  const std::string text = out.str();
+  const auto replaced = [&text](const std::string& what, const std::string& with) {
+    std::string damaged = text;
+    return damaged.replace(damaged.find(what), what.size(), with);
+  };
+  struct row {
+    const char* what;
+    std::string text;
+    std::string warning;
+    std::size_t parameters;  // read back
+  };
+  const row rows[] = {
+      {"a parameter's field", replaced("7\n</id>", "7\n</di>"),
+       "effect record <probe_fx>, effect parameter <fx_parameter> \"mode\": the saved record has \"</di>\" where "
+       "</id> belongs",
+       2},
+      {"a combo item of a parameter", replaced("1\n</id>", "1\n</d>"),
+       "effect record <probe_fx>, effect parameter <fx_parameter> \"mode\": the saved record has \"</d>\" where "
+       "</id> belongs",
+       2},
+      {"the block's own closing tag", replaced("</probe_fx>", "</probe>"),
+       "effect record <probe_fx>: the saved record ends before </probe_fx>", 2},
+      {"a block cut inside a parameter", text.substr(0, text.rfind("0.5\n") + 4),
+       "effect record <probe_fx>, effect parameter <fx_parameter> \"gain\": the saved record ends before </value>", 2},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const oxel::test::log_capture log;
+    full_probe_fx loaded;
+    std::istringstream in(r.text);
+    loaded.read(in);
+    ASSERT_EQ(std::as_const(loaded).get_parameters().size(), r.parameters);
+    EXPECT_EQ(std::as_const(loaded).get_parameters()[0].combo_items.size(), 1u);
+    EXPECT_EQ(std::as_const(loaded).get_parameters()[1].name, "gain") << "the parameter after the fault is read";
+    EXPECT_EQ(log.count(WARNING, r.warning + "; reading goes on"), 1) << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(WARNING), 1) << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(ERROR), 0) << ::testing::PrintToString(log.texts(ERROR));
+  }
+  // A parameter read alone is the record itself.
+  const oxel::test::log_capture log;
+  fx_parameter p("", -1, kind::slider, 0, 0, 1, 0, "");
+  std::istringstream one(
+      "<fx_parameter>\n<name>\nlist\n</name>\n<id>\n4\n</di>\n<max_value>\n2\n</max_value>\n"
+      "</fx_parameter>\ntail");
+  fx_utils::read_parameter(p, one);
+  EXPECT_EQ(p.max_value, 2.0) << "the field after the fault is read";
+  EXPECT_EQ(rest_of(one), "\ntail");
+  EXPECT_EQ(log.count(WARNING,
+                      "effect parameter <fx_parameter> \"list\": the saved record has \"</di>\" where </id> "
+                      "belongs; reading goes on"),
+            1)
+      << ::testing::PrintToString(log.texts(WARNING));
+  EXPECT_EQ(log.count(WARNING), 1) << ::testing::PrintToString(log.texts(WARNING));
 }
 
 // A word that holds the block's tag without being it is an unknown word:

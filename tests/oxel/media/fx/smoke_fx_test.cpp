@@ -109,7 +109,14 @@ TEST_F(smoke_fx_test, saved_blocks_keep_missing_tags_and_reach_the_sliders) {
   EXPECT_EQ(cut.get_speed(), 0.75);
   EXPECT_EQ(cut.get_buoyancy_2(), 0.25);
   EXPECT_EQ(cut.get_parameter(5).value, 0.25);
-  EXPECT_EQ(log.count(oxel::ERROR), 2);
+  // The wrong closing tag and the block cut short: the block's one warning.
+  EXPECT_EQ(log.count(oxel::WARNING,
+                      "effect record <Smoke_fx>: the saved record has \"</buy_1>\" where </speed> "
+                      "belongs; reading goes on"),
+            1)
+      << ::testing::PrintToString(log.texts(oxel::WARNING));
+  EXPECT_EQ(log.count(oxel::WARNING), 1) << ::testing::PrintToString(log.texts(oxel::WARNING));
+  EXPECT_EQ(log.count(oxel::ERROR), 0);
 }
 
 TEST_F(smoke_fx_test, without_a_picture_or_a_size_nothing_is_drawn_and_no_step_is_asked) {

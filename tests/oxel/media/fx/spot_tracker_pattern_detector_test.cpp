@@ -100,7 +100,14 @@ TEST_F(vision_fx_test, the_spot_tracker_has_five_sliders_and_saves_its_own_block
   test::load_text(cut, "<Spot_tracker_fx> <ratio> 0.25 </soft> <width> 0.5 </width>");
   EXPECT_EQ(cut.get_ratio(), 0.25);
   EXPECT_EQ(cut.get_width(), 0.5);
-  EXPECT_EQ(log.count(oxel::ERROR), 2) << "the wrong closing tag and the missing end tag";
+  // The wrong closing tag and the missing end tag: the block's one warning.
+  EXPECT_EQ(log.count(oxel::WARNING,
+                      "effect record <Spot_tracker_fx>: the saved record has \"</soft>\" where "
+                      "</ratio> belongs; reading goes on"),
+            1)
+      << ::testing::PrintToString(log.texts(oxel::WARNING));
+  EXPECT_EQ(log.count(oxel::WARNING), 1) << ::testing::PrintToString(log.texts(oxel::WARNING));
+  EXPECT_EQ(log.count(oxel::ERROR), 0);
 }
 
 TEST_F(vision_fx_test, without_a_light_point_tracker_the_spot_drifts_towards_the_origin_by_the_filter) {
