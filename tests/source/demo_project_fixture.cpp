@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "oxel/string_utils.h"
 #include "source/tools/demo_maker/demo_layout.h"
 #include "tests/source/wait_until.h"
 #include "tests/support/free_ports.h"
@@ -14,6 +15,12 @@
 namespace oxel::test {
 
 namespace {
+
+std::string file_text(const std::filesystem::path& path) {
+  std::ostringstream text;
+  text << std::ifstream(path, std::ios::binary).rdbuf();
+  return text.str();
+}
 
 // The demo as the script makes it, once per test process: making it
 // encodes its clips, a few CPU-seconds under the sanitizers, and every
@@ -24,62 +31,57 @@ class made_demo {
   ~made_demo() {
     if (made_) std::filesystem::remove_all(folder_.parent_path());
   }
-  // The made demo's folder, made at the first call; empty when the script
-  // failed (`failure` says why).
-  const std::filesystem::path& folder(std::string& failure) {
-    if (made_) return folder_;
+  // The made demo's folder, made at the first call; null when it could not
+  // be made as a copy can take it (`failure` says why).
+  const std::filesystem::path* folder(std::string& failure) {
+    if (made_) return &folder_;
     std::string base = (std::filesystem::temp_directory_path() / "oxel_demo_XXXXXX").string();
     if (mkdtemp(base.data()) == nullptr) {
       failure = "no temporary folder for the made demo";
-      return empty_;
+      return nullptr;
     }
     folder_ = std::filesystem::path(base) / "demo";
     const std::string log = base + "/make_demo.txt";
     const std::string command = "ASAN_OPTIONS=detect_leaks=0 bash '" + std::string(MAKE_DEMO_SCRIPT) + "' --maker '" +
                                 DEMO_MAKER_EXECUTABLE + "' '" + folder_.string() + "' > '" + log + "' 2>&1";
-    std::ostringstream output;
     const int status = std::system(command.c_str());
-    output << std::ifstream(log).rdbuf();
-    log_ = output.str();
-    if (status != 0) {
-      failure = "the demo maker failed: " + log_;
+    log_ = file_text(log);
+    failure = status != 0 ? "the demo maker failed: " + log_ : copyable();
+    if (!failure.empty()) {
       std::filesystem::remove_all(base);
-      return empty_;
+      return nullptr;
     }
     made_ = true;
-    return folder_;
+    return &folder_;
   }
   const std::string& log() const { return log_; }
+  // The simulated devices' settings, naming the made folder's files.
+  const std::string& settings() const { return settings_; }
 
  private:
+  // Why a copy of the made demo would not stand on its own, or empty: its
+  // devices' settings name its files, and nothing else of it may name its
+  // folder.
+  std::string copyable() {
+    const std::filesystem::path settings_path = folder_ / demo::environment_file;
+    if (!std::filesystem::is_regular_file(settings_path)) return "the demo names no simulated devices";
+    settings_ = file_text(settings_path);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_))
+      if (entry.is_regular_file() && entry.path() != settings_path &&
+          file_text(entry.path()).find(folder_.string()) != std::string::npos)
+        return "the made demo names its own folder in " + entry.path().string();
+    return {};
+  }
+
   bool made_ = false;
   std::filesystem::path folder_;
-  std::filesystem::path empty_;
   std::string log_;
+  std::string settings_;
 };
 
 made_demo& process_demo() {
   static made_demo demo;
   return demo;
-}
-
-// Every occurrence of `from` in `text` replaced by `to`.
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
-}
-
-// The files of `folder` (below it too) whose text holds `needle`.
-std::vector<std::string> files_holding(const std::filesystem::path& folder, const std::string& needle) {
-  std::vector<std::string> holding;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    if (!entry.is_regular_file()) continue;
-    std::ostringstream text;
-    text << std::ifstream(entry.path(), std::ios::binary).rdbuf();
-    if (text.str().find(needle) != std::string::npos) holding.push_back(entry.path().string());
-  }
-  return holding;
 }
 
 }  // namespace
@@ -88,26 +90,19 @@ std::vector<std::string> files_holding(const std::filesystem::path& folder, cons
                                              std::vector<std::string>& environment) {
   std::filesystem::remove_all(project);
   std::string failure;
-  const std::filesystem::path& made = process_demo().folder(failure);
-  if (made.empty()) return ::testing::AssertionFailure() << failure;
+  const std::filesystem::path* made = process_demo().folder(failure);
+  if (made == nullptr) return ::testing::AssertionFailure() << failure;
   std::ofstream(log, std::ios::binary) << process_demo().log();
   std::error_code copy_error;
-  std::filesystem::copy(made, project, std::filesystem::copy_options::recursive, copy_error);
+  std::filesystem::copy(*made, project, std::filesystem::copy_options::recursive, copy_error);
   if (copy_error)
     return ::testing::AssertionFailure() << "the made demo does not copy to " << project << ": "
                                          << copy_error.message();
-  // The devices' settings name the project's own files; nothing else of the
-  // made project may name its folder.
-  const std::string settings_path = project + "/" + demo::environment_file;
-  std::ostringstream settings_text;
-  settings_text << std::ifstream(settings_path, std::ios::binary).rdbuf();
-  std::ofstream(settings_path, std::ios::binary) << replaced(settings_text.str(), made.string(), project);
-  const std::vector<std::string> naming = files_holding(project, made.string());
-  if (!naming.empty())
-    return ::testing::AssertionFailure() << "the copy of the made demo names the made folder in " << naming.front();
-  std::ifstream settings(settings_path);
-  if (!settings.good()) return ::testing::AssertionFailure() << "the demo names no simulated devices";
-  for (std::string line; std::getline(settings, line);)
+  // The copy's devices' settings name the copy's own files.
+  const std::string settings = string_utils::replace_all(process_demo().settings(), made->string(), project);
+  std::ofstream(project + "/" + demo::environment_file, std::ios::binary) << settings;
+  std::istringstream lines(settings);
+  for (std::string line; std::getline(lines, line);)
     if (!line.empty() && line[0] != '#') environment.push_back(line);
   // No sound card here: SDL's silent output.
   environment.push_back("SDL_AUDIODRIVER=dummy");
