@@ -14,6 +14,12 @@ struct sliding_decode_parameters {
   std::int32_t window = -1;
   // Percent, passed on to the plain decode.
   double light_separation = 10;
+  // The output's pixels the code is drawn over along x and y (the pattern's
+  // width and height); the decode's bound of 2 pixels counts these. 0 or
+  // less: the code's total resolution, what the pattern is drawn over when
+  // given no size.
+  std::int32_t output_width = 0;
+  std::int32_t output_height = 0;
 };
 
 struct grid_point_parameters {
