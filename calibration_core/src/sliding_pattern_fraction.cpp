@@ -87,7 +87,11 @@ slide_fraction estimate_slide_fraction(const float* score, int slides, double de
   if (2 * run > slides) return out;
   for (int k = 1; k < run; ++k)
     if (at(start + k) < best - 2.0 * within) return out;
-  const int reach = std::min(3, slides / 4);
+  // The slopes are fitted over 3 slides either side of each end, or over
+  // half the run where that is longer (a wide peak's flanks are long and
+  // shallow: a longer reach tells their slope above its noise), within a
+  // quarter of the cell.
+  const int reach = std::min(slides / 4, std::max(3, run / 2));
   if (reach <= 0) return out;
   const run_end low = end_of_run(score, slides, start - 1, start, reach, held, deviation);
   const run_end high = end_of_run(score, slides, start + run + 1, start + run, reach, held, deviation);

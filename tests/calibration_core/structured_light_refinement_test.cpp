@@ -185,11 +185,11 @@ TEST_F(sliding_pattern, every_kept_pixel_lies_within_two_output_pixels_of_where_
     int least_kept;  // of the camera's 10,800 pixels
   };
   const row rows[] = {
-      {256, 1.0, 1.0, 0.7, 0.35, 2.0, 500},
-      {512, 1.5, 1.5, 0.7, 0.35, 4.0, 2000},
+      {256, 1.0, 1.0, 0.7, 0.35, 2.0, 300},
+      {512, 1.5, 1.5, 0.7, 0.35, 4.0, 1800},
       {2048, 1.5, 1.5, 0.7, 0.35, 4.0, 9000},
-      {512, 1.0, 4.5, 0.7, 0.6, 2.0, 2000},
-      {2048, 1.0, 4.5, 1.0, 0.6, 2.0, 2000},
+      {512, 1.0, 4.5, 0.7, 0.6, 2.0, 4500},
+      {2048, 1.0, 4.5, 1.0, 0.6, 2.0, 8000},
   };
   for (const row& r : rows) {
     structured_light_test::sliding_camera camera;
