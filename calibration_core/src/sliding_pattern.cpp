@@ -62,11 +62,11 @@ struct axis_slides {
   std::vector<std::uint8_t> longer;
 };
 
-// Rows of a band of slide scores: some 8 million scores at most, and enough
+// Rows of a band of slide scores: some 2 million scores at most, and enough
 // rows that the windows' reach beyond the band adds at most as much again.
 int band_rows(int width, int height, int slides, int reach) {
   const long long per_row = std::max(1LL, static_cast<long long>(width) * std::max(1, slides));
-  const long long rows = std::max({8LL, 8'000'000LL / per_row, 2LL * reach});
+  const long long rows = std::max({8LL, 2'000'000LL / per_row, 2LL * reach});
   return static_cast<int>(std::min<long long>(rows, std::max(1, height)));
 }
 

@@ -33,16 +33,19 @@ struct slide_fraction {
 // The fraction from the scores of the slides at one pixel (the last slide
 // lying next to the first, around the cell) and the deviation of one
 // score's noise. The slides whose scores lie within four deviations of two
-// scores' difference of the best one the camera cannot tell from it: the
-// fraction is the middle of the shortest run of slides that holds them all.
-// Each end of the run lies where the scores cross that threshold; where
-// they cross it is known to within the noise of a score over the scores'
-// slope there, the slope taken no steeper than the scores show it beyond
-// two deviations of its own noise (a line fitted to the slides on both
-// sides of the end), and the threshold itself, from the best score, moves
-// both ends by its noise over their own slopes. A run over half the cell,
-// one that holds a slide below the best by twice the margin (two peaks), or
-// an end whose scores are not shown to fall outwards, tells nothing.
+// scores' difference of the best one the camera cannot tell from it; each
+// end of the shortest run of slides that holds them all lies where the
+// scores cross that level, found between the slides on either side, and the
+// fraction is the middle of the two crossings. Its uncertainty is four
+// deviations of that middle: each crossing moves by a score's noise over
+// the scores' slope there (a line fitted over 3 slides either side, or half
+// the run where longer, taken no steeper than it is beyond two deviations
+// of its own noise), and both by the threshold's (the best score's) over
+// theirs; plus half of what the scores' bend between the two slides may
+// move the crossings. Where the scores bend more, the middle of the held
+// slides, within half a slide. A run over half the cell, one that holds a
+// slide below the best by twice the margin (two peaks), or an end whose
+// scores are not shown to fall outwards, tells nothing.
 slide_fraction estimate_slide_fraction(const float* scores, int slides, double deviation);
 
 // The scores of a run of slide pictures over a band of rows: for each slide
