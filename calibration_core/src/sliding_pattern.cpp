@@ -363,10 +363,10 @@ decoded_image decode_sliding_pattern(const sliding_decode_parameters& parameters
   const picture<3>& dark = pictures[static_cast<std::size_t>(code.get_total_frame_count()) + 1];
   std::vector<std::uint8_t> black(pixels);
   for (std::size_t p = 0; p < pixels; ++p) black[p] = static_cast<std::uint8_t>(detail::integer_intensity(dark.data() + 3 * p));
-  // The pictures' noise (that of the white picture, the brightest): a code
+  // The pictures' noise (that of one picture, code_pictures_noise): a code
   // picture differs from its threshold, 70 % of the way from black to white,
   // by it times 1.26; four deviations of that the camera tells from noise.
-  const double noise = detail::picture_noise(white);
+  const double noise = detail::code_pictures_noise(pictures, code);
   const auto bit_margin = static_cast<float>(std::max(4.0 * 1.26 * noise, 1.0));
   // Two pictures' difference: four deviations of it.
   const auto level_margin = static_cast<float>(std::max(4.0 * std::sqrt(2.0) * noise, 1.0));
