@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "calibration_core/src/sliding_pattern_internal.h"
 
@@ -7,46 +8,44 @@ namespace oxel::calibration::detail {
 
 namespace {
 
-// One end of the run of slides the camera cannot tell from the best: where
-// the scores cross the threshold there, in slides, and how well that is
-// known.
-struct run_end {
+// One flank of the peak, where the scores cross the level half way up it:
+// the crossing, in slides, the rise of the scores there as steep as they
+// show it (not above 0: they do not rise), how far the scores' noise moves
+// the crossing (one deviation) and how far their bend between the two
+// slides may.
+struct flank {
   double crossing = 0.0;
-  double slope = 0.0;  // as steep as the scores show it; not above 0: they do not fall
-  double bend = 0.0;   // how far off the crossing may be for the scores bending between the two slides
+  double slope = 0.0;
+  double noise = 0.0;
+  double bend = 0.0;
 };
 
-// The end between slides `outside` and `inside` (next to each other, the
-// scores rising from the one to the other): the crossing of `threshold`
-// between their two scores, a least-squares line over the `reach` slides
-// on either side, whose slope, less two deviations of its own noise, is the
-// slope the scores show, and how far the scores' bend may move the
-// crossing from the straight line between the two slides: the larger
-// second difference on either side over four times the rise, never past either
-// slide (a rise that the one step between them holds whole, the scores
-// flat beyond, may lie anywhere in it).
-run_end end_of_run(const float* score, int slides, int outside, int inside, int reach, double threshold,
-                   double deviation) {
+// The flank between slides `below` and `above` (next to each other) of
+// scores whose noise has the deviation `deviation`, and their difference
+// `step_deviation`: the crossing of `level` on the straight line between
+// the two scores. The step between them, less two deviations of its noise,
+// is the slope the scores show (the two are found where the noise put one
+// below the level and the other above, which steepens the step); the noise
+// of either score, or of both, moves the crossing by up to its deviation
+// over that slope. The line's error is at most an eighth of the scores'
+// second difference over the slope; the larger second difference on either
+// side, over four times the slope, allows for its noise, and a crossing
+// never lies past either slide.
+flank flank_at(const float* score, int slides, int below, int above, double level, double deviation,
+               double step_deviation) {
   const auto at = [&](int s) { return static_cast<double>(score[((s % slides) + slides) % slides]); };
-  const int direction = inside > outside ? 1 : -1;
-  run_end end;
-  const double rise = at(inside) - at(outside);
-  const double share = rise > 0.0 ? std::clamp((threshold - at(outside)) / rise, 0.0, 1.0) : 0.5;
-  end.crossing = outside + direction * share;
-  const double bend = std::max(std::abs(at(outside - direction) - 2.0 * at(outside) + at(inside)),
-                               std::abs(at(outside) - 2.0 * at(inside) + at(inside + direction)));
-  end.bend = rise > 0.0 ? std::min(1.0, bend / (4.0 * rise)) : 1.0;
-  // Positions t = -reach .. reach - 1 from the outside slide's neighbour
-  // inwards (t = 0 the inside slide), centred on -0.5.
-  const int n = 2 * reach;
-  double mean = 0.0;
-  for (int t = -reach; t < reach; ++t) mean += at(inside + direction * t);
-  mean /= n;
-  double sty = 0.0;
-  for (int t = -reach; t < reach; ++t) sty += (t + 0.5) * (at(inside + direction * t) - mean);
-  const double stt = n * (static_cast<double>(n) * n - 1.0) / 12.0;
-  end.slope = sty / stt - 2.0 * deviation / std::sqrt(stt);
-  return end;
+  const int direction = above > below ? 1 : -1;
+  flank f;
+  const double rise = at(above) - at(below);
+  const double share = std::clamp((level - at(below)) / rise, 0.0, 1.0);
+  f.crossing = below + direction * share;
+  f.slope = rise - 2.0 * step_deviation;
+  if (!(f.slope > 0.0)) return f;
+  f.noise = deviation / f.slope;
+  const double bend = std::max(std::abs(at(below - direction) - 2.0 * at(below) + at(above)),
+                               std::abs(at(below) - 2.0 * at(above) + at(above + direction)));
+  f.bend = std::min(1.0, bend / (4.0 * f.slope));
+  return f;
 }
 
 }  // namespace
@@ -56,7 +55,9 @@ slide_fraction estimate_slide_fraction(const float* score, int slides, double de
   if (slides <= 0) return out;
   const auto at = [&](int s) { return static_cast<double>(score[((s % slides) + slides) % slides]); };
   const double within = std::max(4.0 * std::sqrt(2.0) * deviation, 1e-3);
-  const double best = *std::max_element(score, score + slides);
+  const auto [least_at, best_at] = std::minmax_element(score, score + slides);
+  const double best = *best_at;
+  const double least = *least_at;
   const double held = best - within;
   int first = -1;
   int last = -1;
@@ -87,33 +88,64 @@ slide_fraction estimate_slide_fraction(const float* score, int slides, double de
   if (2 * run > slides) return out;
   for (int k = 1; k < run; ++k)
     if (at(start + k) < best - 2.0 * within) return out;
-  // The slopes are fitted over 3 slides either side of each end, or over
-  // half the run where that is longer (a wide peak's flanks are long and
-  // shallow: a longer reach tells their slope above its noise), within a
-  // quarter of the cell.
-  const int reach = std::min(slides / 4, std::max(3, run / 2));
-  if (reach <= 0) return out;
-  const run_end low = end_of_run(score, slides, start - 1, start, reach, held, deviation);
-  const run_end high = end_of_run(score, slides, start + run + 1, start + run, reach, held, deviation);
-  if (!(low.slope > 0.0) || !(high.slope > 0.0)) return out;
-  // Each end moves by a score's noise over its slope, and both by the
-  // threshold's (the best score's, taken as twice a score's deviation for
-  // the best being the greatest of several) over theirs, in opposite
-  // senses.
-  const double end_low = deviation / low.slope;
-  const double end_high = deviation / high.slope;
-  const double threshold = 2.0 * deviation * (1.0 / low.slope - 1.0 / high.slope);
-  const double noise = 4.0 * 0.5 * std::sqrt(end_low * end_low + end_high * end_high + threshold * threshold);
-  // The middle of the crossings, off by at most half the ends' bends; or,
-  // where the scores bend more, the middle of the held slides, each end's
-  // crossing lying within the step beyond it.
-  const double bend = 0.5 * (low.bend + high.bend);
-  if (bend < 0.5) {
-    set_fraction(0.5 * (low.crossing + high.crossing));
-    out.uncertainty = static_cast<float>(noise + bend);
-  } else {
-    out.uncertainty = static_cast<float>(noise + 0.5);
+  // The flanks half way up the peak, where they are steepest and straightest
+  // (the top bends most): the peak must rise clear of its noise twice over.
+  if (best - least < 2.0 * within) return out;
+  // A wide peak's flanks are long and shallow: the step between two
+  // neighbouring scores may be lost in their noise, which may cross the
+  // level more than once. The scores are first averaged over the slides
+  // within a third of the peak's width (above that level) either side: an
+  // even peak's middle stays where it is, the noise of an average falls with
+  // the root of the slides averaged and that of the step between two with
+  // their number.
+  int wide = 0;
+  for (int s = 0; s < slides; ++s) wide += at(s) >= 0.5 * (best + least) ? 1 : 0;
+  const int reach = wide / 3;
+  const float* flank_scores = score;
+  double flank_deviation = deviation;
+  // Two neighbouring averages differ by two scores of the 2 x reach + 1.
+  const double step_deviation = std::sqrt(2.0) * deviation / (2 * reach + 1);
+  thread_local std::vector<float> averaged;
+  if (reach > 0) {
+    averaged.assign(static_cast<std::size_t>(slides), 0.0f);
+    double sum = 0.0;
+    for (int s = -reach; s <= reach; ++s) sum += at(s);
+    for (int s = 0; s < slides; ++s) {
+      averaged[static_cast<std::size_t>(s)] = static_cast<float>(sum / (2 * reach + 1));
+      sum += at(s + reach + 1) - at(s - reach);
+    }
+    flank_scores = averaged.data();
+    flank_deviation = deviation / std::sqrt(2.0 * reach + 1.0);
   }
+  const auto flank_at_s = [&](int s) {
+    return static_cast<double>(flank_scores[((s % slides) + slides) % slides]);
+  };
+  const auto [flank_least, flank_best] = std::minmax_element(flank_scores, flank_scores + slides);
+  const double level = 0.5 * (static_cast<double>(*flank_best) + *flank_least);
+  // From the middle of the top down either flank to the first slide below
+  // the level; the peak must be the only run of slides above it.
+  const int middle = start + run / 2;
+  if (flank_at_s(middle) < level) return out;
+  int below_low = middle - 1;
+  while (flank_at_s(below_low) >= level && below_low > middle - slides) --below_low;
+  int below_high = middle + 1;
+  while (flank_at_s(below_high) >= level && below_high < below_low + slides) ++below_high;
+  if (below_high - below_low >= slides) return out;
+  for (int s = below_high + 1; s < below_low + slides; ++s)
+    if (flank_at_s(s) >= level) return out;
+  const flank low = flank_at(flank_scores, slides, below_low, below_low + 1, level, flank_deviation, step_deviation);
+  const flank high = flank_at(flank_scores, slides, below_high, below_high - 1, level, flank_deviation, step_deviation);
+  if (!(low.slope > 0.0) || !(high.slope > 0.0)) return out;
+  // Four deviations of the crossings' middle: each crossing moves by its own
+  // scores' noise, and both by the level's (half the sum of the best and the
+  // least, each taken as twice a score's deviation for being the greatest or
+  // least of several) over their slopes, in opposite senses; plus half of
+  // what the scores' bend may move the crossings.
+  const double level_noise = std::sqrt(2.0) * flank_deviation * (1.0 / low.slope - 1.0 / high.slope);
+  const double noise =
+      4.0 * 0.5 * std::sqrt(low.noise * low.noise + high.noise * high.noise + level_noise * level_noise);
+  set_fraction(0.5 * (low.crossing + high.crossing));
+  out.uncertainty = static_cast<float>(noise + 0.5 * (low.bend + high.bend));
   return out;
 }
 

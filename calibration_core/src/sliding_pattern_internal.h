@@ -33,19 +33,20 @@ struct slide_fraction {
 // The fraction from the scores of the slides at one pixel (the last slide
 // lying next to the first, around the cell) and the deviation of one
 // score's noise. The slides whose scores lie within four deviations of two
-// scores' difference of the best one the camera cannot tell from it; each
-// end of the shortest run of slides that holds them all lies where the
-// scores cross that level, found between the slides on either side, and the
-// fraction is the middle of the two crossings. Its uncertainty is four
-// deviations of that middle: each crossing moves by a score's noise over
-// the scores' slope there (a line fitted over 3 slides either side, or half
-// the run where longer, taken no steeper than it is beyond two deviations
-// of its own noise), and both by the threshold's (the best score's) over
-// theirs; plus half of what the scores' bend between the two slides may
-// move the crossings. Where the scores bend more, the middle of the held
-// slides, within half a slide. A run over half the cell, one that holds a
-// slide below the best by twice the margin (two peaks), or an end whose
-// scores are not shown to fall outwards, tells nothing.
+// scores' difference of the best one the camera cannot tell from it: a
+// shortest run of slides that holds them all (the peak's top) over half
+// the cell, or one that holds a slide below the best by twice that margin
+// (two peaks), tells nothing. The fraction is the middle of the peak's two
+// flanks where they cross the level half way between the best and the
+// least score, each found on the line between the slides on either side of
+// it (a wide peak's scores first averaged over a third of its width either
+// side); a peak that does not rise above its least score by twice the
+// margin, with another run of slides above that level, or a flank whose
+// step is not shown beyond two deviations of its noise, tells nothing. Its
+// uncertainty, in slides, is four deviations of that middle (each crossing
+// moved by its scores' noise over the step, both by the level's) plus half
+// of what the scores' bend between the two slides may move the crossings,
+// up to a slide each.
 slide_fraction estimate_slide_fraction(const float* scores, int slides, double deviation);
 
 // The scores of a run of slide pictures over a band of rows: for each slide
