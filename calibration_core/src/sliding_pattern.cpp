@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <utility>
 #include <vector>
@@ -55,12 +56,49 @@ namespace {
 
 using detail::slide_fraction;
 
-// What the slides of one axis tell of every pixel, and where a window
-// longer along the slides' lines told it.
-struct axis_slides {
-  std::vector<slide_fraction> at;
-  std::vector<std::uint8_t> longer;
-};
+// The intensity of a pixel's three bytes, as picture::get_intensity gives it.
+float intensity(const std::uint8_t* rgb) { return static_cast<float>(rgb[0] + rgb[1] + rgb[2]) / 3.0f; }
+
+// Per pixel, whether light clipped at full scale over a black that is not
+// dark (other light than the projector's bringing the white to full scale)
+// lies within `near` of it (2) or within `far` only (1), 0 otherwise: the
+// slides' scores of a window that holds such a pixel lean away from it.
+std::vector<unsigned char> clipped_near(const picture<3>& white, const picture<3>& dark, float margin, int near,
+                                        int far) {
+  const int width = white.width();
+  const int height = white.height();
+  const auto w1 = static_cast<std::size_t>(width) + 1;
+  std::vector<std::uint32_t> sums(w1 * (static_cast<std::size_t>(height) + 1), 0);
+  bool any = false;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const std::size_t p = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+      const std::uint8_t* w = white.data() + 3 * p;
+      const std::uint8_t* d = dark.data() + 3 * p;
+      const bool clipped = intensity(w) >= 254.5f && intensity(d) > margin;
+      any = any || clipped;
+      const std::size_t at = (static_cast<std::size_t>(y) + 1) * w1 + static_cast<std::size_t>(x) + 1;
+      sums[at] = (clipped ? 1u : 0u) + sums[at - 1] + sums[at - w1] - sums[at - w1 - 1];
+    }
+  std::vector<unsigned char> out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+  if (!any) return out;
+  const auto count = [&](int x, int y, int r) {
+    const auto x0 = static_cast<std::size_t>(std::max(0, x - r));
+    const auto y0 = static_cast<std::size_t>(std::max(0, y - r));
+    const auto x1 = static_cast<std::size_t>(std::min(width, x + r + 1));
+    const auto y1 = static_cast<std::size_t>(std::min(height, y + r + 1));
+    return sums[y1 * w1 + x1] - sums[y0 * w1 + x1] - sums[y1 * w1 + x0] + sums[y0 * w1 + x0];
+  };
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      unsigned char& c = out[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+      if (count(x, y, near) > 0)
+        c = 2;
+      else if (count(x, y, far) > 0)
+        c = 1;
+    }
+  return out;
+}
 
 // Rows of a band of slide scores: some 2 million scores at most, and enough
 // rows that the windows' reach beyond the band adds at most as much again.
@@ -70,22 +108,26 @@ int band_rows(int width, int height, int slides, int reach) {
   return static_cast<int>(std::min<long long>(rows, std::max(1, height)));
 }
 
-// The fraction of every valid pixel along one axis from its slides (first
-// .. first + slides - 1), scored over the window of `radius` around it; where
-// that does not tell it within `told` slides, a window as narrow across the
+// What the slides of one axis tell of every valid pixel (first .. first +
+// slides - 1), scored over the window of `radius` around it; where that
+// does not tell it within `told` slides, a window as narrow across the
 // slides' lines and `along` long along them (lines of the x slides run
 // along the picture's columns in a camera held upright, those of the y
 // slides along its rows, or near enough) averages out more of the noise,
-// and the one that tells the fraction best is kept. Band after band of
-// rows: the scores of all pixels are never held at once.
-axis_slides axis_fractions(const decoded_image& decoded, detail::slide_score_band& band, int first, int slides,
-                           int radius, int along, bool columns, double noise, double told) {
+// and the one that tells the fraction best is kept. Light clipped in a
+// window leans its scores away from the clipped pixels (their peak cut
+// off, the others' not), so a pixel with clipped light within `radius`
+// (`clipped` 2) is scored over itself alone, whose peak clipping cuts
+// evenly, and one with clipped light within `along` (1) takes no longer
+// window. Band after band of rows: the scores of all pixels are never
+// held at once.
+std::vector<slide_fraction> axis_fractions(const decoded_image& decoded, const std::vector<unsigned char>& clipped,
+                                           detail::slide_score_band& band, int first, int slides, int radius, int along,
+                                           bool columns, double noise, double told) {
   const int width = decoded.width;
   const int height = decoded.height;
   const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  axis_slides out;
-  out.at.assign(pixels, slide_fraction{});
-  out.longer.assign(pixels, 0);
+  std::vector<slide_fraction> out(pixels);
   if (slides <= 0) return out;
   const auto valid = [&](std::size_t p) { return decoded.data[3 * p + 2] == 0.0f; };
   // The scores of a few pixels side by side, one pixel's slides together.
@@ -118,29 +160,28 @@ axis_slides axis_fractions(const decoded_image& decoded, detail::slide_score_ban
       }
     }
   };
+  const auto set = [&](std::size_t p, const slide_fraction& f) { out[p] = f; };
   const int rows = band_rows(width, height, slides, along);
   for (int y0 = 0; y0 < height; y0 += rows) {
     const int y1 = std::min(height, y0 + rows);
-    estimate(y0, y1, radius, radius, valid, [&](std::size_t p, const slide_fraction& f) { out.at[p] = f; });
-    const auto untold = [&](std::size_t p) { return valid(p) && out.at[p].uncertainty > told; };
-    bool needed = false;
-    for (std::size_t p = static_cast<std::size_t>(y0) * static_cast<std::size_t>(width);
-         p < static_cast<std::size_t>(y1) * static_cast<std::size_t>(width) && !needed; ++p)
-      needed = untold(p);
-    if (!needed) continue;
+    const auto any_in_band = [&](const auto& wanted) {
+      for (std::size_t p = static_cast<std::size_t>(y0) * static_cast<std::size_t>(width);
+           p < static_cast<std::size_t>(y1) * static_cast<std::size_t>(width); ++p)
+        if (wanted(p)) return true;
+      return false;
+    };
+    estimate(y0, y1, radius, radius, [&](std::size_t p) { return valid(p) && clipped[p] != 2; }, set);
+    const auto by_clipped = [&](std::size_t p) { return valid(p) && clipped[p] == 2; };
+    if (any_in_band(by_clipped)) estimate(y0, y1, 0, 0, by_clipped, set);
+    const auto untold = [&](std::size_t p) { return valid(p) && clipped[p] == 0 && out[p].uncertainty > told; };
+    if (!any_in_band(untold)) continue;
     estimate(y0, y1, columns ? radius : along, columns ? along : radius, untold,
              [&](std::size_t p, const slide_fraction& f) {
-               if (f.uncertainty < out.at[p].uncertainty) {
-                 out.at[p] = f;
-                 out.longer[p] = 1;
-               }
+               if (f.uncertainty < out[p].uncertainty) out[p] = f;
              });
   }
   return out;
 }
-
-// The intensity of a pixel's three bytes, as picture::get_intensity gives it.
-float intensity(const std::uint8_t* rgb) { return static_cast<float>(rgb[0] + rgb[1] + rgb[2]) / 3.0f; }
 
 // The least and the greatest cell along one axis that the pixel's code
 // pictures (first .. first + bits - 1) allow: a picture within `margin` of
@@ -185,7 +226,41 @@ std::pair<int, int> code_cells(const std::vector<picture<3>>& pictures, int firs
 struct axis_cells {
   std::vector<std::int32_t> low;
   std::vector<std::int32_t> high;
+  // The way the cells grow across the picture, a unit vector along its
+  // rows and columns ((0, 0) where no two decided neighbours differ), and
+  // by how many cells a pixel.
+  std::array<double, 2> growth{0.0, 0.0};
+  double per_pixel = 0.0;
 };
+
+// How the decided cells grow across the picture: the mean change from one
+// pixel to the next along its rows and along its columns, over neighbours
+// at most a cell apart (a view changes the cells about evenly across so
+// small a part of it as a window, and the edges of few cells bend much).
+void set_cell_growth(axis_cells& c, int width, int height) {
+  std::array<double, 2> sum{0.0, 0.0};
+  std::array<double, 2> pairs{0.0, 0.0};
+  const auto decided = [&](std::size_t p) { return c.low[p] == c.high[p]; };
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const std::size_t p = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+      if (!decided(p)) continue;
+      const std::size_t right = p + 1;
+      const std::size_t down = p + static_cast<std::size_t>(width);
+      if (x + 1 < width && decided(right) && std::abs(c.low[right] - c.low[p]) <= 1) {
+        sum[0] += c.low[right] - c.low[p];
+        ++pairs[0];
+      }
+      if (y + 1 < height && decided(down) && std::abs(c.low[down] - c.low[p]) <= 1) {
+        sum[1] += c.low[down] - c.low[p];
+        ++pairs[1];
+      }
+    }
+  const std::array<double, 2> mean{pairs[0] > 0 ? sum[0] / pairs[0] : 0.0, pairs[1] > 0 ? sum[1] / pairs[1] : 0.0};
+  c.per_pixel = std::hypot(mean[0], mean[1]);
+  c.growth = c.per_pixel > 0.0 ? std::array<double, 2>{mean[0] / c.per_pixel, mean[1] / c.per_pixel}
+                               : std::array<double, 2>{0.0, 0.0};
+}
 
 // The position of pixel (x, y) along one axis, in cells, from its cell (its
 // code pictures decided) and the slide fraction; false where the pictures
@@ -197,10 +272,16 @@ struct axis_cells {
 // past its own cell's end, more of the one before just past its start;
 // just before one (3/4 and up) the same way round. Only pixels whose code
 // pictures decide their cell count, and a side shows where at least three
-// do. Where neither side shows, the pixel lies past the window's reach from
-// the edge, in its own cell, unless its window is cut by the picture's edge
-// or holds mostly pixels whose cell is not decided: there the edge may lie
-// beyond what the window sees.
+// do. Where neither side shows, the pixel's own cell holds where its
+// fraction puts it 2 pixels or more from the edge (the code pictures read a
+// pixel into the cell beyond an edge only within its blur of it), or where
+// at least three decided pixels of the window lie 1.5 pixels or more on
+// the side where that cell would lie (ahead of the pixel as the cells grow
+// just after an edge, behind it just before one) and read its own cell
+// too: had the code pictures read the pixel into the wrong cell, those
+// would read the right one. Elsewhere (the window cut there by the
+// picture's edge, or its pixels there undecided) the edge may lie beyond
+// what the window sees.
 bool position_in_cells(const axis_cells& cells_of, int width, int height, int x, int y, float fraction, int radius,
                        double* cells) {
   const auto at = [&](int qx, int qy) {
@@ -211,24 +292,28 @@ bool position_in_cells(const axis_cells& cells_of, int width, int height, int x,
     *cells = own + static_cast<double>(fraction);
     return true;
   }
+  const double sense = fraction <= 0.25f ? 1.0 : -1.0;
+  // A picture that shows no change of cell lies within one.
+  const double from_edge = cells_of.per_pixel > 0.0
+                               ? (fraction <= 0.25f ? fraction : 1.0f - fraction) / cells_of.per_pixel
+                               : std::numeric_limits<double>::infinity();
   int before = 0;
   int after = 0;
-  int decided = 0;
+  int own_on_the_side = 0;
   for (int qy = std::max(0, y - radius); qy <= std::min(height - 1, y + radius); ++qy)
     for (int qx = std::max(0, x - radius); qx <= std::min(width - 1, x + radius); ++qx) {
       const std::size_t q = at(qx, qy);
       if (cells_of.low[q] != cells_of.high[q]) continue;
-      ++decided;
       if (cells_of.low[q] == own - 1) ++before;
       if (cells_of.low[q] == own + 1) ++after;
+      const double ahead = sense * ((qx - x) * cells_of.growth[0] + (qy - y) * cells_of.growth[1]);
+      if (cells_of.low[q] == own && ahead >= 1.5) ++own_on_the_side;
     }
   constexpr int shows = 3;
   const bool next_shows = after >= shows && after > before;
   const bool previous_shows = before >= shows && before > after;
   if (!next_shows && !previous_shows) {
-    const bool inside = x >= radius && y >= radius && x + radius < width && y + radius < height;
-    if (!inside || 2 * decided < (2 * radius + 1) * (2 * radius + 1) || (before >= shows && before == after))
-      return false;
+    if ((from_edge < 2.0 && own_on_the_side < shows) || (before >= shows && before == after)) return false;
     *cells = own + static_cast<double>(fraction);
     return true;
   }
@@ -237,47 +322,6 @@ bool position_in_cells(const axis_cells& cells_of, int width, int height, int x,
   else
     *cells = (previous_shows ? own - 1 : own) + static_cast<double>(fraction);
   return true;
-}
-
-// Per pixel, whether light clipped at full scale over a black that is not
-// dark (other light than the projector's bringing the white to full scale)
-// lies within `near` of it (2) or within `far` only (1), 0 otherwise: the
-// slides' scores of a window that holds such a pixel lean away from it.
-std::vector<unsigned char> clipped_near(const picture<3>& white, const picture<3>& dark, float margin, int near,
-                                        int far) {
-  const int width = white.width();
-  const int height = white.height();
-  const auto w1 = static_cast<std::size_t>(width) + 1;
-  std::vector<std::uint32_t> sums(w1 * (static_cast<std::size_t>(height) + 1), 0);
-  bool any = false;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const std::size_t p = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
-      const std::uint8_t* w = white.data() + 3 * p;
-      const std::uint8_t* d = dark.data() + 3 * p;
-      const bool clipped = intensity(w) >= 254.5f && intensity(d) > margin;
-      any = any || clipped;
-      const std::size_t at = (static_cast<std::size_t>(y) + 1) * w1 + static_cast<std::size_t>(x) + 1;
-      sums[at] = (clipped ? 1u : 0u) + sums[at - 1] + sums[at - w1] - sums[at - w1 - 1];
-    }
-  std::vector<unsigned char> out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-  if (!any) return out;
-  const auto count = [&](int x, int y, int r) {
-    const auto x0 = static_cast<std::size_t>(std::max(0, x - r));
-    const auto y0 = static_cast<std::size_t>(std::max(0, y - r));
-    const auto x1 = static_cast<std::size_t>(std::min(width, x + r + 1));
-    const auto y1 = static_cast<std::size_t>(std::min(height, y + r + 1));
-    return sums[y1 * w1 + x1] - sums[y0 * w1 + x1] - sums[y1 * w1 + x0] + sums[y0 * w1 + x0];
-  };
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      unsigned char& c = out[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
-      if (count(x, y, near) > 0)
-        c = 2;
-      else if (count(x, y, far) > 0)
-        c = 1;
-    }
-  return out;
 }
 
 // Whether each kept pixel's place agrees with its kept neighbours' (the 5 x
@@ -381,8 +425,13 @@ decoded_image decode_sliding_pattern(const sliding_decode_parameters& parameters
   const std::array<double, 2> told{slides > 0 ? bound * slides / cell[0] : 0.0, slides > 0 ? bound * slides / cell[1] : 0.0};
   const int along = 8 * radius;
   detail::slide_score_band band(pictures, black);
-  const axis_slides x_slides = axis_fractions(decoded, band, bits, slides, radius, along, true, noise, told[0]);
-  const axis_slides y_slides = axis_fractions(decoded, band, per_axis + bits, slides, radius, along, false, noise, told[1]);
+  // Where light clipped at full scale lies within the slides' radius (2) or
+  // within the longer windows' only (1).
+  const std::vector<unsigned char> clipped = clipped_near(white, dark, bit_margin, radius, along);
+  const std::vector<slide_fraction> x_slides =
+      axis_fractions(decoded, clipped, band, bits, slides, radius, along, true, noise, told[0]);
+  const std::vector<slide_fraction> y_slides =
+      axis_fractions(decoded, clipped, band, per_axis + bits, slides, radius, along, false, noise, told[1]);
 
   decoded_image refined;
   refined.width = width;
@@ -403,6 +452,7 @@ decoded_image decode_sliding_pattern(const sliding_decode_parameters& parameters
       c.low[p] = low;
       c.high[p] = high;
     }
+    set_cell_growth(c, width, height);
   }
   // The place of a pixel along one axis, in cells, or false where the
   // camera cannot tell it within the bound: the slides do not tell the
@@ -412,7 +462,7 @@ decoded_image decode_sliding_pattern(const sliding_decode_parameters& parameters
   // slides do not put the pixel by, or the cells around it do not tell
   // which edge it lies by.
   const auto place = [&](int axis, int x, int y, std::size_t p, double* cells) {
-    const slide_fraction& f = (axis == 0 ? x_slides : y_slides).at[p];
+    const slide_fraction& f = (axis == 0 ? x_slides : y_slides)[p];
     float fraction = f.fraction;
     if (!(f.uncertainty <= told[static_cast<std::size_t>(axis)])) {
       if (cell[static_cast<std::size_t>(axis)] > 2.0 * bound) return false;
@@ -431,15 +481,11 @@ decoded_image decode_sliding_pattern(const sliding_decode_parameters& parameters
       return false;
     return true;
   };
-  // Windows that hold clipped light (2: within the slides' radius, 1:
-  // within the longer windows' only) are left out.
-  const std::vector<unsigned char> clipped = clipped_near(white, dark, bit_margin, radius, along);
   std::vector<unsigned char> kept(pixels, 0);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const std::size_t p = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
-      const bool longer = x_slides.longer[p] != 0 || y_slides.longer[p] != 0;
-      if (decoded.data[3 * p + 2] != 0 || clipped[p] == 2 || (clipped[p] == 1 && longer)) continue;
+      if (decoded.data[3 * p + 2] != 0) continue;
       double cx = 0.0;
       double cy = 0.0;
       if (!place(0, x, y, p, &cx) || !place(1, x, y, p, &cy)) continue;
