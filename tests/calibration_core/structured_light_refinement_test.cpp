@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -59,6 +60,73 @@ TEST(sliding_window, cell_size_and_window_radius_follow_the_median_cell) {
   EXPECT_EQ(detail::slide_window_radius(-1, 5, 8), 1);
   EXPECT_EQ(detail::slide_window_radius(16, 5, 8), 3);
   EXPECT_EQ(detail::slide_window_radius(-1, 20, 4), 6);
+}
+
+// Scores of a pixel's slides around a cell: a peak of `height` above
+// `floor`, its middle at `middle` slides (the cell wrapping around), a
+// normal spread of `spread` slides or, with a `top`, flat over that many
+// slides and falling over `spread` either side; plus seeded noise of the
+// deviation `noise` (a sum of twelve uniforms, alike on every library).
+std::vector<float> slide_scores(int slides, double middle, double spread, double top, double height, double floor,
+                                double noise, unsigned seed) {
+  std::mt19937 draw(seed);
+  std::vector<float> scores(static_cast<std::size_t>(slides));
+  for (int s = 0; s < slides; ++s) {
+    double peak = 0;
+    for (const int turn : {-1, 0, 1}) {
+      const double d = std::abs(s - middle + turn * slides);
+      peak += top > 0 ? std::clamp((0.5 * top + spread - d) / spread, 0.0, 1.0)
+                      : std::exp(-0.5 * d * d / (spread * spread));
+    }
+    double grain = -6.0;
+    for (int k = 0; k < 12; ++k) grain += (draw() + 0.5) / 4294967296.0;
+    scores[static_cast<std::size_t>(s)] = static_cast<float>(floor + height * peak + noise * grain);
+  }
+  return scores;
+}
+
+// The slide fraction and how well the scores tell it: the middle of the
+// peak's flanks where they cross half its height, with four deviations of
+// its noise and the flanks' bend, within which the truth lies; the peak's
+// middle wherever it lies in the cell, its run of slides across the cell's
+// end included; a flat top's middle; a wide, shallow peak's through its
+// noise. Two peaks, no light, a top over half the cell, a peak that does
+// not rise clear of its noise tell nothing.
+TEST(sliding_fraction, the_middle_of_a_peaks_flanks_within_its_uncertainty_or_nothing) {
+  struct row {
+    const char* what;
+    int slides;
+    double middle, spread, top, height, floor, deviation;
+    bool tells;
+  };
+  const row rows[] = {
+      {"a narrow peak", 16, 5.3, 1.3, 0, 50, 2, 1, true},
+      {"a peak across the cell's end", 16, 15.6, 1.3, 0, 50, 2, 1, true},
+      {"a peak just past the cell's start", 16, 0.2, 1.0, 0, 40, 0, 1, true},
+      {"a flat top", 16, 6.5, 1.5, 5, 60, 1, 1, true},
+      {"a wide, shallow, noisy peak", 64, 40.3, 6, 0, 14, 1, 0.7, true},
+      {"a top over half the cell", 16, 8, 1, 10, 50, 1, 1, false},
+      {"no light", 16, 4, 1, 0, 0, 0, 1, false},
+      {"a peak within its noise", 16, 4, 1.3, 0, 3, 1, 1, false},
+  };
+  for (const row& r : rows) {
+    const std::vector<float> scores =
+        slide_scores(r.slides, r.middle, r.spread, r.top, r.height, r.floor, r.deviation, 3);
+    const detail::slide_fraction f = detail::estimate_slide_fraction(scores.data(), r.slides, r.deviation);
+    if (!r.tells) {
+      EXPECT_TRUE(std::isinf(f.uncertainty)) << r.what << ": " << f.uncertainty;
+      continue;
+    }
+    ASSERT_LT(f.uncertainty, 2.0f) << r.what;
+    double off = f.fraction * r.slides - r.middle;
+    off -= r.slides * std::round(off / r.slides);
+    EXPECT_LE(std::abs(off), f.uncertainty) << r.what << ": at " << f.fraction * r.slides;
+  }
+  // Two peaks alike, half a cell apart.
+  std::vector<float> two = slide_scores(16, 3, 1.0, 0, 50, 1, 0.5, 5);
+  const std::vector<float> other = slide_scores(16, 11, 1.0, 0, 50, 0, 0.5, 6);
+  for (std::size_t s = 0; s < two.size(); ++s) two[s] += other[s];
+  EXPECT_TRUE(std::isinf(detail::estimate_slide_fraction(two.data(), 16, 0.5).uncertainty));
 }
 
 // Pictures of a "Sliding Pattern" acquisition of 16 positions on 64 pixels
@@ -172,12 +240,14 @@ TEST_F(sliding_pattern, refined_positions_of_camera_pictures_lie_near_the_truth)
 // 2048 of 0.47 x 0.26. Every pixel the decode keeps lies within 2 output
 // pixels of where it looks, in both axes, whatever the code's own units
 // make of a pixel and however coarsely the camera sees the rows (a pixel
-// covering 1 x 4.5 output pixels); and it keeps pixels where the camera
-// resolves the slides. Before, it counted its bound in the code's pixels
+// covering 1 x 4.5 output pixels); and it keeps most of the pixels, which
+// this camera resolves. Before, it counted its bound in the code's pixels
 // (at 256 a slide that told nothing gave the cell's middle, 15 output
 // pixels off), trusted any neighbour's cell to tell which edge a pixel
 // lies by, and read dim code pictures near their threshold as edges: some
-// pixels a whole cell off.
+// pixels a whole cell off. Then it told the slides' peak by where its top
+// bends most, and left out pixels whose window the picture's edge cuts on
+// any side: the rows kept 372, 2,653, 10,135, 6,802 and 9,747 pixels.
 TEST_F(sliding_pattern, every_kept_pixel_lies_within_two_output_pixels_of_where_the_camera_looks) {
   struct row {
     int total_resolution;
@@ -185,11 +255,11 @@ TEST_F(sliding_pattern, every_kept_pixel_lies_within_two_output_pixels_of_where_
     int least_kept;  // of the camera's 10,800 pixels
   };
   const row rows[] = {
-      {256, 1.0, 1.0, 0.7, 0.35, 2.0, 300},
-      {512, 1.5, 1.5, 0.7, 0.35, 4.0, 1800},
-      {2048, 1.5, 1.5, 0.7, 0.35, 4.0, 9000},
-      {512, 1.0, 4.5, 0.7, 0.6, 2.0, 4500},
-      {2048, 1.0, 4.5, 1.0, 0.6, 2.0, 8000},
+      {256, 1.0, 1.0, 0.7, 0.35, 2.0, 6300},
+      {512, 1.5, 1.5, 0.7, 0.35, 4.0, 9700},
+      {2048, 1.5, 1.5, 0.7, 0.35, 4.0, 9700},
+      {512, 1.0, 4.5, 0.7, 0.6, 2.0, 9500},
+      {2048, 1.0, 4.5, 1.0, 0.6, 2.0, 9300},
   };
   for (const row& r : rows) {
     structured_light_test::sliding_camera camera;
