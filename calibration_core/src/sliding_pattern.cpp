@@ -396,7 +396,7 @@ decoded_image decode_sliding_pattern(const sliding_decode_parameters& parameters
   // The y slides end the y axis: pictures up to 2 x per_axis - 1.
   const std::size_t needed = std::max(detail::pictures_read_by_decode(code), static_cast<std::size_t>(std::max(0, 2 * per_axis)));
   if (!detail::check_pictures(pictures, needed, "sliding-pattern decode")) return {};
-  const decoded_image decoded = decode_structured_light({parameters.light_separation}, pictures, code);
+  decoded_image decoded = decode_structured_light({parameters.light_separation}, pictures, code);
   if (decoded.empty() || code.resolution_ <= 0) return {};
   const int width = decoded.width;
   const int height = decoded.height;
@@ -433,10 +433,6 @@ decoded_image decode_sliding_pattern(const sliding_decode_parameters& parameters
   const std::vector<slide_fraction> y_slides =
       axis_fractions(decoded, clipped, band, per_axis + bits, slides, radius, along, false, noise, told[1]);
 
-  decoded_image refined;
-  refined.width = width;
-  refined.height = height;
-  refined.data.assign(decoded.data.size(), 0.0f);
   const auto resolution = static_cast<float>(code.resolution_);
   const int edge_radius = std::max(radius, 2);
   // The cells each valid pixel's code pictures allow, along x and y.
@@ -481,11 +477,15 @@ decoded_image decode_sliding_pattern(const sliding_decode_parameters& parameters
       return false;
     return true;
   };
+  // The refined places take the plain decode's in place (one picture's
+  // size less held at once): a pixel's plain place is read only before its
+  // own refined one is written, and a valid pixel not kept is left out below.
+  decoded_image refined = std::move(decoded);
   std::vector<unsigned char> kept(pixels, 0);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const std::size_t p = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
-      if (decoded.data[3 * p + 2] != 0) continue;
+      if (refined.data[3 * p + 2] != 0) continue;
       double cx = 0.0;
       double cy = 0.0;
       if (!place(0, x, y, p, &cx) || !place(1, x, y, p, &cy)) continue;

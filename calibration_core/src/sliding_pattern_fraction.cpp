@@ -8,6 +8,15 @@ namespace oxel::calibration::detail {
 
 namespace {
 
+// Slide s of a cell of `slides` around (s from -2 x slides to 3 x slides):
+// no division, the decode asks this millions of times.
+int around(int s, int slides) {
+  s = s < 0 ? s + slides : s;
+  s = s < 0 ? s + slides : s;
+  s = s >= slides ? s - slides : s;
+  return s >= slides ? s - slides : s;
+}
+
 // One flank of the peak, where the scores cross the level half way up it:
 // the crossing, in slides, the rise of the scores there as steep as they
 // show it (not above 0: they do not rise), how far the scores' noise moves
@@ -33,7 +42,7 @@ struct flank {
 // never lies past either slide.
 flank flank_at(const float* score, int slides, int below, int above, double level, double deviation,
                double step_deviation) {
-  const auto at = [&](int s) { return static_cast<double>(score[((s % slides) + slides) % slides]); };
+  const auto at = [&](int s) { return static_cast<double>(score[around(s, slides)]); };
   const int direction = above > below ? 1 : -1;
   flank f;
   const double rise = at(above) - at(below);
@@ -53,11 +62,16 @@ flank flank_at(const float* score, int slides, int below, int above, double leve
 slide_fraction estimate_slide_fraction(const float* score, int slides, double deviation) {
   slide_fraction out;
   if (slides <= 0) return out;
-  const auto at = [&](int s) { return static_cast<double>(score[((s % slides) + slides) % slides]); };
+  const auto at = [&](int s) { return static_cast<double>(score[around(s, slides)]); };
   const double within = std::max(4.0 * std::sqrt(2.0) * deviation, 1e-3);
-  const auto [least_at, best_at] = std::minmax_element(score, score + slides);
-  const double best = *best_at;
-  const double least = *least_at;
+  float best_score = score[0];
+  float least_score = score[0];
+  for (int s = 1; s < slides; ++s) {
+    best_score = std::max(best_score, score[s]);
+    least_score = std::min(least_score, score[s]);
+  }
+  const double best = best_score;
+  const double least = least_score;
   const double held = best - within;
   int first = -1;
   int last = -1;
@@ -98,30 +112,36 @@ slide_fraction estimate_slide_fraction(const float* score, int slides, double de
   // even peak's middle stays where it is, the noise of an average falls with
   // the root of the slides averaged and that of the step between two with
   // their number.
+  const auto half = static_cast<float>(0.5 * (best + least));
   int wide = 0;
-  for (int s = 0; s < slides; ++s) wide += at(s) >= 0.5 * (best + least) ? 1 : 0;
+  for (int s = 0; s < slides; ++s) wide += score[s] >= half ? 1 : 0;
   const int reach = wide / 3;
   const float* flank_scores = score;
   double flank_deviation = deviation;
   // Two neighbouring averages differ by two scores of the 2 x reach + 1.
   const double step_deviation = std::sqrt(2.0) * deviation / (2 * reach + 1);
+  double flank_best = best;
+  double flank_least = least;
   thread_local std::vector<float> averaged;
   if (reach > 0) {
-    averaged.assign(static_cast<std::size_t>(slides), 0.0f);
+    averaged.resize(static_cast<std::size_t>(slides));
+    const double share = 1.0 / (2 * reach + 1);
     double sum = 0.0;
     for (int s = -reach; s <= reach; ++s) sum += at(s);
+    flank_best = static_cast<float>(sum * share);
+    flank_least = flank_best;
     for (int s = 0; s < slides; ++s) {
-      averaged[static_cast<std::size_t>(s)] = static_cast<float>(sum / (2 * reach + 1));
+      const auto mean = static_cast<float>(sum * share);
+      averaged[static_cast<std::size_t>(s)] = mean;
+      flank_best = std::max<double>(flank_best, mean);
+      flank_least = std::min<double>(flank_least, mean);
       sum += at(s + reach + 1) - at(s - reach);
     }
     flank_scores = averaged.data();
-    flank_deviation = deviation / std::sqrt(2.0 * reach + 1.0);
+    flank_deviation = deviation * std::sqrt(share);
   }
-  const auto flank_at_s = [&](int s) {
-    return static_cast<double>(flank_scores[((s % slides) + slides) % slides]);
-  };
-  const auto [flank_least, flank_best] = std::minmax_element(flank_scores, flank_scores + slides);
-  const double level = 0.5 * (static_cast<double>(*flank_best) + *flank_least);
+  const auto flank_at_s = [&](int s) { return static_cast<double>(flank_scores[around(s, slides)]); };
+  const double level = 0.5 * (flank_best + flank_least);
   // From the middle of the top down either flank to the first slide below
   // the level; the peak must be the only run of slides above it.
   const int middle = start + run / 2;
