@@ -85,9 +85,46 @@ double difference_noise(const picture<3>& a, const picture<3>& b) {
   return std::min(rows, columns);
 }
 
+// What changed from brightness `before` to `after` beyond a light change
+// of `gain`: a pixel clipped at full white shows at most full white, and
+// one that was clipped was at least as bright.
+double beyond_light(int before, int after, float gain) {
+  const double should = static_cast<double>(gain) * before;
+  if (before == full_level && after >= std::min(should, static_cast<double>(full_level))) return 0.0;
+  return after - std::min(should, static_cast<double>(full_level));
+}
+
+// The sums that count changed pixels and correlate two pictures over them.
+struct correlation_sums {
+  change_counts c;
+  double n = 0.0, sa = 0.0, sb = 0.0, saa = 0.0, sbb = 0.0, sab = 0.0;
+  void add(int x, int y, bool rising) {
+    ++c.changed;
+    if (rising)
+      ++c.rising;
+    else
+      ++c.falling;
+    n += 1.0;
+    sa += x;
+    sb += y;
+    saa += static_cast<double>(x) * x;
+    sbb += static_cast<double>(y) * y;
+    sab += static_cast<double>(x) * y;
+  }
+  change_counts counts() const {
+    change_counts out = c;
+    if (n >= 2.0) {
+      const double va = saa - sa * sa / n, vb = sbb - sb * sb / n, cab = sab - sa * sb / n;
+      const double flat = 1e-9 * (saa + sbb);
+      if (va > flat && vb > flat) out.correlation = cab / std::sqrt(va * vb);
+    }
+    return out;
+  }
+};
+
 }  // namespace
 
-picture_change measure_change(const picture<3>& a, const picture<3>& b, double known_noise) {
+picture_change measure_change(const picture<3>& a, const picture<3>& b, double known_noise, double largest_gain) {
   picture_change change;
   if (!same_size(a, b)) return change;
   change.comparable = true;
@@ -98,30 +135,20 @@ picture_change measure_change(const picture<3>& a, const picture<3>& b, double k
   double noise = known_noise > 0.0 ? known_noise : 0.0;
   if (change.noise_measured) noise = known_noise > 0.0 ? std::min(measured, known_noise) : measured;
   change.noise = std::max(noise, 1.0);
+  change.light = fit_light_change(a, b, change.noise, largest_gain);
   // Two grey levels at least: below that a camera's rounding and drift.
   const double threshold = std::max(5.0 * change.noise, 6.0);
-  double n = 0.0, sa = 0.0, sb = 0.0, saa = 0.0, sbb = 0.0, sab = 0.0;
+  correlation_sums code, taken;
+  const int width = a.width();
   for (std::size_t i = 0; i < change.pixels; ++i) {
     const int x = level(a, i);
     const int y = level(b, i);
-    if (std::abs(y - x) <= threshold) continue;
-    ++change.changed;
-    if (y > x)
-      ++change.rising;
-    else
-      ++change.falling;
-    n += 1.0;
-    sa += x;
-    sb += y;
-    saa += static_cast<double>(x) * x;
-    sbb += static_cast<double>(y) * y;
-    sab += static_cast<double>(x) * y;
+    if (std::abs(y - x) > threshold) taken.add(x, y, y > x);
+    const double beyond = beyond_light(x, y, change.light.gain(static_cast<int>(i / static_cast<std::size_t>(width))));
+    if (std::abs(beyond) > threshold) code.add(x, y, beyond > 0.0);
   }
-  if (n >= 2.0) {
-    const double va = saa - sa * sa / n, vb = sbb - sb * sb / n, cab = sab - sa * sb / n;
-    const double flat = 1e-9 * (saa + sbb);
-    if (va > flat && vb > flat) change.correlation = cab / std::sqrt(va * vb);
-  }
+  change.code = code.counts();
+  change.taken = taken.counts();
   return change;
 }
 
@@ -129,38 +156,65 @@ std::size_t least_change(const picture_change& change) {
   return std::max<std::size_t>(2, change.pixels / 100000);
 }
 
-bool shows_change(const picture_change& change) { return !change.comparable || change.changed > least_change(change); }
+bool shows_change(const picture_change& change) {
+  return !change.comparable || change.code.changed > least_change(change);
+}
 
 bool shows_change_clearly(const picture_change& change) {
-  return change.comparable && change.changed >= std::max(50 * least_change(change), change.pixels / 50);
+  return change.comparable && change.code.changed >= std::max(50 * least_change(change), change.pixels / 50);
 }
 
-std::vector<std::uint16_t> level_sum(const picture<3>& a, const picture<3>& b) {
-  if (!same_size(a, b)) return {};
-  const std::size_t pixels = a.byte_count() / 3;
-  std::vector<std::uint16_t> sum(pixels);
-  for (std::size_t i = 0; i < pixels; ++i) sum[i] = static_cast<std::uint16_t>(level(a, i) + level(b, i));
-  return sum;
-}
-
-bool can_be_inverse(const picture<3>& a, const picture<3>& b, const picture_change& change,
-                    const std::vector<std::uint16_t>& pair_sum) {
-  if (!change.comparable || change.changed == 0) return true;
-  if (pair_sum.size() != change.pixels) {
+inverse_judgement judge_inverse(const picture<3>& a, const picture<3>& b, const picture_change& change,
+                                const picture<3>* first_before, const picture<3>* second_before,
+                                const pair_view& view) {
+  inverse_judgement judgement;
+  if (!change.comparable || change.taken.changed == 0) return judgement;
+  if (first_before == nullptr || second_before == nullptr || !same_size(a, *first_before) ||
+      !same_size(a, *second_before)) {
     // A few changed pixels, the noise's odd ones among them, say nothing.
-    if (change.changed < std::max(10 * least_change(change), change.pixels / 50)) return true;
-    const std::size_t tenth = change.changed / 10;
-    return change.rising >= tenth && change.falling >= tenth && change.correlation < 0.5;
+    const change_counts& c = change.taken;
+    if (c.changed < std::max(10 * least_change(change), change.pixels / 50)) return judgement;
+    const std::size_t tenth = c.changed / 10;
+    judgement.can_be = c.rising >= tenth && c.falling >= tenth && c.correlation < 0.5;
+    return judgement;
   }
+  judgement.light = fit_pair_light(a, b, *first_before, *second_before, change.noise, view);
+  const pair_light_change& light = judgement.light;
   // Four pictures add their noise: twice the deviation of one, which is
   // that of the difference over the square root of two.
   const double threshold = std::max(5.0 * std::sqrt(2.0) * change.noise, 12.0);
-  // Every pixel: one the inverse leaves as it was is grey (half of what
-  // the pair before added up to), outside the projection or in a lamp.
-  std::size_t other = 0;
-  for (std::size_t i = 0; i < change.pixels; ++i)
-    if (std::abs(level(a, i) + level(b, i) - static_cast<int>(pair_sum[i])) > threshold) ++other;
-  return other <= std::max(least_change(change), change.changed / 4);
+  const int width = a.width(), height = a.height();
+  for (int y = 0; y < height; ++y) {
+    const int from_y = y + view.shift_y;
+    if (from_y < 0 || from_y >= height) continue;
+    for (int x = 0; x < width; ++x) {
+      const int from_x = x + view.shift_x;
+      if (from_x < 0 || from_x >= width) continue;
+      const std::size_t at = static_cast<std::size_t>(y) * width + x;
+      const std::size_t from = static_cast<std::size_t>(from_y) * width + from_x;
+      const int u = level(a, view.shift_first ? from : at), v = level(b, at);
+      const int p = level(*first_before, from), q = level(*second_before, from);
+      // A pixel at full white may have been brighter: where `b` is, it is
+      // other only where it should be darker.
+      if (u == full_level || p == full_level || q == full_level) continue;
+      const double g = light.second.gain(y);
+      const double should = (p + light.second_before.gain(y) * q - light.first.gain(y) * u) / g;
+      if (v == full_level ? should < full_level - threshold / g : std::abs(should - v) * g > threshold)
+        ++judgement.other;
+    }
+  }
+  judgement.can_be = judgement.other <= std::max(least_change(change), change.code.changed / 4);
+  return judgement;
+}
+
+int code_change_axis(const structured_light::binary_code& code, int frame) {
+  using structured_light::binary_code;
+  const int total = code.get_total_frame_count();
+  const int per_axis = code.get_frame_count_per_axis();
+  if (frame <= 0 || frame >= total || per_axis <= 0) return -1;
+  if (code.pattern_mode_ == binary_code::gaussian_grid && frame == total - 1) return -1;
+  if (frame < per_axis) return 0;
+  return frame == per_axis ? -1 : 1;
 }
 
 bool code_change_shows_in_any_view(const structured_light::binary_code& code, int frame) {

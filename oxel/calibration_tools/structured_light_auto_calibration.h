@@ -26,6 +26,7 @@
 #include "oxel/calibration_tools/slac_frame_showings.h"
 #include "oxel/calibration_tools/slac_frame_store.h"
 #include "oxel/calibration_tools/slac_scene_link.h"
+#include "oxel/calibration_tools/slac_sequence_checks.h"
 #include "oxel/calibration_tools/slac_correspondences.h"
 #include "oxel/gl/texture.h"
 #include "oxel/picture/picture.h"
@@ -797,13 +798,8 @@ class structured_light_auto_calibration {
   // The picture taken for the frame before, and for which (view, output, frame).
   picture<3> previous_picture_;
   std::array<std::int32_t, 3> previous_key_{-1, -1, -1};
-  // The finest change of the code, in projector pixels, that this camera
-  // showed clearly in the current sequence (see slac_picture_checks.h).
-  double finest_clear_change_ = 16.0;
-  // Per pixel, what the pictures of the last inverse pair of mode 2 add up to.
-  std::vector<std::uint16_t> inverse_pair_sum_;
-  // The least noise the camera's pairs of pictures showed in the sequence.
-  double least_noise_ = 0.0;
+  // What the camera's pictures of the current sequence showed so far.
+  code_picture_checks picture_checks_;
 };
 
 }  // namespace oxel::calibration
