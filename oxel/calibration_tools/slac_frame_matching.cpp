@@ -111,12 +111,15 @@ bool structured_light_auto_calibration::accept_frame_picture(const slac_preset_d
 }
 
 void structured_light_auto_calibration::refuse_acquisition(const std::string& why) {
+  refuse_run("its camera's pictures could not be matched to its code frames", why);
+}
+
+void structured_light_auto_calibration::refuse_run(const std::string& reason, const std::string& why) {
   std::string name = std::to_string(current_output_projector());
   if (scene_link_ != nullptr) {
     const slac_scene_device device = scene_link_->get_device(current_output_projector());
     if (!device.name.empty()) name = device.name;
   }
-  const std::string reason = "its camera's pictures could not be matched to its code frames";
   singleton<log_manager>::get_instance()->add_message(
       "Projector \"" + name + "\" was unable to auto-calibrate : " + reason + " (" + why + ").", WARNING, "SLAC");
   projector_solve_outcome outcome;
