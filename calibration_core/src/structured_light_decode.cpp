@@ -155,11 +155,11 @@ decoded_image decode_structured_light(const decode_parameters& parameters, const
   program.set_parameter_4f(4, static_cast<float>(code.resolution_), static_cast<float>(parameters.light_separation / 100.0),
                            static_cast<float>(slices), paired ? 1.0f : 0.0f);
   // A pair decides its bit where its two pictures differ beyond four
-  // deviations of the noise of their difference (that of the white picture,
-  // the brightest, times the square root of 2), and by more than a level
+  // deviations of the noise of their difference (that of one picture,
+  // code_pictures_noise, times the square root of 2), and by more than a level
   // and a half (the levels' own steps).
   const double pair_margin =
-      paired ? std::max(4.0 * std::sqrt(2.0) * detail::picture_noise(pictures[static_cast<std::size_t>(white)]), 1.5)
+      paired ? std::max(4.0 * std::sqrt(2.0) * detail::code_pictures_noise(pictures, code), 1.5)
              : 1.5;
   program.set_parameter_1f(5, static_cast<float>(pair_margin / 255.0));
   const GLboolean blending = glIsEnabled(GL_BLEND);
