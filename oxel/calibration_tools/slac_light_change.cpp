@@ -13,13 +13,17 @@ constexpr int full_level = 765;
 
 // Rows over which the gains are smoothed (the deviation of the weights): a
 // rolling shutter's bands span tens of rows, the code's edges one or two.
-constexpr double smoothing_rows = 3.0;
+constexpr double smoothing_rows = 2.0;
 
 // A row tells its light from this many pixels at least.
 constexpr std::size_t fewest_pixels = 8;
 
 // A fit's passes: enough for the weights of a robust fit to settle.
 constexpr int fit_passes = 5;
+
+// A row's pixels tell a gain of a pair's fit where they leave it this
+// deviation at most (else the pull to 1 holds it).
+constexpr double told_deviation = 0.03;
 
 int level(const picture<3>& p, std::size_t i) {
   const std::uint8_t* at = p.data() + i * 3;
@@ -35,6 +39,10 @@ struct row_estimate {
   double spread = 0.0;
   // The deviation of the gain the noise alone leaves.
   double deviation = 0.0;
+  // Whether the row's pixels tell the gain itself, not only through the
+  // pull to 1 (a gain of pixels that are dark there): only such a gain
+  // counts as the light's change.
+  bool counts = true;
 };
 
 // Smooths the told rows' gains with a local line under Gaussian weights:
@@ -46,10 +54,13 @@ std::vector<float> smooth_rows(const std::vector<row_estimate>& rows, double fal
   std::vector<float> gains(rows.size(), static_cast<float>(fallback));
   for (int y = 0; y < height; ++y) {
     double s0 = 0, s1 = 0, s2 = 0, t0 = 0, t1 = 0;
+    bool above = false, below = false;
     for (int k = std::max(0, y - reach); k <= std::min(height - 1, y + reach); ++k) {
       const row_estimate& r = rows[static_cast<std::size_t>(k)];
       if (!r.told) continue;
       const double d = k - y;
+      above = above || d < 0;
+      below = below || d > 0;
       const double w = std::exp(-d * d / (2.0 * smoothing_rows * smoothing_rows));
       s0 += w;
       s1 += w * d;
@@ -59,9 +70,9 @@ std::vector<float> smooth_rows(const std::vector<row_estimate>& rows, double fal
     }
     if (s0 <= 0.0) continue;
     const double determinant = s0 * s2 - s1 * s1;
-    // A line where told rows lie on both sides or enough of them on one;
-    // else their mean.
-    const bool line = s0 >= 1.5 && determinant > 1e-3 * s0 * s2;
+    // A line where told rows lie on both sides (a line drawn beyond them
+    // runs off); else their mean.
+    const bool line = above && below && s0 >= 1.5 && determinant > 1e-3 * s0 * s2;
     gains[static_cast<std::size_t>(y)] = static_cast<float>(line ? (s2 * t0 - s1 * t1) / determinant : t0 / s0);
   }
   return gains;
@@ -76,32 +87,43 @@ double median_of_told(const std::vector<row_estimate>& rows) {
   return told[told.size() / 2];
 }
 
-// The smooth light of the told rows; a told row far from it is the code's
-// (a row of a stripe that changed alike): without it, again.
-light_change smooth_light(std::vector<row_estimate> rows) {
+// The light of the rows: with `smooth`, the smooth light of the told rows,
+// where a told row far from it is the code's (a row of a stripe that
+// changed alike) and the light is smoothed again without it; else each
+// told row's own. Rows that told none take theirs from their neighbours.
+light_change row_light(std::vector<row_estimate> rows, bool smooth) {
   light_change change;
   std::vector<float> gains = smooth_rows(rows, median_of_told(rows));
-  bool dropped = false;
-  for (std::size_t y = 0; y < rows.size(); ++y) {
-    row_estimate& r = rows[y];
-    if (r.told && std::abs(r.gain - gains[y]) > 2.0 * r.spread) {
-      r.told = false;
-      dropped = true;
+  if (smooth) {
+    bool dropped = false;
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+      row_estimate& r = rows[y];
+      if (r.told && std::abs(r.gain - gains[y]) > 2.0 * r.spread) {
+        r.told = false;
+        dropped = true;
+      }
     }
+    if (dropped) gains = smooth_rows(rows, median_of_told(rows));
+  } else {
+    for (std::size_t y = 0; y < rows.size(); ++y)
+      if (rows[y].told) gains[y] = static_cast<float>(rows[y].gain);
   }
-  if (dropped) gains = smooth_rows(rows, median_of_told(rows));
   std::vector<double> deviations;
+  change.row_tells.assign(rows.size(), 0);
   for (std::size_t y = 0; y < rows.size(); ++y) {
     if (!rows[y].told) continue;
+    ++change.rows_told;
+    if (!rows[y].counts) continue;
+    change.row_tells[y] = 1;
     deviations.push_back(rows[y].deviation);
     change.largest_told = std::max(change.largest_told, std::abs(static_cast<double>(gains[y]) - 1.0));
   }
-  change.rows_told = static_cast<int>(deviations.size());
-  if (change.rows_told == 0) return change;
+  if (change.rows_told == 0) return {};
+  change.row_gain = std::move(gains);
+  if (deviations.empty()) return change;
   std::nth_element(deviations.begin(), deviations.begin() + static_cast<std::ptrdiff_t>(deviations.size() / 2),
                    deviations.end());
   change.deviation = deviations[deviations.size() / 2];
-  change.row_gain = std::move(gains);
   return change;
 }
 
@@ -111,22 +133,22 @@ bool within(double gain, double largest_gain) { return gain * largest_gain >= 1.
 // within `k`, else as if it lay there.
 double huber_weight(double e, double k) { return std::abs(e) <= k ? 1.0 : k / std::abs(e); }
 
-// Solves the 3 x 3 system m x = v (Cramer's rule); false when singular.
-bool solve_3(const std::array<std::array<double, 3>, 3>& m, const std::array<double, 3>& v, std::array<double, 3>& x) {
-  const auto det = [](const std::array<std::array<double, 3>, 3>& a) {
-    return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
-           a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
-  };
-  const double d = det(m);
+// The inverse of a 3 x 3 matrix (its adjugate over its determinant); false
+// when it is singular.
+bool invert_3(const std::array<std::array<double, 3>, 3>& m, std::array<std::array<double, 3>, 3>& inverse) {
+  const auto at = [&](int r, int c) { return m[static_cast<std::size_t>(r % 3)][static_cast<std::size_t>(c % 3)]; };
   double scale = 0.0;
   for (const auto& row : m)
     for (const double e : row) scale = std::max(scale, std::abs(e));
-  if (!(std::abs(d) > 1e-12 * scale * scale * scale)) return false;
-  for (int k = 0; k < 3; ++k) {
-    std::array<std::array<double, 3>, 3> c = m;
-    for (int r = 0; r < 3; ++r) c[static_cast<std::size_t>(r)][static_cast<std::size_t>(k)] = v[static_cast<std::size_t>(r)];
-    x[static_cast<std::size_t>(k)] = det(c) / d;
-  }
+  std::array<std::array<double, 3>, 3> cofactor{};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c)
+      cofactor[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] =
+          at(r + 1, c + 1) * at(r + 2, c + 2) - at(r + 1, c + 2) * at(r + 2, c + 1);
+  const double determinant = m[0][0] * cofactor[0][0] + m[0][1] * cofactor[0][1] + m[0][2] * cofactor[0][2];
+  if (!(std::abs(determinant) > 1e-12 * scale * scale * scale)) return false;
+  for (std::size_t r = 0; r < 3; ++r)
+    for (std::size_t c = 0; c < 3; ++c) inverse[r][c] = cofactor[c][r] / determinant;
   return true;
 }
 
@@ -139,10 +161,11 @@ double pair_light_change::largest() const {
   // own light against that one's is the gain's inverse.
   double largest = 0.0;
   for (const light_change* l : {&first, &second, &second_before})
-    for (const float g : l->row_gain) largest = std::max(largest, std::abs(1.0 / g - 1.0));
-  const std::size_t rows = std::min(first.row_gain.size(), second.row_gain.size());
-  for (std::size_t y = 0; y < rows; ++y)
-    largest = std::max(largest, std::abs(static_cast<double>(first.row_gain[y]) / second.row_gain[y] - 1.0));
+    for (std::size_t y = 0; y < l->row_gain.size(); ++y)
+      if (l->row_tells[y] != 0) largest = std::max(largest, std::abs(1.0 / l->row_gain[y] - 1.0));
+  for (std::size_t y = 0; y < first.row_gain.size() && y < second.row_gain.size(); ++y)
+    if (first.row_tells[y] != 0 && second.row_tells[y] != 0)
+      largest = std::max(largest, std::abs(static_cast<double>(first.row_gain[y]) / second.row_gain[y] - 1.0));
   return largest;
 }
 
@@ -201,7 +224,7 @@ light_change fit_light_change(const picture<3>& a, const picture<3>& b, double n
     r.spread = 0.02 + 2.5 * noise / (kept_level / static_cast<double>(kept));
     r.deviation = noise / (kept_level / std::sqrt(static_cast<double>(kept)));
   }
-  return smooth_light(std::move(rows));
+  return row_light(std::move(rows), true);
 }
 
 pair_light_change fit_pair_light(const picture<3>& first, const picture<3>& second, const picture<3>& first_before,
@@ -212,74 +235,91 @@ pair_light_change fit_pair_light(const picture<3>& first, const picture<3>& seco
   for (const picture<3>* p : {&second, &first_before, &second_before})
     if (width <= 0 || height <= 0 || p->width() != width || p->height() != height) return change;
   noise = std::max(noise, 1.0);
-  // Four pictures add their noise: twice the deviation of one, which is
-  // that of the difference over the square root of two.
-  const double k = 3.0 * std::sqrt(2.0) * noise;
+  // The deviation of a pixel's sum of four pictures (twice that of one,
+  // which is that of the difference over the square root of two), and of
+  // one picture.
+  const double sum_noise = std::sqrt(2.0) * noise;
+  const double picture_noise = noise / std::sqrt(2.0);
+  using matrix = std::array<std::array<double, 3>, 3>;
+  using vector = std::array<double, 3>;
   std::array<std::vector<row_estimate>, 3> rows;
   for (auto& r : rows) r.resize(static_cast<std::size_t>(height));
+  std::vector<vector> samples;  // first, second, second_before; first_before
+  std::vector<double> targets;
   for (int y = 0; y < height; ++y) {
     const int from_y = y + view.shift_y;
     if (from_y < 0 || from_y >= height) continue;
-    // The pixels of the row and where the pair before saw them.
-    struct sample {
-      double a, b, p, q;
-    };
-    std::vector<sample> samples;
-    samples.reserve(static_cast<std::size_t>(width));
+    samples.clear();
+    targets.clear();
     double level_sum = 0.0;
-    for (int x = 0; x < width; ++x) {
-      const int from_x = x + view.shift_x;
+    for (int column = 0; column < width; ++column) {
+      const int from_x = column + view.shift_x;
       if (from_x < 0 || from_x >= width) continue;
-      const std::size_t at = static_cast<std::size_t>(y) * width + x;
+      const std::size_t at = static_cast<std::size_t>(y) * width + column;
       const std::size_t from = static_cast<std::size_t>(from_y) * width + from_x;
-      const sample s{static_cast<double>(level(first, view.shift_first ? from : at)),
-                     static_cast<double>(level(second, at)), static_cast<double>(level(first_before, from)),
-                     static_cast<double>(level(second_before, from))};
-      if (s.a == full_level || s.b == full_level || s.p == full_level || s.q == full_level) continue;
-      samples.push_back(s);
-      level_sum += s.p + s.q;
+      const double a = level(first, view.shift_first ? from : at), b = level(second, at);
+      const double p = level(first_before, from), q = level(second_before, from);
+      if (a == full_level || b == full_level || p == full_level || q == full_level) continue;
+      samples.push_back({a, b, -q});
+      targets.push_back(p);
+      level_sum += p + q;
     }
-    if (samples.size() < fewest_pixels || level_sum <= 0.0) continue;
-    // first·x0 + second·x1 − second_before·x2 = first_before, robustly; a
-    // little pull to the same light keeps a row whose pictures are alike
-    // (the code unresolved) from a split it cannot tell.
-    std::array<double, 3> x{1.0, 1.0, 1.0};
-    const double pull = 1e-3 * level_sum * level_sum / static_cast<double>(samples.size());
+    if (samples.size() < fewest_pixels) continue;
+    // first·x0 + second·x1 − second_before·x2 = first_before, robustly (the
+    // light of the rows around is another's: bands). A pull to the same
+    // light keeps what the row does not tell near 1: as much as a light
+    // that seldom changes by a quarter weighs against the sums' noise, and
+    // four times what each picture's own noise adds to its sums (else that
+    // noise tells a split of two pictures alike there, dark or unresolved).
+    const double pull = sum_noise * sum_noise / (0.25 * 0.25) +
+                        4.0 * picture_noise * picture_noise * static_cast<double>(samples.size());
+    vector x{1.0, 1.0, 1.0};
+    matrix inverse{};
     bool solved = false;
     for (int pass = 0; pass < fit_passes; ++pass) {
-      std::array<std::array<double, 3>, 3> m{};
-      std::array<double, 3> v{};
-      for (const sample& s : samples) {
-        const std::array<double, 3> f{s.a, s.b, -s.q};
-        const double e = f[0] * x[0] + f[1] * x[1] + f[2] * x[2] - s.p;
-        const double w = pass == 0 ? 1.0 : huber_weight(e, k);
-        for (std::size_t r = 0; r < 3; ++r) {
-          for (std::size_t c = 0; c < 3; ++c) m[r][c] += w * f[r] * f[c];
-          v[r] += w * f[r] * s.p;
+      matrix m{};
+      vector v{};
+      for (std::size_t s = 0; s < samples.size(); ++s) {
+        const vector& f = samples[s];
+        const double e = f[0] * x[0] + f[1] * x[1] + f[2] * x[2] - targets[s];
+        const double w = pass == 0 ? 1.0 : huber_weight(e, 3.0 * sum_noise);
+        for (std::size_t i = 0; i < 3; ++i) {
+          for (std::size_t j = 0; j < 3; ++j) m[i][j] += w * f[i] * f[j];
+          v[i] += w * f[i] * targets[s];
         }
       }
-      for (std::size_t r = 0; r < 3; ++r) {
-        m[r][r] += pull;
-        v[r] += pull;
+      for (std::size_t i = 0; i < 3; ++i) {
+        m[i][i] += pull;
+        v[i] += pull;
       }
-      solved = solve_3(m, v, x);
+      solved = invert_3(m, inverse);
       if (!solved) break;
+      for (std::size_t i = 0; i < 3; ++i) x[i] = inverse[i][0] * v[0] + inverse[i][1] * v[1] + inverse[i][2] * v[2];
     }
-    if (!solved || !within(x[0], view.largest_gain) || !within(x[1], view.largest_gain) ||
-        !within(x[2], view.largest_gain))
-      continue;
+    if (!solved) continue;
+    // A gain the row's pixels tell (not the pull) beyond the largest: the
+    // code's.
+    std::array<bool, 3> tells{};
+    bool light = true;
+    for (std::size_t i = 0; i < 3; ++i) {
+      tells[i] = std::sqrt(inverse[i][i]) * sum_noise <= told_deviation;
+      light = light && (!tells[i] || within(x[i], view.largest_gain));
+    }
+    if (!light) continue;
     const double mean_level = level_sum / (2.0 * static_cast<double>(samples.size()));
     for (std::size_t i = 0; i < 3; ++i) {
       row_estimate& r = rows[i][static_cast<std::size_t>(y)];
       r.told = true;
       r.gain = x[i];
+      r.counts = tells[i];
       r.spread = 0.02 + 2.5 * noise / mean_level;
       r.deviation = noise / (mean_level * std::sqrt(static_cast<double>(samples.size())));
     }
   }
-  change.first = smooth_light(std::move(rows[0]));
-  change.second = smooth_light(std::move(rows[1]));
-  change.second_before = smooth_light(std::move(rows[2]));
+  // The sums hold no code: each row keeps its own light.
+  change.first = row_light(std::move(rows[0]), false);
+  change.second = row_light(std::move(rows[1]), false);
+  change.second_before = row_light(std::move(rows[2]), false);
   return change;
 }
 

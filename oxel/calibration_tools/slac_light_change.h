@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "oxel/picture/picture.h"
@@ -20,11 +21,13 @@ struct light_change {
   // where no row told it (a gain of 1 everywhere).
   std::vector<float> row_gain;
   // The rows whose own pixels told the gain; the others have it from their
-  // neighbours.
+  // neighbours. Of them, those that told it by their own light (1), not
+  // only by a pull to no change (a gain of pictures dark there).
   int rows_told = 0;
-  // The largest change of the light over those rows, as a share (0.1:
-  // 10 %), and the deviation the noise leaves in a row's gain (the median
-  // of the rows').
+  std::vector<std::uint8_t> row_tells;
+  // The largest change of the light over the rows that told it by their
+  // light, as a share (0.1: 10 %), and the deviation the noise leaves in a
+  // row's gain (the median of theirs).
   double largest_told = 0.0;
   double deviation = 0.0;
   float gain(int row) const { return row_gain.empty() ? 1.0f : row_gain[static_cast<std::size_t>(row)]; }
@@ -78,10 +81,16 @@ struct pair_view {
 };
 
 // The lights of pair `first`, `second` against the pair before, a robust
-// fit (Huber's, at three times the noise of four pictures) per row, gains
-// beyond the view's largest either way the code's, smoothed over the rows
-// as fit_light_change's. A pixel clipped at full white in any picture tells
-// nothing.
+// fit (Huber's, at three times the noise of four pictures) for each row
+// (where the code's stripes run along the rows, or are coarser than the
+// view, a row tells only the sum of its pictures' lights), pulled to no
+// change as much as a light that seldom changes by a quarter weighs
+// against the sums' noise and four times what the pictures' own noise adds
+// to the sums (a gain of pictures dark in those rows, or a split of
+// pictures alike there, stays near 1); a row whose pixels tell a
+// gain beyond the view's largest either way is the code's; rows that told
+// none take theirs from their neighbours. A pixel clipped at full white in
+// any picture tells nothing.
 pair_light_change fit_pair_light(const picture<3>& first, const picture<3>& second, const picture<3>& first_before,
                                  const picture<3>& second_before, double noise, const pair_view& view = {});
 

@@ -1,10 +1,11 @@
 #include "oxel/calibration_tools/slac_picture_checks.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+
+#include "oxel/calibration/camera_noise.h"
 
 namespace oxel::calibration {
 
@@ -23,66 +24,13 @@ int level(const picture<3>& p, std::size_t i) {
   return at[0] + at[1] + at[2];
 }
 
-bool clipped(int v) { return v == 0 || v == full_level; }
-
-// The deviation of the noise of the difference of two pictures, from the
-// differences of that difference between neighbours `step` pixels apart
-// (1: along the rows, the width: along the columns). Where the code changed
-// nothing, or changed a whole area alike, they are the noise alone; the
-// lowest quarter of them is left to the noise where the code's edges add
-// to the rest. That quarter of the differences of two independent normal
-// values ends at 0.4506 of the deviation of each; the levels' rounding is
-// undone within each level. Neighbours clipped (black or full white) in
-// either picture do not count, as clipping hides the noise; pictures
-// clipped nearly everywhere do not tell it (below 0).
-double difference_noise_along(const picture<3>& a, const picture<3>& b, bool columns) {
-  const int width = a.width();
-  const int height = a.height();
-  std::array<std::uint32_t, 2 * full_level + 1> counts{};
-  std::uint64_t total = 0;
-  const std::size_t pixels = a.byte_count() / 3;
-  const std::size_t step = columns ? static_cast<std::size_t>(width) : 1;
-  for (std::size_t i = 0; i + step < pixels; ++i) {
-    if (!columns && static_cast<int>(i % static_cast<std::size_t>(width)) == width - 1) continue;
-    const int a0 = level(a, i), b0 = level(b, i), a1 = level(a, i + step), b1 = level(b, i + step);
-    if (clipped(a0) || clipped(b0) || clipped(a1) || clipped(b1)) continue;
-    ++counts[static_cast<std::size_t>(std::abs((b1 - a1) - (b0 - a0)))];
-    ++total;
-  }
-  const std::uint64_t pairs = columns ? static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(std::max(height - 1, 0))
-                                      : static_cast<std::uint64_t>(std::max(width - 1, 0)) * static_cast<std::uint64_t>(height);
-  if (total == 0 || total * 8 < pairs) return -1.0;
-  // A grey camera's levels are threes (its three channels alike): so are
-  // the differences.
-  int unit = 3;
-  for (std::size_t v = 0; v < counts.size() && unit == 3; ++v)
-    if (counts[v] != 0 && v % 3 != 0) unit = 1;
-  const double quarter = static_cast<double>(total) / 4.0;
-  double seen = 0.0;
-  for (std::size_t v = 0; v < counts.size(); ++v) {
-    if (counts[v] == 0) continue;
-    if (seen + counts[v] >= quarter) {
-      // Level v holds the differences within half a unit of it (from 0 for 0).
-      const double low = v == 0 ? 0.0 : v - 0.5 * unit;
-      const double span = v == 0 ? 0.5 * unit : unit;
-      return (low + span * (quarter - seen) / counts[v]) / 0.4506;
-    }
-    seen += counts[v];
-  }
-  return 0.0;
-}
-
-// The lesser of the noise along the rows and along the columns: stripes
-// and lines run along one of them, where neighbours see the same light.
-// Edges that fill more than three quarters of what is left make the
-// pictures read noisier than they are, which only makes the checks more
-// lenient (and a picture given again unchanged still changes nothing).
+// The deviation of the difference of two pictures' noise, in levels (the
+// sum of three channels): the camera's noise in one picture's intensity,
+// three times over, and the square root of two for the two pictures.
+// Below 0 where the pictures do not tell it.
 double difference_noise(const picture<3>& a, const picture<3>& b) {
-  const double rows = difference_noise_along(a, b, false);
-  const double columns = difference_noise_along(a, b, true);
-  if (rows < 0.0) return columns;
-  if (columns < 0.0) return rows;
-  return std::min(rows, columns);
+  const double noise = camera_noise(a, b);
+  return noise < 0.0 ? noise : 3.0 * std::sqrt(2.0) * noise;
 }
 
 // What changed from brightness `before` to `after` beyond a light change

@@ -107,6 +107,7 @@ struct simulated_camera {
   double drift = 0.0;     // the exposure's change from picture to picture, at most
   double texture = 0.0;   // the texture's amplitude
   double lit = 150.0, ambient = 8.0, noise = 2.0;
+  unsigned seed = 0;  // the noise's, the bands' and the exposure's draws
   static constexpr int width = 64, height = 48;
 
   static oxel::structured_light::binary_code code() {
@@ -117,24 +118,24 @@ struct simulated_camera {
     c.both_axes_ = true;
     return c;
   }
-  // The share of projector pixel (u, v) frame `frame` lights.
-  static double lit_share(int frame, int u, int v) {
-    const oxel::structured_light::binary_code c = code();
-    const int per_axis = c.get_frame_count_per_axis(), total = c.get_total_frame_count();
-    if (frame >= total) return frame == total ? 1.0 : 0.0;
-    const bool rows = frame >= per_axis;
-    const int d = (frame % per_axis) / 2, i = rows ? v : u;
-    return (((i ^ (i >> 1)) >> d) & 1) != (frame % 2 == 1) ? 1.0 : 0.0;
+  // Whether frame `frame` (of `per_axis` an axis, `total` in all) lights
+  // projector pixel (u, v).
+  static bool lights(int frame, int per_axis, int total, int u, int v) {
+    if (frame >= total) return frame == total;
+    const int d = (frame % per_axis) / 2, i = frame >= per_axis ? v : u;
+    return (((i ^ (i >> 1)) >> d) & 1) != (frame % 2 == 1);
   }
   // The picture of frame `frame`, the camera's `shot`-th (its noise, bands
   // and exposure).
   picture<3> take(int frame, int shot) const {
-    std::mt19937 random(1000u + static_cast<unsigned>(shot));
+    std::mt19937 random(1000u * seed + static_cast<unsigned>(shot));
     std::normal_distribution<double> grain(0.0, 1.0);
     std::uniform_real_distribution<double> phase(0.0, 1.0);
     const double shift = phase(random) * period;
     const double exposure = 1.0 + drift * (2.0 * phase(random) - 1.0);
     const int samples_x = static_cast<int>(std::ceil(rx)), samples_y = static_cast<int>(std::ceil(ry));
+    const oxel::structured_light::binary_code c = code();
+    const int per_axis = c.get_frame_count_per_axis(), total = c.get_total_frame_count();
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width) * height * 3);
     for (int y = 0; y < height; ++y) {
       const double band = 1.0 + bands * std::sin(2.0 * 3.14159265358979 * (y + shift) / period);
@@ -144,7 +145,10 @@ struct simulated_camera {
           for (int i = 0; i < samples_x; ++i) {
             const double u = 128.0 - rx * width / 2 + rx * (x + (i + 0.5) / samples_x);
             const double v = 96.0 - ry * height / 2 + ry * (y + (j + 0.5) / samples_y);
-            share += lit_share(frame, static_cast<int>(u), static_cast<int>(v));
+            // Beyond the projector's edge, none of its light.
+            if (u >= 0.0 && v >= 0.0 && u < 256.0 && v < 192.0 &&
+                lights(frame, per_axis, total, static_cast<int>(u), static_cast<int>(v)))
+              share += 1.0;
           }
         share /= samples_x * samples_y;
         const double surface = 1.0 + texture * std::sin(0.9 * x + 0.3 * y) * std::cos(0.5 * y - 0.2 * x);
@@ -238,8 +242,10 @@ TEST(slac_sequence_checks, right_pictures_are_taken_under_changing_light_and_at_
 }
 
 // A camera stuck on the frame before, its pictures differing only by new
-// bands, noise and exposure, is refused where it would show the change: an
-// inverse of the columns, and one of the rows its slant still resolves.
+// bands, noise and exposure, is refused where it would show the change (an
+// inverse of the columns, and one of the rows its slant still resolves),
+// naming the light's change where it is well beyond the noise (before,
+// bands of 10 % made it "no inverse").
 TEST(slac_sequence_checks, a_camera_stuck_on_the_frame_before_is_refused_under_new_bands) {
   struct row {
     double bands, drift, ry;
@@ -259,7 +265,8 @@ TEST(slac_sequence_checks, a_camera_stuck_on_the_frame_before_is_refused_under_n
                            " is its picture of frame " + std::to_string(r.stuck_from - 1)),
               0u)
         << run.why;
-    EXPECT_NE(run.why.find("% between them)"), std::string::npos) << "the light's change is named: " << run.why;
+    if (r.bands >= 0.1)
+      EXPECT_NE(run.why.find("% between them)"), std::string::npos) << "the light's change is named: " << run.why;
   }
 }
 
