@@ -10,6 +10,7 @@
 #include "oxel/assert.h"
 #include "oxel/calibration/random_draws.h"
 #include "oxel/calibration_tools/best_subset_calibration.h"
+#include "oxel/calibration_tools/slac_agreeing_pairs.h"
 #include "oxel/calibration_tools/slac_code_windows.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/config_singleton.h"
@@ -251,31 +252,6 @@ std::string window_text(int window) {
   if (window < 1) return "single decoded pixels";
   const std::string side = std::to_string(2 * window + 1);
   return "windows of " + side + " x " + side + " pixels";
-}
-
-// The subset search keeps the solve of its best few pairs; with many pairs
-// of a dense decode the solve is taken again from every pair that solve
-// places within `tolerance` (normalised units), when there are more of them.
-void solve_again_from_agreeing_pairs(calibration_3d_interface& solved, double tolerance) {
-  if (!solved.has_computed_calibration()) return;
-  const std::vector<vector3> points = solved.get_points_3d(true);
-  std::vector<bool> agreeing(points.size(), false);
-  std::size_t count = 0;
-  std::size_t active = 0;
-  for (std::size_t i = 0; i < points.size() && i < solved.pixels.size() && i < solved.is_active.size(); ++i) {
-    if (solved.is_active[i]) ++active;
-    const vector3 p = solved.project_point(points[i], false, false);
-    const vector3& seen = solved.pixels[i];
-    if (!std::isfinite(p[0]) || !std::isfinite(p[1])) continue;
-    if (std::abs(p[0] - seen[0]) > tolerance || std::abs(p[1] - seen[1]) > tolerance) continue;
-    agreeing[i] = true;
-    ++count;
-  }
-  if (count <= active) return;
-  calibration_3d_interface again = solved;
-  again.is_active = agreeing;
-  again.compute_calibration();
-  if (again.has_computed_calibration()) solved = again;
 }
 
 // True (with one INFO line) when an occluder lies between the camera and the point.

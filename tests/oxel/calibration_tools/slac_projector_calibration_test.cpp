@@ -342,6 +342,17 @@ slac_preset grid_points_state(int window) {
   return state;
 }
 
+// The pairs of the solve's lists that lie off where the true projector puts
+// their point by more than `by` (normalised) along either axis.
+int pairs_off(const calibration_3d_interface& solved, const scene& s, double by) {
+  int off = 0;
+  for (std::size_t i = 0; i < solved.points_3d.size() && i < solved.pixels.size(); ++i) {
+    const vector3 truth = s.projector_model.project(solved.points_3d[i]);
+    if (std::abs(solved.pixels[i][0] - truth[0]) > by || std::abs(solved.pixels[i][1] - truth[1]) > by) ++off;
+  }
+  return off;
+}
+
 }  // namespace
 
 // "Grid Points" with a coded pattern in the state's own 11 x 11 windows: a
@@ -463,3 +474,85 @@ TEST_F(projector_solve, where_windows_are_too_few_the_solve_falls_back_to_smalle
   }
 }
 
+namespace {
+
+// The largest angle in degrees between a row of the solved rotation and the
+// true projector's axis it stands for (a projection fixes each up to its sign).
+double degrees_off(const calibration_3d_interface& solved, const oxel::test::slac_synthetic::pinhole& truth) {
+  const auto& rotation = solved.device_model.get_rotation();
+  const vector3 axes[3] = {truth.right, truth.down, truth.forward};
+  double worst = 0.0;
+  for (int r = 0; r < 3; ++r) {
+    const vector3 row{rotation(r, 0), rotation(r, 1), rotation(r, 2)};
+    const double c = std::clamp(std::abs(oxel::math::dot(oxel::math::normalized(row), axes[r])), 0.0, 1.0);
+    worst = std::max(worst, std::acos(c) * 180.0 / 3.14159265358979323846);
+  }
+  return worst;
+}
+
+}  // namespace
+
+// The solve's outlier handling (the subset search, then every pair within 2
+// pixels of its solve): a decode whose every patch of camera pixels (one
+// sample window each: 5 x 5 on the grid of the windows) is off by noise of
+// 0.3 projector pixels, and 10 or 20 % of the patches off by far (20 to 200
+// pixels) or a little (3 to 8), gives as many wrong pairs and still places
+// the projector within 1 cm and 0.2 degrees, at an error within a pixel.
+// (The draw is one where, at 20 %, the subset search's solve and one solve
+// from the pairs agreeing with it ended 0.55 degrees off.)
+TEST_F(projector_solve, a_decode_with_wrong_pairs_solves_within_the_bounds) {
+  const unsigned draw = test_seed + 9;
+  const int window = 2;
+  engine.set_presets({grid_points_state(window)}, 0);
+  const double pixel = 1.0 / 1024.0;
+  const int patch = 2 * window + 1;
+  for (const double wrong : {0.0, 0.1, 0.2}) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(wrong * 100.0)) + " % wrong");
+    std::mt19937 random(draw);
+    std::normal_distribution<double> noise(0.0, 0.3 * pixel);
+    std::bernoulli_distribution is_far(2.0 / 3.0);
+    std::uniform_real_distribution<double> far(20.0 * pixel, 200.0 * pixel);
+    std::uniform_real_distribution<double> little(3.0 * pixel, 8.0 * pixel);
+    std::uniform_real_distribution<double> turn(0.0, 2.0 * 3.14159265358979323846);
+    slac_decode_result decode = s.decode(0.0, 7);
+    // Exactly the share of the patches on the box is wrong.
+    std::vector<std::array<int, 2>> patches;
+    for (int py = 1; py < decode.height; py += patch)
+      for (int px = 1; px < decode.width; px += patch)
+        if (decode.image[static_cast<std::size_t>(((py + window) * decode.width + px + window) * 3 + 2)] == 0.0f)
+          patches.push_back({px, py});
+    std::shuffle(patches.begin(), patches.end(), random);
+    std::set<std::array<int, 2>> wrong_patches(
+        patches.begin(), patches.begin() + static_cast<std::ptrdiff_t>(std::lround(wrong * patches.size())));
+    for (int py = 1; py < decode.height; py += patch) {
+      for (int px = 1; px < decode.width; px += patch) {
+        double ox = noise(random);
+        double oy = noise(random);
+        if (wrong_patches.count({px, py}) != 0) {
+          const double by = is_far(random) ? far(random) : little(random);
+          const double a = turn(random);
+          ox = by * std::cos(a);
+          oy = by * std::sin(a);
+        }
+        for (int y = py; y < std::min(py + patch, decode.height); ++y)
+          for (int x = px; x < std::min(px + patch, decode.width); ++x) {
+            const std::size_t at = static_cast<std::size_t>((y * decode.width + x) * 3);
+            decode.image[at] += static_cast<float>(ox);
+            decode.image[at + 1] += static_cast<float>(oy);
+          }
+      }
+    }
+    slac_preset_data entry = entry_with(decode);
+    calibration_3d_interface projector;
+    const double error = engine.calibrate_projector(s.camera, projector, &s.box, &entry, 0, {});
+    ASSERT_GE(error, 0.0) << engine.get_projector_failure();
+    const double gathered = static_cast<double>(projector.points_3d.size());
+    ASSERT_GT(gathered, 100.0);
+    const double wrong_share = pairs_off(projector, s, 2.0 * pixel) / gathered;
+    EXPECT_NEAR(wrong_share, wrong, 0.2 * wrong + 0.01) << "the pairs' share that is wrong";
+    EXPECT_LT(distance(projector.get_position(false), s.projector_model.position), 0.01) << "metres";
+    EXPECT_LT(degrees_off(projector, s.projector_model), 0.2);
+    EXPECT_LT(error * 1024.0, 1.0) << "of 1024 pixels";
+    EXPECT_LT(worst_miss(projector, s) * 1024.0, 1.0) << "of 1024 pixels";
+  }
+}
