@@ -12,6 +12,7 @@
 #include "oxel/calibration_tools/best_subset_calibration.h"
 #include "oxel/calibration_tools/slac_agreeing_pairs.h"
 #include "oxel/calibration_tools/slac_code_windows.h"
+#include "oxel/calibration_tools/slac_solve_advice.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/config_singleton.h"
 #include "oxel/log_manager.h"
@@ -324,6 +325,7 @@ double structured_light_auto_calibration::calibrate_projector(
   random_draws draws(random_draws::default_seed);
   const run_draws run(draws);
   projector_failure_.clear();
+  projector_failure_advice_.clear();
   projector_correspondences_ = 0;
   const auto fail = [this](std::string why) {
     projector_failure_ = std::move(why);
@@ -419,6 +421,8 @@ double structured_light_auto_calibration::calibrate_projector(
   const bool code_rays = state.calib_points_mode == grid_points && state.pattern_mode != gaussian_grid_pattern &&
                          camera.has_computed_calibration() && !image.empty();
   code_ray_gather gathered;
+  // Whether a point the camera sees found no decoded pixel around it.
+  bool decode_missed_points = false;
   if (camera.has_enough_active_points() && state.pattern_mode == gaussian_grid_pattern &&
       !entry->correspondences.empty()) {
     gather_grid_rays(camera, *object, entry->correspondences, state.min_d, lists);
@@ -446,6 +450,7 @@ double structured_light_auto_calibration::calibrate_projector(
       vector2 code;
       if (!look_up_code(image, seen, window, scale, code)) {
         lists.active[i] = false;
+        decode_missed_points = true;
         continue;
       }
       lists.pixels[i] = vector3{code[0], 1.0 - code[1], 0.0};
@@ -455,6 +460,26 @@ double structured_light_auto_calibration::calibrate_projector(
   }
 
   projector_correspondences_ = lists.count;
+  // Too few pairs: with a decode, what it kept and how finely the camera
+  // sees the code say what to change.
+  const auto fail_few = [&] {
+    // (Where the points were too few to begin with, the decode is not why.)
+    if (!image.empty() && (code_rays || decode_missed_points)) {
+      few_pairs_figures figures;
+      figures.kept_pixels = count_decoded_pixels(image);
+      figures.camera_pixels = image.width * image.height;
+      figures.footprint = measure_code_footprint(image, scale);
+      figures.projector_size = projector_size;
+      figures.pattern_mode = state.pattern_mode;
+      figures.code_resolution = state.code_resolution;
+      figures.total_resolution = state.resolution;
+      figures.surface_samples = gathered.surface_samples;
+      figures.missed_rays = gathered.missed_rays;
+      projector_failure_advice_ = explain_few_pairs(figures);
+    }
+    return fail("too few correspondences: " + std::to_string(lists.count) + " seen by camera \"" + entry->name +
+                "\", 4 needed");
+  };
   // Solve the projector.
   if (state.apply_calib_mode == compute_calibration_mode) {
     const bool append =
@@ -478,8 +503,7 @@ double structured_light_auto_calibration::calibrate_projector(
       } else if (lists.count > 3) {
         if (solved.is_point_mode()) solved.compute_calibration();
       } else {
-        return fail("too few correspondences: " + std::to_string(lists.count) + " seen by camera \"" + entry->name +
-                    "\", 4 needed");
+        return fail_few();
       }
     }
     if (!(max_error <= 0.0 || solved.compute_error() * error_scale < max_error || append))
@@ -519,9 +543,7 @@ double structured_light_auto_calibration::calibrate_projector(
   }
 
   const double result = projector.compute_error();
-  if (lists.count < 4 && result < 0.0)
-    return fail("too few correspondences: " + std::to_string(lists.count) + " seen by camera \"" + entry->name +
-                "\", 4 needed");
+  if (lists.count < 4 && result < 0.0) return fail_few();
   if (max_error > 0.0 && result >= max_error / error_scale)
     return fail("the error reached " + error_text(result) + " px, above the limit of " +
                 error_text(max_error / error_scale) + " px");
@@ -531,6 +553,11 @@ double structured_light_auto_calibration::calibrate_projector(
 std::string structured_light_auto_calibration::get_projector_failure() const {
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
   return projector_failure_;
+}
+
+std::vector<std::string> structured_light_auto_calibration::get_projector_failure_advice() const {
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return projector_failure_advice_;
 }
 
 int structured_light_auto_calibration::get_projector_correspondence_count() const {
