@@ -16,13 +16,14 @@ constexpr std::int32_t lowest_code_resolution = 32;
 constexpr std::int32_t lowest_total_resolution = 256;
 // A stripe is resolved when it covers two camera pixels or more. The
 // inverted Gray code tells single projector pixels apart and keeps a pixel
-// while the bits it cannot tell leave it within four positions: a camera
-// pixel of up to two projector pixels. The sliding lines, one every cell
-// and a cell's share of a Total Resolution pixel apart, are found while a
-// camera pixel spans at most two Total Resolution pixels.
+// while the bits it cannot tell leave it within four positions: a sharp
+// camera pixel of up to three projector pixels. The sliding lines are
+// found while a camera pixel spans up to some four Total Resolution pixels
+// (the simulated camera's runs keep nearly every pixel at three, a blurred
+// and dim camera few at six).
 constexpr double camera_pixels_per_stripe = 2.0;
-constexpr double inverted_gray_footprint = 2.0;
-constexpr double slide_pixels_per_camera_pixel = 2.0;
+constexpr double inverted_gray_footprint = 3.0;
+constexpr double slide_pixels_per_camera_pixel = 4.0;
 // Fewer surviving samples than the solve's least count of pairs.
 constexpr int fewest_solve_pairs = 4;
 
@@ -58,15 +59,18 @@ std::vector<std::string> explain_few_pairs(const few_pairs_figures& f) {
                     "Reference.");
     return lines;
   }
-  if (!f.footprint.measured) {
-    lines.push_back("Too few of its pixels decoded side by side to tell how finely the camera sees the code: check "
-                    "that the camera sees the projector's light on the object, and its focus and exposure (Frame "
-                    "Exposure).");
+  const std::string look_at_the_light =
+      "check that the camera sees the projector's light on the object, and its focus and exposure (Frame Exposure).";
+  const std::string too_few = "Too few of its pixels decoded side by side to tell how finely the camera sees the code";
+  if (!f.footprint.measured && !f.calibrated_footprint.measured) {
+    lines.push_back(too_few + ": " + look_at_the_light);
     return lines;
   }
+  const bool from_decode = f.footprint.measured;
+  const code_footprint& footprint = from_decode ? f.footprint : f.calibrated_footprint;
   const double size[2] = {static_cast<double>(std::max(f.projector_size[0], 1)),
                           static_cast<double>(std::max(f.projector_size[1], 1))};
-  const double seen[2] = {f.footprint.span[0] * size[0], f.footprint.span[1] * size[1]};
+  const double seen[2] = {footprint.span[0] * size[0], footprint.span[1] * size[1]};
   const bool gray = f.pattern_mode == inverted_gray_mode;
   const bool sliding = f.pattern_mode == sliding_pattern_mode;
   const std::int32_t code = std::max(f.code_resolution, 1);
@@ -79,8 +83,11 @@ std::vector<std::string> explain_few_pairs(const few_pairs_figures& f) {
   }
   const bool coarse_stripes = seen[0] > stripe_limit[0] || seen[1] > stripe_limit[1];
   const bool coarse_slides = sliding && (seen[0] > slide_limit[0] || seen[1] > slide_limit[1]);
-  std::string figures = "Where it decoded, one camera pixel spans " + pixels_text(seen[0], seen[1]) +
-                        " projector pixels; this code needs at most " + pixels_text(stripe_limit[0], stripe_limit[1]);
+  std::string figures = from_decode ? "Where it decoded, one camera pixel spans "
+                                    : too_few + "; where the projector's present calibration puts its picture, one "
+                                                "camera pixel spans ";
+  figures += pixels_text(seen[0], seen[1]) + " projector pixels; this code needs at most " +
+             pixels_text(stripe_limit[0], stripe_limit[1]);
   figures += gray ? " (it tells single projector pixels apart)"
                   : " (half its finest stripe, Code Resolution " + std::to_string(code) + ")";
   if (sliding)
@@ -90,8 +97,9 @@ std::vector<std::string> explain_few_pairs(const few_pairs_figures& f) {
   figures += coarse ? ": the camera is too coarse for it." : ": the camera resolves it.";
   lines.push_back(figures);
   if (!coarse) {
-    lines.push_back("Check the camera's focus and exposure (Frame Exposure), and that nothing but the projector "
-                    "changes the light on the surface while the code is shown.");
+    lines.push_back(from_decode ? "Check the camera's focus and exposure (Frame Exposure), and that nothing but the "
+                                  "projector changes the light on the surface while the code is shown."
+                                : "So " + look_at_the_light);
     return lines;
   }
   std::vector<std::string> choices;

@@ -15,7 +15,10 @@ namespace oxel::calibration {
 struct few_pairs_figures {
   int kept_pixels = 0;
   int camera_pixels = 0;
-  code_footprint footprint;               // shares of the projector's picture per camera pixel
+  code_footprint footprint;  // shares of the projector's picture per camera pixel, where the decode tells
+  // Where it does not: the same through the camera's and the projector's
+  // present calibrations (unmeasured without them).
+  code_footprint calibrated_footprint;
   std::array<std::int32_t, 2> projector_size{0, 0};  // pixels
   std::int32_t pattern_mode = 0;
   std::int32_t code_resolution = 0;   // "Code Resolution"
@@ -29,8 +32,9 @@ struct few_pairs_figures {
 // Whole sentences, the first the pixels kept, then what the figures point
 // to: the camera too coarse for the code (a coarser code, a lower Total
 // Resolution, a closer camera), the code resolved but lost (focus,
-// exposure, light), too little decoded to tell (light, focus, exposure), or
-// rays that miss the object (the camera's calibration, the reference).
+// exposure, light), too little decoded to tell (light, focus, exposure, and
+// what the calibrations say of the camera's footprint), or rays that miss
+// the object (the camera's calibration, the reference).
 std::vector<std::string> explain_few_pairs(const few_pairs_figures& figures);
 
 }  // namespace oxel::calibration

@@ -12,6 +12,7 @@
 #include "oxel/calibration_tools/best_subset_calibration.h"
 #include "oxel/calibration_tools/slac_agreeing_pairs.h"
 #include "oxel/calibration_tools/slac_code_windows.h"
+#include "oxel/calibration_tools/slac_projected_footprint.h"
 #include "oxel/calibration_tools/slac_solve_advice.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/config_singleton.h"
@@ -469,6 +470,9 @@ double structured_light_auto_calibration::calibrate_projector(
       figures.kept_pixels = count_decoded_pixels(image);
       figures.camera_pixels = image.width * image.height;
       figures.footprint = measure_code_footprint(image, scale);
+      if (!figures.footprint.measured)
+        figures.calibrated_footprint =
+            footprint_through_calibrations(camera, projector, *object, image.width, image.height, state.min_d);
       figures.projector_size = projector_size;
       figures.pattern_mode = state.pattern_mode;
       figures.code_resolution = state.code_resolution;
