@@ -29,6 +29,9 @@ constexpr double agreeing_share = 0.75;
 constexpr int fewest_fit_pixels = 6;
 // The most windows or pixels one image is sampled at.
 constexpr double most_code_samples = 10000.0;
+// The windows the decode's spread is told from, at most (its median
+// hardly moves with more).
+constexpr std::size_t most_spread_windows = 1000;
 // The decoded pixels the footprint is measured around, at most.
 constexpr std::size_t most_footprint_centres = 400;
 // The footprint's windows, smallest first: the larger for sparser decodes.
@@ -84,7 +87,8 @@ bool start_planes(const std::vector<window_pixel>& pixels, int window, code_plan
   const int side = 2 * window + 1;
   std::vector<int> at(static_cast<std::size_t>(side) * static_cast<std::size_t>(side), -1);
   const auto cell = [&](int dx, int dy) {
-    return static_cast<std::size_t>(dy + window) * static_cast<std::size_t>(side) + static_cast<std::size_t>(dx + window);
+    return static_cast<std::size_t>(dy + window) * static_cast<std::size_t>(side) +
+           static_cast<std::size_t>(dx + window);
   };
   for (std::size_t i = 0; i < pixels.size(); ++i) at[cell(pixels[i].dx, pixels[i].dy)] = static_cast<int>(i);
   const int baseline = std::max(1, (window + 1) / 2);
@@ -235,7 +239,9 @@ double spread_tolerance(const decoded_image& image, const std::vector<std::array
   std::vector<unsigned char> kept;
   code_planes start;
   code_planes planes;
-  for (const auto& c : centres) {
+  const std::size_t stride = std::max<std::size_t>(1, centres.size() / most_spread_windows);
+  for (std::size_t i = 0; i < centres.size(); i += stride) {
+    const std::array<int, 2>& c = centres[i];
     gather_window(image, c[0], c[1], window, scale, pixels);
     if (static_cast<int>(pixels.size()) < needed || !start_planes(pixels, window, start)) continue;
     kept.assign(pixels.size(), 1);

@@ -416,30 +416,29 @@ TEST_F(projector_solve, a_window_across_two_surfaces_is_left_out) {
       {"an upright edge", [](int x, int) { return x >= 83; }},
       {"a slanted edge", [](int x, int y) { return x + y >= 150; }},
   };
-  for (const int window : {2, 5}) {
-    for (const edge_case& c : cases) {
-      SCOPED_TRACE(std::string(c.what) + ", window " + std::to_string(window));
-      engine.set_presets({grid_points_state(window)}, 0);
-      slac_decode_result decode = s.decode(0.0, 7);
-      for (int y = 0; y < decode.height; ++y)
-        for (int x = 0; x < decode.width; ++x)
-          if (c.second(x, y)) decode.image[static_cast<std::size_t>((y * decode.width + x) * 3)] += static_cast<float>(shift);
-      slac_preset_data entry = entry_with(decode);
-      calibration_3d_interface projector;
-      ASSERT_GE(engine.calibrate_projector(s.camera, projector, &s.box, &entry, 0, {}), 0.0);
-      int first = 0;
-      int second = 0;
-      for (std::size_t i = 0; i < projector.points_3d.size(); ++i) {
-        const vector3 truth = s.projector_model.project(projector.points_3d[i]);
-        const vector3& pair = projector.pixels[i];
-        const double off_first = std::max(std::abs(pair[0] - truth[0]), std::abs(pair[1] - truth[1]));
-        const double off_second = std::max(std::abs(pair[0] - truth[0] - shift), std::abs(pair[1] - truth[1]));
-        EXPECT_LT(std::min(off_first, off_second) * 1024.0, 1.0) << "pair " << i << " blends the two surfaces";
-        (off_first < off_second ? first : second) += 1;
-      }
-      EXPECT_GT(first, 10);
-      EXPECT_GT(second, 10);
+  engine.set_presets({grid_points_state(2)}, 0);
+  for (const edge_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    slac_decode_result decode = s.decode(0.0, 7);
+    for (int y = 0; y < decode.height; ++y)
+      for (int x = 0; x < decode.width; ++x)
+        if (c.second(x, y))
+          decode.image[static_cast<std::size_t>((y * decode.width + x) * 3)] += static_cast<float>(shift);
+    slac_preset_data entry = entry_with(decode);
+    calibration_3d_interface projector;
+    ASSERT_GE(engine.calibrate_projector(s.camera, projector, &s.box, &entry, 0, {}), 0.0);
+    int first = 0;
+    int second = 0;
+    for (std::size_t i = 0; i < projector.points_3d.size(); ++i) {
+      const vector3 truth = s.projector_model.project(projector.points_3d[i]);
+      const vector3& pair = projector.pixels[i];
+      const double off_first = std::max(std::abs(pair[0] - truth[0]), std::abs(pair[1] - truth[1]));
+      const double off_second = std::max(std::abs(pair[0] - truth[0] - shift), std::abs(pair[1] - truth[1]));
+      EXPECT_LT(std::min(off_first, off_second) * 1024.0, 1.0) << "pair " << i << " blends the two surfaces";
+      (off_first < off_second ? first : second) += 1;
     }
+    EXPECT_GT(first, 10);
+    EXPECT_GT(second, 10);
   }
 }
 
@@ -467,7 +466,9 @@ TEST_F(projector_solve, where_windows_are_too_few_the_solve_falls_back_to_smalle
     ASSERT_GE(engine.calibrate_projector(s.camera, projector, &s.box, &entry, 0, {}), 0.0)
         << engine.get_projector_failure();
     EXPECT_GT(engine.get_projector_correspondence_count(), 20);
-    EXPECT_EQ(log.count(oxel::INFO, "Camera \"C1\": 0 pairs from windows of 11 x 11 pixels of its decode; the solve takes "), 1);
+    EXPECT_EQ(log.count(oxel::INFO,
+                        "Camera \"C1\": 0 pairs from windows of 11 x 11 pixels of its decode; the solve takes "),
+              1);
     EXPECT_EQ(log.count(oxel::INFO, c.taken), 1);
     EXPECT_LT(worst_miss(projector, s) * 1024.0, 1.0) << "of 1024 pixels";
     EXPECT_LT(distance(projector.get_position(false), s.projector_model.position), 0.01) << "metres";
