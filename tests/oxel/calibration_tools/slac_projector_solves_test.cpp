@@ -400,9 +400,10 @@ TEST_F(projector_solves, too_few_pairs_say_what_the_decode_kept_how_finely_the_c
   const advice_case cases[] = {
       {"a camera too coarse for a fine code", 1, 256, 2048, +in_patches, 1.0, false, false,
        {kept_patches,
-        "Where it decoded, one camera pixel spans 13.8 x 9.1 projector pixels; this code needs at most 3.8 x 2.1 (half "
-        "its finest stripe, Code Resolution 256) and 3.8 x 2.1 for its sliding lines (Total Resolution 2048): the "
-        "camera is too coarse for it.",
+        // (13.75 across, a tie that rounding may take either way)
+        "Where it decoded, one camera pixel spans 13",
+        " x 9.1 projector pixels; this code needs at most 3.8 x 2.1 (half its finest stripe, Code Resolution 256) and "
+        "3.8 x 2.1 for its sliding lines (Total Resolution 2048): the camera is too coarse for it.",
         "Use a coarser code (Code Resolution 32), a lower Total Resolution (256) or a camera closer to the surface or "
         "with a longer lens."},
        "exposure"},
