@@ -49,6 +49,8 @@ constexpr int scene_view_id = 120000032;
 constexpr int scene_list_id = 120000003;
 constexpr int scene_presets_id = 120000508;
 constexpr int graph_list_id = 70763209;
+constexpr int graph_view_id = 71010001;
+constexpr int graph_minimap_id = 71010002;
 constexpr int graph_create_id = 70763202;
 constexpr int add_node_button_id = 71000001;
 constexpr int add_node_lists_id = 71000004;
@@ -561,11 +563,12 @@ class project_reset_program : public oxel::test::item_tree_program_fixture {
   }
 };
 
-// The demo with every window open, each holding a part of it; File > Reset
+// The demo with every window open, each holding a part of it (the FX
+// Graph's view panned, so that its Minimap shows); File > Reset
 // Project, "Yes". At once every window shows the new project: the Timeline
 // its one sequence with the screen's row alone and the Clip Editor no clip,
 // the 3D Scene an empty list with the one new preset and no Projector
-// View, the FX Graph no graph and no module (its minimap none either), the
+// View, the FX Graph no graph and no module and no Minimap, the
 // Cue Editor no cue, the Mapping Manager no mapping, the File Manager no
 // media, the I/O Manager an empty MIDI slot, the Keyframe Editor and the
 // Preview what they show with no clip picked; none of them names a part of
@@ -651,6 +654,22 @@ TEST_F(project_reset_program, a_reset_shows_the_new_project_in_every_window_and_
   ASSERT_TRUE(bring_up(window, files)) << shown_windows();
   EXPECT_TRUE(click_in(window, files.title, demo::pattern_file)) << "the demo's test pattern";
   ASSERT_TRUE(bring_up(window, graph_editor)) << shown_windows();
+  // Panned with the right button, a module of the demo graph leaves the
+  // view: its Minimap comes up.
+  const auto minimap_shown = [](const item_tree& t) { return t.find(graph_minimap_id) != nullptr; };
+  for (int attempt = 0; attempt < 3 && !minimap_shown(tree()); ++attempt) {
+    const item_tree t = tree();
+    const shown_item* view = t.find(graph_view_id);
+    ASSERT_NE(view, nullptr) << "the FX Graph's view";
+    const int x = view->area.x + 40, y = view->area.y + 40;
+    x_.send_pointer(window, x, y, 3, 1);
+    x_.send_pointer(window, x, y, 3, 0);
+    for (int step = 1; step <= 8; ++step) x_.send_pointer(window, x + 70 * step / 8, y + 60 * step / 8, 3, 1);
+    oxel::test::wait_for_input_taken(*process_);
+    x_.send_pointer(window, x + 70, y + 60, 3, 2);
+    wait_for_tree(minimap_shown, 40);
+  }
+  ASSERT_TRUE(minimap_shown(tree())) << "the panned demo graph's view brings up its Minimap";
   ASSERT_TRUE(bring_up(window, cue_editor)) << shown_windows();
   EXPECT_TRUE(click_in(window, cue_editor.title, "Faster Pulse")) << "the demo's cue";
   ASSERT_TRUE(bring_up(window, io_manager)) << shown_windows();
@@ -689,6 +708,7 @@ TEST_F(project_reset_program, a_reset_shows_the_new_project_in_every_window_and_
   EXPECT_EQ(item_in(after, scene.title, "Projector View"), nullptr) << "no device is picked";
   EXPECT_EQ(rows_of(after, graph_list_id), std::vector<std::string>{}) << "the FX Graph's list";
   EXPECT_EQ(graph_boxes(after), 0) << "the graph view and its minimap hold no module";
+  EXPECT_EQ(after.find(graph_minimap_id), nullptr) << "the FX Graph shows no Minimap, as a new project's";
   EXPECT_EQ(rows_of(after, cue_list_id), std::vector<std::string>{}) << "the Cue Editor's cues";
   EXPECT_NE(item_in(after, mappings.title, "Global Mappings (0 mappings)"), nullptr);
   EXPECT_NE(item_in(after, files.title, "All Playback Media : Showing 0 of 0 media"), nullptr) << "the File Manager";
@@ -764,6 +784,9 @@ TEST_F(project_reset_program, a_reset_shows_the_new_project_in_every_window_and_
       EXPECT_EQ(values.size(), 1u) << run << ": " << s.field;
       for (const int n : values) EXPECT_EQ(size_of_shown(s.item_id)(*file, n, *shown), "") << run << ": " << s.field;
     }
+  // Both FX Graph windows, holding the same graph, show its Minimap alike.
+  EXPECT_EQ(reset_windows.find(graph_minimap_id) != nullptr, new_windows.find(graph_minimap_id) != nullptr)
+      << "the reset project's FX Graph shows its Minimap as the new project's does";
   // The undo list holds the same undoable objects, each as enabled as in a
   // new project (the demo's file had turned them off), in the same order:
   // the reset's new scene editor takes the old one's place.

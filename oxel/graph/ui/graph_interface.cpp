@@ -348,8 +348,8 @@ void graph_interface::update_graph_view() {
       view->set_string_id_recursive(std::to_string(g->get_id()), true, true);
       if (auto* zoom = dynamic_cast<oglui::label*>(find_item(zoom_label_offset, oglui::type_label)))
         zoom->set_label("Zoom : " + std::to_string(zoom_percent(*view)) + "%");
-      update_minimap_visibility(*view);
     }
+    update_minimap_visibility(*view);
   }
   if (auto* toggle = dynamic_cast<oglui::toggle*>(find_item(enable_preview_offset, oglui::type_toggle)))
     toggle->set_value(preview_enabled);
@@ -555,7 +555,7 @@ void graph_interface::layout_editor_window() {
     fit_add_node_panel_height();
     place_over_view(*view);
     // A larger view may hold the whole graph, a smaller one not.
-    if (get_current_graph() != nullptr) update_minimap_visibility(*static_cast<oglui::tree_graph*>(view));
+    update_minimap_visibility(*static_cast<oglui::tree_graph*>(view));
   }
   if (oglui::item* area = find_item(preview_area_offset, oglui::type_widget))
     area->set_size(static_cast<int>(0.4 * window->get_width()), static_cast<int>(0.4 * (window->get_height() - bar)));
@@ -572,9 +572,13 @@ int graph_interface::rows_height(const oglui::container& window, const oglui::it
 
 void graph_interface::update_minimap_visibility(const oglui::tree_graph& view) {
   auto* minimap = dynamic_cast<oglui::minimap_widget*>(find_item(minimap_offset, oglui::type_minimap));
-  if (oglui::item* minimap_window = find_item(minimap_window_offset, oglui::type_widget))
-    minimap_window->set_visible(!minimap_closed && (view.has_boxes_outside_view() ||
-                                                    (minimap != nullptr && minimap->is_view_changed())));
+  oglui::item* minimap_window = find_item(minimap_window_offset, oglui::type_widget);
+  if (minimap_window == nullptr) return;
+  // Without a graph (a new project, a reset, the last graph deleted) there
+  // is nothing to map, whatever the view showed before.
+  const bool mapped = get_current_graph() != nullptr &&
+                      (view.has_boxes_outside_view() || (minimap != nullptr && minimap->is_view_changed()));
+  minimap_window->set_visible(!minimap_closed && mapped);
 }
 
 void graph_interface::place_over_view(const oglui::item& view) {

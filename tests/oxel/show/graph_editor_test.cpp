@@ -16,6 +16,7 @@
 #include "oxel/gl/ui/oglui/label.h"
 #include "oxel/gl/ui/oglui/list.h"
 #include "oxel/gl/ui/oglui/list_item.h"
+#include "oxel/gl/ui/oglui/minimap_widget.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/gl/ui/oglui/slider.h"
@@ -317,6 +318,33 @@ TEST_F(graph_editor, a_closed_minimap_stays_closed_and_the_section_keeps_it) {
   panel.read(kept);
   EXPECT_TRUE(panel.minimap_closed);
   EXPECT_FALSE(minimap_shown());
+}
+
+// With no graph left to show (the graphs cleared, as Reset Project does) the
+// minimap goes, also when the operator had moved the view through it, and
+// whatever the window's size: a new project's editor shows none.
+TEST_F(graph_editor, without_a_graph_the_minimap_goes_as_in_a_new_project) {
+  auto* view = item<oglui::tree_graph>(editor::graph_view_offset, oglui::type_tree_graph);
+  auto* minimap = item<oglui::minimap_widget>(editor::minimap_offset, oglui::type_minimap);
+  ASSERT_TRUE(view != nullptr && minimap != nullptr);
+  const auto minimap_shown = [&] {
+    return ui->get_item(b() + editor::minimap_window_offset, oglui::type_widget)->is_visible();
+  };
+  for (const bool view_moved : {false, true}) {
+    SCOPED_TRACE(view_moved ? "the view moved through the minimap" : "a module below the view");
+    g = graphs().create_graph();
+    graphs().select_graph_by_id(g->get_id());
+    add(sin_generator, 10, 10);
+    if (!view_moved) add(plus, 10, view->get_height() * 4);
+    minimap->set_view_changed(view_moved);
+    panel.update_graph_view();
+    ASSERT_TRUE(minimap_shown());
+    graphs().clear();
+    panel.update_graph_view();
+    EXPECT_FALSE(minimap_shown()) << "no graph, no minimap";
+    panel.layout_editor_window();
+    EXPECT_FALSE(minimap_shown()) << "laid out again, still none";
+  }
 }
 
 // The minimap and the add-node pop-up float over the view, which takes what
