@@ -21,6 +21,15 @@ constexpr std::size_t fewest_pixels = 8;
 // A fit's passes: enough for the weights of a robust fit to settle.
 constexpr int fit_passes = 5;
 
+// A row's light is told by this many of its pixels at most, spread along
+// it: they tell it as well as all of a wide camera's, at a fraction of the
+// cost (the checks run between the frames of a run). The step between them
+// is odd, so that stripes of a power of two pixels do not fall alike on
+// every one.
+constexpr int row_samples = 256;
+
+int sample_step(int width) { return std::max(1, (width + row_samples - 1) / row_samples) | 1; }
+
 // A row's pixels tell a gain of a pair's fit where they leave it this
 // deviation at most (else the pull to 1 holds it).
 constexpr double told_deviation = 0.03;
@@ -178,6 +187,7 @@ light_change fit_light_change(const picture<3>& a, const picture<3>& b, double n
   // neither picture clipped it at full white.
   const double floor = std::max(10.0 * noise, 30.0);
   const double reach = largest_gain - 1.0;
+  const auto step = static_cast<std::size_t>(sample_step(width));
   std::vector<row_estimate> rows(static_cast<std::size_t>(height));
   for (int y = 0; y < height; ++y) {
     const std::size_t first = static_cast<std::size_t>(y) * width;
@@ -187,7 +197,7 @@ light_change fit_light_change(const picture<3>& a, const picture<3>& b, double n
     };
     std::size_t telling = 0;
     double before = 0.0, after = 0.0;
-    for (std::size_t i = first; i < first + width; ++i) {
+    for (std::size_t i = first; i < first + width; i += step) {
       if (!tells(i)) continue;
       ++telling;
       before += level(a, i);
@@ -203,7 +213,7 @@ light_change fit_light_change(const picture<3>& a, const picture<3>& b, double n
       double ab = 0.0, aa = 0.0;
       kept = 0;
       kept_level = 0.0;
-      for (std::size_t i = first; i < first + width; ++i) {
+      for (std::size_t i = first; i < first + width; i += step) {
         if (!tells(i)) continue;
         const double u = level(a, i);
         const double e = level(b, i) - gain * u;
@@ -244,6 +254,7 @@ pair_light_change fit_pair_light(const picture<3>& first, const picture<3>& seco
   using vector = std::array<double, 3>;
   std::array<std::vector<row_estimate>, 3> rows;
   for (auto& r : rows) r.resize(static_cast<std::size_t>(height));
+  const int step = sample_step(width);
   std::vector<vector> samples;  // first, second, second_before; first_before
   std::vector<double> targets;
   for (int y = 0; y < height; ++y) {
@@ -252,7 +263,7 @@ pair_light_change fit_pair_light(const picture<3>& first, const picture<3>& seco
     samples.clear();
     targets.clear();
     double level_sum = 0.0;
-    for (int column = 0; column < width; ++column) {
+    for (int column = 0; column < width; column += step) {
       const int from_x = column + view.shift_x;
       if (from_x < 0 || from_x >= width) continue;
       const std::size_t at = static_cast<std::size_t>(y) * width + column;

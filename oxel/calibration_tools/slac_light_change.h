@@ -52,8 +52,9 @@ constexpr double largest_light_gain = 1.5;
 // row's at least; gains beyond `largest_gain` either way are the code's.
 // The rows' gains are then smoothed over a few rows (the code's sharp
 // changes along a row of stripes do not follow), and rows that told none
-// take theirs from their neighbours. `noise` is the deviation of the
-// difference of two pictures, in levels.
+// take theirs from their neighbours. A row wider than 256 pixels is told by at
+// most 256 of them, spread along it. `noise` is the deviation of the difference
+// of two pictures, in levels.
 light_change fit_light_change(const picture<3>& a, const picture<3>& b, double noise,
                               double largest_gain = largest_light_gain);
 
@@ -89,8 +90,9 @@ struct pair_view {
 // to the sums (a gain of pictures dark in those rows, or a split of
 // pictures alike there, stays near 1); a row whose pixels tell a
 // gain beyond the view's largest either way is the code's; rows that told
-// none take theirs from their neighbours. A pixel clipped at full white in
-// any picture tells nothing.
+// none take theirs from their neighbours; as fit_light_change's, a wide row
+// is told by at most 256 of its pixels. A pixel clipped at full white in any
+// picture tells nothing.
 pair_light_change fit_pair_light(const picture<3>& first, const picture<3>& second, const picture<3>& first_before,
                                  const picture<3>& second_before, double noise, const pair_view& view = {});
 
