@@ -165,6 +165,30 @@ bool invert_3(const std::array<std::array<double, 3>, 3>& m, std::array<std::arr
 
 bool light_change::shows() const { return largest_told >= std::max(0.02, 4.0 * deviation); }
 
+void limit_to_drift(light_change& light) {
+  if (light.row_gain.empty()) return;
+  std::vector<float> gains = light.row_gain;
+  std::nth_element(gains.begin(), gains.begin() + static_cast<std::ptrdiff_t>(gains.size() / 2), gains.end());
+  const double median = gains[gains.size() / 2];
+  const double limited = std::clamp(median, 1.0 / (1.0 + largest_drift), 1.0 + largest_drift);
+  if (median == limited || median <= 0.0) return;
+  light.largest_told = 0.0;
+  for (std::size_t y = 0; y < light.row_gain.size(); ++y) {
+    light.row_gain[y] = static_cast<float>(light.row_gain[y] * limited / median);
+    if (light.row_tells[y] != 0)
+      light.largest_told = std::max(light.largest_told, std::abs(static_cast<double>(light.row_gain[y]) - 1.0));
+  }
+}
+
+bool pair_light_change::told() const {
+  for (const light_change* l : {&first, &second, &second_before}) {
+    std::size_t rows = 0;
+    for (const std::uint8_t t : l->row_tells) rows += t;
+    if (l->row_tells.empty() || 2 * rows < l->row_tells.size()) return false;
+  }
+  return true;
+}
+
 double pair_light_change::largest() const {
   // Each gain takes a picture to the light of the pair before's first: its
   // own light against that one's is the gain's inverse.
@@ -308,13 +332,13 @@ pair_light_change fit_pair_light(const picture<3>& first, const picture<3>& seco
       for (std::size_t i = 0; i < 3; ++i) x[i] = inverse[i][0] * v[0] + inverse[i][1] * v[1] + inverse[i][2] * v[2];
     }
     if (!solved) continue;
-    // A gain the row's pixels tell (not the pull) beyond the largest: the
-    // code's.
+    // A gain beyond the largest: the code's (or, where the row does not
+    // tell it, the noise's).
     std::array<bool, 3> tells{};
     bool light = true;
     for (std::size_t i = 0; i < 3; ++i) {
       tells[i] = std::sqrt(inverse[i][i]) * sum_noise <= told_deviation;
-      light = light && (!tells[i] || within(x[i], view.largest_gain));
+      light = light && within(x[i], view.largest_gain);
     }
     if (!light) continue;
     const double mean_level = level_sum / (2.0 * static_cast<double>(samples.size()));

@@ -58,6 +58,17 @@ constexpr double largest_light_gain = 1.5;
 light_change fit_light_change(const picture<3>& a, const picture<3>& b, double noise,
                               double largest_gain = largest_light_gain);
 
+// An exposure drifts by at most this share from one picture to the next. In
+// a picture of one level nothing tells a change of its whole light from the
+// code's change of that level (the white, the black, a test's grey): there
+// only the light's change from row to row (bands), and its change of the
+// whole picture up to this, are the light's.
+constexpr double largest_drift = 0.15;
+
+// Limits the change of the whole picture's light (the rows' median gain) to
+// `largest_drift` either way, keeping each row's own change against it.
+void limit_to_drift(light_change& light);
+
 // The lights of an inverse pair's pictures against those of the inverse
 // pair before: per row the gains that make first·g1 + second·g2, less the
 // pair before's second·g3, add up to the pair before's first. An inverse
@@ -66,6 +77,10 @@ light_change fit_light_change(const picture<3>& a, const picture<3>& b, double n
 // for each picture's own light.
 struct pair_light_change {
   light_change first, second, second_before;
+  // Whether the pictures' own light told each picture's gain over most rows
+  // (half of them at least), not the pull to no change: pictures that show
+  // one surface alike, and nothing of the code, tell no split.
+  bool told() const;
   // The largest change of the light over the rows and the four pictures,
   // as a share of the earlier picture's.
   double largest() const;
@@ -88,9 +103,10 @@ struct pair_view {
 // change as much as a light that seldom changes by a quarter weighs
 // against the sums' noise and four times what the pictures' own noise adds
 // to the sums (a gain of pictures dark in those rows, or a split of
-// pictures alike there, stays near 1); a row whose pixels tell a
-// gain beyond the view's largest either way is the code's; rows that told
-// none take theirs from their neighbours; as fit_light_change's, a wide row
+// pictures alike there, stays near 1); a row with a gain beyond the
+// view's largest either way is the code's (or, where its pixels do not tell
+// that gain, the noise's); rows that told none take theirs from their
+// neighbours; as fit_light_change's, a wide row
 // is told by at most 256 of its pixels. A pixel clipped at full white in any
 // picture tells nothing.
 pair_light_change fit_pair_light(const picture<3>& first, const picture<3>& second, const picture<3>& first_before,

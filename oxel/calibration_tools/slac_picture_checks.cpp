@@ -1,6 +1,7 @@
 #include "oxel/calibration_tools/slac_picture_checks.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -31,6 +32,25 @@ int level(const picture<3>& p, std::size_t i) {
 double difference_noise(const picture<3>& a, const picture<3>& b) {
   const double noise = camera_noise(a, b);
   return noise < 0.0 ? noise : 3.0 * std::sqrt(2.0) * noise;
+}
+
+// Whether a picture shows anything but one level: a twentieth of its
+// pixels off its median by a tenth of it and six deviations of a picture's
+// noise (`noise` that of a difference of two). A picture of one level tells
+// no change of its whole light from a change of that level by the code.
+bool has_structure(const picture<3>& p, double noise) {
+  std::array<std::uint32_t, full_level + 1> counts{};
+  const std::size_t pixels = p.byte_count() / 3;
+  for (std::size_t i = 0; i < pixels; ++i) ++counts[static_cast<std::size_t>(level(p, i))];
+  std::size_t seen = 0;
+  int median = 0;
+  while (median < full_level && seen + counts[static_cast<std::size_t>(median)] <= pixels / 2)
+    seen += counts[static_cast<std::size_t>(median++)];
+  const double off = std::max({6.0 * noise / std::sqrt(2.0), 0.1 * median, 6.0});
+  std::size_t apart = 0;
+  for (int v = 0; v <= full_level; ++v)
+    if (std::abs(v - median) > off) apart += counts[static_cast<std::size_t>(v)];
+  return apart * 20 >= pixels;
 }
 
 // What changed from brightness `before` to `after` beyond a light change
@@ -84,6 +104,7 @@ picture_change measure_change(const picture<3>& a, const picture<3>& b, double k
   if (change.noise_measured) noise = known_noise > 0.0 ? std::min(measured, known_noise) : measured;
   change.noise = std::max(noise, 1.0);
   change.light = fit_light_change(a, b, change.noise, largest_gain);
+  if (!has_structure(a, change.noise)) limit_to_drift(change.light);
   // Two grey levels at least: below that a camera's rounding and drift.
   const double threshold = std::max(5.0 * change.noise, 6.0);
   correlation_sums code, taken;

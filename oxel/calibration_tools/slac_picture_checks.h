@@ -43,7 +43,9 @@ struct picture_change {
   // Whether the two pictures told their noise (not clipped nearly
   // everywhere); else `noise` is the one known, or the least.
   bool noise_measured = false;
-  // The change of the light from `a` to `b` that is smooth across them.
+  // The change of the light from `a` to `b` that is smooth across them
+  // (where `a` shows but one level, its change of the whole picture no
+  // more than an exposure drifts: see limit_to_drift).
   light_change light;
   // What changed beyond that light: what the code changed.
   change_counts code;

@@ -23,15 +23,16 @@ constexpr double any_light_gain = 8.0;
 
 // What the pictures of a refused inverse show, where they tell it: `b` is
 // the inverse of `a` but for a light change larger than one is taken to
-// be, or but for a shift of a pixel (of both, or since the pair before),
-// or too little changed to tell an inverse (see judge_inverse).
+// be (where the pictures' own light tells each one's gain), or but for a
+// shift of a pixel (of both, or since the pair before), or too little
+// changed to tell an inverse (see judge_inverse).
 std::string what_the_inverse_shows(const picture<3>& a, const picture<3>& b, const picture_change& change,
                                    const picture<3>* first_before, const picture<3>* second_before) {
   if (first_before != nullptr) {
     pair_view wide;
     wide.largest_gain = any_light_gain;
     const inverse_judgement lit = judge_inverse(a, b, change, first_before, second_before, wide);
-    if (lit.can_be)
+    if (lit.can_be && lit.light.told())
       return ": the light changed by up to " + percent(lit.light.largest()) +
              " % between them, more than a change of the light is taken to";
     for (const bool shift_first : {false, true})

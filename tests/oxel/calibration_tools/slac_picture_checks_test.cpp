@@ -282,9 +282,11 @@ TEST(slac_sequence_checks, a_picture_that_is_no_inverse_is_refused_saying_what_t
   dim.lit = 100.0;
   simulated_camera coarse = camera;
   coarse.rx = 2.0;
+  // A camera that sees the surface (its texture) but none of the code.
   simulated_camera blind = camera;
   blind.lit = 0.0;
   blind.ambient = 120.0;
+  blind.texture = 0.2;
   struct row {
     const char* what;
     const simulated_camera* seen;
