@@ -46,10 +46,13 @@ int bound_position(int gray, int undecided, int bits, bool greatest) {
   return position;
 }
 
-// Whether every position the undecided bits leave open lies within
-// position_reach of `position`.
-bool within_reach(int position, int gray, int undecided, int bits) {
+// Whether `position` is sure enough: every position the undecided bits
+// leave open lies within position_reach of it, and those are not two bits
+// whose pairs both lie within one deviation of the noise (signs that tell
+// next to nothing, together moving the position by 2).
+bool sure_enough(int position, int gray, int undecided, int unknown, int bits) {
   if (undecided == 0) return true;
+  if ((undecided & (undecided - 1)) != 0 && (undecided & ~unknown) == 0) return false;
   return position - bound_position(gray, undecided, bits, false) <= position_reach &&
          bound_position(gray, undecided, bits, true) - position <= position_reach;
 }
@@ -58,16 +61,17 @@ bool within_reach(int position, int gray, int undecided, int bits) {
 // with paired bits (params.w) each value is a picture less its inverse, the
 // x bits then the y bits. A bit is its sign; a coarse pair (2 b > bits)
 // needs the light threshold of contrast; a pair within `pair_margin` (the
-// pictures' noise) may be either way, and the pixel is kept only where every
-// position those leave open lies within position_reach of the one its
-// signs name. Otherwise the values are white, black and one a code picture
+// pictures' noise) may be either way, and the pixel is kept only where its
+// signs' position is sure enough (sure_enough). Otherwise the values are white, black and one a code picture
 // (x, then y), each compared with 70 % of the way from black to white, and
 // white and black need the light threshold between them. Out: the
 // positions ((code + 0.5) / resolution) in red and green, blue 1 for a pixel
 // that cannot be decoded.
 // Pair i (x bits, then y bits) into the codes: its sign, whether it may go
-// either way, whether a coarse pair lacks contrast.
-void take_pair(float difference, int i, int values, inout ivec2 code, inout ivec2 undecided, inout bool invalid) {
+// either way (within pair_margin, four deviations of the noise) or tells
+// next to nothing (within one), whether a coarse pair lacks contrast.
+void take_pair(float difference, int i, int values, inout ivec2 code, inout ivec2 undecided, inout ivec2 unknown,
+               inout bool invalid) {
   if (i >= values) return;
   int bits = values / 2;
   int axis = i >= bits ? 1 : 0;
@@ -76,6 +80,7 @@ void take_pair(float difference, int i, int values, inout ivec2 code, inout ivec
   if (2 * b > bits && contrast < params.y) invalid = true;
   if (difference > 0.0) code[axis] |= 1 << b;
   if (contrast <= pair_margin) undecided[axis] |= 1 << b;
+  if (contrast <= 0.25 * pair_margin) unknown[axis] |= 1 << b;
 }
 
 // Code picture i (x, then y) into the codes: lit beyond `middle`.
@@ -89,9 +94,8 @@ void take_picture(float value, int i, int bits, float middle, inout ivec2 code) 
 // with paired bits (params.w) each value is a picture less its inverse, the
 // x bits then the y bits. A bit is its sign; a coarse pair (2 b > bits)
 // needs the light threshold of contrast; a pair within `pair_margin` (the
-// pictures' noise) may be either way, and the pixel is kept only where every
-// position those leave open lies within position_reach of the one its
-// signs name. Otherwise the values are white, black and one a code picture
+// pictures' noise) may be either way, and the pixel is kept only where its
+// signs' position is sure enough (sure_enough). Otherwise the values are white, black and one a code picture
 // (x, then y), each compared with 70 % of the way from black to white, and
 // white and black need the light threshold between them. Out: the
 // positions ((code + 0.5) / resolution) in red and green, blue 1 for a pixel
@@ -103,18 +107,20 @@ void main() {
   ivec2 code = ivec2(0, 0);
   if (params.w > 0.5) {
     ivec2 undecided = ivec2(0, 0);
+    ivec2 unknown = ivec2(0, 0);
     bool invalid = false;
     for (int j = 0; j < texels; ++j) {
       vec4 d = intensities_at(j);
-      take_pair(d.x, 4 * j, values, code, undecided, invalid);
-      take_pair(d.y, 4 * j + 1, values, code, undecided, invalid);
-      take_pair(d.z, 4 * j + 2, values, code, undecided, invalid);
-      take_pair(d.w, 4 * j + 3, values, code, undecided, invalid);
+      take_pair(d.x, 4 * j, values, code, undecided, unknown, invalid);
+      take_pair(d.y, 4 * j + 1, values, code, undecided, unknown, invalid);
+      take_pair(d.z, 4 * j + 2, values, code, undecided, unknown, invalid);
+      take_pair(d.w, 4 * j + 3, values, code, undecided, unknown, invalid);
     }
     int bits = values / 2;
     int x = binary_of(code.x);
     int y = binary_of(code.y);
-    if (invalid || !within_reach(x, code.x, undecided.x, bits) || !within_reach(y, code.y, undecided.y, bits)) {
+    if (invalid || !sure_enough(x, code.x, undecided.x, unknown.x, bits) ||
+        !sure_enough(y, code.y, undecided.y, unknown.y, bits)) {
       gl_FragColor = vec4(0.0, 0.0, 1.0, 1.0);
       return;
     }

@@ -152,7 +152,8 @@ TEST_F(structured_light_decode, paired_bits_need_contrast_in_the_coarse_pairs_on
   // pictures' noise (a level here) may be either way: the pixel is kept
   // where every position those leave open lies within 2 of the one named
   // (bit 1: 37 and 38; bits 0 and 1: 36 to 39), left out past that (bit 3:
-  // 38 to 41; bits 1 and 3: 37 to 41).
+  // 38 to 41; bits 1 and 3: 37 to 41), and where two such pairs both show no
+  // contrast at all (their signs tell nothing).
   struct pixel {
     int flat_pair;   // this x pair shows no contrast (-1: none)
     int also_flat;   // and this one (-1: none)
@@ -161,7 +162,8 @@ TEST_F(structured_light_decode, paired_bits_need_contrast_in_the_coarse_pairs_on
     float x;         // the decoded x, in positions
   };
   const pixel pixels[] = {{-1, -1, 0, 0, 38.5f}, {1, -1, 0, 0, 38.5f}, {1, -1, -1, 0, 37.5f}, {0, 1, 1, 0, 38.5f},
-                          {3, -1, 0, 1, 0.0f},   {1, 3, 0, 1, 0.0f},   {4, -1, 0, 1, 0.0f},  {5, -1, 0, 1, 0.0f}};
+                          {0, 1, 0, 1, 0.0f},    {3, -1, 0, 1, 0.0f},  {1, 3, 0, 1, 0.0f},   {4, -1, 0, 1, 0.0f},
+                          {5, -1, 0, 1, 0.0f}};
   const int width = static_cast<int>(std::size(pixels));
   std::vector<picture<3>> pictures = flat_pictures(26, width, 0);
   for (int p = 0; p < width; ++p)
