@@ -275,11 +275,10 @@ decoded_image decode_structured_light(const decode_parameters& parameters, const
     warn_nothing_decoded(why);
     return {};
   }
-  // A pair decides its bit where its two pictures differ beyond four
+  // A pair is sure of its bit where its two pictures differ beyond four
   // deviations of the noise of their difference (that of one picture,
   // code_pictures_noise, times the square root of 2), and by more than a level
   // and a half (the levels' own steps).
-  const int white = code.get_total_frame_count();
   const double pair_margin =
       paired ? std::max(4.0 * std::sqrt(2.0) * detail::code_pictures_noise(pictures, code), 1.5)
              : 1.5;

@@ -31,42 +31,26 @@ int binary_of(int gray) {
   return gray;
 }
 
-// The least (or, `greatest` set, the greatest) position whose Gray code has
-// the bits of `gray` where `undecided` is clear: from the top bit down, a
-// decided bit follows from the one above it, an undecided one goes the way
-// that keeps the position least (greatest).
-int bound_position(int gray, int undecided, int bits, bool greatest) {
-  int position = 0;
-  int above = 0;
-  for (int b = bits - 1; b >= 0; --b) {
-    int bit = ((undecided >> b) & 1) != 0 ? (greatest ? 1 : 0) : (above ^ ((gray >> b) & 1));
-    position |= bit << b;
-    above = bit;
-  }
-  return position;
-}
-
-// Whether `position` is sure enough: every position the undecided bits
-// leave open lies within position_reach of it, and those are not two bits
-// whose pairs both lie within one deviation of the noise (signs that tell
-// next to nothing, together moving the position by 2).
-bool sure_enough(int position, int gray, int undecided, int unknown, int bits) {
+// Whether `position` is sure enough: every position the undecided bits (of
+// its Gray code) leave open lies within position_reach of it, and those are
+// not two bits whose pairs both lie within one deviation of the noise
+// (signs that tell next to nothing, together moving it by 2). A Gray bit b
+// turned flips the position's binary bits 0 to b; three or more open bits
+// leave at least eight positions, farther apart than position_reach allows.
+bool sure_enough(int position, int undecided, int unknown) {
   if (undecided == 0) return true;
-  if ((undecided & (undecided - 1)) != 0 && (undecided & ~unknown) == 0) return false;
-  return position - bound_position(gray, undecided, bits, false) <= position_reach &&
-         bound_position(gray, undecided, bits, true) - position <= position_reach;
+  int lowest = undecided & -undecided;
+  int rest = undecided ^ lowest;
+  if ((rest & (rest - 1)) != 0) return false;
+  int flip_low = (lowest << 1) - 1;
+  if (abs((position ^ flip_low) - position) > position_reach) return false;
+  if (rest == 0) return true;
+  if ((undecided & ~unknown) == 0) return false;
+  int flip_high = (rest << 1) - 1;
+  return abs((position ^ flip_high) - position) <= position_reach &&
+         abs((position ^ flip_high ^ flip_low) - position) <= position_reach;
 }
 
-// The code of each pixel from its values (params.z of them, four a texel):
-// with paired bits (params.w) each value is a picture less its inverse, the
-// x bits then the y bits. A bit is its sign; a coarse pair (2 b > bits)
-// needs the light threshold of contrast; a pair within `pair_margin` (the
-// pictures' noise) may be either way, and the pixel is kept only where its
-// signs' position is sure enough (sure_enough). Otherwise the values are white, black and one a code picture
-// (x, then y), each compared with 70 % of the way from black to white, and
-// white and black need the light threshold between them. Out: the
-// positions ((code + 0.5) / resolution) in red and green, blue 1 for a pixel
-// that cannot be decoded.
 // Pair i (x bits, then y bits) into the codes: its sign, whether it may go
 // either way (within pair_margin, four deviations of the noise) or tells
 // next to nothing (within one), whether a coarse pair lacks contrast.
@@ -116,11 +100,9 @@ void main() {
       take_pair(d.z, 4 * j + 2, values, code, undecided, unknown, invalid);
       take_pair(d.w, 4 * j + 3, values, code, undecided, unknown, invalid);
     }
-    int bits = values / 2;
     int x = binary_of(code.x);
     int y = binary_of(code.y);
-    if (invalid || !sure_enough(x, code.x, undecided.x, unknown.x, bits) ||
-        !sure_enough(y, code.y, undecided.y, unknown.y, bits)) {
+    if (invalid || !sure_enough(x, undecided.x, unknown.x) || !sure_enough(y, undecided.y, unknown.y)) {
       gl_FragColor = vec4(0.0, 0.0, 1.0, 1.0);
       return;
     }

@@ -52,7 +52,7 @@ extern const std::string structured_light_decode_fp;
 // larger than the GL's textures or render targets take one pass a tile.
 // A paired bit is its pair's sign; a pixel is left out where a coarse pair
 // lacks the light threshold of contrast, where the pairs within four
-// deviations of their difference's noise (from the white picture's noise,
+// deviations of their difference's noise (from the pictures' own noise,
 // and at least a level and a half) leave open a position more than 2 from the
 // one named, or where two of those lie within one deviation. Needs a current GL context. No pictures give an empty image; a list
 // that lacks a picture the decode reads, or holds one of another size than
