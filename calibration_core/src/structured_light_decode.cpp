@@ -12,14 +12,15 @@
 #include <utility>
 #include <vector>
 
+#include "calibration_core/src/structured_light_decode_tiles.h"
 #include "calibration_core/src/structured_light_decode_values.h"
 #include "calibration_core/src/structured_light_pictures_internal.h"
-#include "oxel/log_stream.h"
 #include "oxel/gl/cg/fragment_program.h"
 #include "oxel/gl/framebuffer.h"
 #include "oxel/gl/gl_drawing.h"
 #include "oxel/gl/texture.h"
 #include "oxel/gl/texture_readback.h"
+#include "oxel/log_stream.h"
 #include "platform/window/window.h"
 
 namespace oxel::calibration {
@@ -36,70 +37,6 @@ bool attach_float_target(gl::framebuffer& framebuffer, gl::texture_rectangle& ta
   target.allocate(width, height, GL_RGBA32F);
   framebuffer.attach_texture(target, 0);
   return glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-}
-
-// The largest sizes this context's GL gives the decode's objects.
-struct decode_limits {
-  int volume_side = 0;    // a 3D texture's width, height and depth
-  int target_width = 0;   // the render target's (a rectangle texture, its viewport)
-  int target_height = 0;
-};
-
-decode_limits query_limits() {
-  const auto integer = [](GLenum name) {
-    GLint value = 0;
-    glGetIntegerv(name, &value);
-    return static_cast<int>(value);
-  };
-  decode_limits limits;
-  limits.volume_side = integer(GL_MAX_3D_TEXTURE_SIZE);
-  GLint viewport[2] = {0, 0};
-  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
-  const int target = std::min(integer(GL_MAX_RECTANGLE_TEXTURE_SIZE), integer(GL_MAX_RENDERBUFFER_SIZE));
-  limits.target_width = std::min(target, static_cast<int>(viewport[0]));
-  limits.target_height = std::min(target, static_cast<int>(viewport[1]));
-  // A query this GL lacks leaves an error that must not surface in a later check.
-  while (glGetError() != GL_NO_ERROR) {
-  }
-  return limits;
-}
-
-// The pictures in tiles of at most this many pixels: the GL keeps a tile's
-// values (some 40 bytes a pixel) and its floats (16) for the next decode.
-constexpr long long tile_pixels = 1LL << 21;
-
-// `columns` x `rows` tiles of at most width x height pixels cover the pictures.
-struct tile_plan {
-  int columns = 0;
-  int rows = 0;
-  int width = 0;
-  int height = 0;
-};
-
-int parts(int length, int count) { return (length + count - 1) / count; }
-
-// The fewest tiles within the GL's limits and tile_pixels, or false and why
-// none can hold `texels` texels of values a pixel.
-bool plan_tiles(int width, int height, int texels, const decode_limits& limits, tile_plan& plan, std::string& why) {
-  const int most_wide = std::min(limits.volume_side, limits.target_width);
-  const int most_high = std::min(limits.volume_side, limits.target_height);
-  if (texels > limits.volume_side || most_wide < 1 || most_high < 1) {
-    why = "the code needs a 3D texture " + std::to_string(texels) + " deep, this GL's hold " +
-          std::to_string(limits.volume_side) + " (and render targets of " + std::to_string(limits.target_width) +
-          " x " + std::to_string(limits.target_height) + ")";
-    return false;
-  }
-  plan.columns = parts(width, most_wide);
-  plan.rows = parts(height, most_high);
-  while (static_cast<long long>(parts(width, plan.columns)) * parts(height, plan.rows) > tile_pixels) {
-    if (parts(width, plan.columns) >= parts(height, plan.rows))
-      ++plan.columns;
-    else
-      ++plan.rows;
-  }
-  plan.width = parts(width, plan.columns);
-  plan.height = parts(height, plan.rows);
-  return true;
 }
 
 // The decode's render target of one tile size, and the volume of the
@@ -124,7 +61,7 @@ struct decode_resources {
   std::uint32_t stamp = 0;
   gl::cg::fragment_program program;
   std::map<std::pair<int, int>, std::unique_ptr<decode_target>> targets;
-  decode_limits limits;
+  detail::decode_limits limits;
 };
 
 struct decode_cache {
@@ -170,7 +107,7 @@ decode_resources& resources_for_current_context(decode_cache& c) {
     c.current = std::make_unique<decode_resources>();
     c.current->context = platform::window::get_current_context();
     stamp_context(*c.current, c.next_stamp++);
-    c.current->limits = query_limits();
+    c.current->limits = detail::query_decode_limits();
   }
   if (!c.current->program.is_loaded()) {
     c.current->program.load(structured_light_decode_fp, "main");
@@ -194,7 +131,7 @@ decode_target& target_for(decode_resources& resources, int width, int height) {
 // What the decode of width x height pictures of `code` would use in the
 // current context, or false and why it cannot.
 bool prepare_decode(decode_resources& resources, int width, int height, const structured_light::binary_code& code,
-                    tile_plan& plan, std::string& why) {
+                    detail::tile_plan& plan, std::string& why) {
   if (width < 1 || height < 1) {
     why = "pictures of " + std::to_string(width) + " x " + std::to_string(height) + " pixels hold nothing to decode";
     return false;
@@ -203,7 +140,7 @@ bool prepare_decode(decode_resources& resources, int width, int height, const st
     why = "the decode program did not compile in this GL";
     return false;
   }
-  if (!plan_tiles(width, height, std::max(1, detail::decode_value_slices(code)), resources.limits, plan, why))
+  if (!detail::plan_tiles(width, height, std::max(1, detail::decode_value_slices(code)), resources.limits, plan, why))
     return false;
   if (!target_for(resources, plan.width, plan.height).complete) {
     why = "this GL cannot render " + std::to_string(plan.width) + " x " + std::to_string(plan.height) +
@@ -243,7 +180,7 @@ bool structured_light_decode_fits(int width, int height, const structured_light:
   } else {
     decode_cache& kept = cache();
     const std::lock_guard<std::mutex> lock(kept.mutex);
-    tile_plan plan;
+    detail::tile_plan plan;
     fits = prepare_decode(resources_for_current_context(kept), width, height, code, plan, reason);
   }
   if (why != nullptr) *why = fits ? std::string() : reason;
@@ -269,7 +206,7 @@ decoded_image decode_structured_light(const decode_parameters& parameters, const
   decode_cache& kept = cache();
   const std::lock_guard<std::mutex> lock(kept.mutex);
   decode_resources& resources = resources_for_current_context(kept);
-  tile_plan plan;
+  detail::tile_plan plan;
   std::string why;
   if (!prepare_decode(resources, width, height, code, plan, why)) {
     warn_nothing_decoded(why);
@@ -298,11 +235,9 @@ decoded_image decode_structured_light(const decode_parameters& parameters, const
   target.framebuffer.bind();
   program.bind();
   program.set_texture_parameter(0, volume.get_id());
-  program.set_parameter_3f(1, static_cast<float>(plan.width), static_cast<float>(plan.height),
-                           static_cast<float>(texels));
-  program.set_parameter_4f(2, static_cast<float>(code.resolution_), static_cast<float>(parameters.light_separation / 100.0),
+  program.set_parameter_4f(1, static_cast<float>(code.resolution_), static_cast<float>(parameters.light_separation / 100.0),
                            static_cast<float>(values), paired ? 1.0f : 0.0f);
-  program.set_parameter_1f(3, static_cast<float>(pair_margin / 255.0));
+  program.set_parameter_1f(2, static_cast<float>(pair_margin / 255.0));
   const GLboolean blending = glIsEnabled(GL_BLEND);
   glDisable(GL_BLEND);
   GLint unpack_row_length = 0;

@@ -4,7 +4,6 @@ namespace oxel::calibration {
 
 const std::string structured_light_decode_fp = R"glsl(
 uniform sampler3D input_tex_3d;
-uniform vec3 input_tex_size;
 uniform vec4 params;
 uniform float pair_margin;
 

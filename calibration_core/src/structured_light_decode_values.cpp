@@ -34,7 +34,6 @@ value_source source_of(const std::vector<picture<3>>& pictures, const structured
 
 int decode_value_count(const structured_light::binary_code& code) {
   const int slices = static_cast<int>(slice_pictures(code).size());
-  if (slices == 0) return 0;
   return paired_bits(code) ? slices / 2 : slices + 2;
 }
 

@@ -15,7 +15,6 @@ namespace oxel::calibration::detail {
 //   its inverse's, the x bits from the finest, then the y bits;
 // - otherwise: the white picture's sum, the black's, then one a code
 //   picture (the slices of slice_pictures).
-// An empty list of slices gives no values.
 constexpr int value_offset = 32768;
 int decode_value_count(const structured_light::binary_code& code);
 // Texels of four values that hold decode_value_count.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "calibration_core/src/structured_light_decode_tiles.h"
 #include "calibration_core/src/structured_light_pictures_internal.h"
 #include "oxel/log_level.h"
 #include "tests/calibration_core/gray_code_camera.h"
@@ -62,6 +63,42 @@ TEST(structured_light_slices, the_decode_reads_the_code_bits_of_both_axes_and_sk
     }
     EXPECT_EQ(detail::pictures_read_by_decode(r.code), static_cast<std::size_t>(r.code.get_total_frame_count()) + 2);
   }
+}
+
+// Tiles cover the pictures within the GL's limits and a tile's pixel
+// budget, as even as they come, none empty; a code deeper than the GL's 3D
+// textures has none.
+TEST(structured_light_tiles, plans_cover_the_pictures_within_the_limits) {
+  struct row {
+    int width, height, texels;
+    detail::decode_limits limits;
+    detail::tile_plan plan;
+  };
+  const row rows[] = {
+      {1280, 1024, 5, {2048, 16384, 16384}, {1, 1, 1280, 1024}},
+      {2100, 3, 5, {2048, 16384, 16384}, {2, 1, 1050, 3}},
+      {2, 2100, 5, {2048, 16384, 16384}, {1, 2, 2, 1050}},
+      // Two tiles across fit the 3D textures, four the budget of 2^21 pixels.
+      {2448, 2048, 5, {2048, 16384, 16384}, {2, 2, 1224, 1024}},
+      // The render target's limits count too.
+      {5, 3, 1, {8, 2, 2}, {3, 2, 2, 2}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(::testing::Message() << r.width << " x " << r.height);
+    detail::tile_plan plan;
+    std::string why;
+    ASSERT_TRUE(detail::plan_tiles(r.width, r.height, r.texels, r.limits, plan, why)) << why;
+    EXPECT_EQ(plan.columns, r.plan.columns);
+    EXPECT_EQ(plan.rows, r.plan.rows);
+    EXPECT_EQ(plan.width, r.plan.width);
+    EXPECT_EQ(plan.height, r.plan.height);
+    EXPECT_LT((plan.columns - 1) * plan.width, r.width);
+    EXPECT_LT((plan.rows - 1) * plan.height, r.height);
+  }
+  detail::tile_plan plan;
+  std::string why;
+  EXPECT_FALSE(detail::plan_tiles(64, 64, 17, {16, 16384, 16384}, plan, why));
+  EXPECT_NE(why.find("17 deep"), std::string::npos) << why;
 }
 
 class structured_light_decode : public gl::test::texture_test {};

@@ -38,10 +38,10 @@ struct decoded_image {
 };
 
 // The fragment program of the decode (entry "main"): uniforms input_tex_3d
-// (each camera pixel's values, four 16-bit values a texel, its texel (x, y)
-// that of the target's pixel), input_tex_size (width, height, texels),
-// params (resolution, light threshold, values, 1 for paired bits) and
-// pair_margin (the difference within which a pair may go either way).
+// (each camera pixel's values, four 16-bit values a texel, its texels (x, y)
+// those of the target's pixel), params (resolution, light threshold, values,
+// 1 for paired bits) and pair_margin (the difference within which a pair may
+// go either way).
 extern const std::string structured_light_decode_fp;
 
 // Decodes the pictures of one acquisition of `code` (picture i shows frame i;
