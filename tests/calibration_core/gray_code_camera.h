@@ -1,7 +1,7 @@
 #pragma once
 // A camera's pictures of a projector's "Gray Inverted" code on a plane, drawn
 // on the CPU as a camera takes them: each pixel the share of its square
-// footprint that the projector lights (4 x 4 samples), a lens blur (in the
+// footprint that the projector lights (3 x 3 samples), a lens blur (in the
 // camera's pixels, so before or after the footprint alike), a vignette, the
 // projector's black and white levels, seeded sensor noise and 8-bit levels.
 // The camera's pixels that see no projector see its black. Beside it, the
@@ -67,7 +67,7 @@ struct gray_code_camera {
   // The pictures of every frame of `code` (mode 2, at least as many positions
   // as projector pixels), in the code's order: the code frames, white, black.
   std::vector<picture<3>> pictures(const structured_light::binary_code& code) const {
-    constexpr int samples = 4;
+    constexpr int samples = 3;
     constexpr int per_pixel = samples * samples;
     const std::size_t pixels = static_cast<std::size_t>(camera_width) * static_cast<std::size_t>(camera_height);
     // Each pixel's footprint along each axis: the projector columns (rows)
@@ -138,10 +138,11 @@ struct gray_code_camera {
     template <std::size_t n>
     void add(std::array<int, n> samples) {
       std::sort(samples.begin(), samples.end());
+      const std::size_t first = positions.size();
       for (std::size_t s = 0; s < n; ++s) {
         if (samples[s] < 0) continue;
-        if (positions.size() > starts.back() && positions.back() == samples[s]) {
-          ++counts.back();
+        if (positions.size() > first && positions[positions.size() - 1] == samples[s]) {
+          ++counts[counts.size() - 1];
         } else {
           positions.push_back(samples[s]);
           counts.push_back(1);
