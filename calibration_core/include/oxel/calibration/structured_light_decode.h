@@ -52,16 +52,17 @@ extern const std::string structured_light_decode_fp;
 // larger than the GL's textures or render targets take one pass a tile.
 // A paired bit is its pair's sign; a pixel is left out where a coarse pair
 // lacks the light threshold of contrast, where the pairs within four
-// deviations of their difference's noise (from the pictures' own noise,
-// and at least a level and a half) leave open a position more than 2 from the
-// one named, or where two of those lie within one deviation. Needs a current GL context. No pictures give an empty image; a list
-// that lacks a picture the decode reads, or holds one of another size than
+// deviations of their difference's noise (from the pictures' own noise, and
+// at least a level and a half) leave open a position more than 2 from the
+// one named, or where two of those lie within one deviation.
+// Needs a current GL context. No pictures give an empty image; a list that
+// lacks a picture the decode reads, or holds one of another size than
 // picture 0 (an empty one too), gives an empty image and one WARNING on
 // channel "SLAC" naming that picture; so does a GL that cannot hold or
 // decode them (structured_light_decode_fits tells it beforehand), never a
 // failed pass read as a decode.
-// The program is compiled once per GL context and each tile size's
-// render target made once, then kept for the following decodes.
+// The program is compiled once per GL context and each tile size's render
+// target and values' texture made once, then kept for the following decodes.
 decoded_image decode_structured_light(const decode_parameters& parameters, const std::vector<picture<3>>& pictures,
                                       const structured_light::binary_code& code);
 
