@@ -146,6 +146,20 @@ void box_mean(const light_plane& plane, double u, double v, double eu, double ev
   const double v0 = v - ev > 0.0 ? v - ev : 0.0, v1 = v + ev < bottom ? v + ev : bottom;
   const int x0 = static_cast<int>(u0), y0 = static_cast<int>(v0);
   const int x1 = static_cast<int>(std::ceil(u1)), y1 = static_cast<int>(std::ceil(v1));
+  const double scale = 1.0 / ((u1 - u0) * (v1 - v0));
+  if (x1 - x0 <= 2 && y1 - y0 <= 2) {
+    // A box of two pixels or less along each axis, as most sub-cells are.
+    const bool wide = x1 - x0 == 2, tall = y1 - y0 == 2;
+    const double wa = (wide ? x0 + 1.0 : u1) - u0, wb = wide ? u1 - (x0 + 1.0) : 0.0;
+    const double ha = (tall ? y0 + 1.0 : v1) - v0, hb = tall ? v1 - (y0 + 1.0) : 0.0;
+    const float* top = plane.at(x0, y0);
+    const float* below = tall ? plane.at(x0, y0 + 1) : top;
+    const int next = wide ? channels : 0;
+    for (int k = 0; k < channels; ++k)
+      out[k] = static_cast<float>(
+          (ha * (wa * top[k] + wb * top[next + k]) + hb * (wa * below[k] + wb * below[next + k])) * scale);
+    return;
+  }
   double sum0 = 0.0, sum1 = 0.0, sum2 = 0.0;
   for (int y = y0; y < y1; ++y) {
     const double wy = (v1 < y + 1.0 ? v1 : y + 1.0) - (v0 > y ? v0 : y);
@@ -159,7 +173,6 @@ void box_mean(const light_plane& plane, double u, double v, double eu, double ev
       }
     }
   }
-  const double scale = 1.0 / ((u1 - u0) * (v1 - v0));
   out[0] = static_cast<float>(sum0 * scale);
   if (channels == 3) {
     out[1] = static_cast<float>(sum1 * scale);
@@ -193,6 +206,8 @@ class picture_view {
         mapped_(picture_mapped(source, frame_width, frame_height)) {
     if (mapped_) map_steps();
   }
+
+  bool mapped() const { return mapped_; }
 
   located locate(double x, double y) const {
     located at;
@@ -440,19 +455,42 @@ std::vector<float> lens_first_light(const picture_source* picture, int frame_wid
   if (usable) {
     const light_plane plane = reflected_light(*picture, channels, s.texture);
     const double right = plane.width, bottom = plane.height;
+    // A sub-cell's box: its spread along each of the picture's axes.
+    const auto box_of = [&](const located& at, double* eu, double* ev) {
+      const double au = at.ux * cell_x, av = at.vx * cell_x, bu = at.uy * cell_y, bv = at.vy * cell_y;
+      *eu = 0.5 * std::sqrt(au * au + bu * bu);
+      *ev = 0.5 * std::sqrt(av * av + bv * bv);
+    };
+    // An affine view (as most homographies are) has the same steps, and its
+    // sub-cells the same boxes, everywhere.
+    const double* h = picture->homography;
+    const bool affine = !view->mapped() && h[6] == 0.0 && h[7] == 0.0 && h[8] != 0.0;
+    const located steps = affine ? view->locate(0.0, 0.0) : located{};
+    double affine_eu = 0.0, affine_ev = 0.0;
+    if (affine) box_of(steps, &affine_eu, &affine_ev);
     for (int t = 0; t < rows; ++t) {
       const double y = (t - my + 0.5) * cell_y;
+      const double u_row = affine ? (h[1] * y + h[2]) / h[8] : 0.0, v_row = affine ? (h[4] * y + h[5]) / h[8] : 0.0;
       float* out = &sub[static_cast<std::size_t>(t) * cols * channels];
       unsigned char* marked = &seen[static_cast<std::size_t>(t) * cols];
       for (int c = 0; c < cols; ++c, out += channels) {
-        const located at = view->locate((c - mx + 0.5) * cell_x, y);
-        if (!at.seen || at.u < 0.0 || at.v < 0.0 || at.u >= right || at.v >= bottom) continue;
-        if (s.footprint) {
-          const double au = at.ux * cell_x, av = at.vx * cell_x, bu = at.uy * cell_y, bv = at.vy * cell_y;
-          box_mean(plane, at.u, at.v, 0.5 * std::sqrt(au * au + bu * bu), 0.5 * std::sqrt(av * av + bv * bv), out);
+        const double x = (c - mx + 0.5) * cell_x;
+        double u = 0.0, v = 0.0, eu = affine_eu, ev = affine_ev;
+        if (affine) {
+          u = u_row + steps.ux * x;
+          v = v_row + steps.vx * x;
         } else {
-          between_centres(plane, at.u, at.v, out);
+          const located at = view->locate(x, y);
+          if (!at.seen) continue;
+          u = at.u;
+          v = at.v;
+          if (s.footprint) box_of(at, &eu, &ev);
         }
+        if (u < 0.0 || v < 0.0 || u >= right || v >= bottom) continue;
+        if (s.footprint)
+          box_mean(plane, u, v, eu, ev, out);
+        else
+          between_centres(plane, u, v, out);
         for (int k = 0; k < channels; ++k) out[k] = static_cast<float>(out[k] * s.level);
         marked[c] = 1;
       }
@@ -477,14 +515,19 @@ std::vector<float> lens_first_light(const picture_source* picture, int frame_wid
     const int pixel = d >= 0 ? d / n : -((n - 1 - d) / n);  // rounded down
     return margin + std::clamp(pixel, 0, pixels - 1) * n + (d - pixel * n);
   };
-  for (int t = 0; t < rows; ++t)
+  for (int t = 0; t < rows; ++t) {
+    const int tt = inside(t, my, ny, height);
     for (int c = 0; c < cols; ++c) {
-      const int ct = inside(c, mx, nx, width), tt = inside(t, my, ny, height);
+      // A row inside the frame has its margins only at its ends.
+      if (tt == t && c == mx) c = mx + width * nx;
+      if (c >= cols) break;
+      const int ct = inside(c, mx, nx, width);
       const std::size_t at = static_cast<std::size_t>(t) * cols + c;
       if ((ct == c && tt == t) || seen[at] != 0) continue;
       const std::size_t edge = static_cast<std::size_t>(tt) * cols + ct;
       for (int k = 0; k < channels; ++k) sub[at * channels + k] = sub[edge * channels + k];
     }
+  }
   // Each pixel's response, along the rows and then the columns.
   const std::size_t taps_x = ax.taps.size(), taps_y = ay.taps.size();
   const double* wx = ax.taps.data();
