@@ -405,7 +405,19 @@ bool camera::show_watched_output(int width, int height, int output_width, int ou
   picture->output_map = description_.output_map;
   picture->map_scale[0] = sx;
   picture->map_scale[1] = sy;
-  set_picture_source(std::move(picture));
+  std::shared_ptr<const picture_source> shown = std::move(picture);
+  {
+    // The output shows what it showed before (a code frame stays out for
+    // several frames): the camera keeps its picture, and with it what its
+    // optics made of it.
+    const std::lock_guard lock(mutex_);
+    const picture_source* last = picture_.get();
+    if (last != nullptr && last->width == width && last->height == height && last->bgra == shown->bgra &&
+        std::equal(last->homography, last->homography + 9, shown->homography) && last->output_map == shown->output_map &&
+        last->map_scale[0] == sx && last->map_scale[1] == sy)
+      shown = picture_;
+  }
+  set_picture_source(std::move(shown));
   return true;
 }
 

@@ -46,11 +46,8 @@ std::vector<float> point_light(const picture_source* picture, int frame_width, i
     const bool mapped = picture_mapped(source, frame_width, frame_height);
     const std::uint8_t* pixels = source.bgra.data();
     const int pw = source.width, ph = source.height;
-    const auto texel = [&](int x, int y, int k) -> double {
-      const double level = pixels[(static_cast<std::size_t>(y) * pw + x) * 4u + k];
-      if (s.texture <= 0.0) return level;
-      return level * surface_reflectance(output_pixel(x, source.map_scale[0]), output_pixel(y, source.map_scale[1]),
-                                         s.texture);
+    const auto reflectance = [&](int x, int y) {
+      return surface_reflectance(output_pixel(x, source.map_scale[0]), output_pixel(y, source.map_scale[1]), s.texture);
     };
     for (int py = 0; py < height; ++py)
       for (int px = 0; px < width; ++px) {
@@ -75,10 +72,19 @@ std::vector<float> point_light(const picture_source* picture, int frame_width, i
         const int x0 = std::clamp(static_cast<int>(std::floor(fu)), 0, pw - 1), x1 = std::min(x0 + 1, pw - 1);
         const int y0 = std::clamp(static_cast<int>(std::floor(fv)), 0, ph - 1), y1 = std::min(y0 + 1, ph - 1);
         const double fx = std::clamp(fu - x0, 0.0, 1.0), fy = std::clamp(fv - y0, 0.0, 1.0);
+        const auto texel = [&](int x, int y) { return pixels + (static_cast<std::size_t>(y) * pw + x) * 4u; };
         double c[3];
-        for (int k = 0; k < 3; ++k)
-          c[k] = (texel(x0, y0, k) * (1.0 - fx) + texel(x1, y0, k) * fx) * (1.0 - fy) +
-                 (texel(x0, y1, k) * (1.0 - fx) + texel(x1, y1, k) * fx) * fy;
+        if (s.texture <= 0.0) {
+          for (int k = 0; k < 3; ++k)
+            c[k] = (texel(x0, y0)[k] * (1.0 - fx) + texel(x1, y0)[k] * fx) * (1.0 - fy) +
+                   (texel(x0, y1)[k] * (1.0 - fx) + texel(x1, y1)[k] * fx) * fy;
+        } else {
+          const double r00 = reflectance(x0, y0), r10 = reflectance(x1, y0), r01 = reflectance(x0, y1),
+                       r11 = reflectance(x1, y1);
+          for (int k = 0; k < 3; ++k)
+            c[k] = (texel(x0, y0)[k] * r00 * (1.0 - fx) + texel(x1, y0)[k] * r10 * fx) * (1.0 - fy) +
+                   (texel(x0, y1)[k] * r01 * (1.0 - fx) + texel(x1, y1)[k] * r11 * fx) * fy;
+        }
         float* out = &light[(static_cast<std::size_t>(py) * width + px) * channels];
         if (grey)
           out[0] = static_cast<float>((c[0] * 29 + c[1] * 150 + c[2] * 77) / 256.0);
