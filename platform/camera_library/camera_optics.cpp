@@ -6,17 +6,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/camera_library/camera_sensor.h"
+
 namespace platform::camera_library {
 
 namespace {
-
-std::uint64_t scramble(std::uint64_t x) {
-  x ^= x >> 30;
-  x *= 0xbf58476d1ce4e5b9ull;
-  x ^= x >> 27;
-  x *= 0x94d049bb133111ebull;
-  return x ^ (x >> 31);
-}
 
 bool picture_usable(const picture_source* picture) {
   return picture != nullptr && picture->width > 0 && picture->height > 0 &&
@@ -570,7 +564,7 @@ double surface_reflectance(long long x, long long y, double share) {
   if (share <= 0.0) return 1.0;
   const auto lattice = [](long long x, long long y, std::uint64_t scale) {
     const std::uint64_t h =
-        scramble(scramble(static_cast<std::uint64_t>(x) * 0x9e3779b97f4a7c15ull + scale) ^ static_cast<std::uint64_t>(y));
+        mix_bits(mix_bits(static_cast<std::uint64_t>(x) * 0x9e3779b97f4a7c15ull + scale) ^ static_cast<std::uint64_t>(y));
     return static_cast<double>(h >> 11) / 4503599627370496.0 - 1.0;  // [-1, 1)
   };
   // Half the pattern in features of 4 output pixels, the rest in 2 and 1.

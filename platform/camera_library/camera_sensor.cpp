@@ -30,24 +30,24 @@ const std::vector<float>& normal_table() {
   return table;
 }
 
-std::uint64_t mix(std::uint64_t x) {
+std::uint64_t frame_seed(const sensor_model& sensor, int frame_id) {
+  return mix_bits(sensor.seed * 0x100000001b3ull + static_cast<std::uint64_t>(frame_id));
+}
+
+// A draw in [0, 1) of the frame, one per `salt`.
+double frame_draw(const sensor_model& sensor, int frame_id, std::uint64_t salt) {
+  return static_cast<double>(mix_bits(frame_seed(sensor, frame_id) ^ salt) >> 11) / 9007199254740992.0;
+}
+
+}  // namespace
+
+std::uint64_t mix_bits(std::uint64_t x) {
   x ^= x >> 30;
   x *= 0xbf58476d1ce4e5b9ull;
   x ^= x >> 27;
   x *= 0x94d049bb133111ebull;
   return x ^ (x >> 31);
 }
-
-std::uint64_t frame_seed(const sensor_model& sensor, int frame_id) {
-  return mix(sensor.seed * 0x100000001b3ull + static_cast<std::uint64_t>(frame_id));
-}
-
-// A draw in [0, 1) of the frame, one per `salt`.
-double frame_draw(const sensor_model& sensor, int frame_id, std::uint64_t salt) {
-  return static_cast<double>(mix(frame_seed(sensor, frame_id) ^ salt) >> 11) / 9007199254740992.0;
-}
-
-}  // namespace
 
 double exposure_gain(const sensor_model& sensor, int frame_id, double row) {
   double gain = 1.0;
@@ -75,7 +75,7 @@ void expose(const std::vector<float>& light, int width, int height, int channels
       for (int k = 0; k < channels; ++k) {
         double value = light[i * channels + k];
         if (gained) value *= gain;
-        if (sensor.noise > 0.0) value += sensor.noise * normal[mix(seed + i * 3 + k) & 0xffff];
+        if (sensor.noise > 0.0) value += sensor.noise * normal[mix_bits(seed + i * 3 + k) & 0xffff];
         v[k] = static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L));
       }
       if (bytes == 1) {

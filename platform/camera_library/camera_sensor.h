@@ -11,6 +11,10 @@
 
 namespace platform::camera_library {
 
+// A 64-bit mix (splitmix64's finaliser): the sensor's and the surface's
+// fixed draws come from it.
+std::uint64_t mix_bits(std::uint64_t x);
+
 // The share of its light a row of frame `frame_id` takes (`row`: the row's
 // middle in frame pixels, y down): the picture's drifting exposure times the
 // rolling shutter's band over that row. Each frame draws its own from the
