@@ -93,18 +93,18 @@ struct picture_source {
 struct sensor_model {
   bool footprint = false;
   double blur = 0.0;
-  double texture = 0.0;  // 0 to 1
   double level = 1.0;
+  double noise = 0.0;
   double lamp_x = 0.0;
   double lamp_y = 0.0;
   double lamp_radius = 0.0;
   double lamp_level = 255.0;
+  // The sensor's draws' seed (the script gives the camera's serial).
+  std::uint64_t seed = 0;
+  double texture = 0.0;       // 0 to 1
   double drift = 0.0;         // 0 to 1
   double bands = 0.0;         // 0 to 1
   double band_period = 40.0;  // camera rows, above 0
-  double noise = 0.0;
-  // The sensor's draws' seed (the script gives the camera's serial).
-  std::uint64_t seed = 0;
   bool any() const {
     return footprint || blur > 0.0 || texture > 0.0 || level != 1.0 || noise > 0.0 || lamp_radius > 0.0 ||
            drift > 0.0 || bands > 0.0;
