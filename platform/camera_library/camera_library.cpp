@@ -405,19 +405,21 @@ bool camera::show_watched_output(int width, int height, int output_width, int ou
   picture->output_map = description_.output_map;
   picture->map_scale[0] = sx;
   picture->map_scale[1] = sy;
-  std::shared_ptr<const picture_source> shown = std::move(picture);
+  // The output shows what it showed before (a code frame stays out for
+  // several frames): the camera keeps its picture, and with it what its
+  // optics made of it.
+  std::shared_ptr<const picture_source> last;
   {
-    // The output shows what it showed before (a code frame stays out for
-    // several frames): the camera keeps its picture, and with it what its
-    // optics made of it.
     const std::lock_guard lock(mutex_);
-    const picture_source* last = picture_.get();
-    if (last != nullptr && last->width == width && last->height == height && last->bgra == shown->bgra &&
-        std::equal(last->homography, last->homography + 9, shown->homography) && last->output_map == shown->output_map &&
-        last->map_scale[0] == sx && last->map_scale[1] == sy)
-      shown = picture_;
+    last = picture_;
   }
-  set_picture_source(std::move(shown));
+  const bool same = last != nullptr && last->width == width && last->height == height && last->bgra == picture->bgra &&
+                    std::equal(last->homography, last->homography + 9, picture->homography) &&
+                    last->output_map == picture->output_map && last->map_scale[0] == sx && last->map_scale[1] == sy;
+  if (same)
+    set_picture_source(std::move(last));
+  else
+    set_picture_source(std::move(picture));
   return true;
 }
 
