@@ -222,10 +222,12 @@ TEST(simulated_camera_sensor, the_lens_blurs_the_light_beyond_the_frame_and_befo
   EXPECT_NEAR(dim[8 * 32 + 30], 127.5, 1.0) << "far from the lamp";
 }
 
-// Stripes one picture pixel wide, three picture pixels a camera pixel: a
+// Stripes one picture pixel wide, 2.9 picture pixels a camera pixel: a
 // lens that blurs the light before the pixels take it leaves a flat grey,
 // as a real camera shows detail finer than its pixels. Blurring the pixels'
-// means instead keeps the beat between the stripes and the pixels.
+// means instead keeps the beat between the stripes and the pixels, a
+// deviation of some 15 levels under a blur of 0.5 or 0.7 pixels (a blur of
+// a whole pixel hides most of it either way).
 TEST(simulated_camera_sensor, the_lens_blurs_the_light_before_the_pixels_take_it) {
   const double r = 2.9;
   const auto stripes = sensor_test_picture(112, 64, [](int x, int) { return x % 2 == 0 ? 0 : 255; },
@@ -277,7 +279,8 @@ TEST(simulated_camera_sensor, a_camera_seeing_through_a_map_takes_the_light_as_t
 // pixel covering 1 x 3 picture pixels, along the picture's axes, turned by
 // 30 degrees or seen at a slant (a homography), takes the mean over the
 // picture pixels it truly covers, not over the box around them, whether
-// the picture's one-pixel stripes run along x or along y.
+// the picture's one-pixel stripes run along x or along y: within 2 levels
+// (the box of the pixels' bounding parallelogram is off by up to 55).
 TEST(simulated_camera_sensor, the_footprint_takes_the_mean_over_the_pixel_s_own_width_and_height) {
   constexpr int width = 16, height = 8;
   const double c = std::cos(std::numbers::pi / 6), s = std::sin(std::numbers::pi / 6);
