@@ -280,7 +280,7 @@ TEST(simulated_camera_sensor, a_camera_seeing_through_a_map_takes_the_light_as_t
 // 30 degrees or seen at a slant (a homography), takes the mean over the
 // picture pixels it truly covers, not over the box around them, whether
 // the picture's one-pixel stripes run along x or along y: within 2 levels
-// (the box of the pixels' bounding parallelogram is off by up to 55).
+// (the box around each pixel's parallelogram is off by up to 55).
 TEST(simulated_camera_sensor, the_footprint_takes_the_mean_over_the_pixel_s_own_width_and_height) {
   constexpr int width = 16, height = 8;
   const double c = std::cos(std::numbers::pi / 6), s = std::sin(std::numbers::pi / 6);
