@@ -19,7 +19,7 @@ constexpr double smoothing_rows = 2.0;
 constexpr std::size_t fewest_pixels = 8;
 
 // A fit's passes: enough for the weights of a robust fit to settle.
-constexpr int fit_passes = 5;
+constexpr int fit_passes = 3;
 
 // A row's light is told by this many of its pixels at most, spread along
 // it: they tell it as well as all of a wide camera's, at a fraction of the
@@ -213,21 +213,19 @@ light_change fit_light_change(const picture<3>& a, const picture<3>& b, double n
   const double reach = largest_gain - 1.0;
   const auto step = static_cast<std::size_t>(sample_step(width));
   std::vector<row_estimate> rows(static_cast<std::size_t>(height));
+  std::vector<std::array<double, 2>> pixels;  // a's level, b's
   for (int y = 0; y < height; ++y) {
     const std::size_t first = static_cast<std::size_t>(y) * width;
-    const auto tells = [&](std::size_t i) {
-      const int u = level(a, i);
-      return u >= floor && u != full_level && level(b, i) != full_level;
-    };
-    std::size_t telling = 0;
+    pixels.clear();
     double before = 0.0, after = 0.0;
     for (std::size_t i = first; i < first + width; i += step) {
-      if (!tells(i)) continue;
-      ++telling;
-      before += level(a, i);
-      after += level(b, i);
+      const int u = level(a, i), v = level(b, i);
+      if (u < floor || u == full_level || v == full_level) continue;
+      pixels.push_back({static_cast<double>(u), static_cast<double>(v)});
+      before += u;
+      after += v;
     }
-    if (telling < fewest_pixels) continue;
+    if (pixels.size() < fewest_pixels) continue;
     double gain = after / before;
     // The pixels within `reach` of the gain, either way alike (the code
     // takes a pixel as far above grey as below), under a robust fit.
@@ -237,13 +235,11 @@ light_change fit_light_change(const picture<3>& a, const picture<3>& b, double n
       double ab = 0.0, aa = 0.0;
       kept = 0;
       kept_level = 0.0;
-      for (std::size_t i = first; i < first + width; i += step) {
-        if (!tells(i)) continue;
-        const double u = level(a, i);
-        const double e = level(b, i) - gain * u;
+      for (const auto& [u, v] : pixels) {
+        const double e = v - gain * u;
         if (std::abs(e) > reach * gain * u) continue;
         const double w = huber_weight(e, 3.0 * noise);
-        ab += w * u * level(b, i);
+        ab += w * u * v;
         aa += w * u * u;
         ++kept;
         kept_level += u;
@@ -251,7 +247,7 @@ light_change fit_light_change(const picture<3>& a, const picture<3>& b, double n
       if (kept < fewest_pixels || aa <= 0.0) break;
       gain = ab / aa;
     }
-    if (kept < fewest_pixels || 4 * kept < telling || !within(gain, largest_gain)) continue;
+    if (kept < fewest_pixels || 4 * kept < pixels.size() || !within(gain, largest_gain)) continue;
     row_estimate& r = rows[static_cast<std::size_t>(y)];
     r.told = true;
     r.gain = gain;
@@ -260,6 +256,7 @@ light_change fit_light_change(const picture<3>& a, const picture<3>& b, double n
   }
   return row_light(std::move(rows), true);
 }
+
 
 pair_light_change fit_pair_light(const picture<3>& first, const picture<3>& second, const picture<3>& first_before,
                                  const picture<3>& second_before, double noise, const pair_view& view) {

@@ -108,13 +108,16 @@ picture_change measure_change(const picture<3>& a, const picture<3>& b, double k
   // Two grey levels at least: below that a camera's rounding and drift.
   const double threshold = std::max(5.0 * change.noise, 6.0);
   correlation_sums code, taken;
-  const int width = a.width();
-  for (std::size_t i = 0; i < change.pixels; ++i) {
-    const int x = level(a, i);
-    const int y = level(b, i);
-    if (std::abs(y - x) > threshold) taken.add(x, y, y > x);
-    const double beyond = beyond_light(x, y, change.light.gain(static_cast<int>(i / static_cast<std::size_t>(width))));
-    if (std::abs(beyond) > threshold) code.add(x, y, beyond > 0.0);
+  const auto width = static_cast<std::size_t>(a.width());
+  for (int row = 0; row < a.height(); ++row) {
+    const float gain = change.light.gain(row);
+    for (std::size_t i = static_cast<std::size_t>(row) * width, end = i + width; i < end; ++i) {
+      const int x = level(a, i);
+      const int y = level(b, i);
+      if (std::abs(y - x) > threshold) taken.add(x, y, y > x);
+      const double beyond = beyond_light(x, y, gain);
+      if (std::abs(beyond) > threshold) code.add(x, y, beyond > 0.0);
+    }
   }
   change.code = code.counts();
   change.taken = taken.counts();

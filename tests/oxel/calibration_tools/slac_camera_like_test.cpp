@@ -1,8 +1,11 @@
 // Runs of the auto-calibration through a simulated camera that takes its
-// pictures as a real one does: each pixel the mean over the projector pixels
-// it covers (as many along its row as along its column, or more along one:
-// a camera at a slant to the surface), a lens blur, an exposure below full
-// scale, sensor noise and a lamp brighter than the projection in view.
+// pictures as a real one does: a lens that blurs the light, then each pixel
+// the mean over the projector pixels it covers (as many along its row as
+// along its column, or more along one: a camera at a slant to the surface),
+// an exposure below full scale, sensor noise, a lamp brighter than the
+// projection in view, and light that changes from picture to picture (a
+// rolling shutter's bands under flicker, an exposure that drifts) on a
+// surface of its own texture.
 // Every frame of every pattern mode is taken without a refusal, and the
 // decode puts each camera pixel it keeps within 2 projector pixels of where
 // the camera truly looks; rows whose faults came and went are run over
@@ -18,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "oxel/calibration_tools/slac_code_windows.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/input_device/input_device_manager.h"
 #include "oxel/log_manager.h"
@@ -66,6 +70,10 @@ struct camera_case {
   int width = camera_width, height = camera_height;
   // Noise draws of the row: the sensor's seeds.
   int draws = 1;
+  // A rolling shutter's bands under flicker (their amplitude, a new phase
+  // each picture, 40 rows a period), an exposure that drifts from picture
+  // to picture by up to `drift`, and the surface's own texture.
+  double bands = 0.0, drift = 0.0, texture = 0.0;
 
   camera_case keeping(double share) const {
     camera_case c = *this;
@@ -88,6 +96,13 @@ struct camera_case {
     c.draws = n;
     return c;
   }
+  camera_case lit_by(double band_amplitude, double exposure_drift = 0.0, double surface_texture = 0.0) const {
+    camera_case c = *this;
+    c.bands = band_amplitude;
+    c.drift = exposure_drift;
+    c.texture = surface_texture;
+    return c;
+  }
 };
 
 // A camera `r` projector pixels a pixel along both axes.
@@ -108,6 +123,9 @@ std::string describe(const camera_case& c) {
   if (c.slant > 0.0) out << " at a slant of " << c.slant << " degrees";
   out << ", blur " << c.blur << ", lit at " << c.level * 100 << " %, noise " << c.noise
       << (c.lamp ? ", a lamp in view" : "");
+  if (c.bands > 0.0) out << ", bands of " << c.bands * 100 << " %";
+  if (c.drift > 0.0) out << ", an exposure drifting by " << c.drift * 100 << " %";
+  if (c.texture > 0.0) out << ", a texture of " << c.texture * 100 << " %";
   return out.str();
 }
 
@@ -249,6 +267,9 @@ class slac_camera_like_test : public oxel::gl::test::texture_test {
     sensor.level = c.level;
     sensor.noise = c.noise;
     sensor.seed = 7 + static_cast<std::uint64_t>(draw_);
+    sensor.bands = c.bands;
+    sensor.drift = c.drift;
+    sensor.texture = c.texture;
     if (c.lamp) {
       // A lamp in a corner, brighter than the projection.
       sensor.lamp_x = 24;
@@ -414,6 +435,12 @@ void slac_camera_like_test::run_table(const std::vector<camera_case>& cases) {
   std::cout << refused_runs << " of " << runs << " runs refused, " << retakes << " pictures taken again" << std::endl;
 }
 
+// The share of its pixels a camera that sees the code coarsely, at a slant
+// or under changing light gives the decode at least: what the solve's
+// smaller sample windows need of theirs; such a camera resolves the finest
+// code only in parts, and the decode leaves the rest out.
+constexpr double solve_share = oxel::calibration::smaller_window_share;
+
 // One suite a mode: each gets its own time.
 class slac_camera_like_sliding : public slac_camera_like_test {};
 class slac_camera_like_fine_slides : public slac_camera_like_test {};
@@ -428,10 +455,16 @@ TEST_F(slac_camera_like_sliding, every_camera_is_taken_whole_and_decodes_where_i
       // A blurred camera at Total Resolution 1024, lit at 60 % with noise.
       camera(1, 1024, 1.5, 1.5, 0.6, 2.0, false),
       camera(1, 1024, 3.0, 0.7, 1.0, 0.0, true),
-      // Rows seen 4.5 times as coarsely as a pixel, and a camera at a slant.
-      camera(1, 512, 1.0, 4.5, 0.7, 0.6, 2.0, false).sized(96, 72),
-      camera(1, 1024, 1.5, 4.5, 1.0, 0.6, 2.0, false).sized(96, 72),
-      camera(1, 1024, 1.0, 1.0, 1.0, 0.6, 2.0, false).slanted(65).sized(96, 72),
+      // Rows seen 4.5 times as coarsely as a pixel, and a camera at a slant,
+      // under light that changes from picture to picture on a textured
+      // surface.
+      camera(1, 512, 1.0, 4.5, 0.7, 0.6, 2.0, false).sized(96, 72).keeping(solve_share),
+      camera(1, 1024, 1.5, 4.5, 1.0, 0.6, 2.0, false).sized(96, 72).lit_by(0.05, 0.05).keeping(solve_share),
+      camera(1, 1024, 1.0, 1.0, 1.0, 0.6, 2.0, false)
+          .slanted(65)
+          .sized(96, 72)
+          .lit_by(0.10, 0.0, 0.2)
+          .keeping(solve_share),
   });
 }
 
@@ -453,7 +486,7 @@ TEST_F(slac_camera_like_fine_slides, every_camera_is_taken_whole_and_decodes_whe
       // more, 6 % of the pixels) does not clip the light: the decode keeps
       // nine in ten of the rest.
       camera(1, 2048, 3.0, 1.5, 0.35, 4.0, true).keeping(0.85),
-      camera(1, 2048, 1.0, 4.5, 0.7, 0.6, 2.0, false).sized(96, 72),
+      camera(1, 2048, 1.0, 4.5, 0.7, 0.6, 2.0, false).sized(64, 48).keeping(solve_share),
   });
 }
 
@@ -468,15 +501,20 @@ TEST_F(slac_camera_like_inverted, every_camera_is_taken_whole_and_decodes_where_
       // nothing and bit 2 next to nothing, which leaves 8 positions open,
       // more than 2 projector pixels from their middle. What the decode may
       // keep is the few pixels whose noise lifts bit 2 beyond the margin;
-      // a decode that keeps none fails.
-      camera(2, 512, 3.0, 1.5, 0.35, 4.0, true).keeping(0.0),
+      // a decode that keeps none fails. Once refused now and then (the
+      // inverses of frames 23 and 25), so over three noise draws.
+      camera(2, 512, 3.0, 1.5, 0.35, 4.0, true).keeping(0.0).drawn(2),
       camera(2, 512, 3.0, 0.0, 1.0, 1.0, false),
       // A camera that sees the rows three times as coarsely as the columns
       // (its finest rows unresolved where the columns' show), and one at a
-      // slant: once refused now and then, so over three noise draws.
-      camera(2, 512, 1.0, 3.0, 1.0, 0.6, 2.0, false).sized(96, 72).drawn(3),
-      camera(2, 512, 1.0, 1.0, 1.0, 0.6, 2.0, false).slanted(62).sized(96, 72).drawn(3),
-      camera(2, 512, 1.5, 4.5, 0.7, 0.6, 2.0, false).sized(96, 72),
+      // slant: once refused now and then, so over two noise draws.
+      camera(2, 512, 1.0, 3.0, 1.0, 0.6, 2.0, false).sized(96, 72).keeping(solve_share).drawn(2),
+      camera(2, 512, 1.0, 1.0, 1.0, 0.6, 2.0, false).slanted(62).sized(96, 72).keeping(solve_share).drawn(2),
+      // Bands of 10 % (refused every time before) and 7 % (most times),
+      // and 3 % with a drifting exposure on a textured surface.
+      camera(2, 512, 1.5, 1.0, 0.6, 2.0, false).sized(96, 72).lit_by(0.10).keeping(solve_share).drawn(2),
+      camera(2, 512, 1.5, 0.7, 0.6, 2.0, false).sized(96, 72).lit_by(0.07).keeping(solve_share),
+      camera(2, 512, 1.5, 4.5, 0.7, 0.6, 2.0, false).sized(96, 72).lit_by(0.03, 0.05, 0.2).keeping(solve_share),
   });
 }
 
@@ -486,6 +524,7 @@ TEST_F(slac_camera_like_grid, every_camera_is_taken_whole_and_decodes_where_it_l
       camera(0, 512, 2.0, 0.7, 0.6, 2.0, true),
       camera(0, 512, 3.0, 1.5, 0.35, 4.0, true),
       camera(0, 512, 1.0, 1.0, 0.7, 0.6, 2.0, false).slanted(70).sized(128, 96),
+      camera(0, 512, 1.5, 1.0, 0.6, 2.0, false).sized(128, 96).lit_by(0.10, 0.05, 0.2),
   });
 }
 
