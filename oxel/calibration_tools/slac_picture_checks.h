@@ -16,7 +16,8 @@
 // resolution, focus, exposure and noise, so every threshold here follows
 // the pictures' own noise and the changes the camera showed, never a fixed
 // share of full scale or of the brightest pixel (a lamp in view would set
-// that).
+// that), and a change of the light that is smooth across the pictures
+// (slac_light_change.h) is taken out before their change is judged.
 namespace oxel::calibration {
 
 // How two pictures differ, pixel by pixel, in brightness levels (the sum
