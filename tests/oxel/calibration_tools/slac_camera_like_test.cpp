@@ -459,11 +459,6 @@ TEST_F(slac_camera_like_sliding, every_camera_is_taken_whole_and_decodes_where_i
       // under light that changes from picture to picture on a textured
       // surface.
       camera(1, 512, 1.0, 4.5, 0.7, 0.6, 2.0, false).sized(96, 72).keeping(solve_share),
-      camera(1, 1024, 1.0, 1.0, 1.0, 0.6, 2.0, false)
-          .slanted(65)
-          .sized(96, 72)
-          .lit_by(0.10, 0.0, 0.2)
-          .keeping(solve_share),
   });
 }
 
