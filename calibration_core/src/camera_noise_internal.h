@@ -10,7 +10,7 @@
 namespace oxel::calibration::detail {
 
 // A picture larger than this is sampled every few rows for its noise.
-constexpr std::size_t noise_sample_pixels = std::size_t{1} << 19;
+constexpr std::size_t noise_sample_pixels = std::size_t{1} << 17;
 
 // Whether a pixel's three channels all lie more than `margin` levels from
 // either end of the scale: nearer an end, the sensor clips some of the
@@ -37,8 +37,8 @@ double noise_from_neighbour_differences(const difference_at& difference, int wid
   if (width <= 0 || height <= 0 || pictures <= 0) return -1.0;
   const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   // Every row of a picture up to noise_sample_pixels, every k-th row of a
-  // larger one: a few hundred thousand differences tell the quarter to a
-  // fraction of a percent.
+  // larger one: a hundred thousand differences tell the quarter to within
+  // a percent.
   const int row_step =
       static_cast<int>(std::max<std::size_t>(1, (pixels + noise_sample_pixels - 1) / noise_sample_pixels));
   const auto along = [&](bool columns, int margin) {

@@ -84,9 +84,9 @@ TEST(camera_noise, two_pictures_of_one_view_tell_the_noise_of_one) {
   }
   // Larger than the sampled size: every few rows count.
   std::mt19937 random(7);
-  const picture<3> a = take(1024, 520, stripes(32, 200, 40), 3.0, true, random);
-  const picture<3> b = take(1024, 520, stripes(64, 200, 40), 3.0, true, random);
-  EXPECT_NEAR(camera_noise(a, b), 3.0, 0.4) << "a camera of 1024 x 520";
+  const picture<3> a = take(512, 300, stripes(32, 200, 40), 3.0, true, random);
+  const picture<3> b = take(512, 300, stripes(64, 200, 40), 3.0, true, random);
+  EXPECT_NEAR(camera_noise(a, b), 3.0, 0.4) << "a camera of 512 x 300";
 }
 
 // The sums of two inverse pairs hold none of the code: fine stripes under a
