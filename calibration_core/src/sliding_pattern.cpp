@@ -59,10 +59,15 @@ using detail::slide_fraction;
 // The intensity of a pixel's three bytes, as picture::get_intensity gives it.
 float intensity(const std::uint8_t* rgb) { return static_cast<float>(rgb[0] + rgb[1] + rgb[2]) / 3.0f; }
 
-// Per pixel, whether light clipped at full scale over a black that is not
-// dark (other light than the projector's bringing the white to full scale)
-// lies within `near` of it (2) or within `far` only (1), 0 otherwise: the
-// slides' scores of a window that holds such a pixel lean away from it.
+// Where light clipped at full scale over a black that is not dark (other
+// light than the projector's bringing the white to full scale) lies in a
+// window around each pixel: the slides' scores of such a window lean away
+// from the clipped pixels.
+enum clipped_in : unsigned char {
+  clipped_in_window = 1,    // the slides' window, `near` either side
+  clipped_in_x_longer = 2,  // the x slides' longer window, `near` across and `far` down
+  clipped_in_y_longer = 4,  // the y slides' longer window, `far` across and `near` down
+};
 std::vector<unsigned char> clipped_near(const picture<3>& white, const picture<3>& dark, float margin, int near,
                                         int far) {
   const int width = white.width();
@@ -82,20 +87,19 @@ std::vector<unsigned char> clipped_near(const picture<3>& white, const picture<3
     }
   std::vector<unsigned char> out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
   if (!any) return out;
-  const auto count = [&](int x, int y, int r) {
-    const auto x0 = static_cast<std::size_t>(std::max(0, x - r));
-    const auto y0 = static_cast<std::size_t>(std::max(0, y - r));
-    const auto x1 = static_cast<std::size_t>(std::min(width, x + r + 1));
-    const auto y1 = static_cast<std::size_t>(std::min(height, y + r + 1));
+  const auto count = [&](int x, int y, int rx, int ry) {
+    const auto x0 = static_cast<std::size_t>(std::max(0, x - rx));
+    const auto y0 = static_cast<std::size_t>(std::max(0, y - ry));
+    const auto x1 = static_cast<std::size_t>(std::min(width, x + rx + 1));
+    const auto y1 = static_cast<std::size_t>(std::min(height, y + ry + 1));
     return sums[y1 * w1 + x1] - sums[y0 * w1 + x1] - sums[y1 * w1 + x0] + sums[y0 * w1 + x0];
   };
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       unsigned char& c = out[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
-      if (count(x, y, near) > 0)
-        c = 2;
-      else if (count(x, y, far) > 0)
-        c = 1;
+      if (count(x, y, near, near) > 0) c |= clipped_in_window;
+      if (count(x, y, near, far) > 0) c |= clipped_in_x_longer;
+      if (count(x, y, far, near) > 0) c |= clipped_in_y_longer;
     }
   return out;
 }
@@ -116,11 +120,10 @@ int band_rows(int width, int height, int slides, int reach) {
 // slides along its rows, or near enough) averages out more of the noise,
 // and the one that tells the fraction best is kept. Light clipped in a
 // window leans its scores away from the clipped pixels (their peak cut
-// off, the others' not), so a pixel with clipped light within `radius`
-// (`clipped` 2) is scored over itself alone, whose peak clipping cuts
-// evenly, and one with clipped light within `along` (1) takes no longer
-// window. Band after band of rows: the scores of all pixels are never
-// held at once.
+// off, the others' not), so a pixel with clipped light in its window
+// (`clipped`) is scored over itself alone, whose peak clipping cuts evenly,
+// and one with clipped light in its longer window takes none. Band after
+// band of rows: the scores of all pixels are never held at once.
 std::vector<slide_fraction> axis_fractions(const decoded_image& decoded, const std::vector<unsigned char>& clipped,
                                            detail::slide_score_band& band, int first, int slides, int radius, int along,
                                            bool columns, double noise, double told) {
@@ -170,10 +173,13 @@ std::vector<slide_fraction> axis_fractions(const decoded_image& decoded, const s
         if (wanted(p)) return true;
       return false;
     };
-    estimate(y0, y1, radius, radius, [&](std::size_t p) { return valid(p) && clipped[p] != 2; }, set);
-    const auto by_clipped = [&](std::size_t p) { return valid(p) && clipped[p] == 2; };
+    const auto by_clipped = [&](std::size_t p) { return valid(p) && (clipped[p] & clipped_in_window) != 0; };
+    estimate(y0, y1, radius, radius, [&](std::size_t p) { return valid(p) && !by_clipped(p); }, set);
     if (any_in_band(by_clipped)) estimate(y0, y1, 0, 0, by_clipped, set);
-    const auto untold = [&](std::size_t p) { return valid(p) && clipped[p] == 0 && out[p].uncertainty > told; };
+    const unsigned char in_longer = columns ? clipped_in_x_longer : clipped_in_y_longer;
+    const auto untold = [&](std::size_t p) {
+      return valid(p) && (clipped[p] & in_longer) == 0 && out[p].uncertainty > told;
+    };
     if (!any_in_band(untold)) continue;
     estimate(y0, y1, columns ? radius : along, columns ? along : radius, untold,
              [&](std::size_t p, const slide_fraction& f) {
@@ -425,8 +431,7 @@ decoded_image decode_sliding_pattern(const sliding_decode_parameters& parameters
   const std::array<double, 2> told{slides > 0 ? bound * slides / cell[0] : 0.0, slides > 0 ? bound * slides / cell[1] : 0.0};
   const int along = 8 * radius;
   detail::slide_score_band band(pictures, black);
-  // Where light clipped at full scale lies within the slides' radius (2) or
-  // within the longer windows' only (1).
+  // Where light clipped at full scale lies in the slides' windows.
   const std::vector<unsigned char> clipped = clipped_near(white, dark, bit_margin, radius, along);
   const std::vector<slide_fraction> x_slides =
       axis_fractions(decoded, clipped, band, bits, slides, radius, along, true, noise, told[0]);
