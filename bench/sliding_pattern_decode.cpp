@@ -4,19 +4,16 @@
 // output: 128 slides an axis, 268 pictures.
 //   sliding_decode/1920/1080: decode_sliding_pattern, plain decode included.
 //   sliding_decode/2448/2048: the same on a camera wider than this GL's 3D
-//     texture limit (2048 here); it runs once the plain decode decodes such a
-//     camera in parts, and is skipped with a message until then.
+//     texture limit (2048 here), which the plain decode takes in tiles.
 // Each row prints the pictures' own size, the decode's kept pixels and how
 // many lie more than 2 output pixels from where the camera looks. Goals:
 // within 1.5x the time of the decode before its slide scores were banded
 // (measure that build beside this one), and the process's peak memory at
 // most the pictures' own plus a quarter (/usr/bin/time -v; run one row a
 // process with --benchmark_filter).
-#include <GL/glew.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <string>
 #include <vector>
 
 #include "bench/gl_context.h"
@@ -40,12 +37,6 @@ void sliding_decode(benchmark::State& state) {
   camera.blur = 1.0;
   camera.white = 0.6 * 255;
   camera.noise = 1.5;
-  GLint limit = 0;
-  glGetIntegerv(GL_MAX_3D_TEXTURE_SIZE, &limit);
-  if (camera.camera_width > limit || camera.camera_height > limit) {
-    state.SkipWithError(("the plain decode takes a camera up to " + std::to_string(limit) + " pixels a side").c_str());
-    return;
-  }
   const auto code = make_code(32, oxel::structured_light::binary_code::sliding_pattern, 2048);
   const std::vector<oxel::picture<3>> pictures = camera.pictures(code);
   oxel::calibration::sliding_decode_parameters parameters;
@@ -55,6 +46,10 @@ void sliding_decode(benchmark::State& state) {
   for (auto _ : state) {
     image = oxel::calibration::decode_sliding_pattern(parameters, pictures, code);
     benchmark::DoNotOptimize(image.data.data());
+  }
+  if (image.empty()) {
+    state.SkipWithError("the decode gave nothing");
+    return;
   }
   std::size_t bytes = 0;
   for (const auto& p : pictures) bytes += p.byte_count();
