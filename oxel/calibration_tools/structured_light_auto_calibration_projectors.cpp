@@ -39,13 +39,15 @@ constexpr std::int32_t beacon_points = 2;
 constexpr std::int32_t grid_points = 3;
 constexpr std::int32_t gaussian_grid_pattern = 0;
 constexpr std::int32_t gray_inverted_pattern = 2;
-// Two pixels of a 1024-wide picture: a pair of a dense decode that the best
-// subset's solve places farther off is a misread cell or a surface's edge.
+// Two pixels of a 1024-wide picture: a pair of a dense decode or of the
+// grid's spots that the best subset's solve places farther off is a misread
+// cell, a spot matched to the wrong cell or a surface's edge.
 constexpr double agreeing_pair_tolerance = 2.0 / 1024.0;
 // A coded pattern's decode gives a sound solve from this many pairs; from
 // fewer its windows are taken smaller.
 constexpr int enough_window_pairs = 50;
-// The subset search of a coded pattern's pairs solves from this many.
+// The subset search of a coded pattern's pairs and of the grid's spots
+// solves from this many.
 constexpr int subset_pairs = 20;
 constexpr int append_points_option = 39;
 constexpr int full_clean_option = 51;
@@ -497,13 +499,15 @@ double structured_light_auto_calibration::calibrate_projector(
       log_info.begin_message("SLAC") << "after bad point pair cleaning : "
                                      << solved.clean_bad_point_pair() * error_scale << log_end;
     } else if (!append) {
-      if (code_rays && lists.count > 20) {
-        refine_calibration_by_subsets(solved, 20, 100);
+      if (code_rays && lists.count > subset_pairs) {
+        refine_calibration_by_subsets(solved, subset_pairs, 100);
         solve_again_from_agreeing_pairs(solved, agreeing_pair_tolerance);
       } else if (state.pattern_mode != gaussian_grid_pattern && lists.count > 10) {
         refine_calibration_by_subsets(solved, 9, 100);
-      } else if (lists.count > 20) {
-        refine_calibration_by_subsets(solved, 20, 100);
+      } else if (lists.count > subset_pairs) {
+        // The grid's spots: the best subset tells which agree, and all that agree solve.
+        refine_calibration_by_subsets(solved, subset_pairs, 100);
+        solve_again_from_agreeing_pairs(solved, agreeing_pair_tolerance);
       } else if (lists.count > 3) {
         if (solved.is_point_mode()) solved.compute_calibration();
       } else {
