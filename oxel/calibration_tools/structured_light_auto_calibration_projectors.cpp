@@ -404,8 +404,10 @@ double structured_light_auto_calibration::calibrate_projector(
   // entry without the output counts in pixels of a 1024-wide picture, as
   // the errors do).
   std::array<std::int32_t, 2> projector_size{1024, 1024};
+  std::int32_t projector_id = -1;
   if (output_index >= 0 && static_cast<std::size_t>(output_index) < entry->output_id_list.size()) {
     const slac_output& output = entry->output_id_list[static_cast<std::size_t>(output_index)];
+    projector_id = output.projector_id;
     if (output.output_resolution[0] > 0 && output.output_resolution[1] > 0) projector_size = output.output_resolution;
     if (scene_link_ != nullptr) {
       const slac_scene_device device = scene_link_->get_device(output.projector_id);
@@ -472,9 +474,17 @@ double structured_light_auto_calibration::calibrate_projector(
       figures.kept_pixels = count_decoded_pixels(image);
       figures.camera_pixels = image.width * image.height;
       figures.footprint = measure_code_footprint(image, scale);
-      if (!figures.footprint.measured)
-        figures.calibrated_footprint =
-            footprint_through_calibrations(camera, projector, *object, image.width, image.height, state.min_d);
+      if (!figures.footprint.measured) {
+        // A projector none has solved (a first run) stands where the scene
+        // puts it, near enough to tell how finely the camera sees it.
+        calibration_3d_interface::matrix34 scene_projection;
+        figures.footprint_from_scene = !projector.has_computed_calibration() && projector_id >= 0 &&
+                                       scene_link_ != nullptr &&
+                                       scene_link_->get_scene_projection(projector_id, scene_projection);
+        figures.calibrated_footprint = footprint_through_calibrations(
+            camera, figures.footprint_from_scene ? calibration_of_projection(scene_projection) : projector, *object,
+            image.width, image.height, state.min_d);
+      }
       figures.projector_size = projector_size;
       figures.pattern_mode = state.pattern_mode;
       figures.code_resolution = state.code_resolution;
