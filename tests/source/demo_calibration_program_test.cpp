@@ -651,14 +651,15 @@ std::string with_keys(const std::string& line, const std::string& keys) {
   return joined;
 }
 
-// The demo's tracking camera as imperfect as a real one: its view through
-// 640 x 480 pixels (a pixel some 1.6 x 1.6 of projector 1's output pixels,
-// where the demo's 1280 x 960 see 0.8 x 0.8), each pixel the light over its
-// footprint through a lens that blurs 0.8 pixels, lit at 60 % with noise of
-// 2 levels, a surface textured by ±10 % and a lamp in view on the screen,
-// right of the box (which fills the picture's left).
-const std::string camera_like_keys =
-    "width=640 height=480 f=460 footprint=1 blur=0.8 level=0.6 noise=2 texture=0.1 lamp=20 lamp_x=500 lamp_y=225";
+// The demo's tracking camera as imperfect as a real one: each pixel the
+// light over its footprint through a lens that blurs 0.8 pixels, lit at 60 %
+// with noise of 2 levels, on a surface textured by ±10 %, a lamp in view on
+// the screen right of the box (which fills the picture's left). At the
+// demo's 1280 x 960 a pixel spans some 0.8 x 0.8 of projector 1's output
+// pixels; the same view through 640 x 480 (1.6 x 1.6) costs less a picture.
+const std::string lens_and_light = "footprint=1 blur=0.8 level=0.6 noise=2 texture=0.1";
+const std::string demo_sized_camera_like_keys = lens_and_light + " lamp=40 lamp_x=1000 lamp_y=450";
+const std::string camera_like_keys = "width=640 height=480 f=460 " + lens_and_light + " lamp=20 lamp_x=500 lamp_y=225";
 // The same under flickering light through a rolling shutter: rows of ±5 %
 // over 40 rows, a new phase in each picture.
 const std::string banded_camera_keys = camera_like_keys + " bands=0.05 band_period=40";
@@ -799,10 +800,13 @@ class demo_calibration_modes_program : public demo_calibration_program {
   bool switched_ = false;
 };
 
-// The Gaussian grid of the demo, its spots found in the camera's pictures.
+// The Gaussian grid of the demo, its spots' centres found in the camera's
+// pictures, through the camera size its spots are made for: its solve
+// keeps the best 20 spots, and at 640 x 480 their centres leave it up to
+// 0.8 cm and 0.17 degrees off.
 TEST_F(demo_calibration_modes_program, the_grid_finds_where_projector_1_truly_stands_through_a_camera_like_camera) {
   solve_figures figures;
-  solves_projector_1_in({"grid", 0, 0, 0}, camera_like_keys, figures);
+  solves_projector_1_in({"grid", 0, 0, 0}, demo_sized_camera_like_keys, figures);
 }
 
 // The sliding pattern at the preset's own code and total resolution: code
