@@ -710,17 +710,19 @@ class demo_calibration_modes_program : public demo_calibration_program {
   }
 
   // Runs "Auto-Calibrate (Full)" on projector 1 until the console says the
-  // run ended; where the console's output of the run starts.
-  std::size_t run_auto_calibrate(unsigned long window) {
+  // run ended; where the console's output of the run starts, none when the
+  // run did not start or end.
+  std::optional<std::size_t> run_auto_calibrate(unsigned long window) {
     open_projector_1_calibration(window);
-    if (HasFatalFailure()) return 0;
+    if (HasFatalFailure()) return std::nullopt;
     const std::size_t from = process_->output().size();
     start_auto_calibrate_full(window, from);
-    if (HasFatalFailure()) return 0;
+    if (HasFatalFailure()) return std::nullopt;
     const auto ended = [&] { return run_ended(from); };
-    EXPECT_TRUE(wait_for(ended, run_looks))
-        << "after " << seconds_of(run_looks) << " s the run has not ended (" << console_line("Decoding", from) << ")";
-    return from;
+    const bool done = wait_for(ended, run_looks);
+    EXPECT_TRUE(done) << "after " << seconds_of(run_looks) << " s the run has not ended ("
+                      << console_line("Decoding", from) << ")";
+    return done ? std::optional<std::size_t>(from) : std::nullopt;
   }
 
   // The report's line for projector 1 once it shows "N points used, M
@@ -751,10 +753,10 @@ class demo_calibration_modes_program : public demo_calibration_program {
     ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
     const unsigned long window = start_demo_with(setting, camera_keys);
     if (window == 0) return;
-    const std::size_t from = run_auto_calibrate(window);
-    if (HasFailure()) return;
+    const std::optional<std::size_t> from = run_auto_calibrate(window);
+    if (!from) return;
     std::string solved;
-    ASSERT_NO_FATAL_FAILURE(read_solved(from, solved, figures.error));
+    ASSERT_NO_FATAL_FAILURE(read_solved(*from, solved, figures.error));
     const std::string reported = reported_points(figures.used, figures.rejected);
     EXPECT_FALSE(reported.empty()) << "the report counts the points the solve used: "
                                    << ::testing::PrintToString(labels_starting("Projector \"Projector 1\": "));
@@ -821,7 +823,7 @@ TEST_F(demo_calibration_modes_program, the_sliding_pattern_finds_where_projector
   if (HasFatalFailure() || steady.used < 0) return;
   solve_figures banded;
   solves_projector_1_in(sliding, banded_camera_keys, banded);
-  if (HasFatalFailure()) return;
+  if (HasFatalFailure() || banded.used < 0) return;
   EXPECT_GE(banded.used, 0.8 * steady.used)
       << "under bands of ±5 % the solve used " << banded.used << " points, in steady light " << steady.used;
 }
@@ -843,11 +845,11 @@ TEST_F(demo_calibration_modes_program, a_camera_too_coarse_for_the_code_ends_the
   if (window == 0) return;
   const std::optional<saved_pose> before = nearest_to_projector_1(saved_poses(saved_project(window)));
   ASSERT_TRUE(before) << "the saved project holds projector 1's projection";
-  const std::size_t from = run_auto_calibrate(window);
-  if (HasFailure()) return;
-  const std::string failed = console_line("Projector \"Projector 1\"  was unable to auto-calibrate", from);
+  const std::optional<std::size_t> from = run_auto_calibrate(window);
+  if (!from) return;
+  const std::string failed = console_line("Projector \"Projector 1\"  was unable to auto-calibrate", *from);
   std::cout << "demo_calibration (coarse camera): " << failed << "\n";
-  EXPECT_EQ(console_line(solved_text, from), "");
+  EXPECT_EQ(console_line(solved_text, *from), "");
   ASSERT_NE(failed, "") << "the console says projector 1 was not solved";
   // The reason, then what the decode kept, how finely the camera sees the
   // code (a pixel spans more than the three projector pixels it may), and
