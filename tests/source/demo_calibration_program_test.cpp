@@ -686,7 +686,7 @@ class demo_calibration_modes_program : public demo_calibration_program {
     double off = -1.0;
     double turned = -1.0;
     int used = -1;
-    int rejected = -1;
+    int left_out = -1;
   };
 
   // The program on a fresh copy of the demo, its auto-calibration in
@@ -726,14 +726,14 @@ class demo_calibration_modes_program : public demo_calibration_program {
   }
 
   // The report's line for projector 1 once it shows "N points used, M
-  // rejected" (bounded: 40 s); empty when it never does.
-  std::string reported_points(int& used, int& rejected) {
+  // left out" (bounded: 40 s); empty when it never does.
+  std::string reported_points(int& used, int& left_out) {
     std::string line;
     const auto counted = [&] {
       for (const std::string& label : labels_starting("Projector \"Projector 1\": ")) {
         const std::size_t at = label.find(" px, ");
         if (at != std::string::npos &&
-            std::sscanf(label.c_str() + at + 5, "%d %*s used, %d rejected", &used, &rejected) == 2) {
+            std::sscanf(label.c_str() + at + 5, "%d %*s used, %d left out", &used, &left_out) == 2) {
           line = label;
           return true;
         }
@@ -757,7 +757,7 @@ class demo_calibration_modes_program : public demo_calibration_program {
     if (!from) return;
     std::string solved;
     ASSERT_NO_FATAL_FAILURE(read_solved(*from, solved, figures.error));
-    const std::string reported = reported_points(figures.used, figures.rejected);
+    const std::string reported = reported_points(figures.used, figures.left_out);
     EXPECT_FALSE(reported.empty()) << "the report counts the points the solve used: "
                                    << ::testing::PrintToString(labels_starting("Projector \"Projector 1\": "));
     const std::optional<saved_pose> pose = nearest_to_projector_1(saved_poses(saved_project(window)));
@@ -767,7 +767,7 @@ class demo_calibration_modes_program : public demo_calibration_program {
     figures.turned = angle_between(pose->rotation, truth.rotation);
     std::cout << "demo_calibration (" << setting.name << ", " << camera_keys << "): " << figures.error
               << " px, solved " << figures.off * 100.0 << " cm and " << figures.turned << " degrees off, "
-              << figures.used << " points used, " << figures.rejected << " rejected\n";
+              << figures.used << " points used, " << figures.left_out << " left out\n";
     EXPECT_GT(figures.error, 0.0) << solved;
     EXPECT_LT(figures.error, 2.0) << solved;
     EXPECT_LT(figures.off, 0.01) << "the solved centre";
@@ -853,9 +853,12 @@ TEST_F(demo_calibration_modes_program, a_camera_too_coarse_for_the_code_ends_the
   ASSERT_NE(failed, "") << "the console says projector 1 was not solved";
   // The reason, then what the decode kept, how finely the camera sees the
   // code (a pixel spans more than the three projector pixels it may), and
-  // what to change.
+  // what to change. The decode keeps too little side by side to tell, and
+  // projector 1 was never solved: the figure comes from where the scene
+  // poses it.
   const std::string kept = "The decode kept ";
-  const std::string coarse = "Where it decoded, one camera pixel spans ";
+  const std::string coarse = "; where the projector's pose and lens in the scene put its picture, one camera pixel "
+                             "spans ";
   const std::string too_coarse = " projector pixels; this code needs at most 3.0 x 3.0 (it tells single projector "
                                  "pixels apart): the camera is too coarse for it.";
   const std::string use = "Use the Sliding Pattern, whose finest stripes are wider, or a camera closer to the surface "
