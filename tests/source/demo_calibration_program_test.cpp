@@ -654,11 +654,11 @@ std::string with_keys(const std::string& line, const std::string& keys) {
 // The demo's tracking camera as imperfect as a real one: each pixel the
 // light over its footprint through a lens that blurs 0.8 pixels, lit at 60 %
 // with noise of 2 levels, on a surface textured by ±10 %, a lamp in view on
-// the screen right of the box (which fills the picture's left). At the
-// demo's 1280 x 960 a pixel spans some 0.8 x 0.8 of projector 1's output
-// pixels; the same view through 640 x 480 (1.6 x 1.6) costs less a picture.
+// the screen right of the box (which fills the picture's left), through
+// 640 x 480 pixels: the demo's view, a pixel some 1.6 x 1.6 of projector 1's
+// output pixels (at the demo's own 1280 x 960, 0.8 x 0.8, a picture costs
+// four times as much).
 const std::string lens_and_light = "footprint=1 blur=0.8 level=0.6 noise=2 texture=0.1";
-const std::string demo_sized_camera_like_keys = lens_and_light + " lamp=40 lamp_x=1000 lamp_y=450";
 const std::string camera_like_keys = "width=640 height=480 f=460 " + lens_and_light + " lamp=20 lamp_x=500 lamp_y=225";
 // The same under flickering light through a rolling shutter: rows of ±5 %
 // over 40 rows, a new phase in each picture.
@@ -803,35 +803,33 @@ class demo_calibration_modes_program : public demo_calibration_program {
 };
 
 // The Gaussian grid of the demo, its spots' centres found in the camera's
-// pictures, through the camera size its spots are made for: its solve
-// keeps the best 20 spots, and at 640 x 480 their centres leave it up to
-// 0.8 cm and 0.17 degrees off.
+// pictures: the best 20 spots' solve tells which spots agree with it, and
+// all that agree solve: nearly every spot the run found (from the 20
+// alone, 640 x 480 left it up to 0.8 cm and 0.17 degrees off).
 TEST_F(demo_calibration_modes_program, the_grid_finds_where_projector_1_truly_stands_through_a_camera_like_camera) {
   solve_figures figures;
-  solves_projector_1_in({"grid", 0, 0, 0}, demo_sized_camera_like_keys, figures);
+  solves_projector_1_in({"grid", 0, 0, 0}, camera_like_keys, figures);
+  if (HasFatalFailure() || figures.used < 0) return;
+  EXPECT_GE(figures.used, 0.8 * (figures.used + figures.left_out))
+      << "the solve used " << figures.used << " of the grid's spots and left out " << figures.left_out;
 }
 
-// The sliding pattern at the preset's own code and total resolution: code
-// stripes of 64 cells, then 16 slide frames an axis. Under flickering light
-// the decode loses a pixel here and there: the solve still takes nearly as
-// many points (at least 80 %) as the steady light gives it (the run before,
-// on the same camera), and solves as well.
-TEST_F(demo_calibration_modes_program, the_sliding_pattern_finds_where_projector_1_truly_stands_also_under_flicker) {
-  const pattern_setting sliding{"sliding pattern", 1, 64, 512};
+// The inverted Gray code, one projector pixel a position, each bit then its
+// inverse, in steady light; then the sliding pattern at the preset's own
+// code and total resolution (code stripes of 64 cells, then 16 slide frames
+// an axis) under flickering light. The flicker makes its decode lose a
+// pixel here and there: the solve still takes nearly as many points (at
+// least 80 %) as the Gray code's, whose decode gives a pair for the same
+// windows of the camera's picture, and solves as well.
+TEST_F(demo_calibration_modes_program, the_dense_codes_find_where_projector_1_truly_stands_the_sliding_one_under_flicker) {
   solve_figures steady;
-  solves_projector_1_in(sliding, camera_like_keys, steady);
+  solves_projector_1_in({"inverted Gray code", 2, 0, 0}, camera_like_keys, steady);
   if (HasFatalFailure() || steady.used < 0) return;
   solve_figures banded;
-  solves_projector_1_in(sliding, banded_camera_keys, banded);
+  solves_projector_1_in({"sliding pattern", 1, 64, 512}, banded_camera_keys, banded);
   if (HasFatalFailure() || banded.used < 0) return;
-  EXPECT_GE(banded.used, 0.8 * steady.used)
-      << "under bands of ±5 % the solve used " << banded.used << " points, in steady light " << steady.used;
-}
-
-// The inverted Gray code, one projector pixel a position, each bit then its inverse.
-TEST_F(demo_calibration_modes_program, the_inverted_gray_code_finds_where_projector_1_truly_stands_through_a_camera_like_camera) {
-  solve_figures figures;
-  solves_projector_1_in({"inverted Gray code", 2, 0, 0}, camera_like_keys, figures);
+  EXPECT_GE(banded.used, 0.8 * steady.used) << "under bands of ±5 % the sliding pattern's solve used " << banded.used
+                                            << " points, the Gray code's in steady light " << steady.used;
 }
 
 // A camera whose pixel spans some three of projector 1's output pixels
