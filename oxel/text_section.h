@@ -1,8 +1,13 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <istream>
+#include <locale>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Finding where one tagged section of a saved text ends, so that a reader can
@@ -65,9 +70,28 @@ class end_scan {
   end_scan(const end_rule& rule, bool met_again);
   enum class step { inside, closes, ends_before };
   // `closes`: the record ends after this token; `ends_before`: before it.
-  step take(const std::string& token);
+  step take(std::string_view token);
+  // The same in two parts: what a token is to the rule, whatever the scan
+  // met before (bits of `role`; 0 for a token that plays no part, as one
+  // that is no tag), then the step that makes. A scan over known tags works
+  // out each text's role once.
+  enum role : std::uint8_t {
+    parent_opening = 1,
+    parent_closing = 2,
+    own_opening = 4,
+    own_closing = 8,
+    stopping = 16,
+  };
+  std::uint8_t role_of(std::string_view token) const;
+  step advance(std::uint8_t roles) {
+    if (roles != 0) return advance_by_tag(roles);
+    first_ = false;
+    return step::inside;
+  }
 
  private:
+  step advance_by_tag(std::uint8_t roles);
+
   const end_rule& rule_;
   std::string parent_close_;
   int own_depth_ = 0;
@@ -90,9 +114,13 @@ span find_end(const std::string& text, std::size_t body_at, const end_rule& rule
 // The same, on a stream whose opening tag was just read: the stream is left
 // after the closing tag, or where the token that ends it starts. `end` is
 // -1 when the stream ends first.
+class record_tags;
 struct stream_span {
   std::istream::pos_type end = -1;
   bool closed = false;
+  // What the scan went over: a view of the record made from this span
+  // finds the ends of the records nested in it among these tags.
+  std::shared_ptr<const record_tags> tags;
 };
 stream_span find_end(std::istream& in, const end_rule& rule);
 
@@ -109,14 +137,38 @@ void drop_last_line_end(std::string& text);
 class bounded_stream : public std::istream {
  public:
   bounded_stream(std::istream& source, std::istream::pos_type end);
+  // The view of the record `extent` ends, who knows the tags its scan went over.
+  bounded_stream(std::istream& source, const stream_span& extent);
   bounded_stream(const bounded_stream&) = delete;
   bounded_stream& operator=(const bounded_stream&) = delete;
   const std::istream& source() const { return source_; }
+  // The tags of the record it views, or of a record around it (none when
+  // not known); and where it ends, or its source ends when that is sooner.
+  const std::shared_ptr<const record_tags>& known_tags() const { return tags_; }
+  std::streamoff limit() const { return limit_; }
+  // When the buffer of `in` is a view's: reads one word of it as
+  // read_word does (blanks by `classes`), looking at the characters where
+  // they lie; `read` says whether a word was read. False (nothing done) for
+  // another buffer.
+  static bool read_word_of_view(std::istream& in, const std::ctype<char>& classes, std::string& word, bool& read);
+  // The text of `in` from where it stands to where it ends, when it is held
+  // in memory as a string (a string stream's, or a view of one): `held`
+  // says whether it is.
+  static std::string_view text_ahead(std::istream& in, bool& held);
 
  private:
   class view : public std::streambuf {
    public:
     view(std::streambuf* source, std::streamoff end);
+    // Its text is taken from `text` (the text its source views), up to
+    // `limit`: a view of a view then copies it once, whatever the nesting.
+    void read_from(std::streambuf* text, std::streamoff limit);
+    std::streambuf* text() const { return source_; }
+    // The characters of the chunk from where it stands, and a step over some.
+    std::string_view held() const { return {gptr(), static_cast<std::size_t>(egptr() - gptr())}; }
+    // Its text from `at` on, when it reads a string where it lies (else none).
+    bool text_from(std::streamoff at, std::string_view& text) const;
+    void pass(std::size_t count) { gbump(static_cast<int>(count)); }
 
    protected:
     int_type underflow() override;
@@ -127,12 +179,20 @@ class bounded_stream : public std::istream {
    private:
     std::streambuf* source_;
     std::streamoff end_;
+    // Where its text ends (its own end, or its source's when that is sooner).
+    std::streamoff limit_;
     // Where the first character of the chunk stands in the source.
     std::streamoff base_ = 0;
+    // The text itself when the source holds it as a string (a string
+    // stream's): the view then reads it where it lies, without copying it.
+    const char* text_ = nullptr;
+    std::streamoff text_size_ = 0;
     char chunk_[4096];
   };
   std::istream& source_;
   view view_;
+  std::shared_ptr<const record_tags> tags_;
+  std::streamoff limit_;
 };
 
 // The line (counted from 1) on which the character at `offset` stands.
