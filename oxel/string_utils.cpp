@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <iomanip>
 
 #include "oxel/xml_utils.h"
@@ -44,6 +45,20 @@ std::string to_fixed_string(double value, int decimals) {
   text << std::fixed << std::setprecision(decimals < 0 ? 0 : decimals) << value;
   return text.str();
 }
+
+namespace {
+
+template <typename Real>
+std::string exact_text(Real value) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+}  // namespace
+
+std::string to_exact_string(double value) { return exact_text(value); }
+std::string to_exact_string(float value) { return exact_text(value); }
 
 std::string to_upper(const std::string& text) {
   std::string upper = text;

@@ -48,6 +48,12 @@ std::string read_escaped_text(std::istream& in, const std::string& close_tag);
 // The number in fixed notation with `decimals` decimals (0 when negative).
 std::string to_fixed_string(double value, int decimals);
 
+// The shortest text that a stream reads back as the same value (at most 17
+// significant digits for a double, 9 for a float), the largest ones
+// included; a value that is not finite gives "inf", "-inf" or "nan".
+std::string to_exact_string(double value);
+std::string to_exact_string(float value);
+
 // A copy with the ASCII letters lower-cased; other bytes unchanged.
 std::string to_lower(const std::string& text);
 

@@ -1,11 +1,11 @@
 #include "oxel/text_section.h"
 
 #include <algorithm>
-#include <limits>
 #include <cctype>
+#include <limits>
 #include <locale>
-#include <sstream>
 #include <memory>
+#include <sstream>
 #include <string_view>
 #include <typeinfo>
 #include <utility>
@@ -16,6 +16,32 @@
 namespace oxel::text_section {
 
 namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// What a reader's extraction of a number reads whole: a sign, digits with a
+// decimal point among or after them, an exponent.
+bool is_number(std::string_view text) {
+  std::size_t at = 0;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+  std::size_t digits = 0;
+  for (; at < text.size() && is_digit(text[at]); ++at) ++digits;
+  if (at < text.size() && text[at] == '.')
+    for (++at; at < text.size() && is_digit(text[at]); ++at) ++digits;
+  if (digits == 0) return false;
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    ++at;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    const std::size_t exponent = at;
+    while (at < text.size() && is_digit(text[at])) ++at;
+    if (at == exponent) return false;
+  }
+  return at == text.size();
+}
+
+bool is_tag_name(std::string_view name) {
+  return !name.empty() && name.find_first_of("<>") == std::string_view::npos;
+}
 
 bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
@@ -41,15 +67,6 @@ bool may_end_a_record(std::string_view token) {
   return !token.empty() && (token.front() == '<' || token.back() == '>');
 }
 
-// The closing tag a token ends with, a value glued before it or not; empty
-// for any other token.
-std::string_view closing_tag_of(std::string_view token) {
-  if (token.size() < 3 || token.back() != '>') return {};
-  const std::size_t at = token.rfind("</");
-  if (at == std::string_view::npos) return {};
-  return token.substr(at);
-}
-
 bool is_one_of(std::string_view token, const std::vector<std::string>& tags) {
   return std::find(tags.begin(), tags.end(), token) != tags.end();
 }
@@ -68,6 +85,20 @@ std::string closing_of(const std::string& opening) {
 }
 
 }  // namespace
+
+closing_tag closing_tag_in(std::string_view token) {
+  if (token.size() < 4 || token.back() != '>') return {};
+  const std::size_t at = token.rfind("</");
+  if (at == std::string_view::npos || !is_tag_name(token.substr(at + 2, token.size() - at - 3))) return {};
+  const std::string_view value = token.substr(0, at);
+  if (!value.empty() && !is_number(value)) return {};
+  return {value, token.substr(at)};
+}
+
+bool is_opening_tag(std::string_view token) {
+  return token.size() > 2 && token.front() == '<' && token[1] != '/' && token.back() == '>' &&
+         is_tag_name(token.substr(1, token.size() - 2));
+}
 
 end_rule record_rule(const std::string& tag, std::string parent, std::vector<std::string> stops,
                      bool may_hold_itself) {
@@ -103,7 +134,7 @@ end_scan::end_scan(const end_rule& rule, bool met_again)
 
 std::uint8_t end_scan::role_of(std::string_view token) const {
   if (!may_end_a_record(token)) return 0;
-  const std::string_view closing = closing_tag_of(token);
+  const std::string_view closing = closing_tag_in(token).tag;
   std::uint8_t roles = 0;
   if (!rule_.parent.empty() && token == rule_.parent) roles |= parent_opening;
   if (closes_with(closing, parent_close_)) roles |= parent_closing;

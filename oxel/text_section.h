@@ -16,14 +16,33 @@
 // written back as it was.
 namespace oxel::text_section {
 
+// The one closing-tag rule of the saved texts, for the readers and the scanner
+// below alike: the closing tag a token is, "</name>" (a name holding no
+// bracket), alone or right after a number. A reader reads such a number as a
+// value, its extraction stopping at the "<", and the tag as the next token;
+// several writers write a number so, glued to its closing tag ("7</pe>").
+// Any other token that only ends with a closing tag ("></a>", "x</a>",
+// "<b</a>") or starts with one ("</a>x") is a word of its own, as a reader
+// comparing whole tokens reads it: it closes nothing.
+struct closing_tag {
+  // The number written before the tag; empty when there is none.
+  std::string_view value;
+  // Brackets included; empty when the token is no closing tag.
+  std::string_view tag;
+};
+closing_tag closing_tag_in(std::string_view token);
+
+// "<name>", a name holding no bracket: a token such as "<a</b>" opens nothing.
+bool is_opening_tag(std::string_view token);
+
 // The one rule of where a section or record ends when it may be kept as text
 // (it cannot be read, lacks its closing tag, or is of an older form): at its
 // own closing tag, or before the first tag of the grammar around it that
 // cannot belong to it. Such a text never takes its parent's closing tag or
 // the next record's text, so that written back in any order among the others
 // it can never close or open another section or record. Tokens are the
-// blank-separated words of the text; a closing tag may follow a value
-// without a blank ("1 2</size>").
+// blank-separated words of the text, a closing tag among them as
+// `closing_tag_in` reads it ("1 2</size>" closes <size>).
 struct end_rule {
   // Its opening and closing tags, brackets included: its own first, then the
   // other names read as it (a block opened by one may be closed by another).

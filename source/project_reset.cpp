@@ -47,8 +47,9 @@ void varelo_model::reset_project() {
   if (show_ != nullptr) {
     show_->reset();
     show_->get_time_code_interface().keep_a_time_code_input();
-    // The FX Graph editor at the size a new project's stands at.
-    show_->get_fx_tree_interface().give_editor_its_first_size();
+    // The FX Graph window as a new project's: its editor's size, its view
+    // and its list.
+    show_->get_fx_tree_interface().show_as_a_new_project();
   }
   // No undo history, and every object records its changes again, as each
   // does in a new project (the old project's file may have turned some off).

@@ -91,46 +91,37 @@ bool agrees_with_neighbours(const std::map<cell_key, spot_record>& records, cons
 }
 
 // The deviation of the difference of two pictures of the same light, in
-// levels: from every code picture against the black one, at the valid pixels
-// the code picture leaves dark (below a quarter of the way to white), where
-// the two differ only by the sensor's noise. Half a level at the least, the
-// pictures' own steps.
-double difference_noise(const decoded_image& decoded, const std::vector<picture<3>>& pictures,
-                        const structured_light::binary_code& code, int white) {
-  const picture<3>& black = pictures[static_cast<std::size_t>(white) + 1];
-  const picture<3>& lit = pictures[static_cast<std::size_t>(white)];
-  // Intensities are means of three bytes: the differences count in thirds
-  // of a level, 0 to 765 of them.
-  std::vector<std::uint64_t> thirds(766, 0);
-  std::uint64_t count = 0;
-  for (const int source : detail::slice_pictures(code)) {
-    const picture<3>& shown = pictures[static_cast<std::size_t>(source)];
-    for (int y = 0; y < decoded.height; ++y)
-      for (int x = 0; x < decoded.width; ++x) {
-        if (decoded.get_invalid(x, y) != 0) continue;
-        const float dark = black.get_intensity(x, y);
-        const float d = shown.get_intensity(x, y) - dark;
-        if (d >= 0.25f * (lit.get_intensity(x, y) - dark)) continue;
-        ++thirds[std::min<std::size_t>(765, static_cast<std::size_t>(std::lround(std::abs(d) * 3.0f)))];
-        ++count;
-      }
-  }
-  if (count == 0) return 0.5;
-  std::uint64_t below = 0;
-  std::size_t median = 0;
-  while (median < thirds.size() - 1 && 2 * (below + thirds[median]) <= count) below += thirds[median++];
-  // The median of |d| is 0.6745 deviations of a normal d.
-  return std::max(0.5, static_cast<double>(median) / 3.0 / 0.6745);
+// levels: the square root of 2 times the noise of one (code_pictures_noise).
+double difference_noise(const std::vector<picture<3>>& pictures, const structured_light::binary_code& code) {
+  return std::sqrt(2.0) * detail::code_pictures_noise(pictures, code);
+}
+
+// The deviation of what the projector seems to add to a pixel it does not
+// light (the reference picture less the black one), for pixels whose black
+// lies at `black` and a difference of two pictures whose noise is
+// `difference_noise`: that noise where the black lies well above the
+// sensor's zero, less near it, where the sensor clips both pictures' noise
+// below zero (a normal clipped at zero, taken at the black's level). Half a
+// level at least, the pictures' own steps.
+double unlit_difference_deviation(double black, double difference_noise) {
+  const double sigma = difference_noise / std::sqrt(2.0);
+  if (sigma <= 0.0) return 0.5;
+  const double a = black / sigma;
+  const double density = std::exp(-0.5 * a * a) / std::sqrt(2.0 * 3.141592653589793);
+  const double below = 0.5 * std::erfc(-a / std::sqrt(2.0));
+  const double mean = black * below + sigma * density;
+  const double square = (black * black + sigma * sigma) * below + black * sigma * density;
+  return std::max(0.5, std::sqrt(2.0 * std::max(square - mean * mean, 0.0)));
 }
 
 // Whether the spot of `key`, whose core is the pixels above half its
 // brightest around the first centroid, is clearly the projector's spot: seen
-// whole, and brighter than the rest of its cell by well over the pictures'
-// noise, in what the projector adds to the black picture. A spot is not seen
-// whole when a pixel next to its core is one the decode could not read and
-// holds, without the projector, clearly more light than the core does: light
-// of the scene that leaves the projector no contrast (a lamp) and may hide
-// part of the spot. Past the projection's edge the pixels the decode cannot
+// whole, and its core brighter than the rest of its cell by well over the
+// pictures' noise, in what the projector adds to the black picture. A spot
+// is not seen whole when a pixel next to its core is one the decode could
+// not read and holds, without the projector, clearly more light than the
+// core does: light of the scene that leaves the projector no contrast (a
+// lamp) and may hide part of the spot. Past the projection's edge the pixels the decode cannot
 // read are as dark as the core without the projector, and hide nothing.
 // Nor is it whole when a pixel next to its core, read into its cell, shows
 // no clear light of the projector: the spot fades towards its rim, it does
@@ -142,21 +133,35 @@ bool clearly_a_spot(const decoded_image& decoded, const reference_light& light, 
                     const spot_record& r, const picture<3>& reference, const picture<3>& black, double noise,
                     bool spots) {
   float brightest = 0;
-  for_cell_pixels_near(decoded, light, key, r.first_x, r.first_y,
-                       [&](int, int, float w) { brightest = std::max(brightest, w); });
-  // Six deviations: a spot, not a chance of the noise over a cell's pixels.
-  const double clearly = 6.0 * noise;
-  float peak = -255.0f;
-  float dimmest = 255.0f;
+  std::vector<float> blacks;
+  for_cell_pixels_near(decoded, light, key, r.first_x, r.first_y, [&](int x, int y, float w) {
+    brightest = std::max(brightest, w);
+    blacks.push_back(black.get_intensity(x, y));
+  });
+  if (blacks.empty()) return false;
+  // The cell's black: the middle of what its pixels read without the
+  // projector's light.
+  std::nth_element(blacks.begin(), blacks.begin() + static_cast<std::ptrdiff_t>(blacks.size() / 2), blacks.end());
+  const double unlit = unlit_difference_deviation(blacks[blacks.size() / 2], noise);
+  // Six deviations of the noise of the difference, and three levels at
+  // least (the pictures' own steps): clearly more light than the noise
+  // gives any of a few pixels.
+  const double clearly = std::max(6.0 * noise, 3.0);
+  std::vector<float> around;
+  double core_sum = 0.0;
+  int core_count = 0;
   float core_dark = 255.0f;
   float unread_dark = 0.0f;
   bool fades = true;
   for_cell_pixels_near(decoded, light, key, r.first_x, r.first_y, [&](int x, int y, float w) {
     const float dark = black.get_intensity(x, y);
     const float added = reference.get_intensity(x, y) - dark;
-    dimmest = std::min(dimmest, added);
-    if (w <= 0.5f * brightest) return;
-    peak = std::max(peak, added);
+    if (w <= 0.5f * brightest) {
+      around.push_back(added);
+      return;
+    }
+    core_sum += added;
+    ++core_count;
     core_dark = std::min(core_dark, dark);
     for (int dy = -1; dy <= 1; ++dy)
       for (int dx = -1; dx <= 1; ++dx) {
@@ -168,13 +173,21 @@ bool clearly_a_spot(const decoded_image& decoded, const reference_light& light, 
         } else if (decoded.get_x(nx, ny) == key.first && decoded.get_y(nx, ny) == key.second &&
                    light.at(nx, ny) <= 0.5f * brightest &&
                    // Two deviations: no light of the projector to speak of.
-                   reference.get_intensity(nx, ny) - black.get_intensity(nx, ny) < clearly / 3) {
+                   reference.get_intensity(nx, ny) - black.get_intensity(nx, ny) < 2.0 * unlit) {
           fades = false;
         }
       }
   });
   const bool whole = fades && unread_dark < core_dark + clearly;
-  return whole && (!spots || peak - dimmest >= clearly);
+  if (!whole || !spots) return whole;
+  if (core_count == 0) return false;
+  // A spot: its core's mean above the middle of the rest of its cell by
+  // three deviations of the difference's noise (three levels at least). The
+  // noise alone puts the brightest pixels of a cell, which a core of noise
+  // would hold, a deviation or so above the rest, never three on average.
+  if (around.empty()) return false;
+  std::nth_element(around.begin(), around.begin() + static_cast<std::ptrdiff_t>(around.size() / 2), around.end());
+  return core_sum / core_count - around[around.size() / 2] >= std::max(3.0 * noise, 3.0);
 }
 
 }  // namespace
@@ -254,7 +267,7 @@ std::vector<grid_correspondence> extract_grid_points(const grid_point_parameters
 
   const picture<3>& reference_picture = pictures[static_cast<std::size_t>(reference)];
   const picture<3>& black_picture = pictures[static_cast<std::size_t>(white) + 1];
-  const double noise = difference_noise(decoded, pictures, code, white);
+  const double noise = difference_noise(pictures, code);
   std::vector<grid_correspondence> points;
   for (const auto& [key, r] : records) {
     if (r.first_weight <= 0 || r.second_weight <= 0) continue;

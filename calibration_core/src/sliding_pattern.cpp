@@ -250,10 +250,10 @@ decoded_image decode_sliding_pattern(const sliding_decode_parameters& parameters
   const picture<3>& white = pictures[static_cast<std::size_t>(code.get_total_frame_count())];
   const picture<3>& dark = pictures[static_cast<std::size_t>(code.get_total_frame_count()) + 1];
   const std::vector<int> black = integer_intensities(dark);
-  // The pictures' noise (that of the white picture, the brightest): a code
+  // The pictures' noise (that of one picture, code_pictures_noise): a code
   // picture differs from its threshold, 70 % of the way from black to white,
   // by it times 1.26; four deviations of that the camera tells from noise.
-  const double noise = detail::picture_noise(white);
+  const double noise = detail::code_pictures_noise(pictures, code);
   const auto bit_margin = static_cast<float>(std::max(4.0 * 1.26 * noise, 1.0));
   // A fraction the camera tells to within 2 projector pixels (in slides). Where the window of the slides' radius
   // does not, a window as narrow across the slides' lines, and longer along

@@ -4,19 +4,23 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "calibration_core/src/structured_light_decode_tiles.h"
+#include "calibration_core/src/structured_light_decode_values.h"
 #include "calibration_core/src/structured_light_pictures_internal.h"
 #include "oxel/gl/cg/fragment_program.h"
 #include "oxel/gl/framebuffer.h"
 #include "oxel/gl/gl_drawing.h"
 #include "oxel/gl/texture.h"
 #include "oxel/gl/texture_readback.h"
+#include "oxel/log_stream.h"
 #include "platform/window/window.h"
 
 namespace oxel::calibration {
@@ -24,19 +28,24 @@ namespace oxel::calibration {
 namespace {
 
 // Float storage for the decoded positions: three channels where the GL can
-// render into them, else four (three read back).
-void attach_float_target(gl::framebuffer& framebuffer, gl::texture_rectangle& target, int width, int height) {
+// render into them, else four (three read back). False where it can render
+// into neither.
+bool attach_float_target(gl::framebuffer& framebuffer, gl::texture_rectangle& target, int width, int height) {
   target.allocate(width, height, GL_RGB32F);
   framebuffer.attach_texture(target, 0);
-  if (glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) return;
+  if (glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) return true;
   target.allocate(width, height, GL_RGBA32F);
   framebuffer.attach_texture(target, 0);
+  return glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
-// The decode's render target of one picture size.
+// The decode's render target of one tile size, and the volume of the
+// values it reads (its depth the last code's).
 struct decode_target {
   gl::texture_rectangle texture;
   gl::framebuffer framebuffer{0};
+  bool complete = false;
+  gl::texture_3d volume;
 };
 
 // The program and the targets, compiled and allocated once in the context
@@ -52,6 +61,7 @@ struct decode_resources {
   std::uint32_t stamp = 0;
   gl::cg::fragment_program program;
   std::map<std::pair<int, int>, std::unique_ptr<decode_target>> targets;
+  detail::decode_limits limits;
 };
 
 struct decode_cache {
@@ -97,6 +107,7 @@ decode_resources& resources_for_current_context(decode_cache& c) {
     c.current = std::make_unique<decode_resources>();
     c.current->context = platform::window::get_current_context();
     stamp_context(*c.current, c.next_stamp++);
+    c.current->limits = detail::query_decode_limits();
   }
   if (!c.current->program.is_loaded()) {
     c.current->program.load(structured_light_decode_fp, "main");
@@ -105,7 +116,76 @@ decode_resources& resources_for_current_context(decode_cache& c) {
   return *c.current;
 }
 
+// The render target of a tile size, made once.
+decode_target& target_for(decode_resources& resources, int width, int height) {
+  std::unique_ptr<decode_target>& sized = resources.targets[{width, height}];
+  if (sized == nullptr) {
+    sized = std::make_unique<decode_target>();
+    sized->framebuffer.bind();
+    sized->complete = attach_float_target(sized->framebuffer, sized->texture, width, height);
+    sized->framebuffer.unbind();
+  }
+  return *sized;
+}
+
+// What the decode of width x height pictures of `code` would use in the
+// current context, or false and why it cannot.
+bool prepare_decode(decode_resources& resources, int width, int height, const structured_light::binary_code& code,
+                    detail::tile_plan& plan, std::string& why) {
+  if (width < 1 || height < 1) {
+    why = "pictures of " + std::to_string(width) + " x " + std::to_string(height) + " pixels hold nothing to decode";
+    return false;
+  }
+  if (!resources.program.is_loaded()) {
+    why = "the decode program did not compile in this GL";
+    return false;
+  }
+  if (!detail::plan_tiles(width, height, std::max(1, detail::decode_value_slices(code)), resources.limits, plan, why))
+    return false;
+  if (!target_for(resources, plan.width, plan.height).complete) {
+    why = "this GL cannot render " + std::to_string(plan.width) + " x " + std::to_string(plan.height) +
+          " pixels of floats";
+    return false;
+  }
+  return true;
+}
+
+// The first GL error since the last call, 0 for none; the others are dropped.
+GLenum take_gl_error() {
+  const GLenum first = glGetError();
+  if (first != GL_NO_ERROR)
+    while (glGetError() != GL_NO_ERROR) {
+    }
+  return first;
+}
+
+void warn_nothing_decoded(const std::string& why) {
+  log_warning.begin_message("SLAC") << "structured-light decode : " << why << "; nothing decoded" << log_end;
+}
+
+std::string gl_error_text(GLenum error) {
+  std::ostringstream text;
+  text << "GL error 0x" << std::hex << error;
+  return text.str();
+}
+
 }  // namespace
+
+bool structured_light_decode_fits(int width, int height, const structured_light::binary_code& code,
+                                  std::string* why) {
+  std::string reason;
+  bool fits = false;
+  if (platform::window::get_current_context() == nullptr) {
+    reason = "no GL context is current";
+  } else {
+    decode_cache& kept = cache();
+    const std::lock_guard<std::mutex> lock(kept.mutex);
+    detail::tile_plan plan;
+    fits = prepare_decode(resources_for_current_context(kept), width, height, code, plan, reason);
+  }
+  if (why != nullptr) *why = fits ? std::string() : reason;
+  return fits;
+}
 
 std::uint64_t structured_light_decode_program_loads() {
   decode_cache& c = cache();
@@ -119,62 +199,99 @@ decoded_image decode_structured_light(const decode_parameters& parameters, const
   if (!detail::check_pictures(pictures, detail::pictures_read_by_decode(code), "structured-light decode")) return {};
   const int width = pictures.front().width();
   const int height = pictures.front().height();
-  const std::vector<int> sources = detail::slice_pictures(code);
-  const int slices = static_cast<int>(sources.size());
-  const int white = code.get_total_frame_count();
-
-  gl::texture_3d volume;
-  for (int i = 0; i < slices; ++i) {
-    const picture<3>& slice = pictures[static_cast<std::size_t>(sources[static_cast<std::size_t>(i)])];
-    volume.upload_slices(width, height, slices, i, 1, slice.data(), GL_RGB, GL_RGB, GL_UNSIGNED_BYTE);
-  }
-  gl::texture_2d white_picture;
-  gl::texture_2d black_picture;
-  white_picture.create(width, height, pictures[static_cast<std::size_t>(white)].data(), GL_RGB, GL_RGB,
-                       GL_UNSIGNED_BYTE, false);
-  black_picture.create(width, height, pictures[static_cast<std::size_t>(white) + 1].data(), GL_RGB, GL_RGB,
-                       GL_UNSIGNED_BYTE, false);
+  const int values = detail::decode_value_count(code);
+  const int texels = std::max(1, detail::decode_value_slices(code));
+  const bool paired = code.pattern_mode_ == structured_light::binary_code::gray_inverted;
 
   decode_cache& kept = cache();
   const std::lock_guard<std::mutex> lock(kept.mutex);
   decode_resources& resources = resources_for_current_context(kept);
-  gl::cg::fragment_program& program = resources.program;
-  std::unique_ptr<decode_target>& sized = resources.targets[{width, height}];
-  const bool made = sized == nullptr;
-  if (made) sized = std::make_unique<decode_target>();
-  gl::framebuffer& framebuffer = sized->framebuffer;
-  framebuffer.bind();
-  if (made) attach_float_target(framebuffer, sized->texture, width, height);
-  framebuffer.push_viewport(0, 0, width, height);
-  program.bind();
-  program.set_texture_parameter(0, white_picture.get_id());
-  program.set_texture_parameter(1, black_picture.get_id());
-  if (slices > 0) program.set_texture_parameter(2, volume.get_id());
-  program.set_parameter_3f(3, static_cast<float>(width), static_cast<float>(height), static_cast<float>(slices));
-  const bool paired = code.pattern_mode_ == structured_light::binary_code::gray_inverted;
-  program.set_parameter_4f(4, static_cast<float>(code.resolution_), static_cast<float>(parameters.light_separation / 100.0),
-                           static_cast<float>(slices), paired ? 1.0f : 0.0f);
-  // A pair decides its bit where its two pictures differ beyond four
-  // deviations of the noise of their difference (that of the white picture,
-  // the brightest, times the square root of 2), and by more than a level
+  detail::tile_plan plan;
+  std::string why;
+  if (!prepare_decode(resources, width, height, code, plan, why)) {
+    warn_nothing_decoded(why);
+    return {};
+  }
+  // A pair is sure of its bit where its two pictures differ beyond four
+  // deviations of the noise of their difference (that of one picture,
+  // code_pictures_noise, times the square root of 2), and by more than a level
   // and a half (the levels' own steps).
   const double pair_margin =
-      paired ? std::max(4.0 * std::sqrt(2.0) * detail::picture_noise(pictures[static_cast<std::size_t>(white)]), 1.5)
+      paired ? std::max(4.0 * std::sqrt(2.0) * detail::code_pictures_noise(pictures, code), 1.5)
              : 1.5;
-  program.set_parameter_1f(5, static_cast<float>(pair_margin / 255.0));
+
+  take_gl_error();  // an earlier error is not the decode's
+  decode_target& target = target_for(resources, plan.width, plan.height);
+  gl::texture_3d& volume = target.volume;
+  volume.upload_slices(plan.width, plan.height, texels, 0, texels, nullptr, GL_RGBA, GL_RGBA16, GL_UNSIGNED_SHORT);
+  if (const GLenum error = take_gl_error(); error != GL_NO_ERROR) {
+    volume.reset();
+    warn_nothing_decoded("the GL could not make a texture of " + std::to_string(plan.width) + " x " +
+                         std::to_string(plan.height) + " x " + std::to_string(texels) + " for the code pictures (" +
+                         gl_error_text(error) + ")");
+    return {};
+  }
+  gl::cg::fragment_program& program = resources.program;
+  target.framebuffer.bind();
+  program.bind();
+  program.set_texture_parameter(0, volume.get_id());
+  program.set_parameter_4f(1, static_cast<float>(code.resolution_), static_cast<float>(parameters.light_separation / 100.0),
+                           static_cast<float>(values), paired ? 1.0f : 0.0f);
+  program.set_parameter_1f(2, static_cast<float>(pair_margin / 255.0));
   const GLboolean blending = glIsEnabled(GL_BLEND);
   glDisable(GL_BLEND);
-  gl::draw_quad(0, 0, 1, 1, GL_QUADS, true, false);
-  if (blending == GL_TRUE) glEnable(GL_BLEND);
-  program.unbind();
+  GLint unpack_row_length = 0;
+  GLint pack_row_length = 0;
+  glGetIntegerv(GL_UNPACK_ROW_LENGTH, &unpack_row_length);
+  glGetIntegerv(GL_PACK_ROW_LENGTH, &pack_row_length);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ROW_LENGTH, width);
 
   decoded_image image;
   image.width = width;
   image.height = height;
   image.data.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
-  gl::read_pixels(0, 0, width, height, image.data.data(), GL_RGB, GL_FLOAT);
-  framebuffer.pop_viewport();
-  framebuffer.unbind();
+  // One slice of a tile's values at a time, each written whole before it is read.
+  const std::unique_ptr<std::uint16_t[]> slice_values(
+      new std::uint16_t[static_cast<std::size_t>(plan.width) * static_cast<std::size_t>(plan.height) * 4]);
+  GLenum failed = GL_NO_ERROR;
+  detail::picture_tile tile;
+  for (int row = 0; row < plan.rows && failed == GL_NO_ERROR; ++row)
+    for (int column = 0; column < plan.columns && failed == GL_NO_ERROR; ++column) {
+      tile.x = column * plan.width;
+      tile.y = row * plan.height;
+      tile.width = std::min(plan.width, width - tile.x);
+      tile.height = std::min(plan.height, height - tile.y);
+      // The program's sampler may be on the active unit: its binding stays.
+      GLint bound = 0;
+      glGetIntegerv(GL_TEXTURE_BINDING_3D, &bound);
+      glBindTexture(GL_TEXTURE_3D, volume.get_id());
+      for (int slice = 0; slice < texels; ++slice) {
+        detail::pack_decode_values(pictures, code, tile, slice, slice_values.get());
+        glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, slice, tile.width, tile.height, 1, GL_RGBA, GL_UNSIGNED_SHORT,
+                        slice_values.get());
+      }
+      glBindTexture(GL_TEXTURE_3D, static_cast<GLuint>(bound));
+      target.framebuffer.push_viewport(0, 0, tile.width, tile.height);
+      gl::draw_quad(0, 0, 1, 1, GL_QUADS, true, false);
+      const std::size_t corner =
+          (static_cast<std::size_t>(tile.y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(tile.x)) * 3;
+      gl::read_pixels(0, 0, tile.width, tile.height, image.data.data() + corner, GL_RGB, GL_FLOAT);
+      target.framebuffer.pop_viewport();
+      failed = take_gl_error();
+    }
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, unpack_row_length);
+  glPixelStorei(GL_PACK_ROW_LENGTH, pack_row_length);
+  if (blending == GL_TRUE) glEnable(GL_BLEND);
+  program.unbind();
+  target.framebuffer.unbind();
+  if (failed != GL_NO_ERROR) {
+    warn_nothing_decoded("the GL failed on a tile of " + std::to_string(tile.width) + " x " +
+                         std::to_string(tile.height) + " pixels at (" + std::to_string(tile.x) + ", " +
+                         std::to_string(tile.y) + ") (" + gl_error_text(failed) + ")");
+    return {};
+  }
   return image;
 }
 

@@ -3,118 +3,129 @@
 namespace oxel::calibration {
 
 const std::string structured_light_decode_fp = R"glsl(
-uniform sampler2D tex_white;
-uniform sampler2D tex_black;
 uniform sampler3D input_tex_3d;
-uniform vec3 input_tex_size;
 uniform vec4 params;
 uniform float pair_margin;
 
-const vec3 intensity_weights = vec3(0.333, 0.333, 0.333);
+// A position whose possible positions reach no farther than this from it is kept.
+const int position_reach = 2;
 
-// The intensity of code picture i at uv: the centre of slice i.
-float get_value(sampler3D pictures, vec2 uv, int i, float depth) {
-  return dot(texture3D(pictures, vec3(uv, (float(i) + 0.5) / depth)).rgb, intensity_weights);
+// Texel j of this pixel's values: the pixel's own, the target's pixel
+// (x, y) being the volume's texel (x, y).
+vec4 values_at(int j) {
+  return texelFetch(input_tex_3d, ivec3(int(gl_FragCoord.x), int(gl_FragCoord.y), j), 0);
 }
 
-// The least (or, `greatest` set, the greatest) position whose Gray code has
-// the bits of `gray` where `undecided` is clear: from the top bit down, a
-// decided bit follows from the one above it, an undecided one goes the way
-// that keeps the position least (greatest).
-int bound_position(int gray, int undecided, int bits, bool greatest) {
-  int position = 0;
-  int above = 0;
-  for (int b = bits - 1; b >= 0; --b) {
-    int bit = ((undecided >> b) & 1) != 0 ? (greatest ? 1 : 0) : (above ^ ((gray >> b) & 1));
-    position |= bit << b;
-    above = bit;
-  }
-  return position;
+// Texel j's four values as intensities (the sums held are three times one, 0 to 255 as 0 to 1).
+vec4 intensities_at(int j) {
+  return (floor(values_at(j) * 65535.0 + 0.5) - 32768.0) / 765.0;
 }
 
-// The code of each pixel from its slices: x bits in the first half, y bits in
-// the second. Paired bits (params.w) compare each picture with its inverse and
-// need contrast in the coarse pairs; the others compare with 70 % of the way
-// from black to white and need the white and black to differ. A pair whose
-// two pictures differ by no more than `pair_margin` (the pictures' noise)
-// decides nothing: the pixel goes to the middle of the positions its decided
-// bits allow, or is left out where those are more than four. Out: the
+int binary_of(int gray) {
+  gray ^= gray >> 1;
+  gray ^= gray >> 2;
+  gray ^= gray >> 4;
+  gray ^= gray >> 8;
+  gray ^= gray >> 16;
+  return gray;
+}
+
+// Whether `position` is sure enough: every position the undecided bits (of
+// its Gray code) leave open lies within position_reach of it, and those are
+// not two bits whose pairs both lie within one deviation of the noise
+// (signs that tell next to nothing, together moving it by 2). A Gray bit b
+// turned flips the position's binary bits 0 to b; three or more open bits
+// leave at least eight positions, farther apart than position_reach allows.
+bool sure_enough(int position, int undecided, int unknown) {
+  if (undecided == 0) return true;
+  int lowest = undecided & -undecided;
+  int rest = undecided ^ lowest;
+  if ((rest & (rest - 1)) != 0) return false;
+  int flip_low = (lowest << 1) - 1;
+  if (abs((position ^ flip_low) - position) > position_reach) return false;
+  if (rest == 0) return true;
+  if ((undecided & ~unknown) == 0) return false;
+  int flip_high = (rest << 1) - 1;
+  return abs((position ^ flip_high) - position) <= position_reach &&
+         abs((position ^ flip_high ^ flip_low) - position) <= position_reach;
+}
+
+// Pair i (x bits, then y bits) into the codes: its sign, whether it may go
+// either way (within pair_margin, four deviations of the noise) or tells
+// next to nothing (within one), whether a coarse pair lacks contrast.
+void take_pair(float difference, int i, int values, inout ivec2 code, inout ivec2 undecided, inout ivec2 unknown,
+               inout bool invalid) {
+  if (i >= values) return;
+  int bits = values / 2;
+  int axis = i >= bits ? 1 : 0;
+  int b = i - axis * bits;
+  float contrast = abs(difference);
+  if (2 * b > bits && contrast < params.y) invalid = true;
+  if (difference > 0.0) code[axis] |= 1 << b;
+  if (contrast <= pair_margin) undecided[axis] |= 1 << b;
+  if (contrast <= 0.25 * pair_margin) unknown[axis] |= 1 << b;
+}
+
+// Code picture i (x, then y) into the codes: lit beyond `middle`.
+void take_picture(float value, int i, int bits, float middle, inout ivec2 code) {
+  if (i < 0 || i >= 2 * bits) return;
+  int axis = i >= bits ? 1 : 0;
+  if (value > middle) code[axis] |= 1 << (i - axis * bits);
+}
+
+// The code of each pixel from its values (params.z of them, four a texel):
+// with paired bits (params.w) each value is a picture less its inverse, the
+// x bits then the y bits. A bit is its sign; a coarse pair (2 b > bits)
+// needs the light threshold of contrast; a pair within `pair_margin` (the
+// pictures' noise) may be either way, and the pixel is kept only where its
+// signs' position is sure enough (sure_enough). Otherwise the values are white, black and one a code picture
+// (x, then y), each compared with 70 % of the way from black to white, and
+// white and black need the light threshold between them. Out: the
 // positions ((code + 0.5) / resolution) in red and green, blue 1 for a pixel
 // that cannot be decoded.
 void main() {
-  vec2 uv = gl_TexCoord[0].xy;
   float resolution = params.x;
-  float light_threshold = params.y;
-  float depth = input_tex_size.z;
-  int num_pics = int(floor(params.z + 0.5));
-  int num_iter = num_pics / 2;
-  int code_x = 0;
-  int code_y = 0;
-  bool invalid = false;
+  int values = int(floor(params.z + 0.5));
+  int texels = (values + 3) / 4;
+  ivec2 code = ivec2(0, 0);
   if (params.w > 0.5) {
-    int undecided_x = 0;
-    int undecided_y = 0;
-    for (int i = 0; i < num_pics; i += 2) {
-      float value_0 = get_value(input_tex_3d, uv, i, depth);
-      float value_1 = get_value(input_tex_3d, uv, i + 1, depth);
-      if (i % num_iter > num_iter / 2 && abs(value_1 - value_0) < light_threshold) invalid = true;
-      bool decided = abs(value_1 - value_0) > pair_margin;
-      if (i < num_iter) {
-        if (!decided)
-          undecided_x |= 1 << (i / 2);
-        else if (value_0 > value_1)
-          code_x |= 1 << (i / 2);
-      } else {
-        if (!decided)
-          undecided_y |= 1 << ((i - num_iter) / 2);
-        else if (value_0 > value_1)
-          code_y |= 1 << ((i - num_iter) / 2);
-      }
+    ivec2 undecided = ivec2(0, 0);
+    ivec2 unknown = ivec2(0, 0);
+    bool invalid = false;
+    for (int j = 0; j < texels; ++j) {
+      vec4 d = intensities_at(j);
+      take_pair(d.x, 4 * j, values, code, undecided, unknown, invalid);
+      take_pair(d.y, 4 * j + 1, values, code, undecided, unknown, invalid);
+      take_pair(d.z, 4 * j + 2, values, code, undecided, unknown, invalid);
+      take_pair(d.w, 4 * j + 3, values, code, undecided, unknown, invalid);
     }
-    int bits = num_iter / 2;
-    int low_x = bound_position(code_x, undecided_x, bits, false);
-    int high_x = bound_position(code_x, undecided_x, bits, true);
-    int low_y = bound_position(code_y, undecided_y, bits, false);
-    int high_y = bound_position(code_y, undecided_y, bits, true);
-    if (invalid || high_x - low_x >= 4 || high_y - low_y >= 4) {
+    int x = binary_of(code.x);
+    int y = binary_of(code.y);
+    if (invalid || !sure_enough(x, undecided.x, unknown.x) || !sure_enough(y, undecided.y, unknown.y)) {
       gl_FragColor = vec4(0.0, 0.0, 1.0, 1.0);
       return;
     }
-    gl_FragColor = vec4(0.5 * float(low_x + high_x + 1) / resolution, 0.5 * float(low_y + high_y + 1) / resolution,
-                        0.0, 1.0);
+    gl_FragColor = vec4((float(x) + 0.5) / resolution, (float(y) + 0.5) / resolution, 0.0, 1.0);
     return;
-  } else {
-    float max_intensity = dot(texture2D(tex_white, uv).rgb, intensity_weights);
-    float min_intensity = dot(texture2D(tex_black, uv).rgb, intensity_weights);
-    if (abs(max_intensity - min_intensity) < light_threshold) {
-      invalid = true;
-    } else {
-      float mid_intensity = 0.7 * max_intensity + 0.3 * min_intensity;
-      for (int i = 0; i < num_pics; ++i) {
-        if (get_value(input_tex_3d, uv, i, depth) > mid_intensity) {
-          if (i < num_iter)
-            code_x |= 1 << i;
-          else
-            code_y |= 1 << (i - num_iter);
-        }
-      }
-    }
   }
-  if (invalid) {
+  int bits = (values - 2) / 2;
+  vec4 first = intensities_at(0);
+  if (abs(first.x - first.y) < params.y) {
     gl_FragColor = vec4(0.0, 0.0, 1.0, 1.0);
     return;
   }
-  code_x ^= code_x >> 1;
-  code_x ^= code_x >> 2;
-  code_x ^= code_x >> 4;
-  code_x ^= code_x >> 8;
-  code_x ^= code_x >> 16;
-  code_y ^= code_y >> 1;
-  code_y ^= code_y >> 2;
-  code_y ^= code_y >> 4;
-  code_y ^= code_y >> 8;
-  code_y ^= code_y >> 16;
-  gl_FragColor = vec4((float(code_x) + 0.5) / resolution, (float(code_y) + 0.5) / resolution, 0.0, 1.0);
+  float middle = 0.7 * first.x + 0.3 * first.y;
+  take_picture(first.z, 0, bits, middle, code);
+  take_picture(first.w, 1, bits, middle, code);
+  for (int j = 1; j < texels; ++j) {
+    vec4 v = intensities_at(j);
+    take_picture(v.x, 4 * j - 2, bits, middle, code);
+    take_picture(v.y, 4 * j - 1, bits, middle, code);
+    take_picture(v.z, 4 * j, bits, middle, code);
+    take_picture(v.w, 4 * j + 1, bits, middle, code);
+  }
+  gl_FragColor = vec4((float(binary_of(code.x)) + 0.5) / resolution, (float(binary_of(code.y)) + 0.5) / resolution,
+                      0.0, 1.0);
 }
 )glsl";
 

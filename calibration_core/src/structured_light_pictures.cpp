@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "calibration_core/src/structured_light_pictures_internal.h"
+#include "oxel/calibration/camera_noise.h"
 #include "oxel/log_stream.h"
 
 namespace oxel::calibration::detail {
@@ -46,40 +47,50 @@ bool check_pictures(const std::vector<picture<3>>& pictures, std::size_t count, 
   return true;
 }
 
-double picture_noise(const picture<3>& shown) {
-  const int width = shown.width();
-  const int height = shown.height();
-  std::vector<float> along_rows;
-  std::vector<float> along_columns;
-  const auto unclipped = [](float v) { return v > 0.0f && v < 255.0f; };
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const float v = shown.get_intensity(x, y);
-      if (!unclipped(v)) continue;
-      if (x + 1 < width && unclipped(shown.get_intensity(x + 1, y))) {
-        const float d = shown.get_intensity(x + 1, y) - v;
-        along_rows.push_back(d * d);
-      }
-      if (y + 1 < height && unclipped(shown.get_intensity(x, y + 1))) {
-        const float d = shown.get_intensity(x, y + 1) - v;
-        along_columns.push_back(d * d);
-      }
-    }
-  const std::size_t least = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) / 4;
-  // Of a normal spread, the smallest nine tenths hold 0.6232 of its square.
-  const auto spread = [least](std::vector<float>& squares) {
-    if (squares.size() < std::max<std::size_t>(least, 1)) return -1.0;
-    const std::size_t kept = squares.size() * 9 / 10;
-    std::nth_element(squares.begin(), squares.begin() + static_cast<std::ptrdiff_t>(kept), squares.end());
-    double sum = 0.0;
-    for (std::size_t i = 0; i < kept; ++i) sum += squares[i];
-    return kept > 0 ? std::sqrt(sum / static_cast<double>(kept) / 0.6232) : 0.0;
+double code_pictures_noise(const std::vector<picture<3>>& pictures, const structured_light::binary_code& code) {
+  const int per_axis = code.get_frame_count_per_axis();
+  const int total = code.get_total_frame_count();
+  if (per_axis <= 1 || total <= 1) return 0.0;
+  const auto at = [&](int frame) -> const picture<3>* {
+    if (frame < 0 || frame >= total || static_cast<std::size_t>(frame) >= pictures.size()) return nullptr;
+    return &pictures[static_cast<std::size_t>(frame)];
   };
-  const double a = spread(along_rows);
-  const double b = spread(along_columns);
-  if (a < 0.0 && b < 0.0) return 0.0;
-  const double least_spread = a < 0.0 ? b : (b < 0.0 ? a : std::min(a, b));
-  return least_spread / std::sqrt(2.0);
+  double least = -1.0;
+  const auto keep = [&least](double noise) {
+    if (noise >= 0.0 && (least < 0.0 || noise < least)) least = noise;
+  };
+  // Two pairs at each axis's end (the coarsest stripes, or mode 1's slides,
+  // which change the fewest pixels) and, in mode 1, at the end of its
+  // stripes (the slides' thin lines may leave too few pixels lit): more
+  // only cost time.
+  constexpr int pairs_per_axis = 2;
+  const bool inverted = code.pattern_mode_ == structured_light::binary_code::gray_inverted;
+  const bool sliding = code.pattern_mode_ == structured_light::binary_code::sliding_pattern;
+  const auto consecutive = [&](int first, int end) {
+    for (int b = end - 1; b > end - 1 - pairs_per_axis && b - 1 >= first; --b)
+      if (at(b - 1) != nullptr && at(b) != nullptr) keep(camera_noise(*at(b - 1), *at(b)));
+  };
+  for (int axis = 0; axis < 2 && axis * per_axis < total; ++axis) {
+    const int first = axis * per_axis;
+    const int end = first + per_axis;
+    if (!inverted) {
+      consecutive(first, end);
+      if (sliding) consecutive(first, first + std::min(code.max_iteration_, per_axis));
+      continue;
+    }
+    // Frames 2d and 2d + 1 are bit d and its inverse: two such pairs add up
+    // to the same light whatever the code, where the camera's black leaves
+    // the dark frames' noise unclipped; else the inverse of bit d and bit
+    // d + 1, which change half of the pixels.
+    for (int k = 0; k < pairs_per_axis; ++k) {
+      const int b = end - 2 - 2 * k;
+      const int a = b - 2;
+      if (a < first || at(a) == nullptr || at(b + 1) == nullptr) break;
+      keep(inverse_pairs_noise(*at(a), *at(a + 1), *at(b), *at(b + 1)));
+      keep(camera_noise(*at(a + 1), *at(b)));
+    }
+  }
+  return std::max(least, 0.0);
 }
 
 }  // namespace oxel::calibration::detail

@@ -23,14 +23,11 @@ std::size_t pictures_read_by_decode(const structured_light::binary_code& code);
 // first picture at fault.
 bool check_pictures(const std::vector<picture<3>>& pictures, std::size_t count, const std::string& what);
 
-// The deviation of the noise of one picture's intensities (get_intensity),
-// in levels of 255: from the differences between neighbours along the rows
-// and along the columns, of pixels clipped at neither end, whichever gives
-// less (the picture's own edges raise the other), each the root mean square
-// of the smallest nine tenths of the differences (so the few edges of a
-// flat picture, such as a white one, do not count), scaled to the whole of
-// a normal spread and divided by the square root of 2. 0 where fewer than
-// a quarter of the pixels have such neighbours.
-double picture_noise(const picture<3>& shown);
+// The sensor noise of a decode's pictures (as camera_noise, in levels of
+// intensity), from pairs of its code frames that hold the least of the
+// code: consecutive frames near each axis's end (mode 1's slides and the
+// end of its stripes), and in mode 2 the sums of inverse pairs too, which
+// hold none of it. 0 where they do not tell it.
+double code_pictures_noise(const std::vector<picture<3>>& pictures, const structured_light::binary_code& code);
 
 }  // namespace oxel::calibration::detail

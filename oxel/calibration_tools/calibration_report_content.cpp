@@ -90,8 +90,11 @@ std::string error_tooltip(const error_statistics& s, double scale) {
 }
 
 report_finding describe_projector_solve(const projector_solve_outcome& outcome) {
-  if (!outcome.solved)
-    return {outcome.device + ": " + outcome.reason, outcome.detail.empty() ? outcome.reason : outcome.detail, 2};
+  if (!outcome.solved) {
+    std::string title = outcome.device + ": " + outcome.reason;
+    for (const std::string& line : outcome.advice) title += "\n" + line;
+    return {title, outcome.detail.empty() ? outcome.reason : outcome.detail, 2};
+  }
   const auto points = [](int n) { return std::to_string(n) + (n == 1 ? " point" : " points"); };
   report_finding found;
   found.title = outcome.device + ": " + string_utils::to_fixed_string(outcome.error, 2) + " px, " +

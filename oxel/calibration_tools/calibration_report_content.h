@@ -65,12 +65,14 @@ struct projector_solve_outcome {
   int rejected = 0;    // correspondences gathered and left out
   std::string reason;  // why it failed or was refused
   std::string detail;  // more of why, for the reason's tooltip (the reason itself when empty)
+  std::vector<std::string> advice;  // what to change, whole sentences shown under the reason
   std::uint32_t seed = 0;  // of the solve's random draws
 };
 
 // The report's line for one outcome: a solved projector's error and point
 // counts (a warning from an error above 1, an error above 2, as the views'
-// colours), or the reason a solve failed or was refused (an error).
+// colours), or the reason a solve failed or was refused (an error), with
+// the advice on lines of its own below it.
 report_finding describe_projector_solve(const projector_solve_outcome& outcome);
 
 // The columns of the views table.

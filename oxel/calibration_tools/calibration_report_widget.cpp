@@ -71,6 +71,8 @@ widget* make_message_row(int kind, const std::string& text, const std::string& t
     row->add_item(icon);
   }
   auto* l = new label(text, anonymous);
+  // A reason with its advice below it keeps its lines.
+  if (text.find('\n') != std::string::npos) l->set_text_mode(label::multi_line);
   l->set_tooltip(tooltip);
   row->add_item(l);
   return row;

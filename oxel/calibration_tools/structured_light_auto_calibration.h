@@ -114,6 +114,9 @@ class structured_light_auto_calibration {
                              const std::vector<const slac_reference_object*>& occluders);
   // Why the last calibrate_projector gave -1 ("" after a solve).
   std::string get_projector_failure() const;
+  // What to change, as whole sentences, when the last calibrate_projector
+  // found too few pairs in a coded pattern's decode (empty otherwise).
+  std::vector<std::string> get_projector_failure_advice() const;
   // The correspondences the last calibrate_projector gathered.
   int get_projector_correspondence_count() const;
   // What the projector solves of the run gave, in the order they ran (a
@@ -682,6 +685,7 @@ class structured_light_auto_calibration {
   std::int32_t frame_count_ = 0;
   std::string map_path_;
   std::string projector_failure_;
+  std::vector<std::string> projector_failure_advice_;
   int projector_correspondences_ = 0;
   std::vector<projector_solve_outcome> run_outcomes_;
   mutable std::recursive_mutex sender_mutex_;

@@ -156,6 +156,8 @@ void structured_light_auto_calibration::calibrate_projectors(const slac_preset& 
       message << " was unable to auto-calibrate.";
       const std::string why = get_projector_failure();
       if (!why.empty()) message << " : " << why << ".";
+      outcome.advice = get_projector_failure_advice();
+      for (const std::string& line : outcome.advice) message << " " << line;
       log_warning.begin_message("SLAC") << message.str() << log_end;
       outcome.reason = why.empty() ? "was unable to auto-calibrate" : "was unable to auto-calibrate: " + why;
     } else {

@@ -10,6 +10,10 @@
 #include "oxel/assert.h"
 #include "oxel/calibration/random_draws.h"
 #include "oxel/calibration_tools/best_subset_calibration.h"
+#include "oxel/calibration_tools/slac_agreeing_pairs.h"
+#include "oxel/calibration_tools/slac_code_windows.h"
+#include "oxel/calibration_tools/slac_projected_footprint.h"
+#include "oxel/calibration_tools/slac_solve_advice.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/config_singleton.h"
 #include "oxel/log_manager.h"
@@ -38,8 +42,11 @@ constexpr std::int32_t gray_inverted_pattern = 2;
 // Two pixels of a 1024-wide picture: a pair of a dense decode that the best
 // subset's solve places farther off is a misread cell or a surface's edge.
 constexpr double agreeing_pair_tolerance = 2.0 / 1024.0;
-// The most camera pixels a coded pattern's decode is sampled at.
-constexpr double code_ray_samples = 10000.0;
+// A coded pattern's decode gives a sound solve from this many pairs; from
+// fewer its windows are taken smaller.
+constexpr int enough_window_pairs = 50;
+// The subset search of a coded pattern's pairs solves from this many.
+constexpr int subset_pairs = 20;
 constexpr int append_points_option = 39;
 constexpr int full_clean_option = 51;
 // Errors are shown and bounded in units of a 1024-wide image.
@@ -165,80 +172,88 @@ bool look_up_code(const decoded_image& image, const vector3& at, int window, con
   return true;
 }
 
-// The mean of the middle half of the values (sorted in place): over a window
-// on one surface the decoded positions spread evenly about the centre's,
-// and their mean takes the code's steps out where a median keeps them; a
-// quarter of them may be misread either way.
-double middle_half_mean(std::vector<float>& values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t from = values.size() / 4;
-  const std::size_t to = values.size() - from;
-  double sum = 0.0;
-  for (std::size_t i = from; i < to; ++i) sum += values[i];
-  return to > from ? sum / static_cast<double>(to - from) : 0.0;
+// Pairs from a coded pattern's decode: each sample's camera ray cast onto
+// the object, paired with the position the camera saw along it. How many
+// samples there were and how many of their rays missed the object.
+struct code_ray_count {
+  int samples = 0;
+  int missed = 0;
+};
+
+code_ray_count cast_code_samples(const calibration_3d_interface& camera, const slac_reference_object& object,
+                                 const std::vector<code_sample>& samples, double min_d, correspondence_lists& lists) {
+  lists.clear();
+  code_ray_count counted;
+  counted.samples = static_cast<int>(samples.size());
+  const vector3 centre = camera.get_position(false);
+  for (const code_sample& sample : samples) {
+    vector3 point;
+    if (!object.intersect_ray(centre, camera.unproject_pixel(sample.camera, 1.0, false, false) - centre, point,
+                              min_d)) {
+      ++counted.missed;
+      continue;
+    }
+    const double x = sample.code[0];
+    const double y = 1.0 - sample.code[1];
+    if (x < 0.0 || x > 1.0 || y < 0.0 || y > 1.0) continue;
+    lists.add(point, vector3{x, y, 1.0}, true);
+    ++lists.count;
+  }
+  return counted;
 }
 
-// Pairs from a coded pattern's decode: the camera pixels on a grid of
-// `2 x window + 1` steps (or more, for at most some 10000 of them) whose
-// whole window decoded (so the window lies on one lit surface, not across
-// its edge, and its middle half's mean is the position at the pixel), each
-// pixel's ray cast onto the object and paired with that mean, times `scale`.
-void gather_code_rays(const calibration_3d_interface& camera, const slac_reference_object& object,
-                      const decoded_image& image, int window, const vector2& scale, double min_d,
-                      correspondence_lists& lists) {
+// What the gather of a coded pattern's pairs did: the half size of the
+// windows the pairs came from (0: the decoded pixels themselves), the pairs
+// the state's own windows gave, and, of the windows that lay on one
+// surface, how many there were and how many of their rays missed.
+struct code_ray_gather {
+  int window = 0;
+  int own_window_pairs = 0;
+  int surface_samples = 0;
+  int missed_rays = 0;
+};
+
+// Pairs from the windows of the state's size whose decoded pixels lie on one
+// surface; where those are too few for a sound solve, from windows half as
+// large, down to 3 x 3 pixels, then, when even those leave too few for the
+// subset search, from the decoded pixels themselves (whose misreads that
+// search and the agreeing pairs' solve leave out).
+code_ray_gather gather_code_rays(const calibration_3d_interface& camera, const slac_reference_object& object,
+                                 const decoded_image& image, int window, const vector2& scale, double min_d,
+                                 correspondence_lists& lists) {
   lists.clear();
-  const vector3 centre = camera.get_position(false);
-  const int step = std::max(2 * window + 1, static_cast<int>(std::ceil(std::sqrt(
-                                                 static_cast<double>(image.width) * image.height / code_ray_samples))));
-  std::vector<float> xs;
-  std::vector<float> ys;
-  for (int cy = window + 1; cy + window + 1 < image.height; cy += step) {
-    for (int cx = window + 1; cx + window + 1 < image.width; cx += step) {
-      xs.clear();
-      ys.clear();
-      for (int dy = -window; dy <= window; ++dy)
-        for (int dx = -window; dx <= window; ++dx) {
-          if (image.get_invalid(cx + dx, cy + dy) != 0.0f) continue;
-          xs.push_back(image.get_x(cx + dx, cy + dy));
-          ys.push_back(image.get_y(cx + dx, cy + dy));
-        }
-      if (xs.size() != static_cast<std::size_t>(2 * window + 1) * static_cast<std::size_t>(2 * window + 1)) continue;
-      const vector2 at{(cx + 0.5) / image.width, (cy + 0.5) / image.height};
-      vector3 point;
-      if (!object.intersect_ray(centre, camera.unproject_pixel(at, 1.0, false, false) - centre, point, min_d))
-        continue;
-      const double x = middle_half_mean(xs) * scale[0];
-      const double y = 1.0 - middle_half_mean(ys) * scale[1];
-      if (x < 0.0 || x > 1.0 || y < 0.0 || y > 1.0) continue;
-      lists.add(point, vector3{x, y, 1.0}, true);
-      ++lists.count;
+  code_ray_gather done;
+  done.window = window;
+  for (int w = window; w >= 1 && lists.count < enough_window_pairs; w /= 2) {
+    correspondence_lists level;
+    const double share = w == window ? own_window_share : smaller_window_share;
+    const code_ray_count cast =
+        cast_code_samples(camera, object, sample_code_windows(image, w, scale, share), min_d, level);
+    if (w == window) done.own_window_pairs = level.count;
+    if (cast.samples > done.surface_samples) {
+      done.surface_samples = cast.samples;
+      done.missed_rays = cast.missed;
+    }
+    if (level.count > lists.count) {
+      lists = level;
+      done.window = w;
     }
   }
+  if (lists.count <= subset_pairs || window < 1) {
+    correspondence_lists pixels;
+    cast_code_samples(camera, object, sample_decoded_pixels(image, scale), min_d, pixels);
+    if (pixels.count > subset_pairs || (window < 1 && pixels.count > lists.count)) {
+      lists = pixels;
+      done.window = 0;
+    }
+  }
+  return done;
 }
 
-// The subset search keeps the solve of its best few pairs; with many pairs
-// of a dense decode the solve is taken again from every pair that solve
-// places within `tolerance` (normalised units), when there are more of them.
-void solve_again_from_agreeing_pairs(calibration_3d_interface& solved, double tolerance) {
-  if (!solved.has_computed_calibration()) return;
-  const std::vector<vector3> points = solved.get_points_3d(true);
-  std::vector<bool> agreeing(points.size(), false);
-  std::size_t count = 0;
-  std::size_t active = 0;
-  for (std::size_t i = 0; i < points.size() && i < solved.pixels.size() && i < solved.is_active.size(); ++i) {
-    if (solved.is_active[i]) ++active;
-    const vector3 p = solved.project_point(points[i], false, false);
-    const vector3& seen = solved.pixels[i];
-    if (!std::isfinite(p[0]) || !std::isfinite(p[1])) continue;
-    if (std::abs(p[0] - seen[0]) > tolerance || std::abs(p[1] - seen[1]) > tolerance) continue;
-    agreeing[i] = true;
-    ++count;
-  }
-  if (count <= active) return;
-  calibration_3d_interface again = solved;
-  again.is_active = agreeing;
-  again.compute_calibration();
-  if (again.has_computed_calibration()) solved = again;
+std::string window_text(int window) {
+  if (window < 1) return "single decoded pixels";
+  const std::string side = std::to_string(2 * window + 1);
+  return "windows of " + side + " x " + side + " pixels";
 }
 
 // True (with one INFO line) when an occluder lies between the camera and the point.
@@ -311,6 +326,7 @@ double structured_light_auto_calibration::calibrate_projector(
   random_draws draws(random_draws::default_seed);
   const run_draws run(draws);
   projector_failure_.clear();
+  projector_failure_advice_.clear();
   projector_correspondences_ = 0;
   const auto fail = [this](std::string why) {
     projector_failure_ = std::move(why);
@@ -382,30 +398,41 @@ double structured_light_auto_calibration::calibrate_projector(
   lists.active = camera.is_active;
   lists.active.resize(lists.points.size(), false);
   lists.pixels.resize(lists.points.size(), vector3{0.0, 0.0, 1.0});
+  // The projector's picture in pixels: its device's, else its output's (an
+  // entry without the output counts in pixels of a 1024-wide picture, as
+  // the errors do).
+  std::array<std::int32_t, 2> projector_size{1024, 1024};
+  if (output_index >= 0 && static_cast<std::size_t>(output_index) < entry->output_id_list.size()) {
+    const slac_output& output = entry->output_id_list[static_cast<std::size_t>(output_index)];
+    if (output.output_resolution[0] > 0 && output.output_resolution[1] > 0) projector_size = output.output_resolution;
+    if (scene_link_ != nullptr) {
+      const slac_scene_device device = scene_link_->get_device(output.projector_id);
+      if (device.type == slac_scene_device::projector_type && device.resolution[0] > 0 && device.resolution[1] > 0)
+        projector_size = device.resolution;
+    }
+  }
   // The decoded positions' share of the projector's picture: the inverted
   // Gray code codes projector pixels, over a code of a power of two at
   // least the projector's size; the other codes span the whole picture.
   vector2 scale{1.0, 1.0};
   if (state.pattern_mode == gray_inverted_pattern && output_index >= 0 &&
-      static_cast<std::size_t>(output_index) < entry->output_id_list.size()) {
-    const slac_output& output = entry->output_id_list[static_cast<std::size_t>(output_index)];
-    std::array<std::int32_t, 2> size = output.output_resolution;
-    if (scene_link_ != nullptr) {
-      const slac_scene_device device = scene_link_->get_device(output.projector_id);
-      if (device.type == slac_scene_device::projector_type && device.resolution[0] > 0 && device.resolution[1] > 0)
-        size = device.resolution;
-    }
-    if (size[0] > 0 && size[1] > 0 && code_.resolution_ > 0)
-      scale = vector2{static_cast<double>(code_.resolution_) / size[0],
-                      static_cast<double>(code_.resolution_) / size[1]};
-  }
+      static_cast<std::size_t>(output_index) < entry->output_id_list.size() && code_.resolution_ > 0)
+    scale = vector2{static_cast<double>(code_.resolution_) / projector_size[0],
+                    static_cast<double>(code_.resolution_) / projector_size[1]};
   const bool code_rays = state.calib_points_mode == grid_points && state.pattern_mode != gaussian_grid_pattern &&
                          camera.has_computed_calibration() && !image.empty();
+  code_ray_gather gathered;
+  // Whether a point the camera sees found no decoded pixel around it.
+  bool decode_missed_points = false;
   if (camera.has_enough_active_points() && state.pattern_mode == gaussian_grid_pattern &&
       !entry->correspondences.empty()) {
     gather_grid_rays(camera, *object, entry->correspondences, state.min_d, lists);
   } else if (code_rays) {
-    gather_code_rays(camera, *object, image, window, scale, state.min_d, lists);
+    gathered = gather_code_rays(camera, *object, image, window, scale, state.min_d, lists);
+    if (gathered.window != window && lists.count > 0)
+      log_info.begin_message("SLAC") << "Camera \"" << entry->name << "\": " << gathered.own_window_pairs
+                                     << " pairs from " << window_text(window) << " of its decode; the solve takes "
+                                     << lists.count << " from " << window_text(gathered.window) << "." << log_end;
   } else {
     if (state.calib_points_mode == rigid_points) lists.take_rigid_points(*object, false, false);
     const bool only_active = state.calib_points_mode == camera_points || state.calib_points_mode == rigid_points;
@@ -424,6 +451,7 @@ double structured_light_auto_calibration::calibrate_projector(
       vector2 code;
       if (!look_up_code(image, seen, window, scale, code)) {
         lists.active[i] = false;
+        decode_missed_points = true;
         continue;
       }
       lists.pixels[i] = vector3{code[0], 1.0 - code[1], 0.0};
@@ -433,6 +461,29 @@ double structured_light_auto_calibration::calibrate_projector(
   }
 
   projector_correspondences_ = lists.count;
+  // Too few pairs: with a decode, what it kept and how finely the camera
+  // sees the code say what to change.
+  const auto fail_few = [&] {
+    // (Where the points were too few to begin with, the decode is not why.)
+    if (!image.empty() && (code_rays || decode_missed_points)) {
+      few_pairs_figures figures;
+      figures.kept_pixels = count_decoded_pixels(image);
+      figures.camera_pixels = image.width * image.height;
+      figures.footprint = measure_code_footprint(image, scale);
+      if (!figures.footprint.measured)
+        figures.calibrated_footprint =
+            footprint_through_calibrations(camera, projector, *object, image.width, image.height, state.min_d);
+      figures.projector_size = projector_size;
+      figures.pattern_mode = state.pattern_mode;
+      figures.code_resolution = state.code_resolution;
+      figures.total_resolution = state.resolution;
+      figures.surface_samples = gathered.surface_samples;
+      figures.missed_rays = gathered.missed_rays;
+      projector_failure_advice_ = explain_few_pairs(figures);
+    }
+    return fail("too few correspondences: " + std::to_string(lists.count) + " seen by camera \"" + entry->name +
+                "\", 4 needed");
+  };
   // Solve the projector.
   if (state.apply_calib_mode == compute_calibration_mode) {
     const bool append =
@@ -456,8 +507,7 @@ double structured_light_auto_calibration::calibrate_projector(
       } else if (lists.count > 3) {
         if (solved.is_point_mode()) solved.compute_calibration();
       } else {
-        return fail("too few correspondences: " + std::to_string(lists.count) + " seen by camera \"" + entry->name +
-                    "\", 4 needed");
+        return fail_few();
       }
     }
     if (!(max_error <= 0.0 || solved.compute_error() * error_scale < max_error || append))
@@ -497,9 +547,7 @@ double structured_light_auto_calibration::calibrate_projector(
   }
 
   const double result = projector.compute_error();
-  if (lists.count < 4 && result < 0.0)
-    return fail("too few correspondences: " + std::to_string(lists.count) + " seen by camera \"" + entry->name +
-                "\", 4 needed");
+  if (lists.count < 4 && result < 0.0) return fail_few();
   if (max_error > 0.0 && result >= max_error / error_scale)
     return fail("the error reached " + error_text(result) + " px, above the limit of " +
                 error_text(max_error / error_scale) + " px");
@@ -509,6 +557,11 @@ double structured_light_auto_calibration::calibrate_projector(
 std::string structured_light_auto_calibration::get_projector_failure() const {
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
   return projector_failure_;
+}
+
+std::vector<std::string> structured_light_auto_calibration::get_projector_failure_advice() const {
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return projector_failure_advice_;
 }
 
 int structured_light_auto_calibration::get_projector_correspondence_count() const {

@@ -6,7 +6,10 @@
 #include <thread>
 #include <utility>
 
+#include "oxel/calibration/structured_light_decode.h"
+#include "oxel/calibration_tools/calibration_report_content.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
+#include "oxel/input_device/input_device_manager.h"
 #include "oxel/log_manager.h"
 #include "oxel/math/power_of_two.h"
 #include "oxel/singleton.h"
@@ -25,6 +28,17 @@ constexpr const char* stop_datagram = "<SLAC> <stop/> </SLAC>";
 
 void log(const std::string& text, log_level level) {
   singleton<log_manager>::get_instance()->add_message(text, level, "SLAC");
+}
+
+// Why this GL cannot decode `view`'s camera pictures of `code`, or nothing
+// where it can (or the camera shows no picture yet: the decode tells then).
+std::string undecodable_camera(const slac_preset_data& view, const structured_light::binary_code& code) {
+  const gl::texture_rectangle picture = input_device::input_device_manager::instance().get_input_texture(view.input_li);
+  if (!picture.is_valid()) return {};
+  std::string why;
+  if (structured_light_decode_fits(picture.get_width(), picture.get_height(), code, &why)) return {};
+  return "its pictures of " + std::to_string(picture.get_width()) + " x " + std::to_string(picture.get_height()) +
+         " pixels cannot be decoded here (" + why + ")";
 }
 
 }  // namespace
@@ -523,6 +537,22 @@ void structured_light_auto_calibration::advance_view() {
 
 void structured_light_auto_calibration::start_sequence() {
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
+  // A camera whose pictures cannot be decoded is refused before its first frame.
+  if (slac_preset* preset = current_state()) {
+    for (const slac_preset_data& view : preset->slac_data_iter) {
+      if (!is_reconstruction() && &view != get_current_view()) continue;
+      const std::string why = undecodable_camera(view, code_);
+      if (why.empty()) continue;
+      log("Could not auto-calibrate the projectors of camera \"" + view.name + "\" : " + why + ".", WARNING);
+      projector_solve_outcome outcome;
+      outcome.device = "Camera \"" + view.name + "\"";
+      outcome.camera = true;
+      outcome.reason = "its projectors could not be auto-calibrated: " + why;
+      run_outcomes_.push_back(outcome);
+      stop();
+      return;
+    }
+  }
   async_frames_.clear();
   frame_index_ = 0;
   current_output_index_ = get_next_output(-1);

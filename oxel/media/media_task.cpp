@@ -33,9 +33,10 @@ std::string address_list_text(const std::vector<std::string>& addresses) {
   return text;
 }
 
-// Reads what address_list_text wrote: blank lines are skipped and a count
-// larger than the lines present yields the addresses that are there. An
-// address written before the lists were escaped reads as it was.
+// Reads what address_list_text wrote: empty lines are skipped and a count
+// larger than the lines present yields the addresses that are there. A line
+// of blanks or tabs is an address like any other (a server can be named so).
+// An address written before the lists were escaped reads as it was.
 std::vector<std::string> read_address_list(const std::string& text) {
   std::vector<std::string> addresses;
   std::istringstream in(text);
@@ -47,7 +48,7 @@ std::vector<std::string> read_address_list(const std::string& text) {
     bool found = false;
     while (std::getline(in, line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line.find_first_not_of(" \t") == std::string::npos) continue;
+      if (line.empty()) continue;
       addresses.push_back(xml_utils::unescape_text(line));
       found = true;
       break;

@@ -128,10 +128,20 @@ bool open_record(std::istream& in, std::string& token, std::initializer_list<con
 
 void keep_unknown(std::istream& in, const std::string& token, std::istream::pos_type before, std::string& kept,
                   const std::vector<std::string>& record_closes) {
-  // A stray closing tag is dropped: written back it would close the wrong record.
-  if (token.rfind("</", 0) == 0) return;
-  const bool opening = token.size() > 2 && token.front() == '<' && token.back() == '>';
-  if (!opening || before == std::istream::pos_type(-1)) {
+  // A closing tag is what the section's scanner takes it for. A stray one is
+  // dropped: written back it would close the wrong record. A number glued
+  // before one is a word of its own, and the tag is read next, where it
+  // closes the record when it is the record's.
+  const text_section::closing_tag closing = text_section::closing_tag_in(token);
+  if (!closing.tag.empty()) {
+    if (closing.value.empty()) return;
+    kept.append(closing.value).append("\n");
+    in.clear();
+    const std::istream::pos_type end = in.tellg();
+    if (end != std::istream::pos_type(-1)) in.seekg(end - static_cast<std::streamoff>(closing.tag.size()));
+    return;
+  }
+  if (!text_section::is_opening_tag(token) || before == std::istream::pos_type(-1)) {
     kept += token + "\n";
     return;
   }

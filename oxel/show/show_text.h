@@ -86,8 +86,11 @@ bool open_record(std::istream& in, std::string& token, std::initializer_list<con
 // without one, up to the closing tag of the record being read (the first of
 // `record_closes`) or of what holds it (the others), which it never takes. The text as it stood, without the line break before
 // it and the last line end of a block without its closing tag, is appended to
-// `kept` with a line break, so a writer can put it back. A stray closing tag
-// is dropped; a block the text ends inside is dropped and the stream fails.
+// `kept` with a line break, so a writer can put it back. A closing tag is as
+// text_section::closing_tag_in reads it: a stray one is dropped, and a number
+// glued before one is kept while the tag is left to be read next (it may
+// close the record). A block the text ends inside is dropped and the stream
+// fails.
 void keep_unknown(std::istream& in, const std::string& token, std::istream::pos_type before, std::string& kept,
                   const std::vector<std::string>& record_closes);
 

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/camera_library/camera_optics.h"
+#include "platform/camera_library/camera_sensor.h"
 #include "platform/camera_library/h264_encoder.h"
 #include "platform/camera_library/lit_surfaces.h"
 
@@ -250,231 +252,12 @@ void frame::rasterize(int width, int height, int pitch, int bits_per_pixel, std:
   }
 }
 
-namespace {
-
-// Normal deviates for the sensor noise: a fixed table drawn once, picked by
-// a hash of the seed, the frame and the pixel, so that a frame shows the same
-// noise however often it is drawn and each frame new noise.
-const std::vector<float>& normal_table() {
-  static const std::vector<float> table = [] {
-    std::vector<float> values(1u << 16);
-    std::uint64_t state = 0x9e3779b97f4a7c15ull;
-    const auto uniform = [&state] {
-      state = state * 6364136223846793005ull + 1442695040888963407ull;
-      return (static_cast<double>(state >> 11) + 0.5) / 9007199254740992.0;
-    };
-    for (std::size_t i = 0; i < values.size(); i += 2) {
-      const double r = std::sqrt(-2.0 * std::log(uniform()));
-      const double a = 6.283185307179586 * uniform();
-      values[i] = static_cast<float>(r * std::cos(a));
-      values[i + 1] = static_cast<float>(r * std::sin(a));
-    }
-    return values;
-  }();
-  return table;
-}
-
-std::uint64_t mix(std::uint64_t x) {
-  x ^= x >> 30;
-  x *= 0xbf58476d1ce4e5b9ull;
-  x ^= x >> 27;
-  x *= 0x94d049bb133111ebull;
-  return x ^ (x >> 31);
-}
-
-// The picture's summed areas: entry (x, y) of channel c holds the sum of
-// the pixels left of x and above y.
-const std::vector<std::uint32_t>& summed_areas(const picture_source& source) {
-  std::call_once(source.sums_made, [&source] {
-    const std::size_t w = static_cast<std::size_t>(source.width), h = static_cast<std::size_t>(source.height);
-    std::vector<std::uint32_t>& sums = source.sums;
-    sums.assign((w + 1) * (h + 1) * 3, 0);
-    for (std::size_t y = 0; y < h; ++y) {
-      std::uint32_t row[3] = {0, 0, 0};
-      for (std::size_t x = 0; x < w; ++x) {
-        const std::uint8_t* p = source.bgra.data() + (y * w + x) * 4;
-        for (std::size_t c = 0; c < 3; ++c) {
-          row[c] += p[c];
-          sums[((y + 1) * (w + 1) + x + 1) * 3 + c] = sums[(y * (w + 1) + x + 1) * 3 + c] + row[c];
-        }
-      }
-    }
-  });
-  return source.sums;
-}
-
-// The sum of channel c over [0, u] x [0, v] of the picture's pixels, which
-// are flat squares: between the summed areas' corners it is bilinear.
-double area_sum(const picture_source& source, const std::vector<std::uint32_t>& sums, double u, double v, int c) {
-  const int w = source.width, h = source.height;
-  u = std::clamp(u, 0.0, static_cast<double>(w));
-  v = std::clamp(v, 0.0, static_cast<double>(h));
-  const int x0 = std::min(static_cast<int>(u), w - 1), y0 = std::min(static_cast<int>(v), h - 1);
-  const double fx = u - x0, fy = v - y0;
-  const auto at = [&](int x, int y) {
-    return static_cast<double>(sums[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w + 1) + x) * 3 + c]);
-  };
-  return (at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy) + (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
-}
-
-}  // namespace
-
-std::vector<float> frame::optics_light(int width, int height, int channels) const {
-  const sensor_model& s = sensor_;
-  const double sx = static_cast<double>(width_) / width;
-  const double sy = static_cast<double>(height_) / height;
-  const bool grey = channels == 1;
-  // The lens gathers light from around each pixel, beyond the buffer's
-  // edge too: the light is made over a margin of the blur's reach, blurred,
-  // and the buffer's part kept.
-  const double sigma_x = s.blur / sx, sigma_y = s.blur / sy;
-  const int margin_x = sigma_x > 0.0 ? static_cast<int>(std::ceil(3.0 * sigma_x)) : 0;
-  const int margin_y = sigma_y > 0.0 ? static_cast<int>(std::ceil(3.0 * sigma_y)) : 0;
-  const int full_width = width + 2 * margin_x, full_height = height + 2 * margin_y;
-  const std::size_t count = static_cast<std::size_t>(full_width) * static_cast<std::size_t>(full_height);
-  std::vector<float> light(count * static_cast<std::size_t>(channels), 0.0f);
-  // The margin's pixels that see the picture; the others continue the
-  // frame's edge, as nothing tells what lies there.
-  std::vector<unsigned char> seen(count, 0);
-  const bool has_picture =
-      picture_ && picture_->width > 0 && picture_->height > 0 &&
-      picture_->bgra.size() >= static_cast<std::size_t>(picture_->width) * static_cast<std::size_t>(picture_->height) * 4u;
-  if (has_picture) {
-    const picture_source& source = *picture_;
-    const bool mapped = source.output_map && source.output_map->size() == static_cast<std::size_t>(width_) * height_ * 2u;
-    // Where the frame's point (x, y) (its pixels, y down) sees the picture,
-    // in the picture's pixels; false where it sees none of it.
-    const auto seen_at = [&](double x, double y, double* u, double* v) {
-      if (mapped) {
-        const int cx = std::clamp(static_cast<int>(x), 0, width_ - 1), cy = std::clamp(static_cast<int>(y), 0, height_ - 1);
-        const std::size_t at = (static_cast<std::size_t>(cy) * static_cast<std::size_t>(width_) + cx) * 2u;
-        *u = (*source.output_map)[at] * source.map_scale[0];
-        *v = (*source.output_map)[at + 1] * source.map_scale[1];
-        return *u >= 0.0 && *v >= 0.0;
-      }
-      const double* h = source.homography;
-      const double w = h[6] * x + h[7] * y + h[8];
-      if (w == 0.0) return false;
-      *u = (h[0] * x + h[1] * y + h[2]) / w;
-      *v = (h[3] * x + h[4] * y + h[5]) / w;
-      return true;
-    };
-    const std::uint8_t* pixels = source.bgra.data();
-    const int pw = source.width, ph = source.height;
-    const std::vector<std::uint32_t>* sums = s.footprint ? &summed_areas(source) : nullptr;
-    for (int py = -margin_y; py < height + margin_y; ++py)
-      for (int px = -margin_x; px < width + margin_x; ++px) {
-        const double cx = (px + 0.5) * sx, cy = (py + 0.5) * sy;
-        double u = 0.0, v = 0.0;
-        if (!seen_at(cx, cy, &u, &v) || u < 0.0 || v < 0.0 || u >= pw || v >= ph) continue;
-        double c[3] = {0, 0, 0};
-        if (sums != nullptr) {
-          // The pixel's area on the picture: the box around the parallelogram
-          // its sides span (a mapped camera's sides from its neighbours).
-          double ux = 0, vx = 0, uy = 0, vy = 0;
-          double a = 0, b = 0, d = 0, e = 0;
-          const double step_x = mapped ? std::max(sx, 1.0) : sx, step_y = mapped ? std::max(sy, 1.0) : sy;
-          if (seen_at(cx + step_x, cy, &a, &b) && seen_at(cx - step_x, cy, &d, &e)) {
-            ux = (a - d) / (2 * step_x) * sx;
-            vx = (b - e) / (2 * step_x) * sx;
-          }
-          if (seen_at(cx, cy + step_y, &a, &b) && seen_at(cx, cy - step_y, &d, &e)) {
-            uy = (a - d) / (2 * step_y) * sy;
-            vy = (b - e) / (2 * step_y) * sy;
-          }
-          const double hu = std::max(0.5 * (std::abs(ux) + std::abs(uy)), 0.5);
-          const double hv = std::max(0.5 * (std::abs(vx) + std::abs(vy)), 0.5);
-          const double area = (std::min(u + hu, double(pw)) - std::max(u - hu, 0.0)) *
-                              (std::min(v + hv, double(ph)) - std::max(v - hv, 0.0));
-          for (int k = 0; k < 3 && area > 0; ++k)
-            c[k] = (area_sum(source, *sums, u + hu, v + hv, k) - area_sum(source, *sums, u - hu, v + hv, k) -
-                    area_sum(source, *sums, u + hu, v - hv, k) + area_sum(source, *sums, u - hu, v - hv, k)) /
-                   area;
-        } else {
-          // Between the four nearest pixel centres.
-          const double fu = u - 0.5, fv = v - 0.5;
-          const int x0 = std::clamp(static_cast<int>(std::floor(fu)), 0, pw - 1), x1 = std::min(x0 + 1, pw - 1);
-          const int y0 = std::clamp(static_cast<int>(std::floor(fv)), 0, ph - 1), y1 = std::min(y0 + 1, ph - 1);
-          const double fx = std::clamp(fu - x0, 0.0, 1.0), fy = std::clamp(fv - y0, 0.0, 1.0);
-          const auto texel = [&](int x, int y) { return pixels + (static_cast<std::size_t>(y) * pw + x) * 4u; };
-          for (int k = 0; k < 3; ++k)
-            c[k] = (texel(x0, y0)[k] * (1.0 - fx) + texel(x1, y0)[k] * fx) * (1.0 - fy) +
-                   (texel(x0, y1)[k] * (1.0 - fx) + texel(x1, y1)[k] * fx) * fy;
-        }
-        seen[static_cast<std::size_t>(py + margin_y) * full_width + (px + margin_x)] = 1;
-        float* out = &light[(static_cast<std::size_t>(py + margin_y) * full_width + (px + margin_x)) * channels];
-        if (grey)
-          out[0] = static_cast<float>((c[0] * 29 + c[1] * 150 + c[2] * 77) / 256.0);
-        else
-          for (int k = 0; k < 3; ++k) out[k] = static_cast<float>(c[k]);
-      }
-  }
-  // The exposure, then the lamp's light. The lens blurs all the light that
-  // comes in, the lamp's too; only the sensor, after it, clips at full scale.
-  const double r2 = s.lamp_radius * s.lamp_radius;
-  for (int py = -margin_y; py < height + margin_y; ++py)
-    for (int px = -margin_x; px < width + margin_x; ++px) {
-      float* out = &light[(static_cast<std::size_t>(py + margin_y) * full_width + (px + margin_x)) * channels];
-      const double dx = (px + 0.5) * sx - s.lamp_x, dy = (py + 0.5) * sy - s.lamp_y;
-      const bool lamp = s.lamp_radius > 0.0 && dx * dx + dy * dy <= r2;
-      for (int k = 0; k < channels; ++k)
-        out[k] = static_cast<float>(out[k] * s.level + (lamp ? s.lamp_level : 0.0));
-    }
-  for (int py = -margin_y; py < height + margin_y; ++py)
-    for (int px = -margin_x; px < width + margin_x; ++px) {
-      const bool inside = px >= 0 && px < width && py >= 0 && py < height;
-      const std::size_t at = static_cast<std::size_t>(py + margin_y) * full_width + (px + margin_x);
-      if (inside || seen[at] != 0) continue;
-      const std::size_t edge = static_cast<std::size_t>(std::clamp(py, 0, height - 1) + margin_y) * full_width +
-                               (std::clamp(px, 0, width - 1) + margin_x);
-      for (int k = 0; k < channels; ++k) light[at * channels + k] = light[edge * channels + k];
-    }
-  // The lens: a Gaussian along the rows, then the columns (its deviation in
-  // the buffer's pixels).
-  const auto blur_along = [&](bool columns, double sigma) {
-    if (sigma <= 0.0) return;
-    const int radius = static_cast<int>(std::ceil(3.0 * sigma));
-    std::vector<float> weights(static_cast<std::size_t>(2 * radius + 1));
-    float total = 0.0f;
-    for (int i = -radius; i <= radius; ++i)
-      total += weights[static_cast<std::size_t>(i + radius)] = static_cast<float>(std::exp(-0.5 * i * i / (sigma * sigma)));
-    for (float& w : weights) w /= total;
-    const int lines = columns ? full_width : full_height, length = columns ? full_height : full_width;
-    std::vector<float> line(static_cast<std::size_t>(length) * channels);
-    for (int l = 0; l < lines; ++l) {
-      const auto index = [&](int i) {
-        return (columns ? static_cast<std::size_t>(i) * full_width + l : static_cast<std::size_t>(l) * full_width + i) *
-               channels;
-      };
-      for (int i = 0; i < length; ++i)
-        for (int k = 0; k < channels; ++k) line[static_cast<std::size_t>(i) * channels + k] = light[index(i) + k];
-      for (int i = 0; i < length; ++i)
-        for (int k = 0; k < channels; ++k) {
-          float sum = 0.0f;
-          for (int j = -radius; j <= radius; ++j) {
-            const int at = std::clamp(i + j, 0, length - 1);
-            sum += weights[static_cast<std::size_t>(j + radius)] * line[static_cast<std::size_t>(at) * channels + k];
-          }
-          light[index(i) + k] = sum;
-        }
-    }
-  };
-  blur_along(false, sigma_x);
-  blur_along(true, sigma_y);
-  if (margin_x == 0 && margin_y == 0) return light;
-  std::vector<float> kept(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * channels);
-  for (int py = 0; py < height; ++py)
-    std::copy_n(&light[(static_cast<std::size_t>(py + margin_y) * full_width + margin_x) * channels],
-                static_cast<std::size_t>(width) * channels, &kept[static_cast<std::size_t>(py) * width * channels]);
-  return kept;
-}
-
 void frame::rasterize_sensed(int width, int height, int pitch, int bytes, std::uint8_t* buffer) const {
   const sensor_model& s = sensor_;
   const bool grey = bytes == 1 || grayscale_;
   const int channels = grey ? 1 : 3;
   // The optics' light of a picture is made once for all the frames that
-  // show it; only the noise is new in each.
+  // show it; only the sensor's drift, bands and noise are new in each.
   std::shared_ptr<const sensed_light> sensed;
   const auto fits = [&](const sensed_light& l) {
     return l.width == width && l.height == height && l.channels == channels && l.frame_width == width_ &&
@@ -492,38 +275,14 @@ void frame::rasterize_sensed(int width, int height, int pitch, int bytes, std::u
     made->frame_width = width_;
     made->frame_height = height_;
     made->optics = s;
-    made->light = optics_light(width, height, channels);
+    made->light = optics_light(picture_.get(), width_, height_, width, height, channels, s);
     sensed = made;
     if (picture_) {
       const std::lock_guard lock(picture_->sensed_mutex);
       picture_->sensed = sensed;
     }
   }
-  const std::vector<float>& light = sensed->light;
-  // The sensor's noise, then its levels.
-  const std::vector<float>& normal = normal_table();
-  const std::uint64_t frame_seed = mix(s.seed * 0x100000001b3ull + static_cast<std::uint64_t>(id_));
-  for (int py = 0; py < height; ++py) {
-    std::uint8_t* p = buffer + static_cast<std::size_t>(py) * static_cast<std::size_t>(pitch);
-    for (int px = 0; px < width; ++px, p += bytes) {
-      const std::size_t i = static_cast<std::size_t>(py) * width + px;
-      std::uint8_t v[3];
-      for (int k = 0; k < channels; ++k) {
-        double value = light[i * channels + k];
-        if (s.noise > 0.0) value += s.noise * normal[mix(frame_seed + i * 3 + k) & 0xffff];
-        v[k] = static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L));
-      }
-      if (bytes == 1) {
-        p[0] = v[0];
-        continue;
-      }
-      if (grey) v[1] = v[2] = v[0];
-      p[0] = v[0];
-      p[1] = v[1];
-      p[2] = v[2];
-      p[3] = 255;
-    }
-  }
+  expose(sensed->light, width, height, channels, height_, s, id_, pitch, bytes, buffer);
 }
 
 camera::camera(camera_description description) : description_(description) {}
@@ -646,7 +405,21 @@ bool camera::show_watched_output(int width, int height, int output_width, int ou
   picture->output_map = description_.output_map;
   picture->map_scale[0] = sx;
   picture->map_scale[1] = sy;
-  set_picture_source(std::move(picture));
+  // The output shows what it showed before (a code frame stays out for
+  // several frames): the camera keeps its picture, and with it what its
+  // optics made of it.
+  std::shared_ptr<const picture_source> last;
+  {
+    const std::lock_guard lock(mutex_);
+    last = picture_;
+  }
+  const bool same = last != nullptr && last->width == width && last->height == height && last->bgra == picture->bgra &&
+                    std::equal(last->homography, last->homography + 9, picture->homography) &&
+                    last->output_map == picture->output_map && last->map_scale[0] == sx && last->map_scale[1] == sy;
+  if (same)
+    set_picture_source(std::move(last));
+  else
+    set_picture_source(std::move(picture));
   return true;
 }
 
@@ -898,7 +671,43 @@ std::vector<pixel_ray> camera_rays(const camera_description& camera) {
   return rays;
 }
 
-bool parse_camera_key(const std::string& key, double value, camera_description* out) {
+// The camera keys whose value has bounds: where each goes and its bounds
+// (`above`: the low bound itself is refused).
+struct bounded_key {
+  const char* name;
+  double camera_description::*camera_field;
+  double sensor_model::*sensor_field;
+  double low, high;
+  bool above;
+  const char* bounds;
+};
+constexpr double unbounded = 1e300;
+const bounded_key bounded_keys[] = {
+    {"latency", &camera_description::latency_ms, nullptr, 0.0, unbounded, false, "0 or more"},
+    {"blur", nullptr, &sensor_model::blur, 0.0, unbounded, false, "0 or more"},
+    {"texture", nullptr, &sensor_model::texture, 0.0, 1.0, false, "0 to 1"},
+    {"level", nullptr, &sensor_model::level, 0.0, unbounded, false, "0 or more"},
+    {"lamp", nullptr, &sensor_model::lamp_radius, 0.0, unbounded, false, "0 or more"},
+    {"drift", nullptr, &sensor_model::drift, 0.0, 1.0, false, "0 to 1"},
+    {"bands", nullptr, &sensor_model::bands, 0.0, 1.0, false, "0 to 1"},
+    {"band_period", nullptr, &sensor_model::band_period, 0.0, unbounded, true, "above 0"},
+    {"noise", nullptr, &sensor_model::noise, 0.0, unbounded, false, "0 or more"},
+};
+
+// One key of a camera line; false (and the error) for an unknown key or a
+// value out of its bounds.
+bool parse_camera_key(const std::string& key, const std::string& text, double value, camera_description* out,
+                      std::string* error) {
+  for (const bounded_key& b : bounded_keys) {
+    if (key != b.name) continue;
+    if (!(value <= b.high && (b.above ? value > b.low : value >= b.low))) {
+      *error = "out of bounds: " + key + "=" + text + " (" + b.bounds + ")";
+      return false;
+    }
+    if (b.camera_field != nullptr) out->*b.camera_field = value;
+    else out->sensor.*b.sensor_field = value;
+    return true;
+  }
   if (key == "f") out->lens.focal = value;
   else if (key == "px") out->position[0] = value;
   else if (key == "py") out->position[1] = value;
@@ -909,19 +718,17 @@ bool parse_camera_key(const std::string& key, double value, camera_description* 
   else if (key == "button") out->button_frames.push_back(static_cast<int>(value));
   else if (key == "unplug") out->unplug_frame = static_cast<int>(value);
   else if (key == "stall") out->stall_frame = static_cast<int>(value);
-  else if (key == "latency" && value >= 0.0) out->latency_ms = value;
   else if (key == "output") out->watched_output = static_cast<int>(value);
   else if (key == "footprint") out->sensor.footprint = value != 0.0;
-  else if (key == "blur" && value >= 0.0) out->sensor.blur = value;
-  else if (key == "level" && value >= 0.0) out->sensor.level = value;
-  else if (key == "noise" && value >= 0.0) out->sensor.noise = value;
-  else if (key == "lamp" && value >= 0.0) out->sensor.lamp_radius = value;
   else if (key == "lamp_x") out->sensor.lamp_x = value;
   else if (key == "lamp_y") out->sensor.lamp_y = value;
   else if (key == "lamp_level") out->sensor.lamp_level = value;
   else if (key.size() == 2 && key[0] == 'h' && key[1] >= '0' && key[1] <= '8')
     out->output_homography[key[1] - '0'] = value;
-  else return false;
+  else {
+    *error = "unknown key: " + key;
+    return false;
+  }
   return true;
 }
 
@@ -974,8 +781,7 @@ bool parse_line(const std::string& line, camera_description* out, std::string* e
       out->lens.k2 = value;
     } else if (key == "k3") {
       out->lens.k3 = value;
-    } else if (!parse_camera_key(key, value, out)) {
-      *error = "unknown key: " + key;
+    } else if (!parse_camera_key(key, text, value, out, error)) {
       return false;
     }
   }

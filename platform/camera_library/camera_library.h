@@ -57,10 +57,6 @@ struct picture_source {
   // picture's pixels and sampled between them.
   std::shared_ptr<const std::vector<float>> output_map;
   double map_scale[2] = {1, 1};
-  // The picture's summed areas per channel ((width + 1) x (height + 1) x 3,
-  // made on a footprint's first use, see sensor_model).
-  mutable std::once_flag sums_made;
-  mutable std::vector<std::uint32_t> sums;
   // What a camera's optics made of the picture last, before its sensor's
   // noise: the same for every frame that shows this picture.
   mutable std::mutex sensed_mutex;
@@ -68,14 +64,32 @@ struct picture_source {
 };
 
 // What a camera's optics and sensor make of the light (the script's
-// `footprint=`, `blur=`, `level=`, `noise=` and `lamp=` keys): each pixel the
-// mean over the picture pixels its area covers, a lens blur (the deviation of
-// a Gaussian, in camera pixels; by the frame's edge it gathers the light the
-// picture holds beyond it), an exposure (white gives `level` of full
-// scale), sensor noise (the deviation, in levels of 255, new in each frame)
-// and a lamp in view (a disc of `lamp_radius` camera pixels around
-// (`lamp_x`, `lamp_y`) that adds `lamp_level`; the sensor clips at full scale, after the lens). A camera with none
-// of them shows each camera pixel's point of the picture, as it always did.
+// `footprint=`, `blur=`, `texture=`, `level=`, `lamp=`, `drift=`, `bands=`,
+// `band_period=` and `noise=` keys), in the order light goes through them:
+// - the surface's own texture: it reflects 1 + `texture` * t of the light
+//   that falls on it, t a fixed pattern within [-1, 1] over the output's
+//   pixels (features of 4, 2 and 1 pixels), the same in every picture and
+//   for every camera that sees that point;
+// - the exposure: white gives `level` of full scale;
+// - a lamp in view: a disc of `lamp_radius` camera pixels around (`lamp_x`,
+//   `lamp_y`) that adds `lamp_level`;
+// - the lens, first: a Gaussian blur of the light (its deviation `blur` in
+//   camera pixels, along the camera's own axes, so that a slant stretches it
+//   on the surface as it stretches the pixels); by the frame's edge it
+//   gathers the light the picture holds beyond it;
+// - each pixel's footprint: the mean over the area of the picture the pixel
+//   covers (its own width and height along each axis), or without
+//   `footprint` the light at its centre;
+// - the sensor, in each picture anew (drawn from `seed` and the frame's id,
+//   the same however often a frame is drawn): the exposure drifts, all the
+//   light times 1 + a share within +-`drift`; a rolling shutter under
+//   flickering light puts bands across the rows, row y (camera pixels) times
+//   1 + `bands` * sin(2 pi y / `band_period` + a phase new in each picture);
+//   noise of deviation `noise` (levels of 255); then the levels, clipped at
+//   full scale.
+// A camera with none of them shows each camera pixel's point of the picture,
+// as it always did; one with neither footprint nor blur takes the light at
+// each pixel's centre as that camera does.
 struct sensor_model {
   bool footprint = false;
   double blur = 0.0;
@@ -85,13 +99,21 @@ struct sensor_model {
   double lamp_y = 0.0;
   double lamp_radius = 0.0;
   double lamp_level = 255.0;
-  // The noise's seed (the script gives the camera's serial).
+  // The sensor's draws' seed (the script gives the camera's serial).
   std::uint64_t seed = 0;
-  bool any() const { return footprint || blur > 0.0 || level != 1.0 || noise > 0.0 || lamp_radius > 0.0; }
-  // Whether the optics (all but the noise) are the same.
+  double texture = 0.0;       // 0 to 1
+  double drift = 0.0;         // 0 to 1
+  double bands = 0.0;         // 0 to 1
+  double band_period = 40.0;  // camera rows, above 0
+  bool any() const {
+    return footprint || blur > 0.0 || texture > 0.0 || level != 1.0 || noise > 0.0 || lamp_radius > 0.0 ||
+           drift > 0.0 || bands > 0.0;
+  }
+  // Whether the optics (all before the sensor's drift, bands and noise) are
+  // the same.
   bool same_optics(const sensor_model& o) const {
-    return footprint == o.footprint && blur == o.blur && level == o.level && lamp_x == o.lamp_x && lamp_y == o.lamp_y &&
-           lamp_radius == o.lamp_radius && lamp_level == o.lamp_level;
+    return footprint == o.footprint && blur == o.blur && texture == o.texture && level == o.level &&
+           lamp_x == o.lamp_x && lamp_y == o.lamp_y && lamp_radius == o.lamp_radius && lamp_level == o.lamp_level;
   }
 };
 
@@ -140,9 +162,6 @@ class frame {
  private:
   // The picture source through the sensor model, into the buffer.
   void rasterize_sensed(int width, int height, int pitch, int bytes, std::uint8_t* buffer) const;
-  // The light the optics give each pixel of a width x height buffer of
-  // `channels` (1: grey), before the sensor's noise.
-  std::vector<float> optics_light(int width, int height, int channels) const;
 
   int width_;
   int height_;
@@ -412,8 +431,9 @@ std::vector<camera_manager_listener*> listeners();
 //          [px=<m>] [py=<m>] [pz=<m>] [rx=<deg>] [ry=<deg>] [rz=<deg>]
 //          [button=<frame>]... [unplug=<frame>] [stall=<frame>] [latency=<ms>]
 //          [output=<n>] [h0=<h>] ... [h8=<h>] [footprint=0|1] [blur=<pixels>]
-//          [level=<0..1>] [noise=<levels>] [lamp=<pixels>] [lamp_x=<x>] [lamp_y=<y>]
-//          [lamp_level=<level>]
+//          [texture=<0..1>] [level=<0..1>] [lamp=<pixels>] [lamp_x=<x>] [lamp_y=<y>]
+//          [lamp_level=<level>] [drift=<0..1>] [bands=<0..1>] [band_period=<rows>]
+//          [noise=<levels>]
 //   marker x=<m> y=<m> z=<m> [code=<n>] [bits=<n>] [radius=<pixels>]
 //   projector output=<n> [width=<n>] [height=<n>] [f=<pixels>] [cx=<x>] [cy=<y>]
 //          [px=<m>] [py=<m>] [pz=<m>] [rx=<deg>] [ry=<deg>] [rz=<deg>]
@@ -421,8 +441,9 @@ std::vector<camera_manager_listener*> listeners();
 // A camera with a latency delivers each picture that many milliseconds
 // after it took it (a real camera's exposure, read-out and transfer): its
 // frames show what it saw then and carry that moment as their exposure time.
-// The footprint, blur, level, noise and lamp keys make its pictures of a
-// watched output as a real camera's (see sensor_model).
+// The footprint, blur, texture, level, lamp, drift, bands, band_period and
+// noise keys make its pictures of a watched output as a real camera's (see
+// sensor_model); a value out of its bounds refuses the line, naming the key.
 // A projector line tells where the projector of that output truly stands
 // (its pose as a camera's, its lens over its output's pixels); with one, a
 // camera that watches the output sees it on the surfaces (flat convex

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "calibration_core/src/structured_light_decode_tiles.h"
 #include "calibration_core/src/structured_light_pictures_internal.h"
 #include "oxel/log_level.h"
+#include "tests/calibration_core/gray_code_camera.h"
 #include "tests/calibration_core/structured_light_scene.h"
 #include "tests/oxel/gl/texture_test_support.h"
 #include "tests/support/log_capture.h"
@@ -16,7 +20,9 @@ namespace oxel::calibration {
 namespace {
 
 using structured_light_test::binary_code;
+using structured_light_test::camera_positions;
 using structured_light_test::gray_bit_set;
+using structured_light_test::gray_code_camera;
 using structured_light_test::make_code;
 using structured_light_test::structured_light_scene;
 
@@ -57,6 +63,42 @@ TEST(structured_light_slices, the_decode_reads_the_code_bits_of_both_axes_and_sk
     }
     EXPECT_EQ(detail::pictures_read_by_decode(r.code), static_cast<std::size_t>(r.code.get_total_frame_count()) + 2);
   }
+}
+
+// Tiles cover the pictures within the GL's limits and a tile's pixel
+// budget, as even as they come, none empty; a code deeper than the GL's 3D
+// textures has none.
+TEST(structured_light_tiles, plans_cover_the_pictures_within_the_limits) {
+  struct row {
+    int width, height, texels;
+    detail::decode_limits limits;
+    detail::tile_plan plan;
+  };
+  const row rows[] = {
+      {1280, 1024, 5, {2048, 16384, 16384}, {1, 1, 1280, 1024}},
+      {2100, 3, 5, {2048, 16384, 16384}, {2, 1, 1050, 3}},
+      {2, 2100, 5, {2048, 16384, 16384}, {1, 2, 2, 1050}},
+      // Two tiles across fit the 3D textures, four the budget of 2^21 pixels.
+      {2448, 2048, 5, {2048, 16384, 16384}, {2, 2, 1224, 1024}},
+      // The render target's limits count too.
+      {5, 3, 1, {8, 2, 2}, {3, 2, 2, 2}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(::testing::Message() << r.width << " x " << r.height);
+    detail::tile_plan plan;
+    std::string why;
+    ASSERT_TRUE(detail::plan_tiles(r.width, r.height, r.texels, r.limits, plan, why)) << why;
+    EXPECT_EQ(plan.columns, r.plan.columns);
+    EXPECT_EQ(plan.rows, r.plan.rows);
+    EXPECT_EQ(plan.width, r.plan.width);
+    EXPECT_EQ(plan.height, r.plan.height);
+    EXPECT_LT((plan.columns - 1) * plan.width, r.width);
+    EXPECT_LT((plan.rows - 1) * plan.height, r.height);
+  }
+  detail::tile_plan plan;
+  std::string why;
+  EXPECT_FALSE(detail::plan_tiles(64, 64, 17, {16, 16384, 16384}, plan, why));
+  EXPECT_NE(why.find("17 deep"), std::string::npos) << why;
 }
 
 class structured_light_decode : public gl::test::texture_test {};
@@ -143,20 +185,22 @@ TEST_F(structured_light_decode, paired_bits_need_contrast_in_the_coarse_pairs_on
   const int row = 22;
   ASSERT_FALSE(gray_bit_set(1, column));
   ASSERT_FALSE(gray_bit_set(3, column));
-  // A pair without contrast decides nothing: the pixel lies among the
-  // positions the other bits allow (38 with bit 1 either way: 37 and 38; with
-  // bit 3: 38 and 41, so 38 to 41) and goes to their middle, or is left out
-  // where they are more than four (bits 1 and 3: 37 to 41). A pair whose
-  // pictures differ by a level, these pictures' noise, has no contrast either.
+  // A bit is its pair's sign, even without contrast. A pair within the
+  // pictures' noise (a level here) may be either way: the pixel is kept
+  // where every position those leave open lies within 2 of the one named
+  // (bit 1: 37 and 38; bits 0 and 1: 36 to 39), left out past that (bit 3:
+  // 38 to 41; bits 1 and 3: 37 to 41), and where two such pairs both show no
+  // contrast at all (their signs tell nothing).
   struct pixel {
     int flat_pair;   // this x pair shows no contrast (-1: none)
     int also_flat;   // and this one (-1: none)
-    int difference;  // the flat pairs' pictures differ by this
+    int difference;  // the flat pairs' pictures differ by this (negative: the wrong way)
     float invalid;
     float x;         // the decoded x, in positions
   };
-  const pixel pixels[] = {{-1, -1, 0, 0, 38.5f}, {1, -1, 0, 0, 38.0f}, {3, -1, 0, 0, 40.0f}, {1, -1, 1, 0, 38.0f},
-                          {1, 3, 0, 1, 0.0f},   {4, -1, 0, 1, 0.0f},  {5, -1, 0, 1, 0.0f}};
+  const pixel pixels[] = {{-1, -1, 0, 0, 38.5f}, {1, -1, 0, 0, 38.5f}, {1, -1, -1, 0, 37.5f}, {0, 1, 1, 0, 38.5f},
+                          {0, 1, 0, 1, 0.0f},    {3, -1, 0, 1, 0.0f},  {1, 3, 0, 1, 0.0f},   {4, -1, 0, 1, 0.0f},
+                          {5, -1, 0, 1, 0.0f}};
   const int width = static_cast<int>(std::size(pixels));
   std::vector<picture<3>> pictures = flat_pictures(26, width, 0);
   for (int p = 0; p < width; ++p)
@@ -230,6 +274,117 @@ TEST_F(structured_light_decode, camera_pictures_decode_within_one_code_cell_of_t
     EXPECT_EQ(wrong, 0) << label;
     EXPECT_EQ(dark_decoded, 0) << label << ": pixels outside the projector read (0, 0, 1)";
   }
+}
+
+// A camera as real ones are (its footprint, a lens blur, a vignette, noise)
+// before a 128 x 96 projector's code, clear and dim: each bit is its pair's
+// sign, so the decode names the position the signs name wherever both keep
+// a pixel (at least as exact as the signs alone), keeps nearly every pixel
+// the signs keep, and puts each one it keeps within 2 projector pixels of
+// where the camera looks.
+TEST_F(structured_light_decode, paired_bits_keep_the_sign_and_every_kept_pixel_within_2_pixels) {
+  struct row {
+    const char* what;
+    double blur, noise, black, white;
+  };
+  const row rows[] = {{"clear", 0.6, 3, 30, 210}, {"dim", 1.2, 6, 20, 120}};
+  const binary_code code = make_code(128, binary_code::gray_inverted, 128);
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    gray_code_camera camera;
+    camera.camera_width = 160;
+    camera.camera_height = 128;
+    camera.projector_width = 128;
+    camera.projector_height = 96;
+    camera.blur = r.blur;
+    camera.noise = r.noise;
+    camera.black = r.black;
+    camera.white = r.white;
+    const std::vector<picture<3>> pictures = camera.pictures(code);
+    const decoded_image image = decode_structured_light({}, pictures, code);
+    ASSERT_EQ(image.width, camera.camera_width);
+    ASSERT_EQ(image.height, camera.camera_height);
+    const camera_positions truth = camera.truth();
+    const camera_positions signs = structured_light_test::sign_only_decode(pictures, code);
+    int kept = 0, signs_kept = 0, both = 0, exact = 0, signs_exact = 0, off = 0;
+    double worst = 0;
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x) {
+        const std::size_t i = static_cast<std::size_t>(y) * image.width + x;
+        const bool ours = image.get_invalid(x, y) == 0;
+        const bool theirs = signs.column[i] >= 0;
+        signs_kept += theirs ? 1 : 0;
+        if (!ours) continue;
+        ++kept;
+        const double column = image.get_x(x, y) * code.resolution_;
+        const double row_at = image.get_y(x, y) * code.resolution_;
+        double u = 0, v = 0;
+        camera.projector_point(x + 0.5, y + 0.5, u, v);
+        const double error = std::max(std::abs(column - u), std::abs(row_at - v));
+        worst = std::max(worst, error);
+        off += error > 2 ? 1 : 0;
+        if (!theirs) continue;
+        ++both;
+        // Exactly right: the centre of the position the camera's centre looks at.
+        const auto exactly = [&](double c, double r) { return c - 0.5 == truth.column[i] && r - 0.5 == truth.row[i]; };
+        exact += exactly(column, row_at) ? 1 : 0;
+        signs_exact += exactly(signs.column[i] + 0.5, signs.row[i] + 0.5) ? 1 : 0;
+      }
+    EXPECT_EQ(off, 0) << "kept pixels more than 2 projector pixels off (the worst " << worst << ")";
+    EXPECT_GE(exact, signs_exact) << "exactly right of the " << both << " pixels both keep";
+    // Left out only where a pair within the noise leaves a position more than
+    // 2 away open: a few in a hundred of the dim row's pixels.
+    EXPECT_GE(kept, 0.95 * signs_kept) << kept << " pixels kept, the signs alone keep " << signs_kept;
+    EXPECT_GT(kept, image.width * image.height / 2);
+  }
+}
+
+// Pictures wider, or taller, than the GL's 3D textures (and so than one
+// pass can take) decode in tiles that fit, each pixel as a small picture
+// decodes it; the size fits beforehand, a picture without pixels does not.
+TEST_F(structured_light_decode, pictures_beyond_the_gl_limits_decode_in_tiles) {
+  GLint most = 0;
+  glGetIntegerv(GL_MAX_3D_TEXTURE_SIZE, &most);
+  ASSERT_GT(most, 0);
+  const binary_code code = make_code(16, binary_code::gray_inverted, 16);
+  const auto column_of = [](int x, int y) { return (x * 7 + y) % 16; };
+  const auto row_of = [](int x, int y) { return (x + 3 * y) % 16; };
+  struct size {
+    int width, height;
+  };
+  for (const size s : {size{most + 52, 3}, size{2, most + 52}}) {
+    SCOPED_TRACE(::testing::Message() << s.width << " x " << s.height);
+    std::string why;
+    EXPECT_TRUE(structured_light_decode_fits(s.width, s.height, code, &why)) << why;
+    const std::size_t pixels = static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height);
+    std::vector<picture<3>> pictures;
+    for (int f = 0; f < code.get_total_frame_count() + 2; ++f) {
+      std::vector<std::uint8_t> bytes(pixels * 3);
+      for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) {
+          const bool along_rows = f >= 8;
+          const int position = along_rows ? row_of(x, y) : column_of(x, y);
+          const bool lit = f >= 16 ? f == 16 : gray_bit_set((f % 8) / 2, position) != (f % 2 == 1);
+          for (int c = 0; c < 3; ++c) bytes[(static_cast<std::size_t>(y) * s.width + x) * 3 + c] = lit ? 200 : 20;
+        }
+      pictures.emplace_back(s.width, s.height, std::move(bytes));
+    }
+    const test::log_capture log;
+    const decoded_image image = decode_structured_light({}, pictures, code);
+    EXPECT_TRUE(log.messages().empty());
+    ASSERT_EQ(image.width, s.width);
+    ASSERT_EQ(image.height, s.height);
+    int wrong = 0;
+    for (int y = 0; y < s.height; ++y)
+      for (int x = 0; x < s.width; ++x)
+        if (image.get_invalid(x, y) != 0 || image.get_x(x, y) != (column_of(x, y) + 0.5f) / 16 ||
+            image.get_y(x, y) != (row_of(x, y) + 0.5f) / 16)
+          ++wrong;
+    EXPECT_EQ(wrong, 0) << "of " << pixels << " pixels";
+  }
+  std::string why;
+  EXPECT_FALSE(structured_light_decode_fits(0, 8, code, &why));
+  EXPECT_NE(why.find("0 x 8"), std::string::npos) << why;
 }
 
 TEST_F(structured_light_decode, lists_that_lack_a_picture_give_an_empty_image_and_one_warning) {

@@ -1,6 +1,7 @@
 // Fuzz entry point of the media task records: any bytes read as a "task"
-// message must rebuild a task or nothing, without a crash or a hang, and a
-// rebuilt task, once written and read back, must write the same text again.
+// message must rebuild a task or nothing, without a crash or a hang, a
+// rebuilt task, written and read back, must keep its excluded addresses, and
+// from then on write the same text again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -36,6 +37,10 @@ extern "C" int OXEL_FUZZ_ENTRY(media_task_record)(const std::uint8_t* data, std:
   // then on the record must be stable.
   const std::shared_ptr<oxel::media::media_task> second = rebuild(written(*task));
   if (!second) std::abort();
+  // Every address, whatever its text, reads back as it was read.
+  if (second->get_excluded_ip_addresses() != task->get_excluded_ip_addresses() ||
+      second->get_system_excluded_ip_addresses() != task->get_system_excluded_ip_addresses())
+    std::abort();
   const std::string second_text = written(*second);
   const std::shared_ptr<oxel::media::media_task> third = rebuild(second_text);
   if (!third || written(*third) != second_text) std::abort();

@@ -563,7 +563,8 @@ TEST_F(demo_program, on_a_project_saved_with_the_root_as_current_screen_the_new_
 
 // The demo's Live Bars clip has no length of its own: it runs to the end of
 // its row. A user moves the play head to the ruler's middle and, from the
-// Timeline's "File" menu, adds an FX Stack clip there: it lands on the
+// Timeline's "File" menu, adds an FX Stack clip there while the show plays:
+// it starts on a whole frame, its In, Out and Dur agreeing at once, on the
 // marked layer, Live Bars, and from then on the Live Bars clip runs up to
 // the new clip's start, where its block on the Timeline now ends. Selected
 // (a click on its block), Live Bars shows in the Clip Editor the same span:
@@ -572,8 +573,17 @@ TEST_F(demo_program, on_a_project_saved_with_the_root_as_current_screen_the_new_
 // much before the new clip's start, on the Timeline and in the Clip Editor.
 TEST_F(demo_program, a_clip_added_after_live_bars_ends_it_where_its_block_ends_and_a_trim_moves_that_end) {
   ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
-  const unsigned long window = start_with_tree();
+  // The show's frame rate (thousandths of a frame per second), as the
+  // project saves it: time codes count whole frames at its rounded rate.
+  long long rate_milli = 0;
+  const unsigned long window = start_with_tree([&](std::string& text) {
+    const std::string tag = "<frame_rate>";
+    if (const std::size_t at = text.find(tag); at != std::string::npos)
+      std::istringstream(text.substr(at + tag.size(), 32)) >> rate_milli;
+  });
   if (window == 0) return;
+  ASSERT_GT(rate_milli, 0) << "the demo's file saves its frame rate";
+  const long long per_second = (rate_milli + 500) / 1000;
   item_tree tree = open_timeline(window);
   if (HasFailure()) return;
   constexpr int show_base = 20000000;
@@ -637,6 +647,21 @@ TEST_F(demo_program, a_clip_added_after_live_bars_ends_it_where_its_block_ends_a
   const std::vector<int> next_start = time_code(tree, in_slider);
   ASSERT_FALSE(next_start.empty()) << "the Clip Editor shows the new clip's In";
   ASSERT_NE(next_start, (std::vector<int>{0, 0, 0, 0})) << "the new clip starts after Live Bars";
+  // Added while the show plays, the new clip starts on a whole frame: at
+  // once its Dur is its Out (the row's end) less its In.
+  const auto frames_of = [per_second](const std::vector<int>& code) -> long long {
+    return code.size() == 4 ? ((code[0] * 60LL + code[1]) * 60 + code[2]) * per_second + code[3] : -1;
+  };
+  const long long frame_at_add = last_show_frame(readout_);
+  EXPECT_TRUE(oxel::test::wait_until(*process_, 20000, [&] { return last_show_frame(readout_) > frame_at_add; }))
+      << "the show plays on past frame " << frame_at_add << " (20 s waited)";
+  tree = wait_for_tree([&](const item_tree& t) {
+    return t.find_label("FX Stack Properties") != nullptr && !time_code(t, out_slider).empty() &&
+           !time_code(t, duration_slider).empty();
+  });
+  EXPECT_EQ(frames_of(time_code(tree, out_slider)) - frames_of(time_code(tree, in_slider)),
+            frames_of(time_code(tree, duration_slider)))
+      << "the new clip's Out less its In is its Dur";
 
   // Live Bars' block ends where the new clip's begins.
   const oxel::test::shown_item* block = live_bars(tree);

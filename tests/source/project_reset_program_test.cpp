@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -44,11 +45,16 @@ constexpr int status_bar_id = 316;
 constexpr int timeline_layer_list_id = 20001052;
 constexpr int timeline_rows_id = 20001053;
 constexpr int timeline_play_head_id = 71399001;
+constexpr int timeline_pan_zoom_id = 20001051;
 constexpr int append_layer_id = 20001058;
 constexpr int scene_view_id = 120000032;
+constexpr int preview_canvas_id = 20000127;
 constexpr int scene_list_id = 120000003;
 constexpr int scene_presets_id = 120000508;
 constexpr int graph_list_id = 70763209;
+constexpr int graph_view_id = 71010001;
+constexpr int graph_minimap_id = 71010002;
+constexpr int graph_zoom_label_id = 71010004;
 constexpr int graph_create_id = 70763202;
 constexpr int add_node_button_id = 71000001;
 constexpr int add_node_lists_id = 71000004;
@@ -123,6 +129,20 @@ int graph_boxes(const item_tree& tree) {
   int n = 0;
   for (const shown_item& it : tree.items()) n += it.type == graph_box_type ? 1 : 0;
   return n;
+}
+
+// What the FX Graph's view shows: its zoom label, then each module's box as
+// "title at x,y" from the view's corner; empty without the view.
+std::vector<std::string> graph_view_shown(const item_tree& tree) {
+  const shown_item* view = tree.find(graph_view_id);
+  const shown_item* zoom = tree.find(graph_zoom_label_id);
+  if (view == nullptr) return {};
+  std::vector<std::string> shown{zoom != nullptr ? zoom->label : "no zoom label"};
+  for (const shown_item& it : tree.items())
+    if (it.type == graph_box_type)
+      shown.push_back(it.label + " at " + std::to_string(it.area.x - view->area.x) + "," +
+                      std::to_string(it.area.y - view->area.y));
+  return shown;
 }
 
 // The last item (the one drawn over the others: a menu's entry) labelled
@@ -367,6 +387,13 @@ class project_reset_program : public oxel::test::item_tree_program_fixture {
     x_.send_pointer(window, it.area.centre_x(), it.area.centre_y(), 1, 2);
   }
   item_tree tree() const { return item_tree::read(tree_file()); }
+  // Turns of the wheel at the item's middle: button 4 turns it away from the user, 5 towards.
+  void turn_wheel(unsigned long window, const shown_item& it, int button, int turns) {
+    for (int turn = 0; turn < turns; ++turn) {
+      x_.send_pointer(window, it.area.centre_x(), it.area.centre_y(), button, 0);
+      x_.send_pointer(window, it.area.centre_x(), it.area.centre_y(), button, 2);
+    }
+  }
   // Clicks the item labelled `label` in the window titled `title`; false when none shows.
   bool click_in(unsigned long window, const std::string& title, const std::string& label) {
     const item_tree t = tree();
@@ -561,11 +588,13 @@ class project_reset_program : public oxel::test::item_tree_program_fixture {
   }
 };
 
-// The demo with every window open, each holding a part of it; File > Reset
-// Project, "Yes". At once every window shows the new project: the Timeline
-// its one sequence with the screen's row alone and the Clip Editor no clip,
-// the 3D Scene an empty list with the one new preset and no Projector
-// View, the FX Graph no graph and no module (its minimap none either), the
+// The demo with every window open, each holding a part of it (the Timeline
+// and the Preview zoomed in with the wheel, the FX Graph's view zoomed out
+// and panned, so that its Minimap shows); File > Reset Project, "Yes". At
+// once every window shows the new project: the Timeline its one sequence
+// with the screen's row alone and the Clip Editor no clip, the 3D Scene an
+// empty list with the one new preset and no Projector View, the FX Graph no
+// graph and no module and no Minimap, at 100% as its view was built, the
 // Cue Editor no cue, the Mapping Manager no mapping, the File Manager no
 // media, the I/O Manager an empty MIDI slot, the Keyframe Editor and the
 // Preview what they show with no clip picked; none of them names a part of
@@ -573,11 +602,13 @@ class project_reset_program : public oxel::test::item_tree_program_fixture {
 // Then a layer, a clip, a plane, a graph module and a cue are added and
 // saved: the file is the one a new project (an empty start) holding the
 // same additions saves, the show at rest at 0 (the demo's played), the
-// calibration display's colours, the windows' and views' sizes and the undo
-// flags (the demo's file turned them off) a new project's, but for the
-// fields of fields_differing_by_nature (ids from counters that go on across
-// a reset, names made of them, the cue's making), each of which holds what
-// it names in the same file.
+// calibration display's colours, the windows' and views' sizes, the
+// Timeline's and the Preview's zoom and the undo flags (the demo's file
+// turned them off) a new project's, but for the fields of
+// fields_differing_by_nature (ids from counters that go on across a reset,
+// names made of them, the cue's making), each of which holds what it names
+// in the same file; the FX Graph's view shows the module as the new
+// project's does, at the same zoom.
 TEST_F(project_reset_program, a_reset_shows_the_new_project_in_every_window_and_saves_as_a_new_project_does) {
   ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
   const std::vector<std::string> empty_start_environment = environment_;
@@ -629,6 +660,22 @@ TEST_F(project_reset_program, a_reset_shows_the_new_project_in_every_window_and_
     wait_for_tree(clip_picked, 40);
   }
   ASSERT_TRUE(clip_picked(tree())) << "the Clip Editor took the Test Pattern clip";
+  // The wheel over the Timeline's pan-zoom slider zooms in on the show:
+  // the picked clip's block grows.
+  {
+    const auto block_width = [](const item_tree& t) {
+      for (const shown_item& it : t.items())
+        if (it.type == clip_block_type && it.label == "Test Pattern") return it.area.width;
+      return -1;
+    };
+    const item_tree t = tree();
+    const shown_item* slider = t.find(timeline_pan_zoom_id);
+    ASSERT_NE(slider, nullptr) << "the Timeline's pan-zoom slider";
+    const int unzoomed = block_width(t);
+    turn_wheel(window, *slider, 4, 3);
+    EXPECT_GT(block_width(wait_for_tree([&](const item_tree& now) { return block_width(now) > unzoomed; })), unzoomed)
+        << "the wheel zooms the Timeline in";
+  }
   // The 3D view projects the show once it draws textured; then projector
   // 1's row opens its Projector View over it.
   ASSERT_TRUE(bring_up(window, scene)) << shown_windows();
@@ -648,15 +695,66 @@ TEST_F(project_reset_program, a_reset_shows_the_new_project_in_every_window_and_
   ASSERT_TRUE(projector_view(tree())) << "projector 1's row opens its Projector View";
   ASSERT_TRUE(bring_up(window, keyframes)) << shown_windows();
   ASSERT_TRUE(bring_up(window, preview)) << shown_windows();
+  // The wheel over the Preview's picture zooms it in (seen in the file saved below).
+  {
+    const item_tree t = tree();
+    const shown_item* canvas = t.find(preview_canvas_id, "", t.index_of(window_titled(t, "Preview - ")));
+    ASSERT_NE(canvas, nullptr) << "the Preview window's picture";
+    turn_wheel(window, *canvas, 4, 3);
+    oxel::test::wait_for_input_taken(*process_);
+  }
   ASSERT_TRUE(bring_up(window, files)) << shown_windows();
   EXPECT_TRUE(click_in(window, files.title, demo::pattern_file)) << "the demo's test pattern";
   ASSERT_TRUE(bring_up(window, graph_editor)) << shown_windows();
+  // The wheel at the view's middle zooms it out there (which shows the
+  // whole demo graph)...
+  const auto zoomed_out = [](const item_tree& t) {
+    const shown_item* zoom = t.find(graph_zoom_label_id);
+    return zoom != nullptr && zoom->label == "Zoom : 50%";
+  };
+  for (int attempt = 0; attempt < 3 && !zoomed_out(tree()); ++attempt) {
+    const item_tree t = tree();
+    const shown_item* view = t.find(graph_view_id);
+    ASSERT_NE(view, nullptr) << "the FX Graph's view";
+    turn_wheel(window, *view, 5, 1);
+    wait_for_tree(zoomed_out, 40);
+  }
+  ASSERT_TRUE(zoomed_out(tree())) << "one step of the wheel zooms the demo graph's view out to 50%";
+  // ... and, panned with the right button, a module of the demo graph
+  // leaves the view: its Minimap comes up.
+  const auto minimap_shown = [](const item_tree& t) { return t.find(graph_minimap_id) != nullptr; };
+  for (int attempt = 0; attempt < 3 && !minimap_shown(tree()); ++attempt) {
+    const item_tree t = tree();
+    const shown_item* view = t.find(graph_view_id);
+    ASSERT_NE(view, nullptr) << "the FX Graph's view";
+    const int x = view->area.right() - 30, y = view->area.bottom() - 30;
+    x_.send_pointer(window, x, y, 3, 1);
+    x_.send_pointer(window, x, y, 3, 0);
+    for (int step = 1; step <= 8; ++step) x_.send_pointer(window, x - 150 * step / 8, y - 120 * step / 8, 3, 1);
+    oxel::test::wait_for_input_taken(*process_);
+    x_.send_pointer(window, x - 150, y - 120, 3, 2);
+    wait_for_tree(minimap_shown, 40);
+  }
+  ASSERT_TRUE(minimap_shown(tree())) << "the zoomed-out, panned demo graph's view brings up its Minimap";
   ASSERT_TRUE(bring_up(window, cue_editor)) << shown_windows();
   EXPECT_TRUE(click_in(window, cue_editor.title, "Faster Pulse")) << "the demo's cue";
   ASSERT_TRUE(bring_up(window, io_manager)) << shown_windows();
   ASSERT_TRUE(bring_up(window, mappings)) << shown_windows();
   for (const tool_window& w : all_windows) EXPECT_NE(window_titled(tree(), w.title), nullptr) << w.title;
   shoot("all_open");
+  // Saved now, the demo holds the Timeline's and the Preview's zoom.
+  {
+    const auto before = oxel::test::file_stamp(saved_file());
+    x_.send_chord(window, {"Control_L"}, "s");
+    ASSERT_TRUE(oxel::test::wait_for_write(*process_, saved_file(), before)) << "Ctrl+S saved nothing";
+    const oxel::test::saved_tree demo_views(oxel::test::read_file(saved_file()));
+    const std::vector<std::string> starts = demo_views.values_of("time_line", "time_pos_min");
+    ASSERT_EQ(starts.size(), 1u) << "the Timeline's part of the show";
+    EXPECT_NE(starts.front(), "0") << "the Timeline zoomed in";
+    const std::vector<std::string> zooms = demo_views.values_of("pwm_data_iter", "view_zoom");
+    EXPECT_NE(std::count(zooms.begin(), zooms.end(), "0.95"), static_cast<std::ptrdiff_t>(zooms.size()))
+        << "a Preview zoomed in";
+  }
 
   // File > Reset Project, and "Yes" in the box that asks.
   {
@@ -689,6 +787,12 @@ TEST_F(project_reset_program, a_reset_shows_the_new_project_in_every_window_and_
   EXPECT_EQ(item_in(after, scene.title, "Projector View"), nullptr) << "no device is picked";
   EXPECT_EQ(rows_of(after, graph_list_id), std::vector<std::string>{}) << "the FX Graph's list";
   EXPECT_EQ(graph_boxes(after), 0) << "the graph view and its minimap hold no module";
+  EXPECT_EQ(after.find(graph_minimap_id), nullptr) << "the FX Graph shows no Minimap, as a new project's";
+  {
+    const shown_item* zoom = after.find(graph_zoom_label_id);
+    ASSERT_NE(zoom, nullptr) << "the FX Graph's zoom label";
+    EXPECT_EQ(zoom->label, " Zoom : 100%") << "the FX Graph's view at the zoom of a new editor, labelled as built";
+  }
   EXPECT_EQ(rows_of(after, cue_list_id), std::vector<std::string>{}) << "the Cue Editor's cues";
   EXPECT_NE(item_in(after, mappings.title, "Global Mappings (0 mappings)"), nullptr);
   EXPECT_NE(item_in(after, files.title, "All Playback Media : Showing 0 of 0 media"), nullptr) << "the File Manager";
@@ -764,6 +868,12 @@ TEST_F(project_reset_program, a_reset_shows_the_new_project_in_every_window_and_
       EXPECT_EQ(values.size(), 1u) << run << ": " << s.field;
       for (const int n : values) EXPECT_EQ(size_of_shown(s.item_id)(*file, n, *shown), "") << run << ": " << s.field;
     }
+  // Both FX Graph windows, holding the same graph, show its Minimap alike.
+  EXPECT_EQ(reset_windows.find(graph_minimap_id) != nullptr, new_windows.find(graph_minimap_id) != nullptr)
+      << "the reset project's FX Graph shows its Minimap as the new project's does";
+  // ... and its view alike: at the same zoom, the module where the new project's stands.
+  EXPECT_EQ(graph_view_shown(reset_windows), graph_view_shown(new_windows))
+      << "the reset project's FX Graph view as the new project's";
   // The undo list holds the same undoable objects, each as enabled as in a
   // new project (the demo's file had turned them off), in the same order:
   // the reset's new scene editor takes the old one's place.

@@ -416,6 +416,8 @@ struct saved_project {
 // take the next ids), the scene's automation record counter, the graph
 // counter and the fixture counter. The router slots stay, emptied. The
 // show's time goes to 0 and runs on from there (the show's clock runs here).
+// The views the file saves (the Timeline's part of the show and its
+// filter, the FX Graph's closed Minimap) are a new project's again.
 // The new project is the one a start without a project file has: its show
 // read no section, and holds one time-code input (named after the input
 // counter, which goes on across the reset).
@@ -463,7 +465,14 @@ TEST_F(project_sections_test, a_reset_project_saves_the_files_of_a_new_project) 
   record_a_session();
   artnet->get_fixture_manager().create_fixture("barco_dml_1200", "spot");
   switches->add_switch()->name = "core switch";
+  // The saved views as an operator leaves them: the Timeline zoomed in on a
+  // part of the show and filtered, the FX Graph's Minimap closed.
+  show->get_time_line().set_view_range(0.25, 0.5);
+  show->get_time_line().search_filter = "stage";
+  show->get_fx_tree_interface().minimap_closed = true;
   const saved_project filled = saved_as("filled");
+  for (const char* view : {"<time_pos_min>\n0.25\n", "<search_filter>\nstage\n", "<minimap_closed>\n1\n"})
+    EXPECT_NE(filled.text.find(view), std::string::npos) << view;
   for (const char* made : {"intro", "stage", "backstage", "pulse", "warm", "Multi-view State", "left projector",
                            "finale", "clip.vci", "io station"})
     EXPECT_NE(filled.text.find(made), std::string::npos) << made;

@@ -57,6 +57,13 @@ oglui::line* separator(int width, int height) { return new oglui::line(width, he
 
 int zoom_percent(const oglui::tree_graph& view) { return static_cast<int>(100.0 / view.get_zoom()); }
 
+// The zoom label as the window is built (a blank first), and as a refresh
+// with a graph sets it.
+std::string built_zoom_text(const oglui::tree_graph& view) {
+  return " Zoom : " + std::to_string(zoom_percent(view)) + "%";
+}
+std::string zoom_text(const oglui::tree_graph& view) { return "Zoom : " + std::to_string(zoom_percent(view)) + "%"; }
+
 }  // namespace
 
 graph_interface::~graph_interface() = default;
@@ -138,7 +145,7 @@ oglui::widget* graph_interface::create_oglui() {
   window->add_item(minimap_window);
   minimap_window->set_position(0, window->get_bar_size().y());
 
-  auto* zoom = new oglui::label(" Zoom : " + std::to_string(zoom_percent(*view)) + "%", base + zoom_label_offset);
+  auto* zoom = new oglui::label(built_zoom_text(*view), base + zoom_label_offset);
   zoom->set_editable(false);
   zoom->set_text_colors(oglui::color4(1.0, 1.0, 1.0, 1.0));
   window->add_item(zoom);
@@ -347,9 +354,9 @@ void graph_interface::update_graph_view() {
       }
       view->set_string_id_recursive(std::to_string(g->get_id()), true, true);
       if (auto* zoom = dynamic_cast<oglui::label*>(find_item(zoom_label_offset, oglui::type_label)))
-        zoom->set_label("Zoom : " + std::to_string(zoom_percent(*view)) + "%");
-      update_minimap_visibility(*view);
+        zoom->set_label(zoom_text(*view));
     }
+    update_minimap_visibility(*view);
   }
   if (auto* toggle = dynamic_cast<oglui::toggle*>(find_item(enable_preview_offset, oglui::type_toggle)))
     toggle->set_value(preview_enabled);
@@ -366,6 +373,24 @@ void graph_interface::select_module(const graph_module* module) {
   const graph* owner = module != nullptr ? module->get_owner() : nullptr;
   selected_graph_id_ = owner != nullptr ? owner->get_id() : -1;
   selected_module_id_ = owner != nullptr ? module->get_module_id() : -1;
+}
+
+void graph_interface::show_view_as_new() {
+  minimap_closed = false;
+  preview_locked = false;
+  preview_follows_selection = true;
+  previewed_module_id = locked_module_id = data_view_module_id = -1;
+  if (auto* lock = dynamic_cast<oglui::toggle*>(find_item(lock_preview_offset, oglui::type_toggle)))
+    lock->set_value(false);
+  if (auto* minimap = dynamic_cast<oglui::minimap_widget*>(find_item(minimap_offset, oglui::type_minimap)))
+    minimap->set_view_changed(false);
+  if (auto* view = dynamic_cast<oglui::tree_graph*>(find_item(graph_view_offset, oglui::type_tree_graph))) {
+    view->set_zoom(1.0);
+    view->set_view_offset(oglui::vector2i(0, 0));
+    if (auto* zoom = dynamic_cast<oglui::label*>(find_item(zoom_label_offset, oglui::type_label)))
+      zoom->set_label(built_zoom_text(*view));
+  }
+  update_graph_view();
 }
 
 void graph_interface::forget_graph(int graph_id) {
@@ -555,7 +580,7 @@ void graph_interface::layout_editor_window() {
     fit_add_node_panel_height();
     place_over_view(*view);
     // A larger view may hold the whole graph, a smaller one not.
-    if (get_current_graph() != nullptr) update_minimap_visibility(*static_cast<oglui::tree_graph*>(view));
+    update_minimap_visibility(*static_cast<oglui::tree_graph*>(view));
   }
   if (oglui::item* area = find_item(preview_area_offset, oglui::type_widget))
     area->set_size(static_cast<int>(0.4 * window->get_width()), static_cast<int>(0.4 * (window->get_height() - bar)));
@@ -572,9 +597,13 @@ int graph_interface::rows_height(const oglui::container& window, const oglui::it
 
 void graph_interface::update_minimap_visibility(const oglui::tree_graph& view) {
   auto* minimap = dynamic_cast<oglui::minimap_widget*>(find_item(minimap_offset, oglui::type_minimap));
-  if (oglui::item* minimap_window = find_item(minimap_window_offset, oglui::type_widget))
-    minimap_window->set_visible(!minimap_closed && (view.has_boxes_outside_view() ||
-                                                    (minimap != nullptr && minimap->is_view_changed())));
+  oglui::item* minimap_window = find_item(minimap_window_offset, oglui::type_widget);
+  if (minimap_window == nullptr) return;
+  // Without a graph (a new project, a reset, the last graph deleted) there
+  // is nothing to map, whatever the view showed before.
+  const bool mapped = get_current_graph() != nullptr &&
+                      (view.has_boxes_outside_view() || (minimap != nullptr && minimap->is_view_changed()));
+  minimap_window->set_visible(!minimap_closed && mapped);
 }
 
 void graph_interface::place_over_view(const oglui::item& view) {

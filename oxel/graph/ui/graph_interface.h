@@ -208,6 +208,13 @@ class graph_interface : public undoable_object {
   // reads as none. Not owned.
   graph_module* get_selected_module() const;
   void select_module(const graph_module* module);
+  // The view as a new project's editor shows it (a reset): the canvas from
+  // its corner at 100%, the zoom label as the window is built, the Minimap
+  // neither closed by the operator nor brought up by a move through it, and
+  // no module picked or locked for the preview (their ids named the old
+  // project's modules). The Preview's switches and mode, the add-node
+  // pop-up's search and the Minimap's size stay as the operator set them.
+  void show_view_as_new();
   // Run before the graph leaves the program (deleted from the list, cleared
   // by a reset or replaced by a load): when the panel shows one of its
   // modules, the selection and the panel's rows go, so no click or query

@@ -280,8 +280,6 @@ bool zap_yoke::on_oglui_event(const oglui::event& e) {
 
 namespace {
 
-constexpr int break_count = 8;
-
 oglui::widget* make_row(int width) {
   auto* row = new oglui::widget("", oglui::invalid_id, true, false, true);
   row->set_layout_mode(oglui::layout_mode::row);
@@ -382,9 +380,9 @@ oglui::container* artnet_fixture::build_controls_widget(int width) {
   auto* holder = new oglui::container("", oglui::invalid_id, true, false, true, oglui::vector2i(0, 0));
   holder->set_layout_mode(oglui::layout_mode::stacked);
   const auto& controls = fixture_template.controls;
-  const int last_break = controls.empty() ? 0 : controls.rbegin()->second.break_group_value_;
+  const int highest_used_break = controls.empty() ? 0 : controls.rbegin()->second.break_group_value_;
   std::vector<oglui::widget*> sections;
-  for (int b = 1; b <= break_count; ++b) {
+  for (int b = first_break; b <= last_break; ++b) {
     auto* section = new oglui::widget(b == 1 ? "Controls" : "Controls Break " + std::to_string(b), oglui::invalid_id,
                                       true, true, true);
     section->set_layout_mode(oglui::layout_mode::stacked);
@@ -403,7 +401,7 @@ oglui::container* artnet_fixture::build_controls_widget(int width) {
       section->add_item(mode);
       section->add_item(new oglui::line("", oglui::invalid_id));
     }
-    section->set_visible(!controls.empty() && b <= last_break);
+    section->set_visible(!controls.empty() && b <= highest_used_break);
     sections.push_back(section);
   }
   for (const auto& [key, control] : controls) {
@@ -475,7 +473,7 @@ void artnet_fixture::update_oglui(oglui::widget* panel) {
   if (panel == nullptr) return;
   oglui::container* p = panel;
   int control_width = 120;
-  for (int b = 1; b <= break_count; ++b) {
+  for (int b = first_break; b <= last_break; ++b) {
     const std::string sid = make_string_id(b, -1);
     if (auto* s = find_by_string_id<oglui::slider>(p, 1, sid, oglui::type_slider)) {
       s->set_value(get_universe(b), false);

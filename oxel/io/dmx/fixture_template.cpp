@@ -2,10 +2,13 @@
 
 #include <array>
 #include <istream>
+#include <optional>
 #include <ostream>
+#include <sstream>
 #include <utility>
 
 #include "oxel/io/dmx/fixture_xml_internal.h"
+#include "oxel/log_stream.h"
 
 namespace oxel::io::dmx {
 
@@ -72,7 +75,8 @@ void read_predefined_value(std::istream& in, fixture_control& control) {
   control.predefined_values[value] = text;
 }
 
-fixture_control read_control(std::istream& in) {
+// A control of the template `template_name`; none when it is left out.
+std::optional<fixture_control> read_control(std::istream& in, const std::string& template_name) {
   fixture_control control;
   bool has_fine_channel = false;
   std::string token;
@@ -93,11 +97,43 @@ fixture_control read_control(std::istream& in) {
     else if (token == "<predefined_value>") read_predefined_value(in, control);
   }
   detail::closes(in, token, "</fixture_control>");
+  if (!check_read_control(control, template_name)) return std::nullopt;
   if (!has_fine_channel) control.dmx_channel_fine = control.dmx_channel + 1;
   return control;
 }
 
 }  // namespace
+
+bool check_read_control(fixture_control& control, const std::string& template_name) {
+  std::ostringstream faults;
+  const auto fault = [&faults](const char* what, std::int64_t value, std::int64_t low,
+                               std::int64_t high) -> std::ostream& {
+    return faults << (faults.tellp() > 0 ? "; " : "") << what << " " << value << " is outside " << low << " to "
+                  << high;
+  };
+  const bool break_in_range = control.break_group_value_ >= first_break && control.break_group_value_ <= last_break;
+  if (!break_in_range) fault("break", control.break_group_value_, first_break, last_break);
+  const bool channel_in_reach = is_channel_in_reach(control.dmx_channel);
+  if (!channel_in_reach) fault("DMX channel", control.dmx_channel, -channel_reach, channel_reach);
+  const bool kept = break_in_range && channel_in_reach;
+  if (!kept) {
+    faults << "; the control is left out";
+  } else {
+    // channel + 1 is what a control without a fine channel has.
+    if (!is_channel_in_reach(control.dmx_channel_fine) && control.dmx_channel_fine != control.dmx_channel + 1) {
+      fault("fine channel", control.dmx_channel_fine, -channel_reach, channel_reach) << ", channel + 1 is taken";
+      control.dmx_channel_fine = control.dmx_channel + 1;
+    }
+    if (control.channel_depth < 1 || control.channel_depth > deepest_channel_depth) {
+      fault("depth", control.channel_depth, 1, deepest_channel_depth) << ", the type's is taken";
+      control.channel_depth = get_control_type_defaults(control.control_type).channel_depth;
+    }
+  }
+  if (faults.tellp() > 0)
+    log_warning.begin_message("io.artnet") << "fixture template \"" << template_name << "\", control \""
+                                           << control.name << "\": " << faults.str() << log_end;
+  return kept;
+}
 
 const control_type_defaults& get_control_type_defaults(std::int32_t control_type) {
   if (control_type < 0 || control_type >= control_type_count) return type_defaults[0];
@@ -169,7 +205,9 @@ void fixture_template::read_xml(std::istream& in) {
     else if (token == "<name>") name = read_text(in, "</name>");
     else if (token == "<ft_name>") ft_name = read_text(in, "</ft_name>");
     else if (token == "<ft_mode>") ft_mode = read_text(in, "</ft_mode>");
-    else if (token == "<fixture_control>") set_control(read_control(in));
+    else if (token == "<fixture_control>") {
+      if (const std::optional<fixture_control> control = read_control(in, name)) set_control(*control);
+    }
   }
   detail::closes(in, token, "</fixture_template>");
 }

@@ -29,6 +29,18 @@ inline constexpr std::int32_t zoom_control_type = 5;
 inline constexpr std::int32_t focus_control_type = 6;
 inline constexpr std::int32_t intensity_control_type = 7;
 
+// The breaks a control can sit in: the fixture panels show a section for
+// each, and the editor holds a typed break to them.
+inline constexpr std::int32_t first_break = 1;
+inline constexpr std::int32_t last_break = 8;
+// How far a control's channels may lie from its break's start, either way:
+// the node's whole DMX buffer (32768 universes of 512 channels). The editor
+// takes channels outside the break's window, which the writer ignores; past
+// this reach none means anything, and every key and channel sum fits an int.
+inline constexpr std::int32_t channel_reach = 32768 * 512;
+// The channel depths: 1 = 8 bits, 2 = 16 bits.
+inline constexpr std::int32_t deepest_channel_depth = 2;
+
 // One typed control of a fixture: its DMX channels inside its break's
 // 512-channel window, its depth (1 = 8 bits, 2 = 16 bits), its value in the
 // units of its range, and whether it is sent inverted.
@@ -57,6 +69,16 @@ struct fixture_control {
   // The value record the DMX encoding works on.
   dmx_value get_dmx_value() const;
 };
+
+// Whether a channel lies within channel_reach of its break's start.
+inline bool is_channel_in_reach(std::int64_t channel) { return channel >= -channel_reach && channel <= channel_reach; }
+
+// Checks a control read from a file before it is keyed, with one warning
+// naming the template and the control for all its faults: a break or a
+// channel out of range leaves the control out (false), since putting it
+// anywhere else would drive a channel nobody chose; a fine channel out of
+// reach becomes channel + 1, and a depth other than 1 or 2 the type's.
+bool check_read_control(fixture_control& control, const std::string& template_name);
 
 // A user-defined fixture type: its controls by key, and the imported type
 // name and mode it is found by.

@@ -183,7 +183,8 @@ fixture_template* artnet_fixture_manager::import_ma2_fixture_type(const std::str
   }
   for (const xml_stream_ptr& channel_type : channel_types) {
     fixture_control control;
-    if (read_channel_type(*channel_type, control)) imported->set_control(control);
+    if (read_channel_type(*channel_type, control) && check_read_control(control, imported->name))
+      imported->set_control(control);
   }
   templates.push_back(std::move(imported));
   return templates.back().get();

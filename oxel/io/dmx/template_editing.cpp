@@ -23,6 +23,8 @@ void artnet_fixture_manager::add_template_control(std::int32_t template_id) {
     const fixture_control& last = target->controls.rbegin()->second;
     control.break_group_value_ = last.break_group_value_;
     control.dmx_channel = last.dmx_channel + last.channel_depth;
+    // Past the channels' reach a project could not read it back.
+    if (!is_channel_in_reach(control.dmx_channel)) return;
   }
   target->set_control(control);
   propagate_template_control(target, control.get_key());

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <limits>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -32,19 +31,16 @@ using oglui::toolkit;
 
 constexpr const char* channel_used_message = "This DMX Channel is already used by another control.";
 constexpr const char* value_used_message = "Error : This value is already used by another attribute.";
-constexpr int highest_break = 8;
 
 void tell(bool local, const char* message) {
   if (local && toolkit() != nullptr) oglui::show_information_box(message);
 }
 
-// A control key from a break and a channel; none when a typed channel puts
-// it outside what a key holds.
-std::optional<std::int32_t> key_of(std::int64_t break_number, std::int64_t channel) {
-  const std::int64_t key = (break_number - 1) * 512 + channel;
-  if (key < std::numeric_limits<std::int32_t>::min() || key > std::numeric_limits<std::int32_t>::max())
-    return std::nullopt;
-  return static_cast<std::int32_t>(key);
+// A control key from a break and a channel; none when a typed channel lies
+// beyond the channels' reach, which a project could not read back.
+std::optional<std::int32_t> key_of(std::int32_t break_number, std::int64_t channel) {
+  if (!is_channel_in_reach(channel)) return std::nullopt;
+  return static_cast<std::int32_t>((break_number - 1) * 512 + channel);
 }
 
 std::vector<std::string> split_paths(const std::string& text) {
@@ -171,16 +167,16 @@ void artnet_fixture_manager::on_template_editor_event(const oglui::event& e) {
       }
       return;
     case break_number: {
-      const int wanted = std::clamp(string_utils::from_string<int>(e.s_value), 1, highest_break);
+      const int wanted = std::clamp(string_utils::from_string<int>(e.s_value), first_break, last_break);
       move_to(key_of(wanted, control.dmx_channel), [wanted](fixture_control& c) { c.break_group_value_ = wanted; });
       return;
     }
     case channel: {
-      // The typed channel is 1-based and not bounded.
+      // The typed channel is 1-based; outside the break's window it is kept
+      // (the writer ignores it) as far as the channels reach.
       const std::int64_t typed = static_cast<std::int64_t>(string_utils::from_string<int>(e.s_value)) - 1;
-      const std::optional<std::int32_t> new_key =
-          typed < std::numeric_limits<std::int32_t>::min() ? std::nullopt : key_of(control.break_group_value_, typed);
-      move_to(new_key, [typed](fixture_control& c) { c.dmx_channel = static_cast<std::int32_t>(typed); });
+      move_to(key_of(control.break_group_value_, typed),
+              [typed](fixture_control& c) { c.dmx_channel = static_cast<std::int32_t>(typed); });
       return;
     }
     case fine_channel: {
@@ -193,7 +189,7 @@ void artnet_fixture_manager::on_template_editor_event(const oglui::event& e) {
           return;
         }
       }
-      if (fine < std::numeric_limits<std::int32_t>::min()) return;
+      if (!is_channel_in_reach(fine)) return;
       control.dmx_channel_fine = static_cast<std::int32_t>(fine);
       propagate_template_control(edited, key);
       build_template_controls_panel(nullptr);

@@ -144,6 +144,17 @@ void fx_graph_interface::give_editor_its_first_size() {
   built->update_layout();
 }
 
+void fx_graph_interface::show_as_a_new_project() {
+  give_editor_its_first_size();
+  show_view_as_new();
+  graph_filter.clear();
+  selected_rows.clear();
+  if (oglui::oglui_interface* ui = toolkit_or_null())
+    if (auto* field = dynamic_cast<oglui::label*>(ui->get_item(ui_id_base + filter_offset, oglui::type_label)))
+      field->set_label("");
+  update_graph_list();
+}
+
 void fx_graph_interface::refresh_graph_editor() {
   update_graph_view();
   layout_editor_window();

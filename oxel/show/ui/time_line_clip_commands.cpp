@@ -161,7 +161,10 @@ bool time_line::containers_callback(oglui::event& e) {
     update_clip_items();
     call_update_callback_ids(1, 0xffffffffu);
   };
-  const timing::time now = time_current;
+  // Clips get their points at the start of the frame the play head is in:
+  // while the show plays it stands between two frames, and a clip starting
+  // there would show its In, Out and Dur (whole frames each) apart.
+  const timing::time now = time_of_frames(time_current.to_frames());
   if (composition_timeline != nullptr && e.id == composition_timeline->get_id()) return on_clip_area_event(e, true);
 
   for (const add_command& command : add_commands) {
@@ -247,9 +250,9 @@ bool time_line::containers_callback(oglui::event& e) {
     case clip_item::previous_clip:
       if (sequence* plain = sequences.get_current_sequence(false)) {
         if (item == clip_item::next_clip)
-          plain->select_next_container(now);
+          plain->select_next_container(time_current);
         else
-          plain->select_previous_container(now);
+          plain->select_previous_container(time_current);
       }
       update_clip_items();
       call_update_callback_ids(1, 0xffffffffu);

@@ -162,6 +162,15 @@ void time_line::set_view_range(double min, double max) {
   view_max = time_pos_max;
 }
 
+void time_line::show_as_a_new_project() {
+  set_view_range(0.0, 1.0);
+  if (zoom_slider != nullptr) zoom_slider->set_range(0.0, 1.0);
+  search_filter.clear();
+  update_screen_filter();
+  toolbar_refresh_requested = true;
+  update_widget_sizes();
+}
+
 void time_line::set_composition_view_range(double min, double max) {
   apply_range(composition_time_pos_min, composition_time_pos_max, min, max,
               "composition_time_pos_max_ > composition_time_pos_min_");

@@ -7,10 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -307,4 +311,249 @@ TEST_F(projector_solve, without_an_entry_an_object_or_a_decode_nothing_is_solved
   calibration_3d_interface projector;
   EXPECT_EQ(engine.calibrate_projector(s.camera, projector, &s.box, &entry, 0, {}), -1.0);
   EXPECT_TRUE(projector.points_3d.empty());
+}
+
+namespace {
+
+// The decode with the pixels that `lost(x, y)` names left undecoded.
+template <class lost_pixel>
+slac_decode_result without_pixels(slac_decode_result decode, lost_pixel lost) {
+  for (int y = 0; y < decode.height; ++y)
+    for (int x = 0; x < decode.width; ++x)
+      if (lost(x, y)) decode.image[static_cast<std::size_t>((y * decode.width + x) * 3 + 2)] = 1.0f;
+  return decode;
+}
+
+// Every pixel lost with the chance `share`, from a seed.
+slac_decode_result with_pixels_lost_at_random(const slac_decode_result& decode, double share, unsigned seed) {
+  std::mt19937 random(seed);
+  std::bernoulli_distribution lose(share);
+  std::vector<bool> lost(static_cast<std::size_t>(decode.width * decode.height));
+  for (std::size_t i = 0; i < lost.size(); ++i) lost[i] = lose(random);
+  return without_pixels(decode, [&](int x, int y) { return lost[static_cast<std::size_t>(y * decode.width + x)]; });
+}
+
+// A "Grid Points" state of a coded pattern, its solve accepted whatever its
+// error, with windows of `window` half size.
+slac_preset grid_points_state(int window) {
+  slac_preset state = state_of(1, 1, 0.0);
+  state.calib_points_mode = 3;
+  state.sl_window = window;
+  return state;
+}
+
+// The pairs of the solve's lists that lie off where the true projector puts
+// their point by more than `by` (normalised) along either axis.
+int pairs_off(const calibration_3d_interface& solved, const scene& s, double by) {
+  int off = 0;
+  for (std::size_t i = 0; i < solved.points_3d.size() && i < solved.pixels.size(); ++i) {
+    const vector3 truth = s.projector_model.project(solved.points_3d[i]);
+    if (std::abs(solved.pixels[i][0] - truth[0]) > by || std::abs(solved.pixels[i][1] - truth[1]) > by) ++off;
+  }
+  return off;
+}
+
+}  // namespace
+
+// "Grid Points" with a coded pattern in the state's own 11 x 11 windows: a
+// window needs half its pixels decoded, not all, so a decode that lost
+// pixels here and there (a noisy picture, the rows a flickering light
+// spoilt) or misread a few gives nearly the pairs of the whole one, and the
+// solve places the projector as well.
+TEST_F(projector_solve, a_sample_window_needs_a_share_of_its_pixels_decoded_not_all) {
+  engine.set_presets({grid_points_state(5)}, 0);
+  const slac_decode_result whole = s.decode(0.0, 7);
+  const auto solve = [&](const slac_decode_result& decode, calibration_3d_interface& projector) {
+    slac_preset_data entry = entry_with(decode);
+    return engine.calibrate_projector(s.camera, projector, &s.box, &entry, 0, {});
+  };
+  calibration_3d_interface from_whole;
+  ASSERT_GE(solve(whole, from_whole), 0.0);
+  const int whole_pairs = engine.get_projector_correspondence_count();
+  ASSERT_GT(whole_pairs, 40);
+
+  slac_decode_result misread = whole;
+  {
+    std::mt19937 random(test_seed);
+    std::bernoulli_distribution pick(0.03);
+    std::uniform_real_distribution<float> anywhere(0.0f, 1.0f);
+    for (std::size_t at = 0; at + 2 < misread.image.size(); at += 3)
+      if (misread.image[at + 2] == 0.0f && pick(random)) {
+        misread.image[at] = anywhere(random);
+        misread.image[at + 1] = anywhere(random);
+      }
+  }
+  struct loss_case {
+    const char* what;
+    slac_decode_result decode;
+  };
+  const loss_case cases[] = {
+      {"7 % of the pixels lost at random", with_pixels_lost_at_random(whole, 0.07, test_seed)},
+      {"3 rows of every 16 lost", without_pixels(whole, [](int, int y) { return y % 16 < 3; })},
+      {"3 % of the pixels misread", misread},
+  };
+  for (const loss_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    calibration_3d_interface projector;
+    ASSERT_GE(solve(c.decode, projector), 0.0);
+    EXPECT_GE(engine.get_projector_correspondence_count(), whole_pairs * 0.8) << "of " << whole_pairs;
+    EXPECT_LT(worst_miss(projector, s) * 1024.0, 0.5) << "of 1024 pixels";
+    EXPECT_LT(distance(projector.get_position(false), s.projector_model.position), 0.01) << "metres";
+  }
+}
+
+// A window across the edge of two surfaces that both decoded (here the
+// camera's right part sees a second surface, its positions 30 projector
+// pixels on) holds two planes: it is left out, so that every pair is the
+// position of one surface or of the other, none a blend.
+TEST_F(projector_solve, a_window_across_two_surfaces_is_left_out) {
+  const double shift = 30.0 / 1024.0;
+  struct edge_case {
+    const char* what;
+    bool (*second)(int x, int y);
+  };
+  const edge_case cases[] = {
+      {"an upright edge", [](int x, int) { return x >= 83; }},
+      {"a slanted edge", [](int x, int y) { return x + y >= 150; }},
+  };
+  engine.set_presets({grid_points_state(2)}, 0);
+  for (const edge_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    slac_decode_result decode = s.decode(0.0, 7);
+    for (int y = 0; y < decode.height; ++y)
+      for (int x = 0; x < decode.width; ++x)
+        if (c.second(x, y))
+          decode.image[static_cast<std::size_t>((y * decode.width + x) * 3)] += static_cast<float>(shift);
+    slac_preset_data entry = entry_with(decode);
+    calibration_3d_interface projector;
+    ASSERT_GE(engine.calibrate_projector(s.camera, projector, &s.box, &entry, 0, {}), 0.0);
+    int first = 0;
+    int second = 0;
+    for (std::size_t i = 0; i < projector.points_3d.size(); ++i) {
+      const vector3 truth = s.projector_model.project(projector.points_3d[i]);
+      const vector3& pair = projector.pixels[i];
+      const double off_first = std::max(std::abs(pair[0] - truth[0]), std::abs(pair[1] - truth[1]));
+      const double off_second = std::max(std::abs(pair[0] - truth[0] - shift), std::abs(pair[1] - truth[1]));
+      EXPECT_LT(std::min(off_first, off_second) * 1024.0, 1.0) << "pair " << i << " blends the two surfaces";
+      (off_first < off_second ? first : second) += 1;
+    }
+    EXPECT_GT(first, 10);
+    EXPECT_GT(second, 10);
+  }
+}
+
+// Where the state's windows hold too little of a sparse decode, the pairs
+// come from smaller windows, then from the decoded pixels themselves (the
+// solve's subset search leaves their misreads out): the solve still places
+// the projector, and one INFO line says where the pairs came from.
+TEST_F(projector_solve, where_windows_are_too_few_the_solve_falls_back_to_smaller_ones_then_to_pixels) {
+  struct sparse_case {
+    const char* what;
+    double lost;
+    const char* taken;
+  };
+  const sparse_case cases[] = {
+      {"60 % of the pixels lost", 0.6, "from windows of 5 x 5 pixels."},
+      {"96 % of the pixels lost", 0.96, "from single decoded pixels."},
+  };
+  engine.set_presets({grid_points_state(5)}, 0);
+  for (const sparse_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    slac_preset_data entry = entry_with(with_pixels_lost_at_random(s.decode(0.0, 7), c.lost, test_seed));
+    entry.name = "C1";
+    oxel::test::log_capture log;
+    calibration_3d_interface projector;
+    ASSERT_GE(engine.calibrate_projector(s.camera, projector, &s.box, &entry, 0, {}), 0.0)
+        << engine.get_projector_failure();
+    EXPECT_GT(engine.get_projector_correspondence_count(), 20);
+    EXPECT_EQ(log.count(oxel::INFO,
+                        "Camera \"C1\": 0 pairs from windows of 11 x 11 pixels of its decode; the solve takes "),
+              1);
+    EXPECT_EQ(log.count(oxel::INFO, c.taken), 1);
+    EXPECT_LT(worst_miss(projector, s) * 1024.0, 1.0) << "of 1024 pixels";
+    EXPECT_LT(distance(projector.get_position(false), s.projector_model.position), 0.01) << "metres";
+  }
+}
+
+namespace {
+
+// The largest angle in degrees between a row of the solved rotation and the
+// true projector's axis it stands for (a projection fixes each up to its sign).
+double degrees_off(const calibration_3d_interface& solved, const oxel::test::slac_synthetic::pinhole& truth) {
+  const auto& rotation = solved.device_model.get_rotation();
+  const vector3 axes[3] = {truth.right, truth.down, truth.forward};
+  double worst = 0.0;
+  for (int r = 0; r < 3; ++r) {
+    const vector3 row{rotation(r, 0), rotation(r, 1), rotation(r, 2)};
+    const double c = std::clamp(std::abs(oxel::math::dot(oxel::math::normalized(row), axes[r])), 0.0, 1.0);
+    worst = std::max(worst, std::acos(c) * 180.0 / 3.14159265358979323846);
+  }
+  return worst;
+}
+
+}  // namespace
+
+// The solve's outlier handling (the subset search, then every pair within 2
+// pixels of its solve): a decode whose every patch of camera pixels (one
+// sample window each: 5 x 5 on the grid of the windows) is off by noise of
+// 0.3 projector pixels, and 10 or 20 % of the patches off by far (20 to 200
+// pixels) or a little (3 to 8), gives as many wrong pairs and still places
+// the projector within 1 cm and 0.2 degrees, at an error within a pixel.
+// (The draw is one where, at 20 %, the subset search's solve and one solve
+// from the pairs agreeing with it ended 0.55 degrees off.)
+TEST_F(projector_solve, a_decode_with_wrong_pairs_solves_within_the_bounds) {
+  const unsigned draw = test_seed + 9;
+  const int window = 2;
+  engine.set_presets({grid_points_state(window)}, 0);
+  const double pixel = 1.0 / 1024.0;
+  const int patch = 2 * window + 1;
+  for (const double wrong : {0.0, 0.1, 0.2}) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(wrong * 100.0)) + " % wrong");
+    std::mt19937 random(draw);
+    std::normal_distribution<double> noise(0.0, 0.3 * pixel);
+    std::bernoulli_distribution is_far(2.0 / 3.0);
+    std::uniform_real_distribution<double> far(20.0 * pixel, 200.0 * pixel);
+    std::uniform_real_distribution<double> little(3.0 * pixel, 8.0 * pixel);
+    std::uniform_real_distribution<double> turn(0.0, 2.0 * 3.14159265358979323846);
+    slac_decode_result decode = s.decode(0.0, 7);
+    // Exactly the share of the patches on the box is wrong.
+    std::vector<std::array<int, 2>> patches;
+    for (int py = 1; py < decode.height; py += patch)
+      for (int px = 1; px < decode.width; px += patch)
+        if (decode.image[static_cast<std::size_t>(((py + window) * decode.width + px + window) * 3 + 2)] == 0.0f)
+          patches.push_back({px, py});
+    std::shuffle(patches.begin(), patches.end(), random);
+    std::set<std::array<int, 2>> wrong_patches(
+        patches.begin(), patches.begin() + static_cast<std::ptrdiff_t>(std::lround(wrong * patches.size())));
+    for (int py = 1; py < decode.height; py += patch) {
+      for (int px = 1; px < decode.width; px += patch) {
+        double ox = noise(random);
+        double oy = noise(random);
+        if (wrong_patches.count({px, py}) != 0) {
+          const double by = is_far(random) ? far(random) : little(random);
+          const double a = turn(random);
+          ox = by * std::cos(a);
+          oy = by * std::sin(a);
+        }
+        for (int y = py; y < std::min(py + patch, decode.height); ++y)
+          for (int x = px; x < std::min(px + patch, decode.width); ++x) {
+            const std::size_t at = static_cast<std::size_t>((y * decode.width + x) * 3);
+            decode.image[at] += static_cast<float>(ox);
+            decode.image[at + 1] += static_cast<float>(oy);
+          }
+      }
+    }
+    slac_preset_data entry = entry_with(decode);
+    calibration_3d_interface projector;
+    const double error = engine.calibrate_projector(s.camera, projector, &s.box, &entry, 0, {});
+    ASSERT_GE(error, 0.0) << engine.get_projector_failure();
+    const double gathered = static_cast<double>(projector.points_3d.size());
+    ASSERT_GT(gathered, 100.0);
+    const double wrong_share = pairs_off(projector, s, 2.0 * pixel) / gathered;
+    EXPECT_NEAR(wrong_share, wrong, 0.2 * wrong + 0.01) << "the pairs' share that is wrong";
+    EXPECT_LT(distance(projector.get_position(false), s.projector_model.position), 0.01) << "metres";
+    EXPECT_LT(degrees_off(projector, s.projector_model), 0.2);
+    EXPECT_LT(error * 1024.0, 1.0) << "of 1024 pixels";
+    EXPECT_LT(worst_miss(projector, s) * 1024.0, 1.0) << "of 1024 pixels";
+  }
 }

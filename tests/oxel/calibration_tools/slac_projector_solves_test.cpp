@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
@@ -355,4 +357,137 @@ TEST_F(projector_solves, in_retro_vis_mode_the_lit_reflectors_refine_the_camera_
   }
   EXPECT_EQ(close_pair, 2);
   EXPECT_EQ(log.count(oxel::INFO, solved_line), 1) << "then the projector is solved";
+}
+
+// A decode that kept only a few pixels (four patches of 3 x 3, too small
+// for a window of the state and too few to solve from) ends the solve with
+// what the decode kept, how finely the camera sees the code and what to
+// change, on the log's warning line and on the report's line. The advice
+// follows the figures: a camera too coarse for a fine code, or for the
+// inverted Gray code, is told the coarser settings or a closer camera; one
+// that resolves the code (its positions a quarter as far apart, as a camera
+// four times as close sees them), focus and exposure; three lone pixels tell
+// nothing of the camera, so the light, focus and exposure, unless the
+// projector's present calibration tells the camera's footprint; rays past
+// an object that is not where the camera looks, its calibration.
+TEST_F(projector_solves, too_few_pairs_say_what_the_decode_kept_how_finely_the_camera_sees_and_what_to_change) {
+  scene_.primitives[1] = slac_test_scene::projector(projector_id, "P1", 1920, 1080);
+  const auto in_patches = [](int x, int y) {
+    for (const auto& [px, py] : {std::pair{60, 45}, std::pair{75, 75}, std::pair{99, 54}, std::pair{111, 81}})
+      if (std::abs(x - px) <= 1 && std::abs(y - py) <= 1) return true;
+    return false;
+  };
+  const auto lone_pixels = [](int x, int y) {
+    return (x == 60 && y == 45) || (x == 75 && y == 75) || (x == 99 && y == 54);
+  };
+  const auto every_pixel = [](int, int) { return true; };
+  const synthetic::box_object away(vector3{5.0, 5.0, 5.0}, vector3{6.0, 6.0, 6.0});
+  const std::string too_few = "Projector \"P1\"  was unable to auto-calibrate. : too few correspondences: 0 seen by "
+                              "camera \"C1\", 4 needed. ";
+  const std::string kept_patches = "The decode kept 36 of 19200 camera pixels (0.19 %).";
+  struct advice_case {
+    const char* what;
+    std::int32_t pattern_mode;
+    std::int32_t code_resolution;
+    std::int32_t total_resolution;
+    bool (*kept)(int x, int y);
+    double spread;  // of the decoded positions about the picture's centre
+    bool object_away;
+    bool projector_placed;  // its view's calibration where it truly stands
+    std::vector<std::string> said;  // on the warning line, and each on a line of the report
+    const char* unsaid;
+  };
+  const advice_case cases[] = {
+      {"a camera too coarse for a fine code", 1, 256, 2048, +in_patches, 1.0, false, false,
+       {kept_patches,
+        // (13.75 across, a tie that rounding may take either way)
+        "Where it decoded, one camera pixel spans 13",
+        " x 9.1 projector pixels; this code needs at most 3.8 x 2.1 (half its finest stripe, Code Resolution 256) and "
+        "3.8 x 2.1 for its sliding lines (Total Resolution 2048): the camera is too coarse for it.",
+        "Use a coarser code (Code Resolution 32), a lower Total Resolution (256) or a camera closer to the surface or "
+        "with a longer lens."},
+       "exposure"},
+      {"a camera too coarse for the inverted Gray code", 2, 256, 2048, +in_patches, 1.0, false, false,
+       {kept_patches, "(it tells single projector pixels apart): the camera is too coarse for it.",
+        "Use the Sliding Pattern, whose finest stripes are wider, or a camera closer to the surface or with a longer "
+        "lens."},
+       "Code Resolution"},
+      {"a camera that resolves a coarse code", 1, 32, 256, +in_patches, 0.25, false, false,
+       {kept_patches, "(Total Resolution 256): the camera resolves it.",
+        "Check the camera's focus and exposure (Frame Exposure), and that nothing but the projector changes the light "
+        "on the surface while the code is shown."},
+       "Use "},
+      {"three lone pixels", 1, 256, 2048, +lone_pixels, 1.0, false, false,
+       {"The decode kept 3 of 19200 camera pixels (0.02 %).",
+        "Too few of its pixels decoded side by side to tell how finely the camera sees the code: check that the "
+        "camera sees the projector's light on the object, and its focus and exposure (Frame Exposure)."},
+       "spans"},
+      {"three lone pixels, the projector where it stands", 1, 256, 2048, +lone_pixels, 1.0, false, true,
+       {"The decode kept 3 of 19200 camera pixels (0.02 %).",
+        "Too few of its pixels decoded side by side to tell how finely the camera sees the code; where the "
+        "projector's present calibration puts its picture, one camera pixel spans 14.4 x 6.5 projector pixels",
+        "the camera is too coarse for it.",
+        "Use a coarser code (Code Resolution 64), a lower Total Resolution (512) or a camera closer to the surface or "
+        "with a longer lens."},
+       "exposure"},
+      {"an object away from the camera's view", 1, 256, 2048, +every_pixel, 1.0, true, false,
+       {"The decode kept 6666 of 19200 camera pixels (34.7 %).",
+        "miss the reference object: check the camera's calibration and its view's Object Reference."},
+       "spans"},
+  };
+  for (const advice_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    slac_preset state = state_;
+    state.pattern_mode = c.pattern_mode;
+    state.calib_points_mode = 3;
+    state.code_resolution = c.code_resolution;
+    state.resolution = c.total_resolution;
+    oxel::calibration::slac_decode_result decode = s_.decode(0.0, 7);
+    for (int y = 0; y < decode.height; ++y)
+      for (int x = 0; x < decode.width; ++x) {
+        float* pixel = &decode.image[static_cast<std::size_t>((y * decode.width + x) * 3)];
+        if (!c.kept(x, y)) pixel[2] = 1.0f;
+        for (int axis = 0; axis < 2; ++axis) {
+          pixel[axis] = static_cast<float>(0.5 + (pixel[axis] - 0.5) * c.spread);
+          // The inverted Gray code's positions count its code's cells (2048
+          // across), one a projector pixel.
+          if (c.pattern_mode == 2) pixel[axis] *= static_cast<float>((axis == 0 ? 1920.0 : 1080.0) / 2048.0);
+        }
+      }
+    state.slac_data_iter[0].set_decode_result(0, decode);
+    state.slac_data_iter[0].output_id_list[0].output_resolution = {1920, 1080};
+    scene_.objects[box_id] = c.object_away ? &away : &s_.box;
+    projector_view() = slac_test_scene::test_view();
+    if (c.projector_placed) {
+      std::vector<vector3> points, pixels;
+      for (const auto& rp : synthetic::face_points()) {
+        points.push_back(rp.position);
+        pixels.push_back(s_.projector_model.project(rp.position));
+      }
+      projector_view().calibration.set_correspondences(points, pixels, std::vector<bool>(points.size(), true), true,
+                                                       true, false);
+    }
+    engine_.set_presets({state}, 0);
+    // A run fits the inverted Gray code to the projector's picture.
+    if (c.pattern_mode == 2) engine_.fit_code_to_projector(1920, 1080);
+    oxel::test::log_capture log;
+    engine_.calibrate_all_projectors();
+
+    const std::vector<std::string> warnings = log.texts(oxel::WARNING);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind(too_few + c.said.front(), 0), 0u) << warnings[0];
+    const std::vector<oxel::calibration::projector_solve_outcome> outcomes = engine_.get_run_outcomes();
+    ASSERT_EQ(outcomes.size(), 1u);
+    const std::string shown = oxel::calibration::describe_projector_solve(outcomes[0]).title;
+    EXPECT_EQ(shown.rfind("Projector \"P1\": was unable to auto-calibrate: too few correspondences: 0 seen by "
+                          "camera \"C1\", 4 needed\n" + c.said.front() + "\n", 0), 0u)
+        << shown;
+    for (const std::string& part : c.said) {
+      EXPECT_NE(warnings[0].find(part), std::string::npos) << part << "\nin: " << warnings[0];
+      // The sentences are the report's lines (a part ending with a full stop ends one).
+      EXPECT_NE((shown + "\n").find(part.back() == '.' ? part + "\n" : part), std::string::npos)
+          << part << "\nin: " << shown;
+    }
+    EXPECT_EQ(warnings[0].find(c.unsaid), std::string::npos) << warnings[0];
+  }
 }

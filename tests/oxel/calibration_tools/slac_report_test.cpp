@@ -119,6 +119,8 @@ TEST(slac_report_content, a_projector_solve_reads_its_error_and_counts_or_its_re
   projector_solve_outcome unmatched = failed;
   unmatched.reason = "was unable to auto-calibrate: its camera's pictures could not be matched to its code frames";
   unmatched.detail = "no output of this server showed code frame 0 within 30 s.";
+  projector_solve_outcome advised = failed;
+  advised.advice = {"The decode kept 36 of 19200 camera pixels (0.19 %).", "Use a camera closer to the surface."};
   const solve_case cases[] = {
       {solved(0.8226, 20, 153), "Projector \"P\": 0.82 px, 20 points used, 153 rejected", 0, ""},
       {solved(1.0, 1, 0), "Projector \"P\": 1.00 px, 1 point used, 0 rejected", 0, ""},
@@ -129,6 +131,11 @@ TEST(slac_report_content, a_projector_solve_reads_its_error_and_counts_or_its_re
       {unmatched,
        "Projector \"P\": was unable to auto-calibrate: its camera's pictures could not be matched to its code frames", 2,
        unmatched.detail},
+      // The advice on lines of its own, under the reason.
+      {advised,
+       "Projector \"P\": was unable to auto-calibrate: too few correspondences\nThe decode kept 36 of 19200 camera "
+       "pixels (0.19 %).\nUse a camera closer to the surface.",
+       2, failed.reason},
   };
   for (const solve_case& c : cases) {
     const report_finding f = describe_projector_solve(c.outcome);
@@ -346,7 +353,8 @@ TEST_F(slac_report, a_runs_outcomes_replace_the_findings_with_one_row_per_projec
   outcomes[0].used = 20;
   outcomes[0].rejected = 4;
   outcomes[1].device = "Projector \"B\"";
-  outcomes[1].reason = "was unable to auto-calibrate: the error reached 7 px, above the limit of 5 px";
+  outcomes[1].reason = "was unable to auto-calibrate: too few correspondences: 0 seen by camera \"C\", 4 needed";
+  outcomes[1].advice = {"The decode kept 3 of 19200 camera pixels (0.02 %).", "Check the camera's exposure."};
   outcomes[2].device = "Camera \"C\"";
   outcomes[2].camera = true;
   outcomes[2].reason = "its projectors could not be auto-calibrated: its state key has no view";
@@ -363,6 +371,10 @@ TEST_F(slac_report, a_runs_outcomes_replace_the_findings_with_one_row_per_projec
     if (i != 0) {
       EXPECT_EQ(items[0]->get_style(), 16);
     }
+    // A reason with advice keeps its lines.
+    const auto* text = dynamic_cast<const oglui::label*>(items.back());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->get_text_mode() == oglui::label::multi_line, i == 1) << f.title;
   }
   // The camera is no projector: one of two solved.
   EXPECT_EQ(w.get_status_label()->get_label(), "Auto-Calibration");

@@ -258,6 +258,27 @@ TEST(ma2_fixture_type_import, channel_types_become_controls) {
   }
 }
 
+// A part the fixture panels have no break for is left out at the import,
+// as the template reader leaves it out of a saved template.
+TEST(ma2_fixture_type_import, a_part_outside_1_to_8_is_left_out_with_a_warning) {
+  const test::log_capture log;
+  artnet_fixture_manager m;
+  const fixture_template* t = m.import_ma2_fixture_type(R"(<MA>
+<FixtureType name="Wash">
+<ChannelType attribute="DIM" part="9" coarse="1" />
+<ChannelType attribute="PAN" part="8" coarse="2" />
+<ChannelType attribute="TILT" part="0" coarse="3" />
+</FixtureType>
+</MA>
+)");
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->controls.size(), 1u);
+  EXPECT_EQ(t->controls.begin()->first, 7 * 512 + 1) << "PAN";
+  EXPECT_EQ(log.texts(WARNING), (std::vector<std::string>{
+                                    "fixture template \"\", control \"DIM\": break 9 is outside 1 to 8; the control is left out",
+                                    "fixture template \"\", control \"TILT\": break 0 is outside 1 to 8; the control is left out"}));
+}
+
 TEST(ma2_fixture_type_import, names_come_from_the_file_so_a_patch_type_finds_the_template) {
   artnet_fixture_manager m;
   m.add_template();

@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "oxel/log_level.h"
 #include "tests/support/log_capture.h"
@@ -207,6 +208,74 @@ TEST(fixture_template, a_wrong_closing_tag_is_reported_and_reading_goes_on) {
       << ::testing::PrintToString(log.texts(WARNING));
   EXPECT_EQ(log.count(WARNING), 1) << "reported once, never asserted";
   EXPECT_EQ(log.count(ERROR), 0) << ::testing::PrintToString(log.texts(ERROR));
+}
+
+// Every number that places a control is checked before the control is
+// keyed: a break or a channel out of range leaves the control out with one
+// warning naming it, a fine channel or a depth out of range is replaced,
+// and the controls around it read as written.
+TEST(fixture_template, numbers_that_place_a_control_are_checked_before_it_is_keyed) {
+  struct row {
+    const char* fields;  // inside <fixture_control> of the control "C"
+    bool kept;
+    std::int32_t key, channel, fine, depth;
+    const char* warning;  // after "fixture template \"T\", control \"C\": "; empty: none
+  };
+  const row rows[] = {
+      {"<break> 55555555 </break>", false, 0, 0, 0, 0, "break 55555555 is outside 1 to 8; the control is left out"},
+      {"<break> -2147483648 </break>", false, 0, 0, 0, 0,
+       "break -2147483648 is outside 1 to 8; the control is left out"},
+      {"<break> 0 </break>", false, 0, 0, 0, 0, "break 0 is outside 1 to 8; the control is left out"},
+      {"<break> 9 </break> <dmx_channel> 2147483647 </dmx_channel>", false, 0, 0, 0, 0,
+       "break 9 is outside 1 to 8; DMX channel 2147483647 is outside -16777216 to 16777216; the control is left out"},
+      {"<break> 2 </break> <dmx_channel> 2147483647 </dmx_channel>", false, 0, 0, 0, 0,
+       "DMX channel 2147483647 is outside -16777216 to 16777216; the control is left out"},
+      {"<dmx_channel> -16777217 </dmx_channel>", false, 0, 0, 0, 0,
+       "DMX channel -16777217 is outside -16777216 to 16777216; the control is left out"},
+      {"<break> 8 </break> <dmx_channel> 511 </dmx_channel>", true, 7 * 512 + 511, 511, 512, 1, ""},
+      // Outside the break's window, as the editor keeps a typed channel.
+      {"<dmx_channel> -1 </dmx_channel>", true, -1, -1, 0, 1, ""},
+      {"<break> 8 </break> <dmx_channel> 16777216 </dmx_channel>", true, 7 * 512 + 16777216, 16777216, 16777217, 1,
+       ""},
+      {"<dmx_channel> 16777216 </dmx_channel> <dmx_channel_fine> 16777217 </dmx_channel_fine>", true, 16777216,
+       16777216, 16777217, 1, ""},
+      {"<dmx_channel> 5 </dmx_channel> <dmx_channel_fine> 2147483647 </dmx_channel_fine>", true, 5, 5, 6, 1,
+       "fine channel 2147483647 is outside -16777216 to 16777216, channel + 1 is taken"},
+      {"<dmx_channel> 5 </dmx_channel> <channel_depth> 0 </channel_depth>", true, 5, 5, 6, 1,
+       "depth 0 is outside 1 to 2, the type's is taken"},
+      {"<control_type> 5 </control_type> <channel_depth> 2147483647 </channel_depth>", true, 0, 0, 1, 2,
+       "depth 2147483647 is outside 1 to 2, the type's is taken"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.fields);
+    test::log_capture log;
+    std::istringstream in(std::string("<fixture_template> <name>\nT\n</name>\n"
+                                      "<fixture_control> <dmx_channel> 100 </dmx_channel> </fixture_control>\n"
+                                      "<fixture_control> <name>\nC\n</name>\n ") +
+                          r.fields +
+                          " </fixture_control>\n"
+                          "<fixture_control> <dmx_channel> 200 </dmx_channel> </fixture_control>\n"
+                          "</fixture_template>");
+    fixture_template t;
+    t.read_xml(in);
+    EXPECT_EQ(t.controls.count(100), 1u) << "the control before";
+    EXPECT_EQ(t.controls.count(200), 1u) << "the control after";
+    ASSERT_EQ(t.controls.size(), r.kept ? 3u : 2u);
+    if (r.kept) {
+      ASSERT_EQ(t.controls.count(r.key), 1u);
+      const fixture_control& c = t.controls.at(r.key);
+      EXPECT_EQ(c.name, "C");
+      EXPECT_EQ(c.dmx_channel, r.channel);
+      EXPECT_EQ(c.dmx_channel_fine, r.fine);
+      EXPECT_EQ(c.channel_depth, r.depth);
+    }
+    const std::vector<std::string> warnings = log.texts(WARNING);
+    if (*r.warning == '\0') {
+      EXPECT_TRUE(warnings.empty()) << ::testing::PrintToString(warnings);
+    } else {
+      EXPECT_EQ(warnings, std::vector<std::string>{std::string("fixture template \"T\", control \"C\": ") + r.warning});
+    }
+  }
 }
 
 }  // namespace

@@ -86,6 +86,8 @@ TEST_F(template_editor, breaks_are_held_to_1_to_8_and_a_used_channel_is_refused_
       {598, 5, "2", false, {0, 512 + 5}, 1},           // C on break 2
       {584, 0, "6", false, {5, 512 + 5}, 1},           // channel 6 of break 1 is free now
       {584, 5, "0", false, {-1, 512 + 5}, 1},          // channel 0 is stored as -1
+      {584, -1, "16777218", false, {-1, 512 + 5}, 1},  // beyond the channels' reach
+      {584, -1, "16777217", false, {512 + 5, 16777216}, 1},  // the farthest
   };
   for (const step& s : steps) {
     SCOPED_TRACE(std::to_string(s.offset) + " " + s.text);

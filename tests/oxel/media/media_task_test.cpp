@@ -288,11 +288,13 @@ TEST(media_task_records, excluded_address_lists) {
 
 // Any address text comes back as it was set, through every save and reload,
 // and each save writes the same text: a '<', a line end or a closing tag in
-// an address never turns into a tag or another address.
+// an address never turns into a tag or another address, and one of blanks
+// or tabs alone is no blank line to skip.
 TEST(media_task_records, excluded_addresses_holding_markup_read_back_as_set) {
-  const std::vector<std::string> excluded = {"<", "</>", "a<b>c", "</excluded_ip_addresses_>", "</media_task>",
-                                             "x & y", "&lt;", "100%41", "two\nlines", " lead", "10.0.0.1"};
-  const std::vector<std::string> system_excluded = {"<system_excluded_ip_addresses_>", "cr\r"};
+  const std::vector<std::string> excluded = {"<",     "</>",  "a<b>c", "</excluded_ip_addresses_>", "</media_task>",
+                                             "x & y", "&lt;", "100%41", "two\nlines", " lead", "\t", " ", "10.0.0.1"};
+  // Blanks alone, also as the last line of the list.
+  const std::vector<std::string> system_excluded = {"<system_excluded_ip_addresses_>", "cr\r", " \t", "\t"};
   media_task_import task("/in/a.mov", 1, 5, "");
   task.set_excluded_ip_addresses(excluded);
   task.set_system_excluded_ip_addresses(system_excluded);

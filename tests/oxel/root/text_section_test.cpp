@@ -57,6 +57,17 @@ TEST(text_section, a_section_ends_at_its_own_closing_tag_or_before_a_tag_that_ca
       {"an element of its own name nests anywhere", section, "<a> 1 <a> 2 </a> </a> <b>", 21, true},
       {"a record of its name first is the next one", record, "<e>\n<e> 1 </e>\n</list>", 4, false},
       {"a record of its name inside nests", record, "<e> 1 <e> 2 </e> </e>", 21, true},
+      // A token that only ends or starts with a closing tag is a word, as the readers read it.
+      {"a bracket before its closing tag", section, "<a> ></a> </a>", 14, true},
+      {"a word before its closing tag", section, "<a> x</a> </a>", 14, true},
+      {"a tag before its closing tag", section, "<a> <b</a> </a>", 15, true},
+      {"no number before its closing tag", section, "<a> 1e</a> </a>", 15, true},
+      {"a word after its closing tag", section, "<a> </a>x </a>", 14, true},
+      {"a word before the data's closing tag", section, "<a> 1 x</data>\n<b>", 15, false},
+      {"a word before the next section's closing tag", section, "<a> 1 x</b>\n</a>", 16, true},
+      // A number glued to a closing tag is a value the tag follows.
+      {"a number glued to its closing tag", section, "<a> -2.5e3</a> </a>", 14, true},
+      {"a number glued to the data's closing tag", section, "<a> 1 2</data>", 6, false},
   };
   for (const auto& c : cases) {
     const span found = find_end(c.text, 3, c.rule);
@@ -77,6 +88,40 @@ TEST(text_section, a_section_ends_at_its_own_closing_tag_or_before_a_tag_that_ca
   EXPECT_EQ(line_at("a\nb\nc", 0), 1);
   EXPECT_EQ(line_at("a\nb\nc", 2), 2);
   EXPECT_EQ(line_at("a\nb\nc", 99), 3);
+}
+
+TEST(text_section, a_closing_tag_is_alone_or_after_a_number_as_the_readers_read_it) {
+  const struct {
+    const char* token;
+    const char* value;
+    const char* tag;  // empty: no closing tag
+  } cases[] = {
+      {"</a>", "", "</a>"},
+      {"7</pe>", "7", "</pe>"},
+      {"-1.5e-3</w>", "-1.5e-3", "</w>"},
+      {"+.5</w>", "+.5", "</w>"},
+      {"5.</w>", "5.", "</w>"},
+      {"1E+308</w>", "1E+308", "</w>"},
+      {"></time_line>", "", ""},
+      {"x</time_line>", "", ""},
+      {"</time_line>x", "", ""},
+      {"<b</time_line>", "", ""},
+      {"</b</time_line>", "", ""},
+      {"5</a></b>", "", ""},
+      {"1e</w>", "", ""},
+      {"-</w>", "", ""},
+      {".</w>", "", ""},
+      {"1.2.3</w>", "", ""},
+      {"</>", "", ""},
+      {"<a>", "", ""},
+  };
+  for (const auto& c : cases) {
+    const closing_tag found = closing_tag_in(c.token);
+    EXPECT_EQ(found.tag, c.tag) << c.token;
+    EXPECT_EQ(found.value, c.value) << c.token;
+  }
+  EXPECT_TRUE(is_opening_tag("<a>"));
+  for (const char* token : {"</a>", "<a</b>", "<a>x", "<>", "<", "a>"}) EXPECT_FALSE(is_opening_tag(token)) << token;
 }
 
 TEST(text_section, a_value_that_a_reader_drops_is_seen_with_its_place) {

@@ -16,6 +16,8 @@
 #include "oxel/gl/ui/oglui/label.h"
 #include "oxel/gl/ui/oglui/list.h"
 #include "oxel/gl/ui/oglui/list_item.h"
+#include "oxel/gl/ui/oglui/minimap_widget.h"
+#include "oxel/gl/ui/oglui/mouse_state.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/gl/ui/oglui/slider.h"
@@ -317,6 +319,102 @@ TEST_F(graph_editor, a_closed_minimap_stays_closed_and_the_section_keeps_it) {
   panel.read(kept);
   EXPECT_TRUE(panel.minimap_closed);
   EXPECT_FALSE(minimap_shown());
+}
+
+// With no graph left to show (the graphs cleared, as Reset Project does) the
+// minimap goes, also when the operator had moved the view through it, and
+// whatever the window's size: a new project's editor shows none.
+TEST_F(graph_editor, without_a_graph_the_minimap_goes_as_in_a_new_project) {
+  auto* view = item<oglui::tree_graph>(editor::graph_view_offset, oglui::type_tree_graph);
+  auto* minimap = item<oglui::minimap_widget>(editor::minimap_offset, oglui::type_minimap);
+  ASSERT_TRUE(view != nullptr && minimap != nullptr);
+  const auto minimap_shown = [&] {
+    return ui->get_item(b() + editor::minimap_window_offset, oglui::type_widget)->is_visible();
+  };
+  for (const bool view_moved : {false, true}) {
+    SCOPED_TRACE(view_moved ? "the view moved through the minimap" : "a module below the view");
+    g = graphs().create_graph();
+    graphs().select_graph_by_id(g->get_id());
+    add(sin_generator, 10, 10);
+    if (!view_moved) add(plus, 10, view->get_height() * 4);
+    minimap->set_view_changed(view_moved);
+    panel.update_graph_view();
+    ASSERT_TRUE(minimap_shown());
+    graphs().clear();
+    panel.update_graph_view();
+    EXPECT_FALSE(minimap_shown()) << "no graph, no minimap";
+    panel.layout_editor_window();
+    EXPECT_FALSE(minimap_shown()) << "laid out again, still none";
+  }
+}
+
+// Reset Project on an editor the operator used (its window enlarged, its
+// view zoomed out with the wheel and panned, its Minimap brought up and
+// closed, a module locked in the preview, the graph list filtered): with
+// the graphs gone, it shows what the editor showed as it was built, as a
+// new project's does, and the next graph opens at 100%.
+TEST_F(graph_editor, a_reset_shows_the_editor_of_a_new_project) {
+  auto* view = item<oglui::tree_graph>(editor::graph_view_offset, oglui::type_tree_graph);
+  auto* zoom = item<oglui::label>(editor::zoom_label_offset, oglui::type_label);
+  auto* lock = item<oglui::toggle>(editor::lock_preview_offset, oglui::type_toggle);
+  auto* filter = dynamic_cast<oglui::label*>(ui->get_item(base + fx_graph_interface::filter_offset, oglui::type_label));
+  oglui::item* window = ui->get_item(b() + editor::editor_window_offset, oglui::type_widget);
+  ASSERT_TRUE(view != nullptr && zoom != nullptr && lock != nullptr && filter != nullptr && window != nullptr);
+  const auto shown = [&] {
+    const oglui::vector2i at = view->get_view_offset();
+    return std::vector<std::string>{
+        "zoom label \"" + zoom->get_label() + "\"",
+        "zoom " + std::to_string(view->get_zoom()),
+        "view from " + std::to_string(at.x()) + "," + std::to_string(at.y()),
+        "editor " + std::to_string(window->get_width()) + "x" + std::to_string(window->get_height()),
+        std::string("minimap ") + (ui->get_item(b() + editor::minimap_window_offset, oglui::type_widget)->is_visible()
+                                       ? "shown"
+                                       : "hidden") +
+            (panel.minimap_closed ? ", closed" : ""),
+        std::string("preview lock ") + (lock->get_value() ? "on " : "off ") + std::to_string(panel.locked_module_id) +
+            ", previewed " + std::to_string(panel.previewed_module_id),
+        "graph filter \"" + filter->get_label() + "\" \"" + panel.graph_filter + "\""};
+  };
+  const std::vector<std::string> built = shown();
+
+  const graph::graph_module* m = add(sin_generator, 10, 10);
+  add(plus, 10, view->get_height() * 4);
+  window->set_size(window->get_width() + 120, window->get_height() + 90);
+  panel.layout_editor_window();
+  for (int step = 0; step < 2; ++step) {
+    oglui::mouse_state wheel;
+    wheel.state = oglui::mouse_action::wheel_backward;
+    wheel.pointer = wheel.pointer_local = oglui::vector2i(view->get_width() / 2, view->get_height() / 2);
+    view->on_mouse(wheel);
+  }
+  view->set_view_offset(oglui::vector2i(300, 200));
+  panel.update_graph_view();
+  ASSERT_EQ(zoom->get_label(), "Zoom : 33%");
+  oglui::event closed(oglui::type_widget, b() + editor::minimap_window_offset, 0);
+  closed.event_type = oglui::event_type::close;
+  panel.on_oglui_event(closed);
+  oglui::event picked(oglui::type_combo, b() + editor::preview_module_offset, 0);
+  picked.i_value = m->get_module_id();
+  panel.on_oglui_event(picked);
+  oglui::event locked(oglui::type_toggle, b() + editor::lock_preview_offset, 0);
+  panel.on_oglui_event(locked);
+  lock->set_value(true);
+  oglui::event filtered(oglui::type_label, base + fx_graph_interface::filter_offset, 0);
+  filtered.s_value = "sin";
+  panel.oglui_callback(filtered);
+  filter->set_label("sin");
+  ASSERT_TRUE(panel.preview_locked);
+  ASSERT_NE(shown(), built);
+
+  graphs().clear();
+  panel.show_as_a_new_project();
+  EXPECT_EQ(shown(), built);
+
+  g = graphs().create_graph();
+  graphs().select_graph_by_id(g->get_id());
+  add(sin_generator, 10, 10);
+  panel.refresh_graph_editor();
+  EXPECT_EQ(zoom->get_label(), "Zoom : 100%") << "the next graph at a new view's zoom";
 }
 
 // The minimap and the add-node pop-up float over the view, which takes what

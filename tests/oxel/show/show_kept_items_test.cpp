@@ -217,19 +217,7 @@ std::size_t kept_records(show_interface& show) {
   return kept;
 }
 
-// The first line on which two texts differ, both versions, for the failure message.
-std::string first_difference(const std::string& a, const std::string& b) {
-  std::istringstream left(a);
-  std::istringstream right(b);
-  std::string l;
-  std::string r;
-  for (int line = 1;; ++line) {
-    const bool more_left = static_cast<bool>(std::getline(left, l));
-    const bool more_right = static_cast<bool>(std::getline(right, r));
-    if (!more_left && !more_right) return "no difference";
-    if (!more_left || !more_right || l != r) return "line " + std::to_string(line) + ": [" + l + "] [" + r + "]";
-  }
-}
+using test_support::first_difference;
 
 struct record_damage {
   const char* anchor;  // the damage is made after this tag's occurrence

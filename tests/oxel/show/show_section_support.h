@@ -121,4 +121,18 @@ class show_section_test : public show_test {
   }
 };
 
+// The first line on which two texts differ, both versions, for a failure message.
+inline std::string first_difference(const std::string& a, const std::string& b) {
+  std::istringstream left(a);
+  std::istringstream right(b);
+  std::string l;
+  std::string r;
+  for (int line = 1;; ++line) {
+    const bool more_left = static_cast<bool>(std::getline(left, l));
+    const bool more_right = static_cast<bool>(std::getline(right, r));
+    if (!more_left && !more_right) return "no difference";
+    if (!more_left || !more_right || l != r) return "line " + std::to_string(line) + ": [" + l + "] [" + r + "]";
+  }
+}
+
 }  // namespace oxel::show::test_support

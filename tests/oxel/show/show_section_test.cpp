@@ -12,6 +12,7 @@
 #include "oxel/log_level.h"
 #include "oxel/show/show_ids.h"
 #include "oxel/show/ui/panel_text.h"
+#include "oxel/text_section.h"
 #include "oxel/timing/frame_rate.h"
 #include "tests/oxel/show/show_section_golden.h"
 #include "oxel/show/ui/panel_text.h"
@@ -132,6 +133,61 @@ TEST_F(show_section_test, blocks_the_editor_records_do_not_know_keep_their_text_
   EXPECT_EQ(write(loaded), text);
   EXPECT_EQ(loaded.get_time_line().kept_record_text, "<future_flag>\n1\n</future_flag>\n");
   EXPECT_EQ(loaded.get_keyframe_editor().views[0].kept_text, "<curve_colour>\n0.5 0.5\n</curve_colour>\n");
+}
+
+// A token that only ends with a closing tag is the same thing to the
+// timeline's reader and to the section's block scanner: a word of the record,
+// or a number the record's closing tag follows.
+TEST_F(show_section_test, a_token_that_ends_with_a_closing_tag_is_read_as_the_block_scanner_reads_it) {
+  const struct {
+    const char* token;
+    const char* kept;  // what the record keeps of it
+  } cases[] = {
+      {"></time_line>", "></time_line>\n"}, {"x</time_line>", "x</time_line>\n"},
+      {"</time_line>x", "</time_line>x\n"}, {"<a</time_line>", "<a</time_line>\n"},
+      {"-1.5</time_line>", "-1.5\n"},
+  };
+  const text_section::end_rule block = text_section::block_rule({"time_line"}, "<show_interface>", {"framerate"});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.token);
+    const std::string field = "<tc_id>\n1\n</tc_id>\n";
+    const std::string record = "<time_line>\n" + field + c.token + "\n</time_line>\nrest\n";
+    std::istringstream scanned(record);
+    scanned.seekg(static_cast<std::streamoff>(std::string("<time_line>").size()));
+    const text_section::stream_span extent = text_section::find_end(scanned, block);
+    ASSERT_TRUE(extent.closed);
+    show_data data;
+    time_line timeline;
+    timeline.set_show_data(&data);
+    std::istringstream in(record);
+    ASSERT_TRUE(read_time_line(in, timeline));
+    EXPECT_EQ(in.tellg(), extent.end) << "the reader and the scanner end the record at the same place";
+    EXPECT_EQ(timeline.kept_record_text, c.kept);
+
+    // Within a section, and in a section cut after it, the second save is the first.
+    const std::string whole = "<show_interface>\n<time_line>\n<time_line>\n" + field + c.token +
+                              "\n</time_line>\n</time_line>\n</show_interface>\n";
+    const std::string cut = std::string("<show_interface>\n<time_line>\n<time_line>\n") + c.token;
+    for (const bool is_whole : {true, false}) {
+      const std::string& text = is_whole ? whole : cut;
+      show_interface loaded;
+      std::istringstream section(text);
+      const test::log_capture log;
+      read_show_section(section, loaded);
+      const std::string first = write(loaded);
+      show_interface again;
+      std::istringstream second(first);
+      read_show_section(second, again);
+      const std::string saved_again = write(again);
+      EXPECT_TRUE(saved_again == first) << (is_whole ? "whole: " : "cut: ")
+                                        << test_support::first_difference(saved_again, first);
+      if (is_whole) {
+        EXPECT_TRUE(loaded.kept_blocks.empty()) << "the timeline block reads";
+        EXPECT_NE(first.find(field + c.kept + "</time_line>\n</time_line>\n"), std::string::npos)
+            << "what the record keeps of it is written back where it stood";
+      }
+    }
+  }
 }
 
 TEST_F(show_section_test, the_timeline_record_takes_an_older_frame_rate_reports_its_speed_and_sets_its_view) {

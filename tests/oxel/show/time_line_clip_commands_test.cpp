@@ -201,6 +201,59 @@ TEST_F(time_line_commands, set_points_and_trims_use_the_single_or_multi_label_an
   expect_undo_restores();
 }
 
+// While the show plays the play head stands between two frames; a clip
+// the commands add, set, trim, slice or paste takes its points at the start
+// of the play head's frame, so that its In, Out and Dur agree.
+TEST_F(time_line_commands, clip_points_taken_while_playing_fall_on_the_play_heads_frame) {
+  const time between = frames(40) + frames(1).get_usec() / 2.0;
+  local.line->time_current = between;
+  remote.line->time_current = between;
+  struct span {
+    std::int64_t start, length;
+    bool operator==(const span&) const = default;
+  };
+  // Layer 2's clips by start, in frames; a point between frames fails.
+  const auto layer_2 = [this] {
+    std::vector<span> spans;
+    for (const auto& clip : row(2)->containers) {
+      const std::int64_t start = clip->start.to_frames();
+      const std::int64_t length = clip->duration.to_frames();
+      EXPECT_EQ(clip->start, frames(start)) << "clip " << clip->id << " starts between frames";
+      EXPECT_EQ(clip->duration, frames(length)) << "clip " << clip->id << " lasts a fraction of a frame";
+      spans.push_back({start, length});
+    }
+    std::sort(spans.begin(), spans.end(), [](const span& a, const span& b) { return a.start < b.start; });
+    return spans;
+  };
+  const struct {
+    int offset;
+    const char* label;
+    std::vector<span> after;  // layer 2 held (30, 60) and (120, 30)
+  } commands[] = {
+      {1071, "Add Empty Clip Clip", {{30, 60}, {40, 100}, {120, 30}}},
+      {1061, "Set Clip's In Point", {{40, 60}, {120, 30}}},
+      {1059, "Trim Clip's In Point", {{40, 50}, {120, 30}}},
+      {1060, "Trim Clip's Out Point", {{30, 10}, {120, 30}}},
+      {1069, "Slice Clip", {{30, 10}, {40, 50}, {120, 30}}},
+      {1087, "Copy/Paste Clip", {{30, 60}, {40, 60}, {120, 30}}},
+  };
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.label);
+    select({{2, 0}});
+    oglui::event copy = make_event(1086);
+    if (c.offset == 1087) ASSERT_TRUE(dispatch(local, copy));
+    ASSERT_TRUE(send(make_event(c.offset)));
+    EXPECT_EQ(last_label(), c.label);
+    const std::vector<span> after = layer_2();
+    ASSERT_EQ(after.size(), c.after.size());
+    for (std::size_t k = 0; k < after.size(); ++k) {
+      EXPECT_EQ(after[k].start, c.after[k].start) << k;
+      EXPECT_EQ(after[k].length, c.after[k].length) << k;
+    }
+    expect_last_step_undoes();
+  }
+}
+
 TEST_F(time_line_commands, duplicate_slice_colour_and_delete_replay_and_undo) {
   select({{1, 0}, {2, 0}});
   ASSERT_TRUE(send(make_event(1068)));

@@ -37,28 +37,41 @@ struct decoded_image {
   }
 };
 
-// The fragment program of the decode (entry "main"): uniforms tex_white,
-// tex_black, input_tex_3d (the code pictures as slices), input_tex_size
-// (width, height, slices), params (resolution, light threshold, slices,
-// 1 for paired bits) and pair_margin (the difference within which a pair
-// decides nothing).
+// The fragment program of the decode (entry "main"): uniforms input_tex_3d
+// (each camera pixel's values, four 16-bit values a texel, its texels (x, y)
+// those of the target's pixel), params (resolution, light threshold, values,
+// 1 for paired bits) and pair_margin (the difference within which a pair may
+// go either way).
 extern const std::string structured_light_decode_fp;
 
 // Decodes the pictures of one acquisition of `code` (picture i shows frame i;
-// white at get_total_frame_count(), black after it) in one GPU pass: every
-// code picture is a slice of one 3D texture and the result is read back as
-// floats. A pair of paired bits whose pictures differ by no more than four
-// deviations of their difference's noise (from the white picture's noise,
-// and at least a level and a half) decides nothing: the pixel goes to the
-// middle of the positions its decided bits allow, or is invalid where they
-// span more than four. Needs a current GL context. No pictures give an empty image; a list
-// that lacks a picture the decode reads, or holds one of another size than
+// white at get_total_frame_count(), black after it) on the GPU: the code
+// pictures of each camera pixel are reduced to its values (a picture less its
+// inverse for paired bits, else each picture, white and black), which one
+// pass of the program decodes; the result is read back as floats. Pictures
+// larger than the GL's textures or render targets take one pass a tile.
+// A paired bit is its pair's sign; a pixel is left out where a coarse pair
+// lacks the light threshold of contrast, where the pairs within four
+// deviations of their difference's noise (from the pictures' own noise, and
+// at least a level and a half) leave open a position more than 2 from the
+// one named, or where two of those lie within one deviation.
+// Needs a current GL context. No pictures give an empty image; a list that
+// lacks a picture the decode reads, or holds one of another size than
 // picture 0 (an empty one too), gives an empty image and one WARNING on
-// channel "SLAC" naming that picture.
-// The program is compiled once per GL context and each picture size's
-// render target made once, then kept for the following decodes.
+// channel "SLAC" naming that picture; so does a GL that cannot hold or
+// decode them (structured_light_decode_fits tells it beforehand), never a
+// failed pass read as a decode.
+// The program is compiled once per GL context and each tile size's render
+// target and values' texture made once, then kept for the following decodes.
 decoded_image decode_structured_light(const decode_parameters& parameters, const std::vector<picture<3>>& pictures,
                                       const structured_light::binary_code& code);
+
+// Whether the current GL context can decode width x height pictures of
+// `code`: its program compiles, the code's values fit its 3D textures and
+// it renders floats at the tile size. Otherwise false and, given `why`, the
+// reason. Makes what the decode keeps (the program, the target).
+bool structured_light_decode_fits(int width, int height, const structured_light::binary_code& code,
+                                  std::string* why);
 
 // How many times the decode program was compiled in this process.
 std::uint64_t structured_light_decode_program_loads();

@@ -32,6 +32,10 @@ template <typename T>
 void write_value(std::ostream& out, const char* tag, const T& value) {
   out << "<" << tag << ">\n" << value << " </" << tag << ">\n";
 }
+// A real with every digit it needs to read back as the same value.
+void write_value(std::ostream& out, const char* tag, double value) {
+  write_value(out, tag, string_utils::to_exact_string(value));
+}
 
 void write_list(std::ostream& out, const char* tag, const std::vector<std::int32_t>& values) {
   out << "<" << tag << ">\n";
@@ -39,10 +43,11 @@ void write_list(std::ostream& out, const char* tag, const std::vector<std::int32
   out << " </" << tag << ">\n";
 }
 
+// A value that does not read is reported, the field keeps its value and the
+// fields after it are read.
 template <typename T>
 void read_value(std::istream& in, const std::string& tag, T& value) {
-  in >> value;
-  OXEL_EXPECT_CLOSE(in, "</" + tag + ">");
+  xml_utils::read_field(in, tag, OXEL_ASSERT_STRINGISE(__FILE__), __LINE__, value);
 }
 
 void read_text(std::istream& in, const std::string& tag, std::string& text) {
@@ -149,7 +154,6 @@ std::istream& read_event(std::istream& in, event& e, int depth) {
 }  // namespace
 
 std::ostream& event::write(std::ostream& out, const event& e) {
-  out << std::setprecision(16);
   out << "<oglui_event>\n";
   write_value(out, "oglui_type", e.type);
   write_value(out, "oglui_id", e.id);
@@ -182,12 +186,14 @@ std::ostream& event::write(std::ostream& out, const event& e) {
   if (e.undo_event && e.redo_event) {
     out << "<oglui_undo_event>\n";
     write(out, *e.undo_event);
-    out << std::setprecision(16) << "\n</oglui_undo_event>\n";
+    out << "\n</oglui_undo_event>\n";
     out << "<oglui_redo_event>\n";
     write(out, *e.redo_event);
-    out << std::setprecision(16) << "\n</oglui_redo_event>\n";
+    out << "\n</oglui_redo_event>\n";
   }
   out << "</oglui_event>\n";
+  // The records written after an event in the same stream (a cue's times)
+  // keep the six digits they always had after it.
   out << std::setprecision(6);
   return out;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <istream>
@@ -11,18 +10,11 @@
 
 #include "oxel/gl/ui/oglui/item_record_scope.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/string_utils.h"
 #include "oxel/xml_utils.h"
 
 // The tagged-text records of the sliders and the time bar.
 namespace oxel::oglui::detail {
-
-// A number as the shortest text that reads back as the same value.
-template <typename Real>
-std::string exact_text(Real value) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
 
 // "<tag> " value " </tag> " on its own line; doubles keep every digit.
 template <typename T>
@@ -30,7 +22,7 @@ void write_element(std::ostream& out, const std::string& tag, const T& value) {
   out << xml_utils::get_open_tag(tag) << " " << value << " " << xml_utils::get_close_tag(tag) << " \n";
 }
 inline void write_element(std::ostream& out, const std::string& tag, double value) {
-  write_element(out, tag, exact_text(value));
+  write_element(out, tag, string_utils::to_exact_string(value));
 }
 inline void write_element(std::ostream& out, const std::string& tag, bool value) {
   write_element(out, tag, value ? 1 : 0);
@@ -39,8 +31,8 @@ inline void write_element(std::ostream& out, const std::string& tag, bool value)
 // is written as 0.
 inline void write_element(std::ostream& out, const std::string& tag, const vector2d& value) {
   write_element(out, tag,
-                exact_text(std::isfinite(value.x()) ? value.x() : 0.0) + " " +
-                    exact_text(std::isfinite(value.y()) ? value.y() : 0.0));
+                string_utils::to_exact_string(std::isfinite(value.x()) ? value.x() : 0.0) + " " +
+                    string_utils::to_exact_string(std::isfinite(value.y()) ? value.y() : 0.0));
 }
 
 // One stored member of a slider's record: its tag and the member.

@@ -4,6 +4,7 @@
 #include "oxel/assert.h"
 #include "oxel/gl/ui/oglui/slider_record_internal.h"
 #include "oxel/gl/ui/oglui/time_bar_widget.h"
+#include "oxel/string_utils.h"
 
 namespace oxel::oglui {
 namespace {
@@ -34,7 +35,7 @@ void time_bar_widget::write(std::ostream& out) const {
   detail::write_element(out, "division_interval", division_interval_);
   detail::write_element(out, "min_division_interval", min_division_interval_);
   detail::write_element(out, "show_reference_time", show_reference_time_);
-  detail::write_element(out, "reference_time_alpha", detail::exact_text(reference_time_alpha_));
+  detail::write_element(out, "reference_time_alpha", string_utils::to_exact_string(reference_time_alpha_));
   out << "</time_bar_widget>\n";
 }
 

@@ -206,6 +206,11 @@ bool tree_graph::bring_boxes_into_view() {
   return true;
 }
 
+void tree_graph::set_zoom(double zoom) {
+  zoom_ = zoom >= 1.0 ? std::min(zoom, static_cast<double>(max_zoom)) : 1.0;
+  clamp_view();
+}
+
 void tree_graph::clamp_view() {
   // The upper bound comes last, so a widget wider than the canvas gets a negative offset.
   view_offset_.x() = std::min(std::max(view_offset_.x(), 0), canvas_size_.x() - get_width());

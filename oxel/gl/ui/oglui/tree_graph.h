@@ -99,7 +99,11 @@ class tree_graph : public container {
   vector2i get_canvas_size() const { return canvas_size_; }
   vector2i get_view_offset() const { return view_offset_; }
   void set_view_offset(const vector2i& offset) { view_offset_ = offset; }
+  // The wheel's zoom steps go from 1 (the canvas at its size) to this.
+  static constexpr int max_zoom = 25;
   double get_zoom() const { return zoom_; }
+  // A zoom outside 1 to max_zoom is brought to the nearer end (not a number: 1).
+  void set_zoom(double zoom);
   const tree_graph_link& get_dragged_link() const { return dragged_link_; }
   bool is_link_drag_active() const { return link_drag_active_; }
   // The slot the last link drag started from (the output of a link taken over from its input).
@@ -142,7 +146,7 @@ class tree_graph : public container {
   tree_graph_box pending_box_;
   vector2i canvas_size_{16000, 16000};
   vector2i view_offset_{8000, 8000};
-  // 1 to 25: the canvas is drawn at 1 / zoom around the widget centre.
+  // 1 to max_zoom: the canvas is drawn at 1 / zoom around the widget centre.
   double zoom_ = 1.0;
 
   bool box_drag_armed_ = false;

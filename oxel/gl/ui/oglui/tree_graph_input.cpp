@@ -15,7 +15,6 @@ namespace {
 
 namespace vk = platform::window::vk;
 
-constexpr int max_zoom = 25;
 constexpr int valid_link_style = 69;
 constexpr int refused_link_style = 70;
 

@@ -46,13 +46,6 @@ class token_reader {
   std::size_t start_ = 0;
 };
 
-// "<name>", the name holding no bracket: a token such as "<a</b>" is a value
-// glued to a closing tag, and opens no element.
-bool is_opening_tag(std::string_view token) {
-  return token.size() > 2 && token.front() == '<' && token[1] != '/' && token.back() == '>' &&
-         token.find_first_of("<>", 1) == token.size() - 1;
-}
-
 bool read_id(std::string_view token, int& id) {
   const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), id);
   return error == std::errc() && end == token.data() + token.size();
@@ -65,7 +58,7 @@ std::vector<std::string> element_grammar(const std::string& layout) {
   std::vector<std::string> names(element_tags.begin(), element_tags.end());
   token_reader tokens(layout);
   for (std::string_view token = tokens.next(); !token.empty() && token != workspace_close; token = tokens.next()) {
-    if (!is_opening_tag(token) || token == workspace_open) continue;
+    if (!text_section::is_opening_tag(token) || token == workspace_open) continue;
     const std::string_view name = token.substr(1, token.size() - 2);
     if (std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
   }
@@ -119,7 +112,7 @@ std::vector<workspace_element> read_workspace_elements(const std::string& layout
       break;
     }
     // Tokens outside any element, and a workspace's opening tag met again, are no element.
-    if (!is_opening_tag(token) || token == workspace_open) continue;
+    if (!text_section::is_opening_tag(token) || token == workspace_open) continue;
     workspace_element element;
     element.tag = std::string(token.substr(1, token.size() - 2));
     const std::size_t begin = tokens.start();

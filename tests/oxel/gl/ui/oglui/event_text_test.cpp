@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "oxel/gl/ui/oglui/event.h"
@@ -128,6 +130,24 @@ event nested() {
   return e;
 }
 
+// Reals that need all 17 digits, or whose 16-digit text lies past the
+// largest double, and the fields written after them.
+event extreme_reals() {
+  event e(21, 4711, std::numeric_limits<double>::max());
+  e.a_data = -std::numeric_limits<double>::max();
+  e.b_data = std::numeric_limits<double>::denorm_min();
+  e.c_data = 0.1 + 0.2;
+  e.d_data = std::nextafter(1.0, 2.0);
+  e.s_value = "hello";
+  e.l_value = {1};
+  e.s_data = "after the reals";
+  e.mouse_state = 4;
+  e.key_modifiers_state = {true, true, false};
+  e.undo_event = std::make_unique<event>(12, 1, std::numeric_limits<double>::lowest());
+  e.redo_event = std::make_unique<event>(12, 1, 1.7976931348623155e308);
+  return e;
+}
+
 struct round_trip_case {
   const char* name;
   event (*make)();
@@ -151,7 +171,8 @@ TEST_P(event_text_round_trip, reads_back_what_was_written) {
 INSTANTIATE_TEST_SUITE_P(events, event_text_round_trip,
                          ::testing::Values(round_trip_case{"default", [] { return event(); }},
                                            round_trip_case{"every_field", every_field},
-                                           round_trip_case{"nested", nested}),
+                                           round_trip_case{"nested", nested},
+                                           round_trip_case{"extreme_reals", extreme_reals}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(event_text, an_event_with_one_sub_event_is_written_without_it) {
@@ -162,6 +183,28 @@ TEST(event_text, an_event_with_one_sub_event_is_written_without_it) {
   const event read = read_from(text);
   EXPECT_FALSE(read.undo_event);
   EXPECT_FALSE(read.redo_event);
+}
+
+TEST(event_text, reals_are_written_with_the_fewest_digits_that_read_back) {
+  struct row {
+    double value;
+    const char* text;
+  };
+  const row rows[] = {
+      {0.1, "0.1"},
+      {-1.0, "-1"},
+      {1.0 / 3.0, "0.3333333333333333"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
+      {std::numeric_limits<double>::denorm_min(), "5e-324"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.text);
+    event e;
+    e.d_value = r.value;
+    EXPECT_NE(text_of(e).find(std::string("<oglui_d_value>\n") + r.text + " </oglui_d_value>\n"), std::string::npos)
+        << text_of(e);
+  }
 }
 
 TEST(event_text, writing_leaves_the_stream_at_the_default_precision) {
@@ -248,7 +291,12 @@ INSTANTIATE_TEST_SUITE_P(
         malformed_case{"open_tag_only", "<oglui_event>", -1, 1},
         malformed_case{"truncated_after_a_field", "<oglui_event> <oglui_id> 12 </oglui_id> <oglui_type> 4", 12, 1},
         malformed_case{"wrong_closing_tag", "<oglui_event> <oglui_id> 12 </oglui_type> </oglui_event>", 12, 1},
-        malformed_case{"number_that_does_not_parse", "<oglui_event> <oglui_id> twelve </oglui_id> </oglui_event>", 0, 1},
+        malformed_case{"number_that_does_not_parse", "<oglui_event> <oglui_id> twelve </oglui_id> </oglui_event>", -1, 1},
+        // A value that does not read costs its own field only.
+        malformed_case{"real_past_the_largest_double", "<oglui_event> <oglui_d_value> 3e333 </oglui_d_value> <oglui_id> 9 </oglui_id> </oglui_event>", 9, 1},
+        malformed_case{"real_that_is_no_number", "<oglui_event> <oglui_d_value> abc </oglui_d_value> <oglui_id> 9 </oglui_id> </oglui_event>", 9, 1},
+        malformed_case{"flag_that_is_no_flag", "<oglui_event> <oglui_b_value> 7 </oglui_b_value> <oglui_id> 9 </oglui_id> </oglui_event>", 9, 1},
+        malformed_case{"modifier_that_is_no_flag", "<oglui_event> <key_modifiers_state> <kms> </cd> 2 </ad> x </sd> 1 </kms> </key_modifiers_state> <oglui_id> 9 </oglui_id> </oglui_event>", 9, 2},
         malformed_case{"unterminated_text_block", "<oglui_event> <oglui_id> 7 </oglui_id> <oglui_s_value>\nno end", 7, 2},
         malformed_case{"unterminated_list", "<oglui_event> <oglui_id> 7 </oglui_id> <oglui_l_value> 1 2", 7, 1},
         malformed_case{"list_entry_not_a_number", "<oglui_event> <oglui_l_value> x 2 </oglui_l_value> <oglui_id> 9 </oglui_id> </oglui_event>", 9, 0},

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "oxel/gl/ui/oglui/contextual_menu.h"
@@ -198,6 +200,17 @@ TEST_F(tree_graph_input, the_wheel_zooms_between_one_and_twenty_five) {
   ASSERT_EQ(zooms.size(), 33u);
   EXPECT_EQ(zooms.front().d_value, -1.0);
   EXPECT_EQ(zooms.back().d_value, 1.0);
+}
+
+// A zoom given from outside (a reset's) keeps to the wheel's range.
+TEST_F(tree_graph_input, a_zoom_set_keeps_to_the_wheels_range) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const std::vector<std::pair<double, double>> cases = {{1.0, 1.0}, {3.0, 3.0}, {0.25, 1.0}, {40.0, 25.0},
+                                                        {nan, 1.0}, {-inf, 1.0}, {inf, 25.0}};
+  for (const auto& [given, kept] : cases) {
+    graph_->set_zoom(given);
+    EXPECT_EQ(graph_->get_zoom(), kept) << given;
+  }
 }
 
 TEST_F(tree_graph_input, r_returns_to_zoom_one_with_the_canvas_centred) {

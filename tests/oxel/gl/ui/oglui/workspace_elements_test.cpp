@@ -31,11 +31,11 @@ TEST(workspace_elements, each_element_keeps_its_text_and_the_blanks_after_it) {
         {"widget_size", 41, true, "<widget_size> 41 300 200 </widget_size> "},
         {"widget_visibility", 41, true, "<widget_visibility> 41 1 </widget_visibility>  "},
         {"widget_mini", 41, true, "<widget_mini> 41 0  </widget_mini> "}}},
-      {"an element of another kind, and a negative id; a token that ends with the workspace's closing "
-       "tag ends an element before it, and no workspace",
+      {"an element of another kind, and a negative id; a token that only ends with the workspace's "
+       "closing tag is a word, which an element left open holds, and no workspace",
        "<oglui_workspace> <widget_layer> -7 2 </widget_layer>\t<widget_pos> 8 1 1 </widget_pos></oglui_workspace>",
        {{"widget_layer", -7, true, "<widget_layer> -7 2 </widget_layer>\t"},
-        {"widget_pos", 8, false, "<widget_pos> 8 1 1 "}},
+        {"widget_pos", 8, false, "<widget_pos> 8 1 1 </widget_pos></oglui_workspace> "}},
        false},
       {"an element without blanks after it is given one; a closing tag after a value without a blank",
        "<oglui_workspace> <widget_pos> 8 1 1</widget_pos>",
@@ -75,10 +75,11 @@ TEST(workspace_elements, each_element_keeps_its_text_and_the_blanks_after_it) {
         {"widget_tint", 6, true, "<widget_tint> 6 3 </widget_tint> "},
         {"widget_dock", 6, false, "<widget_dock> 6 "},
         {"widget_color", 7, true, "<widget_color> 7 0 </widget_color> "}}},
-      {"a token that is a tag glued to a closing tag opens no element: it closes one left open, or is left out",
+      {"a token that is a tag glued to a closing tag opens no element and closes none: an element left "
+       "open holds it, or it is left out",
        "<oglui_workspace> <widget_pos> 6 1 <wi</widget_pos> <widget_size> 6 2 2 </widget_size> <wi</widget_pos> "
        "<a<b> </oglui_workspace>",
-       {{"widget_pos", 6, true, "<widget_pos> 6 1 <wi</widget_pos> "},
+       {{"widget_pos", 6, false, "<widget_pos> 6 1 <wi</widget_pos> "},
         {"widget_size", 6, true, "<widget_size> 6 2 2 </widget_size> "}}},
       {"a closing tag of another program's element ends an element before it",
        "<oglui_workspace> <widget_layer> 6 2 </widget_tint> <widget_tint> 6 3 </widget_tint> </oglui_workspace>",

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "oxel/picture/picture.h"
+#include "oxel/structured_light/binary_code.h"
+
+namespace oxel::calibration::detail {
+
+// What the decode program reads of each camera pixel, four values a texel of
+// a 16-bit RGBA volume, each the sum of a pixel's three channels (0 to 765,
+// three times its intensity) plus `value_offset`:
+// - paired bits ("Gray Inverted"): one value a pair, the picture's sum less
+//   its inverse's, the x bits from the finest, then the y bits;
+// - otherwise: the white picture's sum, the black's, then one a code
+//   picture (the slices of slice_pictures).
+constexpr int value_offset = 32768;
+int decode_value_count(const structured_light::binary_code& code);
+// Texels of four values that hold decode_value_count.
+int decode_value_slices(const structured_light::binary_code& code);
+
+// A rectangle of the pictures: its corner and size in pixels.
+struct picture_tile {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// Texel slice `slice` of the values of `tile`'s pixels into `out`: the
+// tile's width x height texels, row after row, four 16-bit values a texel
+// (the last slice's unused lanes hold `value_offset`). The pictures hold
+// every picture the decode reads, all of one size.
+void pack_decode_values(const std::vector<picture<3>>& pictures, const structured_light::binary_code& code,
+                        const picture_tile& tile, int slice, std::uint16_t* out);
+
+}  // namespace oxel::calibration::detail

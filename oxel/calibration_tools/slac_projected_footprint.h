@@ -1,0 +1,21 @@
+#pragma once
+
+// How finely a camera sees a projector's picture, from their calibrations
+// rather than from a decode: for a decode too sparse to tell.
+#include "oxel/calibration_tools/calibration_3d_interface.h"
+#include "oxel/calibration_tools/slac_code_windows.h"
+#include "oxel/calibration_tools/slac_reference_object.h"
+
+namespace oxel::calibration {
+
+// How many shares of the projector's picture one camera pixel (of a picture
+// of width x height) spans along each axis, where the camera's rays meet
+// the object inside the projector's picture (the median over a grid of
+// camera pixels); `measured` false without both calibrations solved or
+// where no ray does.
+code_footprint footprint_through_calibrations(const calibration_3d_interface& camera,
+                                              const calibration_3d_interface& projector,
+                                              const slac_reference_object& object, int width, int height,
+                                              double min_d);
+
+}  // namespace oxel::calibration

@@ -1,0 +1,124 @@
+#include "oxel/calibration_tools/slac_solve_advice.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "oxel/string_utils.h"
+
+namespace oxel::calibration {
+
+namespace {
+
+constexpr std::int32_t sliding_pattern_mode = 1;
+constexpr std::int32_t inverted_gray_mode = 2;
+// The settings' sliders start here.
+constexpr std::int32_t lowest_code_resolution = 32;
+constexpr std::int32_t lowest_total_resolution = 256;
+// A stripe is resolved when it covers two camera pixels or more. The
+// inverted Gray code tells single projector pixels apart and keeps a pixel
+// while the bits it cannot tell leave it within four positions: a sharp
+// camera pixel of up to three projector pixels. The sliding lines are
+// found while a camera pixel spans up to some four Total Resolution pixels
+// (the simulated camera's runs keep nearly every pixel at three, a blurred
+// and dim camera few at six).
+constexpr double camera_pixels_per_stripe = 2.0;
+constexpr double inverted_gray_footprint = 3.0;
+constexpr double slide_pixels_per_camera_pixel = 4.0;
+// Fewer surviving samples than the solve's least count of pairs.
+constexpr int fewest_solve_pairs = 4;
+
+std::int32_t power_of_two_at_most(double value, std::int32_t lowest) {
+  std::int32_t n = lowest;
+  while (n * 2.0 <= value && n < (1 << 30)) n *= 2;
+  return n;
+}
+
+std::string pixels_text(double x, double y) {
+  return string_utils::to_fixed_string(x, 1) + " x " + string_utils::to_fixed_string(y, 1);
+}
+
+std::string joined_choices(const std::vector<std::string>& choices) {
+  std::string text;
+  for (std::size_t i = 0; i < choices.size(); ++i) {
+    if (i > 0) text += i + 1 == choices.size() ? " or " : ", ";
+    text += choices[i];
+  }
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::string> explain_few_pairs(const few_pairs_figures& f) {
+  std::vector<std::string> lines;
+  const double share = f.camera_pixels > 0 ? 100.0 * f.kept_pixels / f.camera_pixels : 0.0;
+  lines.push_back("The decode kept " + std::to_string(f.kept_pixels) + " of " + std::to_string(f.camera_pixels) +
+                  " camera pixels (" + string_utils::to_fixed_string(share, share < 1.0 ? 2 : 1) + " %).");
+  if (f.surface_samples >= fewest_solve_pairs && f.surface_samples - f.missed_rays < fewest_solve_pairs) {
+    lines.push_back("The rays of its " + std::to_string(f.surface_samples) +
+                    " samples miss the reference object: check the camera's calibration and its view's Object "
+                    "Reference.");
+    return lines;
+  }
+  const std::string look_at_the_light =
+      "check that the camera sees the projector's light on the object, and its focus and exposure (Frame Exposure).";
+  const std::string too_few = "Too few of its pixels decoded side by side to tell how finely the camera sees the code";
+  if (!f.footprint.measured && !f.calibrated_footprint.measured) {
+    lines.push_back(too_few + ": " + look_at_the_light);
+    return lines;
+  }
+  const bool from_decode = f.footprint.measured;
+  const code_footprint& footprint = from_decode ? f.footprint : f.calibrated_footprint;
+  const double size[2] = {static_cast<double>(std::max(f.projector_size[0], 1)),
+                          static_cast<double>(std::max(f.projector_size[1], 1))};
+  const double seen[2] = {footprint.span[0] * size[0], footprint.span[1] * size[1]};
+  const bool gray = f.pattern_mode == inverted_gray_mode;
+  const bool sliding = f.pattern_mode == sliding_pattern_mode;
+  const std::int32_t code = std::max(f.code_resolution, 1);
+  const std::int32_t total = std::max(f.total_resolution, 1);
+  double stripe_limit[2];
+  double slide_limit[2];
+  for (int a = 0; a < 2; ++a) {
+    stripe_limit[a] = gray ? inverted_gray_footprint : size[a] / code / camera_pixels_per_stripe;
+    slide_limit[a] = slide_pixels_per_camera_pixel * size[a] / total;
+  }
+  const bool coarse_stripes = seen[0] > stripe_limit[0] || seen[1] > stripe_limit[1];
+  const bool coarse_slides = sliding && (seen[0] > slide_limit[0] || seen[1] > slide_limit[1]);
+  std::string figures = from_decode ? "Where it decoded, one camera pixel spans "
+                                    : too_few + "; where the projector's present calibration puts its picture, one "
+                                                "camera pixel spans ";
+  figures += pixels_text(seen[0], seen[1]) + " projector pixels; this code needs at most " +
+             pixels_text(stripe_limit[0], stripe_limit[1]);
+  figures += gray ? " (it tells single projector pixels apart)"
+                  : " (half its finest stripe, Code Resolution " + std::to_string(code) + ")";
+  if (sliding)
+    figures += " and " + pixels_text(slide_limit[0], slide_limit[1]) + " for its sliding lines (Total Resolution " +
+               std::to_string(total) + ")";
+  const bool coarse = coarse_stripes || coarse_slides;
+  figures += coarse ? ": the camera is too coarse for it." : ": the camera resolves it.";
+  lines.push_back(figures);
+  if (!coarse) {
+    lines.push_back(from_decode ? "Check the camera's focus and exposure (Frame Exposure), and that nothing but the "
+                                  "projector changes the light on the surface while the code is shown."
+                                : "So " + look_at_the_light);
+    return lines;
+  }
+  std::vector<std::string> choices;
+  if (coarse_stripes && !gray) {
+    const double most = std::min(size[0] / (camera_pixels_per_stripe * seen[0]),
+                                 size[1] / (camera_pixels_per_stripe * seen[1]));
+    const std::int32_t n = power_of_two_at_most(most, lowest_code_resolution);
+    if (n < code) choices.push_back("a coarser code (Code Resolution " + std::to_string(n) + ")");
+  }
+  if (coarse_slides) {
+    const double most = std::min(slide_pixels_per_camera_pixel * size[0] / seen[0],
+                                 slide_pixels_per_camera_pixel * size[1] / seen[1]);
+    const std::int32_t n = power_of_two_at_most(most, lowest_total_resolution);
+    if (n < total) choices.push_back("a lower Total Resolution (" + std::to_string(n) + ")");
+  }
+  if (gray) choices.push_back("the Sliding Pattern, whose finest stripes are wider,");
+  choices.push_back("a camera closer to the surface or with a longer lens");
+  lines.push_back("Use " + joined_choices(choices) + ".");
+  return lines;
+}
+
+}  // namespace oxel::calibration

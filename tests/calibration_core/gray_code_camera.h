@@ -1,0 +1,240 @@
+#pragma once
+// A camera's pictures of a projector's "Gray Inverted" code on a plane, drawn
+// on the CPU as a camera takes them: each pixel the share of its square
+// footprint that the projector lights (3 x 3 samples), a lens blur (in the
+// camera's pixels, so before or after the footprint alike), a vignette, the
+// projector's black and white levels, seeded sensor noise and 8-bit levels.
+// The camera's pixels that see no projector see its black. Beside it, the
+// decode by the pairs' signs alone, to hold the GPU decode against.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "oxel/picture/picture.h"
+#include "oxel/structured_light/binary_code.h"
+
+namespace oxel::calibration::structured_light_test {
+
+// Code positions, -1 where a decode left the pixel out (or, as the truth, where it sees no projector).
+struct camera_positions {
+  std::vector<int> column;
+  std::vector<int> row;
+};
+
+struct gray_code_camera {
+  int camera_width = 1280;
+  int camera_height = 1024;
+  int projector_width = 1024;
+  int projector_height = 768;
+  double blur = 0.6;      // the lens's Gaussian, deviation in camera pixels
+  double black = 30;      // the level the projector's black gives
+  double white = 210;     // and its white, at the picture's centre
+  double vignette = 0.3;  // the share of light lost in the corners
+  double noise = 3;       // the sensor's deviation, in levels
+  unsigned seed = 20270103;
+
+  // The projector point (columns, rows) camera point (x, y) sees: a plane at
+  // a mild slant, the projector filling most of the picture (1.25 camera
+  // pixels a projector pixel where the sizes are as above).
+  void projector_point(double x, double y, double& u, double& v) const {
+    const double a = x / camera_width;
+    const double b = y / camera_height;
+    const double w = 1 + 0.04 * a - 0.02 * b;
+    u = projector_width * (1.025 * a + 0.02 * b - 0.02) / w;
+    v = projector_height * (-0.017 * a + 1.027 * b - 0.026) / w;
+  }
+
+  // Where every camera pixel's centre truly looks, in projector pixels
+  // (the code's positions: one a projector pixel).
+  camera_positions truth() const {
+    camera_positions t;
+    t.column.assign(static_cast<std::size_t>(camera_width) * static_cast<std::size_t>(camera_height), -1);
+    t.row.assign(t.column.size(), -1);
+    for (int y = 0; y < camera_height; ++y)
+      for (int x = 0; x < camera_width; ++x) {
+        double u = 0, v = 0;
+        projector_point(x + 0.5, y + 0.5, u, v);
+        if (!inside(u, v)) continue;
+        t.column[static_cast<std::size_t>(y) * camera_width + x] = static_cast<int>(u);
+        t.row[static_cast<std::size_t>(y) * camera_width + x] = static_cast<int>(v);
+      }
+    return t;
+  }
+
+  // The pictures of every frame of `code` (mode 2, at least as many positions
+  // as projector pixels), in the code's order: the code frames, white, black.
+  std::vector<picture<3>> pictures(const structured_light::binary_code& code) const {
+    constexpr int samples = 3;
+    constexpr int per_pixel = samples * samples;
+    const std::size_t pixels = static_cast<std::size_t>(camera_width) * static_cast<std::size_t>(camera_height);
+    // Each pixel's footprint along each axis: the projector columns (rows)
+    // its samples fall in and how many fall in each, in runs.
+    footprint columns;
+    footprint rows;
+    std::array<int, per_pixel> along_columns{};
+    std::array<int, per_pixel> along_rows{};
+    for (int y = 0; y < camera_height; ++y)
+      for (int x = 0; x < camera_width; ++x) {
+        for (int s = 0; s < per_pixel; ++s) {
+          double u = 0, v = 0;
+          projector_point(x + (s % samples + 0.5) / samples, y + (s / samples + 0.5) / samples, u, v);
+          along_columns[static_cast<std::size_t>(s)] = inside(u, v) ? static_cast<int>(u) : -1;
+          along_rows[static_cast<std::size_t>(s)] = inside(u, v) ? static_cast<int>(v) : -1;
+        }
+        columns.add(along_columns);
+        rows.add(along_rows);
+      }
+    const std::vector<float> kernel = gaussian();
+    std::mt19937 generator(seed);
+    // Near-normal noise of the deviation asked: four uniform draws summed.
+    const auto grain = [&generator, scale = noise * std::sqrt(3.0) / 4294967296.0] {
+      double sum = 0;
+      for (int i = 0; i < 4; ++i) sum += static_cast<double>(generator());
+      return scale * (sum - 2 * 4294967296.0);
+    };
+    const int bits = std::max(code.max_iteration_, 1);
+    const int per_axis = code.get_frame_count_per_axis();
+    const int frames = code.get_total_frame_count() + 2;
+    std::vector<picture<3>> out;
+    std::vector<float> light(pixels);
+    std::vector<std::uint8_t> lit(static_cast<std::size_t>(std::max(projector_width, projector_height)));
+    for (int f = 0; f < frames; ++f) {
+      const bool white_frame = f == frames - 2;
+      const bool black_frame = f == frames - 1;
+      const bool along_rows = !white_frame && !black_frame && f >= per_axis;
+      const int k = ((along_rows ? f - per_axis : f) / 2) % bits;
+      for (std::size_t p = 0; p < lit.size(); ++p) {
+        const int position = static_cast<int>(p);
+        const bool on = (((position ^ (position >> 1)) >> k) & 1) != 0;
+        lit[p] = white_frame ? 1 : black_frame ? 0 : static_cast<std::uint8_t>(on != (f % 2 == 1));
+      }
+      (along_rows ? rows : columns).light(lit.data(), per_pixel, light.data());
+      blur_in_place(light, kernel);
+      std::vector<std::uint8_t> bytes(pixels * 3);
+      for (int y = 0; y < camera_height; ++y)
+        for (int x = 0; x < camera_width; ++x) {
+          const double dx = (x + 0.5) / camera_width - 0.5, dy = (y + 0.5) / camera_height - 0.5;
+          const double shade = 1.0 - vignette * 2.0 * (dx * dx + dy * dy);
+          const std::size_t p = static_cast<std::size_t>(y) * camera_width + x;
+          const double level = shade * (black + (white - black) * light[p]) + grain();
+          const auto byte = static_cast<std::uint8_t>(std::lround(std::clamp(level, 0.0, 255.0)));
+          bytes[p * 3] = bytes[p * 3 + 1] = bytes[p * 3 + 2] = byte;
+        }
+      out.emplace_back(camera_width, camera_height, std::move(bytes));
+    }
+    return out;
+  }
+
+ private:
+  // Per pixel, runs of (position, samples): the positions its samples fall in.
+  struct footprint {
+    std::vector<std::uint32_t> starts{0};
+    std::vector<std::int32_t> positions;
+    std::vector<std::uint8_t> counts;
+
+    template <std::size_t n>
+    void add(std::array<int, n> samples) {
+      std::sort(samples.begin(), samples.end());
+      const std::size_t first = positions.size();
+      for (std::size_t s = 0; s < n; ++s) {
+        if (samples[s] < 0) continue;
+        if (positions.size() > first && positions[positions.size() - 1] == samples[s]) {
+          ++counts[counts.size() - 1];
+        } else {
+          positions.push_back(samples[s]);
+          counts.push_back(1);
+        }
+      }
+      starts.push_back(static_cast<std::uint32_t>(positions.size()));
+    }
+    // Each pixel's share of samples on lit positions.
+    void light(const std::uint8_t* lit, int per_pixel, float* out) const {
+      const std::int32_t* position = positions.data();
+      const std::uint8_t* count = counts.data();
+      for (std::size_t p = 0; p + 1 < starts.size(); ++p) {
+        int on = 0;
+        for (std::uint32_t i = starts[p]; i < starts[p + 1]; ++i) on += lit[position[i]] * count[i];
+        out[p] = static_cast<float>(on) / static_cast<float>(per_pixel);
+      }
+    }
+  };
+
+  bool inside(double u, double v) const { return u >= 0 && v >= 0 && u < projector_width && v < projector_height; }
+
+  std::vector<float> gaussian() const {
+    if (blur <= 0) return {1.0f};
+    const int reach = static_cast<int>(std::ceil(3 * blur));
+    std::vector<float> kernel(static_cast<std::size_t>(2 * reach + 1));
+    float sum = 0;
+    for (int i = -reach; i <= reach; ++i) {
+      kernel[static_cast<std::size_t>(i + reach)] = static_cast<float>(std::exp(-0.5 * i * i / (blur * blur)));
+      sum += kernel[static_cast<std::size_t>(i + reach)];
+    }
+    for (float& k : kernel) k /= sum;
+    return kernel;
+  }
+  // The lens's blur along the rows, then the columns; the picture's edge repeats.
+  void blur_in_place(std::vector<float>& light, const std::vector<float>& kernel) const {
+    const int reach = static_cast<int>(kernel.size() / 2);
+    if (reach == 0) return;
+    const auto blur_line = [&](float* line, int length, std::size_t step, std::vector<float>& padded) {
+      padded.resize(static_cast<std::size_t>(length + 2 * reach));
+      float* in = padded.data();
+      const float* weights = kernel.data();
+      const std::size_t taps = kernel.size();
+      for (int i = -reach; i < length + reach; ++i) in[i + reach] = line[static_cast<std::size_t>(std::clamp(i, 0, length - 1)) * step];
+      for (int i = 0; i < length; ++i) {
+        float sum = 0;
+        for (std::size_t k = 0; k < taps; ++k) sum += weights[k] * in[static_cast<std::size_t>(i) + k];
+        line[static_cast<std::size_t>(i) * step] = sum;
+      }
+    };
+    std::vector<float> padded;
+    for (int y = 0; y < camera_height; ++y)
+      blur_line(light.data() + static_cast<std::size_t>(y) * camera_width, camera_width, 1, padded);
+    for (int x = 0; x < camera_width; ++x)
+      blur_line(light.data() + x, camera_height, static_cast<std::size_t>(camera_width), padded);
+  }
+};
+
+// The decode of mode 2's pictures by each pair's sign alone, a coarse pair
+// (2 b > bits) needing `light_threshold` levels of contrast (the decode's
+// default 10 %): the rule of the GPU decode before it judged pairs against
+// the noise.
+inline camera_positions sign_only_decode(const std::vector<picture<3>>& pictures,
+                                         const structured_light::binary_code& code,
+                                         double light_threshold = 25.5) {
+  const int width = pictures.front().width();
+  const int height = pictures.front().height();
+  const int bits = code.max_iteration_;
+  const int per_axis = code.get_frame_count_per_axis();
+  camera_positions decoded;
+  decoded.column.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), -1);
+  decoded.row.assign(decoded.column.size(), -1);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      int position[2] = {0, 0};
+      bool kept = true;
+      for (int axis = 0; axis < 2; ++axis) {
+        int gray = 0;
+        for (int b = 0; b < bits; ++b) {
+          const int frame = axis * per_axis + 2 * b;
+          const double difference = pictures[static_cast<std::size_t>(frame)].get_intensity(x, y) -
+                                    pictures[static_cast<std::size_t>(frame) + 1].get_intensity(x, y);
+          if (2 * b > bits && std::abs(difference) < light_threshold) kept = false;
+          if (difference > 0) gray |= 1 << b;
+        }
+        for (int shift = 1; shift < 32; shift <<= 1) gray ^= gray >> shift;
+        position[axis] = gray;
+      }
+      if (!kept) continue;
+      decoded.column[static_cast<std::size_t>(y) * width + x] = position[0];
+      decoded.row[static_cast<std::size_t>(y) * width + x] = position[1];
+    }
+  return decoded;
+}
+
+}  // namespace oxel::calibration::structured_light_test
