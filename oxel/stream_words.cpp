@@ -89,7 +89,6 @@ stream_words::stream_words(std::istream& in) : source_(*in.rdbuf()) {
 }
 
 bool stream_words::read_more(std::size_t keep_from) {
-  if (whole_) return false;
   constexpr std::size_t block = 16384;
   std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(keep_from),
             buffer_.begin() + static_cast<std::ptrdiff_t>(length_), buffer_.begin());

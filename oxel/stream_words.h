@@ -28,13 +28,18 @@ class stream_words {
   // The next word; false at the end of the stream.
   bool next() {
     while ((next_ = skip_blanks(next_)) >= length_) {
-      if (!read_more(next_)) return false;
+      if (whole_) return false;
+      const bool more = read_more(next_);
       next_ = 0;
+      if (!more) return false;
     }
     first_ = next_;
-    while ((next_ = skip_word(next_)) >= length_ && read_more(first_)) {
+    while ((next_ = skip_word(next_)) >= length_ && !whole_) {
+      // The text read before the word is let go, the word kept.
+      const bool more = read_more(first_);
       next_ -= first_;
       first_ = 0;
+      if (!more) break;
     }
     return true;
   }
@@ -44,6 +49,8 @@ class stream_words {
   std::size_t end() const { return base_ + next_; }
   // Where the text read ends (the stream's end once next() answered false).
   std::size_t text_end() const { return base_ + length_; }
+  // The whole text is held in memory, text_end() its end from the start.
+  bool whole() const { return whole_; }
   // The word's first eight characters (zeros past its end) and its last
   // eight (zeros when it is shorter), as numbers: for a word of at most 16
   // characters, with its length, they are the word.
@@ -61,7 +68,9 @@ class stream_words {
   std::uint64_t tail() const { return next_ - first_ > 8 ? load(chars_ + next_ - 8) : 0; }
 
  private:
-  // More of the stream's text after what lies from `keep_from` on; false at its end.
+  // More of the stream's text after what lies from `keep_from` on, which is
+  // moved to the start (what lies before it let go, even at the end); false
+  // at the stream's end.
   bool read_more(std::size_t keep_from);
   // The first character from `from` on that is not a blank, or that is;
   // `length_` when none is. On local copies, so that they stay at hand

@@ -75,13 +75,10 @@ bool closes_with(std::string_view closing, const std::vector<std::string>& tags)
   return !closing.empty() && is_one_of(closing, tags);
 }
 
-bool closes_with(std::string_view closing, const std::string& tag) { return !closing.empty() && closing == tag; }
-
-std::string closing_of(const std::string& opening) {
-  if (opening.empty()) return opening;
-  std::string closing = "</";
-  closing.append(opening, 1);
-  return closing;
+// `closing` is the closing tag of the opening tag `parent` ("<a>", "</a>").
+bool closes_parent(std::string_view closing, std::string_view parent) {
+  return !parent.empty() && closing.size() == parent.size() + 1 && closing.substr(0, 2) == "</" &&
+         closing.substr(2) == parent.substr(1);
 }
 
 }  // namespace
@@ -127,17 +124,14 @@ end_rule block_rule(const std::vector<std::string>& names, std::string parent, c
   return rule;
 }
 
-end_scan::end_scan(const end_rule& rule, bool met_again)
-    : rule_(rule),
-      parent_close_(closing_of(rule.parent)),
-      met_again_(met_again) {}
+end_scan::end_scan(const end_rule& rule, bool met_again) : rule_(rule), met_again_(met_again) {}
 
 std::uint8_t end_scan::role_of(std::string_view token) const {
   if (!may_end_a_record(token)) return 0;
   const std::string_view closing = closing_tag_in(token).tag;
   std::uint8_t roles = 0;
   if (!rule_.parent.empty() && token == rule_.parent) roles |= parent_opening;
-  if (closes_with(closing, parent_close_)) roles |= parent_closing;
+  if (closes_parent(closing, rule_.parent)) roles |= parent_closing;
   if (is_one_of(token, rule_.opening)) roles |= own_opening;
   if (closes_with(closing, rule_.closing)) roles |= own_closing;
   if (is_one_of(token, rule_.stops) || closes_with(closing, rule_.stops)) roles |= stopping;
@@ -233,8 +227,9 @@ stream_span scan_stream(std::istream& in, const end_rule& rule, bool met_again) 
   if (at == std::istream::pos_type(-1) || in.width() != 0 || in.exceptions() != std::ios::goodbit)
     return scan_formatted(in, rule, met_again);
   const auto origin = static_cast<std::streamoff>(at);
-  auto tags = std::make_shared<record_tags>(origin);
   stream_words words(in);
+  // A text held whole gives room for about one tag in eight characters at once.
+  auto tags = std::make_shared<record_tags>(origin, words.whole() ? words.text_end() / 8 : 1024);
   end_scan scan(rule, met_again);
   // The role of each text by its number, + 1 (0: not worked out yet).
   std::vector<std::uint8_t> roles(256, 0);
@@ -282,8 +277,10 @@ stream_span scan_stream(std::istream& in, const end_rule& rule, bool met_again) 
 // inside is passed at once, so that a record nested N deep is found without
 // reading it N times. False when they do not answer (`in` left as it was).
 bool scan_known(std::istream& in, const end_rule& rule, bool met_again, stream_span& found) {
-  const auto* view = dynamic_cast<const bounded_stream*>(&in);
-  if (view == nullptr || !view->known_tags() || !in.good() || in.width() != 0) return false;
+  // Views only (not a stream made from one): the type alone is asked.
+  if (typeid(in) != typeid(bounded_stream)) return false;
+  const auto* view = static_cast<const bounded_stream*>(&in);
+  if (view->known_tags() == nullptr || !in.good() || in.width() != 0) return false;
   const record_tags& known = *view->known_tags();
   const std::istream::pos_type at = in.tellg();
   if (at == std::istream::pos_type(-1)) return false;
@@ -295,7 +292,7 @@ bool scan_known(std::istream& in, const end_rule& rule, bool met_again, stream_s
   const std::size_t first = known.first_from(body);
   const bool body_at_edge =
       body == known.origin() || (first > 0 && tags[first - 1].end == body - known.origin());
-  if (!body_at_edge || limit < body || limit > known.covered() || !known.at_tag_edge(limit)) return false;
+  if (!body_at_edge || limit < body || limit > known.covered() || !view->ends_at_tag_edge()) return false;
   end_scan scan(rule, met_again);
   rule_tags& mine = known.for_rule(rule);
   std::size_t i = mine.next_from(first);
@@ -320,7 +317,7 @@ bool scan_known(std::istream& in, const end_rule& rule, bool met_again, stream_s
     const std::streamoff stop = known.origin() + static_cast<std::streamoff>(closed ? tags[i].end : tags[i].start);
     in.clear();
     in.seekg(stop);
-    found = {stop, closed, view->known_tags()};
+    found = {stop, closed, nullptr};
     return true;
   }
   in.seekg(limit);
@@ -432,14 +429,16 @@ bounded_stream::bounded_stream(std::istream& source, const stream_span& extent)
     : std::istream(nullptr),
       source_(source),
       view_(source.rdbuf(), static_cast<std::streamoff>(extent.end)),
-      tags_(extent.tags),
+      own_tags_(extent.tags),
+      tags_(own_tags_.get()),
       limit_(static_cast<std::streamoff>(extent.end)) {
   rdbuf(&view_);
   // A view of a view ends where either does; it knows the outer record's tags
   // unless its own were found.
-  if (const auto* outer = dynamic_cast<const bounded_stream*>(&source)) {
+  if (typeid(source) == typeid(bounded_stream)) {
+    const auto* outer = static_cast<const bounded_stream*>(&source);
     limit_ = std::min(limit_, outer->limit_);
-    if (!tags_) tags_ = outer->tags_;
+    if (tags_ == nullptr) tags_ = outer->tags_;
     if (source.rdbuf() == &outer->view_) view_.read_from(outer->view_.text(), outer->limit_);
   }
 }
@@ -486,6 +485,11 @@ bool bounded_stream::read_word_of_view(std::istream& in, const std::ctype<char>&
     source.pass(length);
     if (length < held.size()) return true;
   }
+}
+
+bool bounded_stream::ends_at_tag_edge() const {
+  if (ends_at_tag_edge_ == 0) ends_at_tag_edge_ = tags_ && tags_->at_tag_edge(limit_) ? 1 : 2;
+  return ends_at_tag_edge_ == 1;
 }
 
 std::string_view bounded_stream::text_ahead(std::istream& in, bool& held) {

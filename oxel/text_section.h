@@ -112,7 +112,6 @@ class end_scan {
   step advance_by_tag(std::uint8_t roles);
 
   const end_rule& rule_;
-  std::string parent_close_;
   int own_depth_ = 0;
   int parent_depth_ = 0;
   bool met_again_;
@@ -137,8 +136,10 @@ class record_tags;
 struct stream_span {
   std::istream::pos_type end = -1;
   bool closed = false;
-  // What the scan went over: a view of the record made from this span
-  // finds the ends of the records nested in it among these tags.
+  // What a new scan went over: a view of the record made from this span
+  // finds the ends of the records nested in it among these tags. None when
+  // the end was found among the tags a view of the stream knew: a view of
+  // the record made on that view knows them too.
   std::shared_ptr<const record_tags> tags;
 };
 stream_span find_end(std::istream& in, const end_rule& rule);
@@ -161,10 +162,14 @@ class bounded_stream : public std::istream {
   bounded_stream(const bounded_stream&) = delete;
   bounded_stream& operator=(const bounded_stream&) = delete;
   const std::istream& source() const { return source_; }
-  // The tags of the record it views, or of a record around it (none when
+  // The tags of the record it views, or of a record around it (null when
   // not known); and where it ends, or its source ends when that is sooner.
-  const std::shared_ptr<const record_tags>& known_tags() const { return tags_; }
+  const record_tags* known_tags() const { return tags_; }
   std::streamoff limit() const { return limit_; }
+  // Whether no token of the known tags' text stands across where it ends
+  // (so that a scan among those tags ends where a scan of its text would),
+  // found at the first question.
+  bool ends_at_tag_edge() const;
   // When the buffer of `in` is a view's: reads one word of it as
   // read_word does (blanks by `classes`), looking at the characters where
   // they lie; `read` says whether a word was read. False (nothing done) for
@@ -210,8 +215,13 @@ class bounded_stream : public std::istream {
   };
   std::istream& source_;
   view view_;
-  std::shared_ptr<const record_tags> tags_;
+  // Its own tags (found when its end was), else those of the view it is made
+  // on, which outlives it.
+  std::shared_ptr<const record_tags> own_tags_;
+  const record_tags* tags_;
   std::streamoff limit_;
+  // 0: not asked yet, 1: it does, 2: it does not.
+  mutable int ends_at_tag_edge_ = 0;
 };
 
 // The line (counted from 1) on which the character at `offset` stands.

@@ -11,8 +11,6 @@ rule_tags::rule_tags(const record_tags& all, const end_rule& rule)
     : all_(all), opening_(rule.opening), closing_(rule.closing), parent_(rule.parent), stops_(rule.stops) {
   const end_scan scan(rule, false);
   const std::vector<std::string>& names = all.names();
-  const std::vector<std::uint32_t>& by_name = all.by_name();
-  const std::vector<std::uint32_t>& name_first = all.name_first();
   // The tags of the texts with a role are marked, then taken in order.
   std::vector<std::uint64_t> marks((all.tags().size() + 63) / 64, 0);
   std::size_t count = 0;
@@ -20,8 +18,9 @@ rule_tags::rule_tags(const record_tags& all, const end_rule& rule)
   for (std::size_t n = 0; n < names.size(); ++n) {
     roles_[n] = scan.role_of(names[n]);
     if (roles_[n] == 0) continue;
-    for (std::uint32_t i = name_first[n]; i < name_first[n + 1]; ++i) marks[by_name[i] / 64] |= std::uint64_t{1} << (by_name[i] % 64);
-    count += name_first[n + 1] - name_first[n];
+    const std::vector<std::uint32_t>& named = all.tags_named(static_cast<std::uint32_t>(n));
+    for (const std::uint32_t i : named) marks[i / 64] |= std::uint64_t{1} << (i % 64);
+    count += named.size();
   }
   marked_.reserve(count);
   for (std::size_t word = 0; word < marks.size(); ++word)
@@ -36,8 +35,40 @@ std::size_t rule_tags::key_of(const end_rule& rule) {
   return key * 1000003 ^ hash(rule.parent);
 }
 
+namespace {
+
+// Asked at every scan over known tags: the characters compared in place,
+// eight at a time, rather than through a call per text.
+bool same_text(const std::string& a, const std::string& b) {
+  const std::size_t size = a.size();
+  if (size != b.size()) return false;
+  const char* const x = a.data();
+  const char* const y = b.data();
+  std::size_t at = 0;
+  for (; at + 8 <= size; at += 8) {
+    std::uint64_t u = 0;
+    std::uint64_t v = 0;
+    std::memcpy(&u, x + at, 8);
+    std::memcpy(&v, y + at, 8);
+    if (u != v) return false;
+  }
+  for (; at < size; ++at)
+    if (x[at] != y[at]) return false;
+  return true;
+}
+
+bool same_texts(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (!same_text(a[i], b[i])) return false;
+  return true;
+}
+
+}  // namespace
+
 bool rule_tags::is_for(const end_rule& rule) const {
-  return opening_ == rule.opening && parent_ == rule.parent && closing_ == rule.closing && stops_ == rule.stops;
+  return same_texts(opening_, rule.opening) && same_text(parent_, rule.parent) && same_texts(closing_, rule.closing) &&
+         same_texts(stops_, rule.stops);
 }
 
 std::size_t rule_tags::next_from(std::size_t index) const {
@@ -68,6 +99,7 @@ std::size_t rule_tags::parent_closing_of(std::size_t index) {
 
 std::uint32_t record_tags::new_name(std::string_view token, const text_ends& ends) {
   names_.emplace_back(token);
+  by_name_.emplace_back();
   if (names_.size() * 2 > by_hash_.size()) {
     // Kept at most half full: the names are placed again.
     by_hash_.assign(std::max<std::size_t>(64, by_hash_.size() * 2), slot{});
@@ -83,24 +115,6 @@ std::uint32_t record_tags::new_name(std::string_view token, const text_ends& end
   while (by_hash_[at].name != 0) at = (at + 1) & (by_hash_.size() - 1);
   by_hash_[at] = {ends, static_cast<std::uint32_t>(names_.size())};
   return static_cast<std::uint32_t>(names_.size() - 1);
-}
-
-const std::vector<std::uint32_t>& record_tags::name_first() const {
-  if (name_first_.size() != names_.size() + 1) {
-    // Counted by text, then each tag put in its text's place.
-    name_first_.assign(names_.size() + 1, 0);
-    for (const tag& t : tags_) ++name_first_[t.name() + 1];
-    for (std::size_t n = 1; n < name_first_.size(); ++n) name_first_[n] += name_first_[n - 1];
-    by_name_.assign(tags_.size(), 0);
-    std::vector<std::uint32_t> next(name_first_.begin(), name_first_.end() - 1);
-    for (std::size_t i = 0; i < tags_.size(); ++i) by_name_[next[tags_[i].name()]++] = static_cast<std::uint32_t>(i);
-  }
-  return name_first_;
-}
-
-const std::vector<std::uint32_t>& record_tags::by_name() const {
-  name_first();
-  return by_name_;
 }
 
 std::size_t record_tags::first_from(std::streamoff at) const {

@@ -70,11 +70,15 @@ class record_tags {
     bool after_word() const { return (name_and_word & 1) != 0; }
   };
 
-  explicit record_tags(std::streamoff origin) : origin_(origin) { tags_.reserve(1024); }
+  // `expected`: about how many tags there may be.
+  record_tags(std::streamoff origin, std::size_t expected) : origin_(origin) { tags_.reserve(expected); }
 
   // While scanning: the tags it meets, each text's number, and where it ended
   // (every tag up to there is known).
-  void add(const tag& t) { tags_.push_back(t); }
+  void add(const tag& t) {
+    by_name_[t.name()].push_back(static_cast<std::uint32_t>(tags_.size()));
+    tags_.push_back(t);
+  }
   // `head` and `tail` as stream_words gives them.
   std::uint32_t name_of(std::string_view token, std::uint64_t head, std::uint64_t tail);
   void cover(std::streamoff covered) { covered_ = covered; }
@@ -83,9 +87,8 @@ class record_tags {
   std::streamoff covered() const { return covered_; }
   const std::vector<tag>& tags() const { return tags_; }
   const std::vector<std::string>& names() const { return names_; }
-  // The tags of each text, in order: those of text n from name_first()[n] on.
-  const std::vector<std::uint32_t>& by_name() const;
-  const std::vector<std::uint32_t>& name_first() const;
+  // The places in tags() of the tags of the text numbered `name`, in order.
+  const std::vector<std::uint32_t>& tags_named(std::uint32_t name) const { return by_name_[name]; }
   // The first tag starting at or after `at`, a place of the stream.
   std::size_t first_from(std::streamoff at) const;
   // No token stands across `at`: a tag starts or ends there.
@@ -129,8 +132,7 @@ class record_tags {
   std::vector<slot> by_hash_;
   // Where the latest place asked about was found.
   mutable std::size_t last_found_ = 0;
-  mutable std::vector<std::uint32_t> by_name_;
-  mutable std::vector<std::uint32_t> name_first_;
+  std::vector<std::vector<std::uint32_t>> by_name_;
   // The rules asked for, each with its key, the latest first.
   mutable std::vector<std::pair<std::size_t, std::unique_ptr<rule_tags>>> rules_;
 };

@@ -7,6 +7,7 @@
 
 #include "oxel/log_stream.h"
 #include "oxel/show/show_text.h"
+#include "oxel/stream_words.h"
 #include "oxel/text_section.h"
 
 namespace oxel::show::text {
@@ -169,7 +170,7 @@ bool read_list_item(std::istream& in, std::string& token, const oxel::text_secti
     whole = record_read && !watch.own_drops() && extent.closed;
     if (whole) {
       std::string closing;
-      record >> closing;
+      oxel::text_section::read_word(record, closing);
       whole = closing == close;
     }
     if (!whole) {
@@ -199,7 +200,7 @@ bool read_bounded_item(std::istream& in, std::string& token, const oxel::text_se
     read(item);
     if (item) {
       std::string closing;
-      item >> closing;
+      oxel::text_section::read_word(item, closing);
       whole = check(closing, rule.closing.front().c_str());
     }
   }
