@@ -313,7 +313,8 @@ bool structured_light_auto_calibration::decode_async_sequence_gpu() {
       if (picked[p] >= stream.size()) continue;
       const clock_type::time_point copy_start = clock_type::now();
       copy_grey(stream[picked[p]], copy);
-      store_run_frame(copy, p);
+      // A picture that cannot be stored ended the run.
+      if (!store_run_frame(copy, p)) return false;
       dump_time += seconds_since(copy_start);
     }
     result_time += seconds_since(t);

@@ -11,19 +11,12 @@
 #include <limits>
 #include <string>
 
-#include "oxel/calibration_tools/slac_picture_checks.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/log_manager.h"
 #include "oxel/singleton.h"
 #include "oxel/timing/clock.h"
 
 namespace oxel::calibration {
-
-namespace {
-
-constexpr std::int32_t gray_inverted_pattern = 2;
-
-}  // namespace
 
 void structured_light_auto_calibration::set_pattern_place(const void* place) {
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -89,47 +82,18 @@ void structured_light_auto_calibration::refuse_when_waited_too_long(std::int32_t
 
 bool structured_light_auto_calibration::accept_frame_picture(const slac_preset_data& view) {
   const std::array<std::int32_t, 3> key{current_camera_index_, current_output_index_, frame_index_};
-  // A sequence starts knowing only what any camera that sees the code shows.
-  if (frame_index_ == 0) {
-    finest_clear_change_ = visible_change_scale;
-    inverse_pair_sum_.clear();
-    least_noise_ = 0.0;
-  }
+  if (frame_index_ == 0) picture_checks_.restart();
   std::string wrong;
   const bool follows = previous_key_[0] == key[0] && previous_key_[1] == key[1] && previous_key_[2] == key[2] - 1;
   if (follows) {
-    const std::string frame = std::to_string(frame_index_);
-    const std::string before = std::to_string(frame_index_ - 1);
-    const slac_preset* preset = current_state();
-    const bool inverse_frame = preset != nullptr && preset->pattern_mode == gray_inverted_pattern &&
-                               frame_index_ % 2 == 1 && frame_index_ < code_.get_total_frame_count();
     std::array<std::int32_t, 2> size{0, 0};
     if (current_output_index_ >= 0 && static_cast<std::size_t>(current_output_index_) < view.output_id_list.size())
       size = view.output_id_list[static_cast<std::size_t>(current_output_index_)].output_resolution;
-    const double scale = code_change_scale(code_, frame_index_, size[0], size[1]);
-    const picture_change change = measure_change(previous_picture_, view.last_frame, least_noise_);
-    if (change.noise_measured) least_noise_ = change.noise;
-    if (!shows_change(change)) {
-      // A change that shows in any view, as coarse as one this camera
-      // showed clearly or as any camera that sees the code shows, would
-      // show: the picture is of the frame before. A finer one may be beyond
-      // what this camera resolves, another may look alike over the part of
-      // the projector it sees: the camera delay decides.
-      if (scale >= finest_clear_change_ && code_change_shows_in_any_view(code_, frame_index_))
-        wrong = "the camera's picture of code frame " + frame + " is its picture of frame " + before;
-      else
-        singleton<log_manager>::get_instance()->add_message(
-            "the camera's picture of code frame " + frame + " shows no change from frame " + before +
-                " beyond its noise, where the camera need not show one: kept, taken the camera delay after the "
-                "frame came out",
-            INFO, "SLAC");
-    } else if (inverse_frame && !can_be_inverse(previous_picture_, view.last_frame, change, inverse_pair_sum_)) {
-      wrong = "the camera's picture of code frame " + frame + " is no inverse of its picture of frame " + before;
-    } else if (shows_change_clearly(change)) {
-      finest_clear_change_ = std::min(finest_clear_change_, scale);
-    }
-    // What an inverse pair adds up to, for the next pair.
-    if (wrong.empty() && inverse_frame) inverse_pair_sum_ = level_sum(previous_picture_, view.last_frame);
+    const code_picture_checks::judgement verdict =
+        picture_checks_.judge(code_, frame_index_, size[0], size[1], previous_picture_, view.last_frame,
+                              picture_retakes_ + 1 > picture_retake_limit);
+    if (!verdict.note.empty()) singleton<log_manager>::get_instance()->add_message(verdict.note, INFO, "SLAC");
+    wrong = verdict.wrong;
   }
   if (!wrong.empty()) {
     if (++picture_retakes_ > picture_retake_limit) {
@@ -147,12 +111,15 @@ bool structured_light_auto_calibration::accept_frame_picture(const slac_preset_d
 }
 
 void structured_light_auto_calibration::refuse_acquisition(const std::string& why) {
+  refuse_run("its camera's pictures could not be matched to its code frames", why);
+}
+
+void structured_light_auto_calibration::refuse_run(const std::string& reason, const std::string& why) {
   std::string name = std::to_string(current_output_projector());
   if (scene_link_ != nullptr) {
     const slac_scene_device device = scene_link_->get_device(current_output_projector());
     if (!device.name.empty()) name = device.name;
   }
-  const std::string reason = "its camera's pictures could not be matched to its code frames";
   singleton<log_manager>::get_instance()->add_message(
       "Projector \"" + name + "\" was unable to auto-calibrate : " + reason + " (" + why + ").", WARNING, "SLAC");
   projector_solve_outcome outcome;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "oxel/calibration/camera_noise.h"
+
 namespace oxel::calibration {
 
 namespace {
@@ -23,71 +25,74 @@ int level(const picture<3>& p, std::size_t i) {
   return at[0] + at[1] + at[2];
 }
 
-bool clipped(int v) { return v == 0 || v == full_level; }
-
-// The deviation of the noise of the difference of two pictures, from the
-// differences of that difference between neighbours `step` pixels apart
-// (1: along the rows, the width: along the columns). Where the code changed
-// nothing, or changed a whole area alike, they are the noise alone; the
-// lowest quarter of them is left to the noise where the code's edges add
-// to the rest. That quarter of the differences of two independent normal
-// values ends at 0.4506 of the deviation of each; the levels' rounding is
-// undone within each level. Neighbours clipped (black or full white) in
-// either picture do not count, as clipping hides the noise; pictures
-// clipped nearly everywhere do not tell it (below 0).
-double difference_noise_along(const picture<3>& a, const picture<3>& b, bool columns) {
-  const int width = a.width();
-  const int height = a.height();
-  std::array<std::uint32_t, 2 * full_level + 1> counts{};
-  std::uint64_t total = 0;
-  const std::size_t pixels = a.byte_count() / 3;
-  const std::size_t step = columns ? static_cast<std::size_t>(width) : 1;
-  for (std::size_t i = 0; i + step < pixels; ++i) {
-    if (!columns && static_cast<int>(i % static_cast<std::size_t>(width)) == width - 1) continue;
-    const int a0 = level(a, i), b0 = level(b, i), a1 = level(a, i + step), b1 = level(b, i + step);
-    if (clipped(a0) || clipped(b0) || clipped(a1) || clipped(b1)) continue;
-    ++counts[static_cast<std::size_t>(std::abs((b1 - a1) - (b0 - a0)))];
-    ++total;
-  }
-  const std::uint64_t pairs = columns ? static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(std::max(height - 1, 0))
-                                      : static_cast<std::uint64_t>(std::max(width - 1, 0)) * static_cast<std::uint64_t>(height);
-  if (total == 0 || total * 8 < pairs) return -1.0;
-  // A grey camera's levels are threes (its three channels alike): so are
-  // the differences.
-  int unit = 3;
-  for (std::size_t v = 0; v < counts.size() && unit == 3; ++v)
-    if (counts[v] != 0 && v % 3 != 0) unit = 1;
-  const double quarter = static_cast<double>(total) / 4.0;
-  double seen = 0.0;
-  for (std::size_t v = 0; v < counts.size(); ++v) {
-    if (counts[v] == 0) continue;
-    if (seen + counts[v] >= quarter) {
-      // Level v holds the differences within half a unit of it (from 0 for 0).
-      const double low = v == 0 ? 0.0 : v - 0.5 * unit;
-      const double span = v == 0 ? 0.5 * unit : unit;
-      return (low + span * (quarter - seen) / counts[v]) / 0.4506;
-    }
-    seen += counts[v];
-  }
-  return 0.0;
-}
-
-// The lesser of the noise along the rows and along the columns: stripes
-// and lines run along one of them, where neighbours see the same light.
-// Edges that fill more than three quarters of what is left make the
-// pictures read noisier than they are, which only makes the checks more
-// lenient (and a picture given again unchanged still changes nothing).
+// The deviation of the difference of two pictures' noise, in levels (the
+// sum of three channels): the camera's noise in one picture's intensity,
+// three times over, and the square root of two for the two pictures.
+// Below 0 where the pictures do not tell it.
 double difference_noise(const picture<3>& a, const picture<3>& b) {
-  const double rows = difference_noise_along(a, b, false);
-  const double columns = difference_noise_along(a, b, true);
-  if (rows < 0.0) return columns;
-  if (columns < 0.0) return rows;
-  return std::min(rows, columns);
+  const double noise = camera_noise(a, b);
+  return noise < 0.0 ? noise : 3.0 * std::sqrt(2.0) * noise;
 }
+
+// Whether a picture shows anything but one level: a twentieth of its
+// pixels off its median by a tenth of it and six deviations of a picture's
+// noise (`noise` that of a difference of two). A picture of one level tells
+// no change of its whole light from a change of that level by the code.
+bool has_structure(const picture<3>& p, double noise) {
+  std::array<std::uint32_t, full_level + 1> counts{};
+  const std::size_t pixels = p.byte_count() / 3;
+  for (std::size_t i = 0; i < pixels; ++i) ++counts[static_cast<std::size_t>(level(p, i))];
+  std::size_t seen = 0;
+  int median = 0;
+  while (median < full_level && seen + counts[static_cast<std::size_t>(median)] <= pixels / 2)
+    seen += counts[static_cast<std::size_t>(median++)];
+  const double off = std::max({6.0 * noise / std::sqrt(2.0), 0.1 * median, 6.0});
+  std::size_t apart = 0;
+  for (int v = 0; v <= full_level; ++v)
+    if (std::abs(v - median) > off) apart += counts[static_cast<std::size_t>(v)];
+  return apart * 20 >= pixels;
+}
+
+// What changed from brightness `before` to `after` beyond a light change
+// of `gain`: a pixel clipped at full white shows at most full white, and
+// one that was clipped was at least as bright.
+double beyond_light(int before, int after, float gain) {
+  const double should = static_cast<double>(gain) * before;
+  if (before == full_level && after >= std::min(should, static_cast<double>(full_level))) return 0.0;
+  return after - std::min(should, static_cast<double>(full_level));
+}
+
+// The sums that count changed pixels and correlate two pictures over them.
+struct correlation_sums {
+  change_counts c;
+  double n = 0.0, sa = 0.0, sb = 0.0, saa = 0.0, sbb = 0.0, sab = 0.0;
+  void add(int x, int y, bool rising) {
+    ++c.changed;
+    if (rising)
+      ++c.rising;
+    else
+      ++c.falling;
+    n += 1.0;
+    sa += x;
+    sb += y;
+    saa += static_cast<double>(x) * x;
+    sbb += static_cast<double>(y) * y;
+    sab += static_cast<double>(x) * y;
+  }
+  change_counts counts() const {
+    change_counts out = c;
+    if (n >= 2.0) {
+      const double va = saa - sa * sa / n, vb = sbb - sb * sb / n, cab = sab - sa * sb / n;
+      const double flat = 1e-9 * (saa + sbb);
+      if (va > flat && vb > flat) out.correlation = cab / std::sqrt(va * vb);
+    }
+    return out;
+  }
+};
 
 }  // namespace
 
-picture_change measure_change(const picture<3>& a, const picture<3>& b, double known_noise) {
+picture_change measure_change(const picture<3>& a, const picture<3>& b, double known_noise, double largest_gain) {
   picture_change change;
   if (!same_size(a, b)) return change;
   change.comparable = true;
@@ -98,30 +103,24 @@ picture_change measure_change(const picture<3>& a, const picture<3>& b, double k
   double noise = known_noise > 0.0 ? known_noise : 0.0;
   if (change.noise_measured) noise = known_noise > 0.0 ? std::min(measured, known_noise) : measured;
   change.noise = std::max(noise, 1.0);
+  change.light = fit_light_change(a, b, change.noise, largest_gain);
+  if (!has_structure(a, change.noise)) limit_to_drift(change.light);
   // Two grey levels at least: below that a camera's rounding and drift.
   const double threshold = std::max(5.0 * change.noise, 6.0);
-  double n = 0.0, sa = 0.0, sb = 0.0, saa = 0.0, sbb = 0.0, sab = 0.0;
-  for (std::size_t i = 0; i < change.pixels; ++i) {
-    const int x = level(a, i);
-    const int y = level(b, i);
-    if (std::abs(y - x) <= threshold) continue;
-    ++change.changed;
-    if (y > x)
-      ++change.rising;
-    else
-      ++change.falling;
-    n += 1.0;
-    sa += x;
-    sb += y;
-    saa += static_cast<double>(x) * x;
-    sbb += static_cast<double>(y) * y;
-    sab += static_cast<double>(x) * y;
+  correlation_sums code, taken;
+  const auto width = static_cast<std::size_t>(a.width());
+  for (int row = 0; row < a.height(); ++row) {
+    const float gain = change.light.gain(row);
+    for (std::size_t i = static_cast<std::size_t>(row) * width, end = i + width; i < end; ++i) {
+      const int x = level(a, i);
+      const int y = level(b, i);
+      if (std::abs(y - x) > threshold) taken.add(x, y, y > x);
+      const double beyond = beyond_light(x, y, gain);
+      if (std::abs(beyond) > threshold) code.add(x, y, beyond > 0.0);
+    }
   }
-  if (n >= 2.0) {
-    const double va = saa - sa * sa / n, vb = sbb - sb * sb / n, cab = sab - sa * sb / n;
-    const double flat = 1e-9 * (saa + sbb);
-    if (va > flat && vb > flat) change.correlation = cab / std::sqrt(va * vb);
-  }
+  change.code = code.counts();
+  change.taken = taken.counts();
   return change;
 }
 
@@ -129,38 +128,65 @@ std::size_t least_change(const picture_change& change) {
   return std::max<std::size_t>(2, change.pixels / 100000);
 }
 
-bool shows_change(const picture_change& change) { return !change.comparable || change.changed > least_change(change); }
+bool shows_change(const picture_change& change) {
+  return !change.comparable || change.code.changed > least_change(change);
+}
 
 bool shows_change_clearly(const picture_change& change) {
-  return change.comparable && change.changed >= std::max(50 * least_change(change), change.pixels / 50);
+  return change.comparable && change.code.changed >= std::max(50 * least_change(change), change.pixels / 50);
 }
 
-std::vector<std::uint16_t> level_sum(const picture<3>& a, const picture<3>& b) {
-  if (!same_size(a, b)) return {};
-  const std::size_t pixels = a.byte_count() / 3;
-  std::vector<std::uint16_t> sum(pixels);
-  for (std::size_t i = 0; i < pixels; ++i) sum[i] = static_cast<std::uint16_t>(level(a, i) + level(b, i));
-  return sum;
-}
-
-bool can_be_inverse(const picture<3>& a, const picture<3>& b, const picture_change& change,
-                    const std::vector<std::uint16_t>& pair_sum) {
-  if (!change.comparable || change.changed == 0) return true;
-  if (pair_sum.size() != change.pixels) {
+inverse_judgement judge_inverse(const picture<3>& a, const picture<3>& b, const picture_change& change,
+                                const picture<3>* first_before, const picture<3>* second_before,
+                                const pair_view& view) {
+  inverse_judgement judgement;
+  if (!change.comparable || change.taken.changed == 0) return judgement;
+  if (first_before == nullptr || second_before == nullptr || !same_size(a, *first_before) ||
+      !same_size(a, *second_before)) {
     // A few changed pixels, the noise's odd ones among them, say nothing.
-    if (change.changed < std::max(10 * least_change(change), change.pixels / 50)) return true;
-    const std::size_t tenth = change.changed / 10;
-    return change.rising >= tenth && change.falling >= tenth && change.correlation < 0.5;
+    const change_counts& c = change.taken;
+    if (c.changed < std::max(10 * least_change(change), change.pixels / 50)) return judgement;
+    const std::size_t tenth = c.changed / 10;
+    judgement.can_be = c.rising >= tenth && c.falling >= tenth && c.correlation < 0.5;
+    return judgement;
   }
+  judgement.light = fit_pair_light(a, b, *first_before, *second_before, change.noise, view);
+  const pair_light_change& light = judgement.light;
   // Four pictures add their noise: twice the deviation of one, which is
   // that of the difference over the square root of two.
   const double threshold = std::max(5.0 * std::sqrt(2.0) * change.noise, 12.0);
-  // Every pixel: one the inverse leaves as it was is grey (half of what
-  // the pair before added up to), outside the projection or in a lamp.
-  std::size_t other = 0;
-  for (std::size_t i = 0; i < change.pixels; ++i)
-    if (std::abs(level(a, i) + level(b, i) - static_cast<int>(pair_sum[i])) > threshold) ++other;
-  return other <= std::max(least_change(change), change.changed / 4);
+  const int width = a.width(), height = a.height();
+  for (int y = 0; y < height; ++y) {
+    const int from_y = y + view.shift_y;
+    if (from_y < 0 || from_y >= height) continue;
+    for (int x = 0; x < width; ++x) {
+      const int from_x = x + view.shift_x;
+      if (from_x < 0 || from_x >= width) continue;
+      const std::size_t at = static_cast<std::size_t>(y) * width + x;
+      const std::size_t from = static_cast<std::size_t>(from_y) * width + from_x;
+      const int u = level(a, view.shift_first ? from : at), v = level(b, at);
+      const int p = level(*first_before, from), q = level(*second_before, from);
+      // A pixel at full white may have been brighter: where `b` is, it is
+      // other only where it should be darker.
+      if (u == full_level || p == full_level || q == full_level) continue;
+      const double g = light.second.gain(y);
+      const double should = (p + light.second_before.gain(y) * q - light.first.gain(y) * u) / g;
+      if (v == full_level ? should < full_level - threshold / g : std::abs(should - v) * g > threshold)
+        ++judgement.other;
+    }
+  }
+  judgement.can_be = judgement.other <= std::max(least_change(change), change.code.changed / 4);
+  return judgement;
+}
+
+int code_change_axis(const structured_light::binary_code& code, int frame) {
+  using structured_light::binary_code;
+  const int total = code.get_total_frame_count();
+  const int per_axis = code.get_frame_count_per_axis();
+  if (frame <= 0 || frame >= total || per_axis <= 0) return -1;
+  if (code.pattern_mode_ == binary_code::gaussian_grid && frame == total - 1) return -1;
+  if (frame < per_axis) return 0;
+  return frame == per_axis ? -1 : 1;
 }
 
 bool code_change_shows_in_any_view(const structured_light::binary_code& code, int frame) {

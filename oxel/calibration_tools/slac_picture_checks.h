@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "oxel/calibration_tools/slac_light_change.h"
 #include "oxel/picture/picture.h"
 #include "oxel/structured_light/binary_code.h"
 
@@ -15,11 +16,23 @@
 // resolution, focus, exposure and noise, so every threshold here follows
 // the pictures' own noise and the changes the camera showed, never a fixed
 // share of full scale or of the brightest pixel (a lamp in view would set
-// that).
+// that), and a change of the light that is smooth across the pictures
+// (slac_light_change.h) is taken out before their change is judged.
 namespace oxel::calibration {
 
-// The change from picture `a` to picture `b`, in brightness levels (the sum
-// of a pixel's three channels, 0 .. 765).
+// How two pictures differ, pixel by pixel, in brightness levels (the sum
+// of a pixel's three channels, 0 .. 765): the pixels whose brightness
+// changed by more than five times the noise (and by more than two grey
+// levels), those of them that rose and fell, and the correlation of the two
+// pictures over them (0 where either is flat there).
+struct change_counts {
+  std::size_t changed = 0;
+  std::size_t rising = 0;
+  std::size_t falling = 0;
+  double correlation = 0.0;
+};
+
+// The change from picture `a` to picture `b`.
 struct picture_change {
   // Pictures of different sizes (or empty ones) cannot be compared.
   bool comparable = false;
@@ -31,49 +44,59 @@ struct picture_change {
   // Whether the two pictures told their noise (not clipped nearly
   // everywhere); else `noise` is the one known, or the least.
   bool noise_measured = false;
-  // The pixels whose brightness changed by more than five times that
-  // noise (and by more than two grey levels): what the code changed.
-  std::size_t changed = 0;
-  std::size_t rising = 0;
-  std::size_t falling = 0;
-  // The correlation of the two pictures over the changed pixels; 0 where
-  // either is flat there.
-  double correlation = 0.0;
+  // The change of the light from `a` to `b` that is smooth across them
+  // (where `a` shows but one level, its change of the whole picture no
+  // more than an exposure drifts: see limit_to_drift).
+  light_change light;
+  // What changed beyond that light: what the code changed.
+  change_counts code;
+  // What changed as the pictures were taken, light and all.
+  change_counts taken;
 };
 
 // `known_noise`, when above 0, is the least noise the camera's pairs showed
 // so far: the change of a code whose edges fill the pictures reads noisier
-// than the camera is, never the other way.
-picture_change measure_change(const picture<3>& a, const picture<3>& b, double known_noise = 0.0);
+// than the camera is, never the other way. `largest_gain` bounds the light's
+// change (see fit_light_change).
+picture_change measure_change(const picture<3>& a, const picture<3>& b, double known_noise = 0.0,
+                              double largest_gain = largest_light_gain);
 
 // The fewest changed pixels that tell a change from noise: 2, or one in
 // 100 000 of the picture's pixels.
 std::size_t least_change(const picture_change& change);
 
-// Whether the change shows the code changing: more changed pixels than the
-// least.
+// Whether the change shows the code changing: more pixels changed beyond
+// the light than the least.
 bool shows_change(const picture_change& change);
 
 // Whether a change that shows is shown clearly: fifty times the least, and
 // one in fifty of the pixels.
 bool shows_change_clearly(const picture_change& change);
 
-// Per pixel, the sum of the brightness levels of two pictures of one size.
-std::vector<std::uint16_t> level_sum(const picture<3>& a, const picture<3>& b);
+struct inverse_judgement {
+  bool can_be = true;
+  // The lights of `a` and `b` against the pair before, where there was one.
+  pair_light_change light;
+  // The pixels that add up to another sum than the pair before, beyond the
+  // light and the noise.
+  std::size_t other = 0;
+};
 
 // Whether `b`, having changed from `a`, can be its inverse. An inverse lights
 // what its frame left dark, so the two add up, pixel by pixel, to what the
-// inverse pair before added up to (`pair_sum`, see level_sum), lamps, blur
-// and unresolved stripes included (a pixel it leaves as it was is grey, at
-// half that sum): `b` cannot be the inverse where pixels as many as a
+// inverse pair before (`first_before`, `second_before`) added up to, lamps,
+// blur and unresolved stripes included (a pixel it leaves as it was is
+// grey, at half that sum), but for each picture's smooth light (see
+// fit_pair_light): `b` cannot be the inverse where pixels as many as a
 // quarter of the changed ones (and more than the least change) add up to
-// another sum beyond the noise. Without a pair before (`pair_sum` empty or
-// of another size), where enough pixels changed (ten times the least, and
-// one in fifty of the pixels): the changed pixels go both ways (a tenth of
-// them at least each way) and the two pictures do not rise and fall
-// together there (correlation below one half).
-bool can_be_inverse(const picture<3>& a, const picture<3>& b, const picture_change& change,
-                    const std::vector<std::uint16_t>& pair_sum);
+// another sum beyond the noise. Without a pair before (null, or pictures of
+// another size), where enough pixels changed as taken (ten times the least,
+// and one in fifty of the pixels): the changed pixels go both ways (a tenth
+// of them at least each way) and the two pictures do not rise and fall
+// together there (correlation below one half); the light changes neither.
+inverse_judgement judge_inverse(const picture<3>& a, const picture<3>& b, const picture_change& change,
+                                const picture<3>* first_before, const picture<3>* second_before,
+                                const pair_view& view = {});
 
 // Whether the change from code frame `frame` - 1 to `frame` shows in every
 // camera that sees the projector over a few of the code's cells, once it
@@ -89,6 +112,13 @@ bool code_change_shows_in_any_view(const structured_light::binary_code& code, in
 // stripes of the coarser bit of a pair, a slide's step in mode 1, the whole
 // area for the white and black frames; infinity for frame 0 or less.
 double code_change_scale(const structured_light::binary_code& code, int frame, int width, int height);
+
+// The axis whose stripes a change from code frame `frame` - 1 to `frame`
+// shows: 0 the columns', 1 the rows', -1 both or the whole area (the rows'
+// first frame after the columns' last, mode 0's spots, the white and the
+// black). What a camera shows along one axis says nothing of the other: a
+// camera at a slant sees the rows more coarsely than the columns.
+int code_change_axis(const structured_light::binary_code& code, int frame);
 
 // Changes of this many projector pixels or coarser are shown by any camera
 // that can calibrate the projector: one that shows none of them does not

@@ -26,6 +26,7 @@
 #include "oxel/calibration_tools/slac_frame_showings.h"
 #include "oxel/calibration_tools/slac_frame_store.h"
 #include "oxel/calibration_tools/slac_scene_link.h"
+#include "oxel/calibration_tools/slac_sequence_checks.h"
 #include "oxel/calibration_tools/slac_correspondences.h"
 #include "oxel/gl/texture.h"
 #include "oxel/picture/picture.h"
@@ -174,6 +175,9 @@ class structured_light_auto_calibration {
   // an empty function restores it.
   void set_clock(std::function<std::int32_t()> clock);
   std::int32_t now_ms() const;
+  // How the run's pictures and their sets' marks reach the disk (the
+  // platform's atomic writer unless a test puts its own in place).
+  void set_store_disk(slac_store_disk disk);
 
   // The <slac> section of the project, under the main mutex. The reader
   // replaces the states, then rebuilds the code from the current one and
@@ -659,9 +663,13 @@ class structured_light_auto_calibration {
   // Ends the run: the current projector could not be calibrated because
   // its code frames' pictures could not be matched to them.
   void refuse_acquisition(const std::string& why);
+  // Ends the run: the current projector could not be calibrated, for
+  // `reason` (the report's line), `why` (its tooltip).
+  void refuse_run(const std::string& reason, const std::string& why);
   // Stores a picture of the current sequence; the first one a run stores
-  // in a set marks the set as cut.
-  void store_run_frame(const picture<3>& frame, std::uint64_t index);
+  // in a set marks the set as cut. A mark or a picture that cannot be
+  // written ends the run, saying so: false.
+  bool store_run_frame(const picture<3>& frame, std::uint64_t index);
   // The run came to its end: the sets it stored are whole (their marks go
   // at the stop that follows).
   void finish_run_pictures() { run_finished_ = true; }
@@ -749,6 +757,7 @@ class structured_light_auto_calibration {
   std::vector<std::int32_t> view_order_;
   std::map<std::int32_t, std::vector<picture<3>>> async_frames_;
   slac_frame_store frame_store_;
+  slac_store_disk store_disk_ = slac_store_disk::platform_disk();
   // The sets (their prefixes) this run stored pictures in, and whether it
   // came to its end.
   std::set<std::string> run_sets_;
@@ -801,13 +810,8 @@ class structured_light_auto_calibration {
   // The picture taken for the frame before, and for which (view, output, frame).
   picture<3> previous_picture_;
   std::array<std::int32_t, 3> previous_key_{-1, -1, -1};
-  // The finest change of the code, in projector pixels, that this camera
-  // showed clearly in the current sequence (see slac_picture_checks.h).
-  double finest_clear_change_ = 16.0;
-  // Per pixel, what the pictures of the last inverse pair of mode 2 add up to.
-  std::vector<std::uint16_t> inverse_pair_sum_;
-  // The least noise the camera's pairs of pictures showed in the sequence.
-  double least_noise_ = 0.0;
+  // What the camera's pictures of the current sequence showed so far.
+  code_picture_checks picture_checks_;
 };
 
 }  // namespace oxel::calibration

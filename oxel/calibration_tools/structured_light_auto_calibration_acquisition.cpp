@@ -97,28 +97,42 @@ void structured_light_auto_calibration::set_frame_sequence(const slac_preset_dat
 
 // ---- The run's stored sets ----
 
-void structured_light_auto_calibration::store_run_frame(const picture<3>& frame, std::uint64_t index) {
+void structured_light_auto_calibration::set_store_disk(slac_store_disk disk) {
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
-  if (frame.width() <= 0 || frame.height() <= 0 || frame_store_.prefix_.empty()) return;
+  store_disk_ = std::move(disk);
+}
+
+bool structured_light_auto_calibration::store_run_frame(const picture<3>& frame, std::uint64_t index) {
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (frame.width() <= 0 || frame.height() <= 0 || frame_store_.prefix_.empty()) return true;
+  const std::string not_stored = "its camera's pictures could not be stored";
+  std::string why;
   // The set is cut from its first new picture until the run finishes: a
-  // run that stops before leaves a set that is partly the earlier run's.
-  if (run_sets_.insert(frame_store_.prefix_).second) {
-    std::string why;
-    if (!frame_store_.mark_cut(&why))
-      warn_stored_pictures("the stored pictures " + frame_store_.prefix_ +
-                           "* cannot be marked as those of an unfinished run: " + why);
+  // run that stops before leaves a set that is partly the earlier run's. A
+  // set that cannot say so must not be written into.
+  if (run_sets_.insert(frame_store_.prefix_).second && !frame_store_.mark_cut(store_disk_, &why)) {
+    refuse_run(not_stored,
+               "the stored pictures " + frame_store_.prefix_ + "* cannot be marked as those of an unfinished run: " + why);
+    return false;
   }
-  frame_store_.save_frame(frame, index);
+  // A picture missing from the set leaves an earlier run's in its place:
+  // the run ends, and the set keeps its mark.
+  if (!frame_store_.save_frame(frame, index, store_disk_, &why)) {
+    refuse_run(not_stored, "code frame " + std::to_string(index) + " cannot be stored: " + why);
+    return false;
+  }
+  return true;
 }
 
 void structured_light_auto_calibration::settle_run_pictures() {
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
+  // Every picture of a finished run is on the disk: its write returned.
   if (run_finished_) {
     for (const std::string& prefix : run_sets_) {
       slac_frame_store set;
       set.prefix_ = prefix;
       std::string why;
-      if (!set.clear_cut(&why))
+      if (!set.clear_cut(store_disk_, &why))
         warn_stored_pictures("the stored pictures " + prefix + "* stay marked as those of an unfinished run: " + why);
     }
   }
@@ -247,7 +261,7 @@ void structured_light_auto_calibration::acquire_frame() {
   exposure_count_ = 0;
   if (!accept_frame_picture(*view)) return;
   set_frame_sequence(nullptr, nullptr, -1);
-  store_run_frame(view->last_frame, static_cast<std::uint64_t>(frame_index_));
+  if (!store_run_frame(view->last_frame, static_cast<std::uint64_t>(frame_index_))) return;
   preview_dirty_ = true;
   step_time_ms_ = now_ms();
   frames_ready_ = true;
@@ -286,7 +300,7 @@ void structured_light_auto_calibration::acquire_reconstruction_frames() {
       continue;
     view.acquisition_step = 0;
     set_frame_sequence(&view, &first_outputs, current_output_index_);
-    store_run_frame(view.last_frame, static_cast<std::uint64_t>(frame_index_));
+    if (!store_run_frame(view.last_frame, static_cast<std::uint64_t>(frame_index_))) return;
     preview_dirty_ = true;
     step_time_ms_ = now_ms();
     frames_ready_ = true;

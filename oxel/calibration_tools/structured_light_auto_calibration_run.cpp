@@ -441,6 +441,8 @@ void structured_light_auto_calibration::step() {
         // the stored pictures the decode reads.
         if (!async || decode_async_sequence_gpu())
           decode(is_reconstruction() ? -1 : current_camera_index_, current_output_index_, false);
+        // A sequence whose pictures could not be stored ended the run.
+        if (!busy_) return;
         preview_dirty_ = true;
         step_time_ms_ = now_ms();
         if (current_output_index_ + 1 == get_output_count()) {

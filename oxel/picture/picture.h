@@ -81,6 +81,8 @@ class picture {
   // Binary PPM: reads "P6" (RGB) and "P5" (grey) files, writes "P6".
   static bool load_ppm(const std::string& path, picture& out) requires(depth_ == 3);
   static bool save_ppm(const std::string& path, const picture& in) requires(depth_ == 3);
+  // The bytes of the "P6" file save_ppm writes, for a writer of the caller's.
+  static std::vector<std::uint8_t> ppm_bytes(const picture& in) requires(depth_ == 3);
   // Reads only the header of a PNG file.
   static bool read_png_info(const std::string& path, png_file_info& info);
   // Reads any PNG as 8-bit RGB or RGBA; with `flip` the file's first row

@@ -159,7 +159,13 @@ bool picture<depth_>::save_ppm(const std::string& path, const picture& in) requi
   return false;
 }
 
+template <int depth_>
+std::vector<std::uint8_t> picture<depth_>::ppm_bytes(const picture& in) requires(depth_ == 3) {
+  return detail::encode_ppm(in);
+}
+
 template bool picture<3>::load_ppm(const std::string&, picture<3>&);
+template std::vector<std::uint8_t> picture<3>::ppm_bytes(const picture<3>&);
 template bool picture<3>::save_ppm(const std::string&, const picture<3>&);
 
 }  // namespace oxel

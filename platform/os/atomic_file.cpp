@@ -179,4 +179,9 @@ atomic_write_result write_file_atomically(const std::string& path, std::string_v
       mode);
 }
 
+std::error_code remove_file_synced(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) return errno == ENOENT ? std::error_code() : last_error();
+  return sync_folder(folder_of(path)) ? std::error_code() : last_error();
+}
+
 }  // namespace platform::os

@@ -43,4 +43,9 @@ atomic_write_result write_file_atomically(const std::string& path,
                                           const std::function<bool(std::ostream&)>& produce,
                                           unsigned mode = 0666);
 
+// Removes the file `path` and syncs its folder, so that the removal comes
+// after every write that finished before it, also after a power loss. No
+// error for a file that is not there; else what failed.
+std::error_code remove_file_synced(const std::string& path);
+
 }  // namespace platform::os

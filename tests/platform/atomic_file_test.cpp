@@ -185,3 +185,18 @@ TEST(atomic_file, failed_write_keeps_the_old_file) {
 }
 
 }  // namespace
+
+// A removal is synced with its folder; a missing file is no error, a folder
+// in its place is reported and stays.
+TEST(atomic_file, a_removal_reports_what_failed_and_a_missing_file_is_none) {
+  oxel::test::temp_folder folder;
+  const std::string path = folder.file("mark.txt");
+  write_text(path, "x");
+  EXPECT_FALSE(os::remove_file_synced(path));
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_FALSE(os::remove_file_synced(path)) << "already gone";
+  const std::string in_place = folder.file("folder.txt");
+  std::filesystem::create_directory(in_place);
+  EXPECT_TRUE(os::remove_file_synced(in_place));
+  EXPECT_TRUE(std::filesystem::is_directory(in_place));
+}

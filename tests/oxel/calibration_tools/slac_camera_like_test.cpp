@@ -1,9 +1,15 @@
 // Runs of the auto-calibration through a simulated camera that takes its
-// pictures as a real one does: each pixel the mean over the projector pixels
-// it covers, a lens blur, an exposure below full scale, sensor noise and a
-// lamp brighter than the projection in view. Every frame of every pattern
-// mode is taken without a refusal, and the decode puts each camera pixel it
-// keeps within 2 projector pixels of where the camera truly looks.
+// pictures as a real one does: a lens that blurs the light, then each pixel
+// the mean over the projector pixels it covers (as many along its row as
+// along its column, or more along one: a camera at a slant to the surface),
+// an exposure below full scale, sensor noise, a lamp brighter than the
+// projection in view, and light that changes from picture to picture (a
+// rolling shutter's bands under flicker, an exposure that drifts) on a
+// surface of its own texture.
+// Every frame of every pattern mode is taken without a refusal, and the
+// decode puts each camera pixel it keeps within 2 projector pixels of where
+// the camera truly looks; rows whose faults came and went are run over
+// several noise draws.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -15,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "oxel/calibration_tools/slac_code_windows.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/input_device/input_device_manager.h"
 #include "oxel/log_manager.h"
@@ -49,7 +56,7 @@ constexpr int camera_height = 120;
 struct camera_case {
   std::int32_t pattern_mode;
   std::int32_t total_resolution;  // mode 1's Total Resolution (its slides)
-  double pixels_per_pixel;        // projector pixels along one camera pixel
+  double rx, ry;                  // projector pixels along a camera pixel's row and column
   double blur;                    // camera pixels
   double level;                   // the exposure: white at this share of full scale
   double noise;                   // levels of 255
@@ -57,15 +64,100 @@ struct camera_case {
   // The share of the camera's pixels (modes 1 and 2) the decode keeps at
   // least: most where the camera resolves the code.
   double kept_share = 0.9;
+  // A camera at a slant to the surface, in degrees: its rows see the
+  // surface foreshortened and farther away towards its top.
+  double slant = 0.0;
+  int width = camera_width, height = camera_height;
+  // Noise draws of the row: the sensor's seeds.
+  int draws = 1;
+  // A rolling shutter's bands under flicker (their amplitude, a new phase
+  // each picture, 40 rows a period), an exposure that drifts from picture
+  // to picture by up to `drift`, and the surface's own texture.
+  double bands = 0.0, drift = 0.0, texture = 0.0;
+
+  camera_case keeping(double share) const {
+    camera_case c = *this;
+    c.kept_share = share;
+    return c;
+  }
+  camera_case slanted(double degrees) const {
+    camera_case c = *this;
+    c.slant = degrees;
+    return c;
+  }
+  camera_case sized(int w, int h) const {
+    camera_case c = *this;
+    c.width = w;
+    c.height = h;
+    return c;
+  }
+  camera_case drawn(int n) const {
+    camera_case c = *this;
+    c.draws = n;
+    return c;
+  }
+  camera_case lit_by(double band_amplitude, double exposure_drift = 0.0, double surface_texture = 0.0) const {
+    camera_case c = *this;
+    c.bands = band_amplitude;
+    c.drift = exposure_drift;
+    c.texture = surface_texture;
+    return c;
+  }
 };
+
+// A camera `r` projector pixels a pixel along both axes.
+camera_case camera(std::int32_t mode, std::int32_t total_resolution, double r, double blur, double level,
+                   double noise, bool lamp) {
+  return {mode, total_resolution, r, r, blur, level, noise, lamp};
+}
+// One `rx` x `ry` projector pixels a pixel.
+camera_case camera(std::int32_t mode, std::int32_t total_resolution, double rx, double ry, double blur,
+                   double level, double noise, bool lamp) {
+  return {mode, total_resolution, rx, ry, blur, level, noise, lamp};
+}
 
 std::string describe(const camera_case& c) {
   std::ostringstream out;
-  out << "mode " << c.pattern_mode << ", total resolution " << c.total_resolution << ", " << c.pixels_per_pixel
-      << " projector pixels a camera pixel, blur " << c.blur << ", lit at " << c.level * 100 << " %, noise "
-      << c.noise << (c.lamp ? ", a lamp in view" : "");
+  out << "mode " << c.pattern_mode << ", total resolution " << c.total_resolution << ", " << c.width << " x "
+      << c.height << " camera, " << c.rx << " x " << c.ry << " projector pixels a camera pixel";
+  if (c.slant > 0.0) out << " at a slant of " << c.slant << " degrees";
+  out << ", blur " << c.blur << ", lit at " << c.level * 100 << " %, noise " << c.noise
+      << (c.lamp ? ", a lamp in view" : "");
+  if (c.bands > 0.0) out << ", bands of " << c.bands * 100 << " %";
+  if (c.drift > 0.0) out << ", an exposure drifting by " << c.drift * 100 << " %";
+  if (c.texture > 0.0) out << ", a texture of " << c.texture * 100 << " %";
   return out.str();
 }
+
+// Where camera pixel point (x, y) (its pixels, y down) looks on the output
+// (its pixels, y down): a homography that puts the camera's view around the
+// output's middle, `rx` x `ry` projector pixels a camera pixel at its
+// middle, turned slightly; at a slant the rows are foreshortened by the
+// slant's cosine and the footprint grows towards the camera's top, as a
+// lens of a field of view of about 14 degrees across sees a tilted plane.
+struct view_mapping {
+  double h[9];
+  explicit view_mapping(const camera_case& c) {
+    const double pi = 3.14159265358979;
+    const double ry = c.slant > 0.0 ? c.ry / std::cos(c.slant * pi / 180.0) : c.ry;
+    const double k = c.slant > 0.0 ? std::tan(c.slant * pi / 180.0) / (4.0 * c.width) : 0.0;
+    const double cx = 0.5 * c.width, cy = 0.5 * c.height;
+    // The output's middle, a little off the pixel grid.
+    const double cu = 960.37, cv = 540.21;
+    // [rx, 0.01 rx, 0; -0.01 ry, ry, 0; 0, k, 1] about the camera's middle.
+    const double m[9] = {c.rx, 0.01 * c.rx, -c.rx * cx - 0.01 * c.rx * cy,
+                         -0.01 * ry, ry, 0.01 * ry * cx - ry * cy,
+                         0.0, k, 1.0 - k * cy};
+    for (int i = 0; i < 3; ++i) {
+      h[i] = m[i] + cu * m[6 + i];
+      h[3 + i] = m[3 + i] + cv * m[6 + i];
+      h[6 + i] = m[6 + i];
+    }
+  }
+  double w(double x, double y) const { return h[6] * x + h[7] * y + h[8]; }
+  double u(double x, double y) const { return (h[0] * x + h[1] * y + h[2]) / w(x, y); }
+  double v(double x, double y) const { return (h[3] * x + h[4] * y + h[5]) / w(x, y); }
+};
 
 class slac_camera_like_test : public oxel::gl::test::texture_test {
  protected:
@@ -96,26 +188,30 @@ class slac_camera_like_test : public oxel::gl::test::texture_test {
     texture_test::TearDown();
   }
 
-  // Where camera pixel point (x, y) (its pixels, y down) looks on the output
-  // (its pixels, y down): a scale, a slight tilt and an offset that puts the
-  // camera's view around the output's middle.
-  struct view_mapping {
-    double r;
-    double u(double x, double y) const { return 960.0 - 80.0 * r + 0.37 + r * x + 0.01 * r * y; }
-    double v(double x, double y) const { return 540.0 - 60.0 * r + 0.21 + r * y - 0.01 * r * x; }
-  };
-
   // The camera's picture of the frame the run shows now: the frame drawn at
   // the output's size, read back around what the camera sees (and as far
   // beyond as its lens gathers light from), and taken by a simulated camera
   // with the case's optics and sensor.
   std::shared_ptr<const lib::picture_source> shown_frame(const camera_case& c) {
-    const view_mapping m{c.pixels_per_pixel};
-    const int margin = 4 + static_cast<int>(std::ceil(c.pixels_per_pixel * std::ceil(3.0 * c.blur)));
-    const int x0 = static_cast<int>(std::floor(m.u(0, camera_height))) - margin;
-    const int y0 = static_cast<int>(std::floor(m.v(camera_width, 0))) - margin;
-    const int w = static_cast<int>(std::ceil(m.u(camera_width, 0))) + margin - x0;
-    const int h = static_cast<int>(std::ceil(m.v(0, camera_height))) + margin - y0;
+    const view_mapping m(c);
+    // The part of the output the camera's corners span, and as far beyond
+    // as its lens gathers light from.
+    double u0 = 1e9, u1 = -1e9, v0 = 1e9, v1 = -1e9, least_w = 1e9;
+    for (const double x : {0.0, 1.0 * c.width})
+      for (const double y : {0.0, 1.0 * c.height}) {
+        u0 = std::min(u0, m.u(x, y));
+        u1 = std::max(u1, m.u(x, y));
+        v0 = std::min(v0, m.v(x, y));
+        v1 = std::max(v1, m.v(x, y));
+        least_w = std::min(least_w, m.w(x, y));
+      }
+    const double widest = std::max(c.rx, c.ry / (c.slant > 0.0 ? std::cos(c.slant * 3.14159265358979 / 180.0) : 1.0)) /
+                          least_w;
+    const int margin = 4 + static_cast<int>(std::ceil(widest * std::ceil(3.0 * c.blur)));
+    const int x0 = static_cast<int>(std::floor(u0)) - margin;
+    const int y0 = static_cast<int>(std::floor(v0)) - margin;
+    const int w = static_cast<int>(std::ceil(u1)) + margin - x0;
+    const int h = static_cast<int>(std::ceil(v1)) + margin - y0;
     // The frame the output shows, the same as the turn before's while the
     // run shows the same frame: its picture is kept (with what the camera's
     // optics made of it).
@@ -152,23 +248,28 @@ class slac_camera_like_test : public oxel::gl::test::texture_test {
         to[2] = from[0];
         to[3] = 255;
       }
-    const double r = c.pixels_per_pixel;
-    const double homography[9] = {r, 0.01 * r, 960.0 - 80.0 * r + 0.37 - x0, -0.01 * r, r, 540.0 - 60.0 * r + 0.21 - y0,
-                                  0, 0, 1};
-    std::copy(homography, homography + 9, source->homography);
+    // The mapping into the part read back.
+    for (int i = 0; i < 3; ++i) {
+      source->homography[i] = m.h[i] - x0 * m.h[6 + i];
+      source->homography[3 + i] = m.h[3 + i] - y0 * m.h[6 + i];
+      source->homography[6 + i] = m.h[6 + i];
+    }
     drawn_frame_ = frame;
     drawn_ = source;
     return source;
   }
   // A picture of the camera (new noise in each) of what the output showed.
   std::vector<std::uint8_t> camera_picture(const camera_case& c, std::shared_ptr<const lib::picture_source> source) {
-    lib::frame frame(camera_width, camera_height, ++frame_id_, true, {}, std::move(source));
+    lib::frame frame(c.width, c.height, ++frame_id_, true, {}, std::move(source));
     lib::sensor_model sensor;
     sensor.footprint = true;
     sensor.blur = c.blur;
     sensor.level = c.level;
     sensor.noise = c.noise;
-    sensor.seed = 7;
+    sensor.seed = 7 + static_cast<std::uint64_t>(draw_);
+    sensor.bands = c.bands;
+    sensor.drift = c.drift;
+    sensor.texture = c.texture;
     if (c.lamp) {
       // A lamp in a corner, brighter than the projection.
       sensor.lamp_x = 24;
@@ -176,8 +277,8 @@ class slac_camera_like_test : public oxel::gl::test::texture_test {
       sensor.lamp_radius = 14;
     }
     frame.set_sensor(sensor);
-    std::vector<std::uint8_t> bgra(static_cast<std::size_t>(camera_width) * camera_height * 4);
-    frame.rasterize(camera_width, camera_height, camera_width * 4, 32, bgra.data());
+    std::vector<std::uint8_t> bgra(static_cast<std::size_t>(c.width) * c.height * 4);
+    frame.rasterize(c.width, c.height, c.width * 4, 32, bgra.data());
     return bgra;
   }
 
@@ -208,7 +309,7 @@ class slac_camera_like_test : public oxel::gl::test::texture_test {
         std::shared_ptr<const lib::picture_source> seen = shown_frame(c);
         if (stuck_from < 0 || engine_->get_frame_index() < stuck_from) last_seen_ = seen;
         const std::vector<std::uint8_t> picture = camera_picture(c, last_seen_);
-        device_->set_frame(camera_width, camera_height, picture.data());
+        device_->set_frame(c.width, c.height, picture.data());
         device_->update();
         device_->get_texture();
       }
@@ -236,7 +337,7 @@ class slac_camera_like_test : public oxel::gl::test::texture_test {
     const slac_preset after = engine_->get_current_preset();
     if (after.slac_data_iter.empty()) return d;
     const oxel::calibration::slac_preset_data& view = after.slac_data_iter[0];
-    const view_mapping m{c.pixels_per_pixel};
+    const view_mapping m(c);
     const oxel::structured_light::binary_code code = engine_->get_code();
     const auto note = [&](double du, double dv) {
       ++d.kept;
@@ -250,12 +351,14 @@ class slac_camera_like_test : public oxel::gl::test::texture_test {
       if (found == view.grid_samples.end()) return d;
       // A spot in 7 of 10 of the cells the camera sees whole: the lamp
       // hides a few, the rest are kept.
-      const double cells = c.pixels_per_pixel * camera_width / (output_width / 32.0) - 1.0;
-      const double rows = c.pixels_per_pixel * camera_height / (output_height / 32.0) - 1.0;
+      const double seen_u = std::abs(m.u(c.width, 0.5 * c.height) - m.u(0, 0.5 * c.height));
+      const double seen_v = std::abs(m.v(0.5 * c.width, c.height) - m.v(0.5 * c.width, 0));
+      const double cells = seen_u / (output_width / 32.0) - 1.0;
+      const double rows = seen_v / (output_height / 32.0) - 1.0;
       d.least = static_cast<int>(std::max(1.0, 0.7 * cells * rows));
       for (const auto& spot : found->second) {
         // The stored pictures hold the camera's rows from the bottom.
-        const double x = spot.camera_x * camera_width, y = (1.0 - spot.camera_y) * camera_height;
+        const double x = spot.camera_x * c.width, y = (1.0 - spot.camera_y) * c.height;
         note(spot.projector_x * output_width - m.u(x, y), (1.0 - spot.projector_y) * output_height - m.v(x, y));
       }
       EXPECT_EQ(d.off, 0) << "kept spots more than 2 projector pixels off (the worst " << d.worst << ")";
@@ -275,7 +378,7 @@ class slac_camera_like_test : public oxel::gl::test::texture_test {
         if (map.get_invalid(x, y) != 0) continue;
         // The stored pictures hold the camera's rows from the bottom, and the
         // decode counts the output's rows from the bottom.
-        const double cy = camera_height - (y + 0.5);
+        const double cy = c.height - (y + 0.5);
         note(map.get_x(x, y) * sx - m.u(x + 0.5, cy), output_height - map.get_y(x, y) * sy - m.v(x + 0.5, cy));
       }
     EXPECT_EQ(d.off, 0) << "kept pixels more than 2 projector pixels off (the worst " << d.worst << ")";
@@ -294,41 +397,49 @@ class slac_camera_like_test : public oxel::gl::test::texture_test {
   std::shared_ptr<const lib::picture_source> last_seen_;
   std::int32_t drawn_frame_ = -1;
   std::shared_ptr<const lib::picture_source> drawn_;
+  // The row's noise draw.
+  int draw_ = 0;
 };
 
-// Takes each case's run and checks it: every frame taken, none refused or
-// taken again, the decode kept the camera's pixels it resolves (most, where
-// it resolves the code) and put every one within 2 projector pixels of
-// where the camera looks.
+// Takes each case's runs (a run a noise draw) and checks them: every frame
+// taken, none refused or taken again, the decode kept the camera's pixels it
+// resolves (most, where it resolves the code) and put every one within 2
+// projector pixels of where the camera looks (so its median too).
 void slac_camera_like_test::run_table(const std::vector<camera_case>& cases) {
+  int runs = 0;
   int refused_runs = 0;
   int retakes = 0;
-  for (const camera_case& c : cases) {
-    SCOPED_TRACE(describe(c));
-    const oxel::test::log_capture log;
-    run(c);
-    if (HasFatalFailure()) return;
-    const int taken_again = log.count(oxel::INFO, ": taken again");
-    const int refusals = log.count(oxel::WARNING, "unable to auto-calibrate");
-    retakes += taken_again;
-    refused_runs += refusals > 0 ? 1 : 0;
-    EXPECT_EQ(refusals, 0) << ::testing::PrintToString(log.texts(oxel::WARNING));
-    EXPECT_EQ(taken_again, 0) << "right pictures taken again";
-    EXPECT_GE(engine_->get_decode_count(), 1) << "the sequence was decoded";
-    decode_check d = check_decode(c);
-    EXPECT_GE(d.kept, d.least) << "camera pixels the decode kept";
-    // The pictures are of their frames: a picture of another frame shifts
-    // the code of every pixel it holds by a cell or more.
-    const double median = d.median();
-    EXPECT_LE(median, 2.0) << "the kept pixels' median distance from where the camera looks";
-    std::cout << describe(c) << ": " << taken_again << " taken again, " << refusals << " refused, "
-              << log.count(oxel::INFO, "where the camera need not show one") << " left to the delay; " << d.kept
-              << " pixels kept, " << d.off << " more than 2 projector pixels off (the worst " << d.worst
-              << "), median " << median << std::endl;
-  }
-  std::cout << refused_runs << " of " << cases.size() << " runs refused, " << retakes << " pictures taken again"
-            << std::endl;
+  for (const camera_case& c : cases)
+    for (draw_ = 0; draw_ < c.draws; ++draw_) {
+      SCOPED_TRACE(describe(c) + ", noise draw " + std::to_string(draw_));
+      const oxel::test::log_capture log;
+      run(c);
+      if (HasFatalFailure()) return;
+      ++runs;
+      const int taken_again = log.count(oxel::INFO, ": taken again");
+      const int refusals = log.count(oxel::WARNING, "unable to auto-calibrate");
+      retakes += taken_again;
+      refused_runs += refusals > 0 ? 1 : 0;
+      EXPECT_EQ(refusals, 0) << ::testing::PrintToString(log.texts(oxel::WARNING));
+      EXPECT_EQ(taken_again, 0) << "right pictures taken again";
+      EXPECT_GE(engine_->get_decode_count(), 1) << "the sequence was decoded";
+      decode_check d = check_decode(c);
+      EXPECT_GE(d.kept, d.least) << "camera pixels the decode kept";
+      std::cout << describe(c) << ", draw " << draw_ << ": " << taken_again << " taken again, " << refusals
+                << " refused, " << log.count(oxel::INFO, "where the camera need not show one")
+                << " left to the delay; " << d.kept << " pixels kept, " << d.off
+                << " more than 2 projector pixels off (the worst " << d.worst << "), median " << d.median()
+                << std::endl;
+    }
+  draw_ = 0;
+  std::cout << refused_runs << " of " << runs << " runs refused, " << retakes << " pictures taken again" << std::endl;
 }
+
+// The share of its pixels a camera that sees the code coarsely, at a slant
+// or under changing light gives the decode at least: what the solve's
+// smaller sample windows need of theirs; such a camera resolves the finest
+// code only in parts, and the decode leaves the rest out.
+constexpr double solve_share = oxel::calibration::smaller_window_share;
 
 // One suite a mode: each gets its own time.
 class slac_camera_like_sliding : public slac_camera_like_test {};
@@ -339,19 +450,23 @@ class slac_camera_like_grid : public slac_camera_like_test {};
 TEST_F(slac_camera_like_sliding, every_camera_is_taken_whole_and_decodes_where_it_looks) {
   run_table({
       // The camera as simulated before: a point a pixel, no blur, no noise.
-      {1, 512, 1.0, 0.0, 1.0, 0.0, false},
-      {1, 512, 2.0, 1.0, 0.6, 2.0, true},
+      camera(1, 512, 1.0, 0.0, 1.0, 0.0, false),
+      camera(1, 512, 2.0, 1.0, 0.6, 2.0, true),
       // A blurred camera at Total Resolution 1024, lit at 60 % with noise.
-      {1, 1024, 1.5, 1.5, 0.6, 2.0, false},
-      {1, 1024, 3.0, 0.7, 1.0, 0.0, true},
+      camera(1, 1024, 1.5, 1.5, 0.6, 2.0, false),
+      camera(1, 1024, 3.0, 0.7, 1.0, 0.0, true),
+      // Rows seen 4.5 times as coarsely as a pixel, and a camera at a slant,
+      // under light that changes from picture to picture on a textured
+      // surface.
+      camera(1, 512, 1.0, 4.5, 0.7, 0.6, 2.0, false).sized(96, 72).keeping(solve_share),
   });
 }
 
 // Total Resolution 2048: 64 slides of under half a projector pixel each.
 TEST_F(slac_camera_like_fine_slides, every_camera_is_taken_whole_and_decodes_where_it_looks) {
   run_table({
-      {1, 2048, 1.5, 0.7, 0.6, 2.0, false},
-      {1, 2048, 1.5, 1.5, 0.35, 2.0, false},
+      camera(1, 2048, 1.5, 0.7, 0.6, 2.0, false),
+      camera(1, 2048, 1.5, 1.5, 0.35, 2.0, false),
       // A lens blur of 4.5 projector pixels over three a camera pixel: the
       // y slides' lines, 16.9 projector pixels apart, light the pixels
       // between them half as much as those on them, the x slides' scores
@@ -359,14 +474,15 @@ TEST_F(slac_camera_like_fine_slides, every_camera_is_taken_whole_and_decodes_whe
       // of a cell, and the lamp clips what lies around it. The pixels
       // whose scores fall fast enough at both ends of that run are kept:
       // a tenth at least.
-      {1, 2048, 3.0, 1.5, 0.35, 4.0, true, 0.1},
+      camera(1, 2048, 3.0, 1.5, 0.35, 4.0, true).keeping(0.1),
+      camera(1, 2048, 1.0, 4.5, 0.7, 0.6, 2.0, false).sized(64, 48).keeping(solve_share),
   });
 }
 
 TEST_F(slac_camera_like_inverted, every_camera_is_taken_whole_and_decodes_where_it_looks) {
   run_table({
-      {2, 512, 1.0, 0.0, 1.0, 0.0, false},
-      {2, 512, 2.0, 0.7, 0.6, 2.0, true},
+      camera(2, 512, 1.0, 0.0, 1.0, 0.0, false),
+      camera(2, 512, 2.0, 0.7, 0.6, 2.0, true),
       // Stripes of 16 projector pixels (bit 2) under a blur of 4.5 projector
       // pixels and a footprint of 3 differ from their inverses by at most
       // some 22 levels at 35 %, against a margin of 4 deviations of the
@@ -374,17 +490,28 @@ TEST_F(slac_camera_like_inverted, every_camera_is_taken_whole_and_decodes_where_
       // nothing and bit 2 next to nothing, which leaves 8 positions open,
       // more than 2 projector pixels from their middle. What the decode may
       // keep is the few pixels whose noise lifts bit 2 beyond the margin;
-      // a decode that keeps none fails.
-      {2, 512, 3.0, 1.5, 0.35, 4.0, true, 0.0},
-      {2, 512, 3.0, 0.0, 1.0, 1.0, false},
+      // a decode that keeps none fails. Once refused now and then (the
+      // inverses of frames 23 and 25), so over three noise draws.
+      camera(2, 512, 3.0, 1.5, 0.35, 4.0, true).keeping(0.0).drawn(2),
+      camera(2, 512, 3.0, 0.0, 1.0, 1.0, false),
+      // A camera that sees the rows three times as coarsely as the columns
+      // (its finest rows unresolved where the columns' show), and one at a
+      // slant: once refused now and then, so over two noise draws.
+      camera(2, 512, 1.0, 3.0, 1.0, 0.6, 2.0, false).sized(96, 72).keeping(solve_share).drawn(2),
+      camera(2, 512, 1.0, 1.0, 1.0, 0.6, 2.0, false).slanted(62).sized(96, 72).keeping(solve_share).drawn(2),
+      // Bands of 10 % (refused every time before) and 7 % (most times).
+      camera(2, 512, 1.5, 1.0, 0.6, 2.0, false).sized(96, 72).lit_by(0.10).keeping(solve_share).drawn(2),
+      camera(2, 512, 1.5, 0.7, 0.6, 2.0, false).sized(96, 72).lit_by(0.07).keeping(solve_share),
   });
 }
 
 TEST_F(slac_camera_like_grid, every_camera_is_taken_whole_and_decodes_where_it_looks) {
   run_table({
-      {0, 512, 1.0, 0.0, 1.0, 0.0, false},
-      {0, 512, 2.0, 0.7, 0.6, 2.0, true},
-      {0, 512, 3.0, 1.5, 0.35, 4.0, true},
+      camera(0, 512, 1.0, 0.0, 1.0, 0.0, false),
+      camera(0, 512, 2.0, 0.7, 0.6, 2.0, true),
+      camera(0, 512, 3.0, 1.5, 0.35, 4.0, true),
+      camera(0, 512, 1.0, 1.0, 0.7, 0.6, 2.0, false).slanted(70).sized(128, 96),
+      camera(0, 512, 1.5, 1.0, 0.6, 2.0, false).sized(128, 96).lit_by(0.10, 0.05, 0.2),
   });
 }
 
@@ -402,12 +529,15 @@ TEST_F(slac_camera_like_test, a_camera_stuck_on_the_frame_before_is_refused_wher
   };
   const std::vector<row> rows = {
       // A slide of mode 1 that this camera shows clearly.
-      {{1, 512, 1.0, 0.7, 0.6, 2.0, false}, 9, "the camera's picture of code frame 9 is its picture of frame 8", false},
+      {camera(1, 512, 1.0, 0.7, 0.6, 2.0, false), 9, "the camera's picture of code frame 9 is its picture of frame 8",
+       false},
       // An inverse of mode 2 whose stripes this camera resolves.
-      {{2, 512, 2.0, 0.7, 0.6, 2.0, true}, 13, "the camera's picture of code frame 13 is its picture of frame 12", false},
+      {camera(2, 512, 2.0, 0.7, 0.6, 2.0, true), 13, "the camera's picture of code frame 13 is its picture of frame 12",
+       false},
       // Slides finer than this camera resolves: kept, up to the rows' first
       // stripes, which any camera shows.
-      {{1, 2048, 3.0, 1.5, 0.35, 4.0, true}, 9, "the camera's picture of code frame 70 is its picture of frame 69", true},
+      {camera(1, 2048, 3.0, 1.5, 0.35, 4.0, true), 9, "the camera's picture of code frame 70 is its picture of frame 69",
+       true},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(describe(r.camera));

@@ -2,15 +2,26 @@
 // is the camera's, whatever the stripes and a lamp in view; two pictures of
 // one frame show no change and a frame one pixel on does; an inverse adds up
 // to what the inverse pair before added up to, a brighter copy does not.
+// Then whole sequences of mode 2 through a small simulated camera whose
+// light changes from picture to picture (a rolling shutter's bands under
+// flicker, an exposure that drifts), on a textured surface, at a slant
+// (rows seen more coarsely than columns): every right picture is taken, a
+// camera stuck on the frame before is still refused, and a picture that is
+// no inverse is refused saying what the pictures show.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <sstream>
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "oxel/calibration_tools/slac_picture_checks.h"
+#include "oxel/calibration_tools/slac_sequence_checks.h"
+#include "oxel/structured_light/binary_code.h"
 
 namespace {
 
@@ -56,7 +67,7 @@ TEST(slac_picture_checks, the_noise_is_the_cameras_and_a_frame_one_pixel_on_show
     // The difference of two pictures, in levels of three channels alike.
     const double truth = std::max(3.0 * std::sqrt(2.0) * r.noise, 1.0);
     EXPECT_NEAR(same.noise, truth, 0.2 * truth + 1.0);
-    EXPECT_FALSE(cal::shows_change(same)) << same.changed << " changed";
+    EXPECT_FALSE(cal::shows_change(same)) << same.code.changed << " changed";
     const cal::picture_change moved = cal::measure_change(a, stripes(r.period, 1, false, 150, 30, r.noise, 3, r.lamp));
     EXPECT_TRUE(cal::shows_change(moved));
   }
@@ -68,19 +79,265 @@ TEST(slac_picture_checks, an_inverse_adds_up_to_what_the_inverse_pair_before_add
     // The pair before: stripes of another bit and their inverse.
     const picture<3> before = stripes(32, 0, false, 150, 30, 2.0, 1, lamp);
     const picture<3> before_inverse = stripes(32, 0, true, 150, 30, 2.0, 2, lamp);
-    const std::vector<std::uint16_t> sum = cal::level_sum(before, before_inverse);
     const picture<3> a = stripes(8, 0, false, 150, 30, 2.0, 3, lamp);
     const picture<3> inverse = stripes(8, 0, true, 150, 30, 2.0, 4, lamp);
     const picture<3> brighter = stripes(8, 0, false, 200, 80, 2.0, 5, lamp);
     const picture<3> other_bit = stripes(16, 0, true, 150, 30, 2.0, 6, lamp);
     const cal::picture_change to_inverse = cal::measure_change(a, inverse);
-    EXPECT_TRUE(cal::can_be_inverse(a, inverse, to_inverse, sum));
-    EXPECT_TRUE(cal::can_be_inverse(a, inverse, to_inverse, {})) << "without the pair before";
+    EXPECT_TRUE(cal::judge_inverse(a, inverse, to_inverse, &before, &before_inverse).can_be);
+    EXPECT_TRUE(cal::judge_inverse(a, inverse, to_inverse, nullptr, nullptr).can_be) << "without the pair before";
     const cal::picture_change to_brighter = cal::measure_change(a, brighter);
-    EXPECT_FALSE(cal::can_be_inverse(a, brighter, to_brighter, sum));
-    EXPECT_FALSE(cal::can_be_inverse(a, brighter, to_brighter, {})) << "without the pair before";
-    EXPECT_FALSE(cal::can_be_inverse(a, other_bit, cal::measure_change(a, other_bit), sum))
+    EXPECT_FALSE(cal::judge_inverse(a, brighter, to_brighter, &before, &before_inverse).can_be);
+    EXPECT_FALSE(cal::judge_inverse(a, brighter, to_brighter, nullptr, nullptr).can_be) << "without the pair before";
+    EXPECT_FALSE(cal::judge_inverse(a, other_bit, cal::measure_change(a, other_bit), &before, &before_inverse).can_be)
         << "the inverse of another bit";
+  }
+}
+
+// A small camera looking at the middle of a projector that shows mode 2's
+// code of 256 positions an axis: each pixel the mean over the projector
+// pixels it covers (`rx` x `ry` of them: a slant gives the rows a larger
+// footprint), on a surface whose texture scales its light, lit at `lit`
+// grey levels over an `ambient` light; each picture with its own noise,
+// rolling-shutter bands (a new phase each picture) and exposure.
+struct simulated_camera {
+  double rx = 1.0, ry = 1.0;
+  double bands = 0.0;     // the bands' amplitude, a share of the light
+  double period = 40.0;   // rows
+  double drift = 0.0;     // the exposure's change from picture to picture, at most
+  double texture = 0.0;   // the texture's amplitude
+  double lit = 150.0, ambient = 8.0, noise = 2.0;
+  unsigned seed = 0;  // the noise's, the bands' and the exposure's draws
+  static constexpr int width = 64, height = 48;
+
+  static oxel::structured_light::binary_code code() {
+    oxel::structured_light::binary_code c;
+    c.pattern_mode_ = oxel::structured_light::binary_code::gray_inverted;
+    c.resolution_ = 256;
+    c.max_iteration_ = 8;
+    c.both_axes_ = true;
+    return c;
+  }
+  // Whether frame `frame` (of `per_axis` an axis, `total` in all) lights
+  // projector pixel (u, v).
+  static bool lights(int frame, int per_axis, int total, int u, int v) {
+    if (frame >= total) return frame == total;
+    const int d = (frame % per_axis) / 2, i = frame >= per_axis ? v : u;
+    return (((i ^ (i >> 1)) >> d) & 1) != (frame % 2 == 1);
+  }
+  // The picture of frame `frame`, the camera's `shot`-th (its noise, bands
+  // and exposure).
+  picture<3> take(int frame, int shot) const {
+    std::mt19937 random(1000u * seed + static_cast<unsigned>(shot));
+    std::normal_distribution<double> grain(0.0, 1.0);
+    std::uniform_real_distribution<double> phase(0.0, 1.0);
+    const double shift = phase(random) * period;
+    const double exposure = 1.0 + drift * (2.0 * phase(random) - 1.0);
+    const int samples_x = static_cast<int>(std::ceil(rx)), samples_y = static_cast<int>(std::ceil(ry));
+    const oxel::structured_light::binary_code c = code();
+    const int per_axis = c.get_frame_count_per_axis(), total = c.get_total_frame_count();
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y) {
+      const double band = 1.0 + bands * std::sin(2.0 * 3.14159265358979 * (y + shift) / period);
+      for (int x = 0; x < width; ++x) {
+        double share = 0.0;
+        for (int j = 0; j < samples_y; ++j)
+          for (int i = 0; i < samples_x; ++i) {
+            const double u = 128.0 - rx * width / 2 + rx * (x + (i + 0.5) / samples_x);
+            const double v = 96.0 - ry * height / 2 + ry * (y + (j + 0.5) / samples_y);
+            // Beyond the projector's edge, none of its light.
+            if (u >= 0.0 && v >= 0.0 && u < 256.0 && v < 192.0 &&
+                lights(frame, per_axis, total, static_cast<int>(u), static_cast<int>(v)))
+              share += 1.0;
+          }
+        share /= samples_x * samples_y;
+        const double surface = 1.0 + texture * std::sin(0.9 * x + 0.3 * y) * std::cos(0.5 * y - 0.2 * x);
+        const double v = (ambient + lit * share) * surface * band * exposure + noise * grain(random);
+        const auto level = static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+        for (int c = 0; c < 3; ++c) bytes[(static_cast<std::size_t>(y) * width + x) * 3 + c] = level;
+      }
+    }
+    return picture<3>(width, height, std::move(bytes));
+  }
+};
+
+// How a sequence through the simulated camera went: the first picture the
+// checks refused (-1: none) and why, and how many showed no change the
+// camera need not show.
+struct sequence_run {
+  int refused_frame = -1;
+  std::string why;
+  int kept_unchanged = 0;
+};
+
+// Takes frames 0 .. white and black through `camera` and the sequence's
+// checks, each picture once; from frame `stuck_from` on the camera shows the
+// frame before it (in new pictures); `wrong` replaces the picture of frame
+// `wrong_frame`.
+template <typename wrong_picture>
+sequence_run run_sequence(const simulated_camera& camera, int stuck_from, int wrong_frame, wrong_picture wrong) {
+  const oxel::structured_light::binary_code code = simulated_camera::code();
+  cal::code_picture_checks checks;
+  checks.restart();
+  sequence_run run;
+  picture<3> before = camera.take(0, 0);
+  for (int frame = 1; frame <= code.get_total_frame_count() + 1; ++frame) {
+    const int shown = stuck_from >= 0 && frame >= stuck_from ? stuck_from - 1 : frame;
+    const picture<3> taken = frame == wrong_frame ? wrong(frame) : camera.take(shown, frame);
+    const cal::code_picture_checks::judgement j = checks.judge(code, frame, 256, 192, before, taken, true);
+    if (!j.wrong.empty()) {
+      run.refused_frame = frame;
+      run.why = j.wrong;
+      return run;
+    }
+    run.kept_unchanged += j.note.empty() ? 0 : 1;
+    before = taken;
+  }
+  return run;
+}
+
+sequence_run run_sequence(const simulated_camera& camera, int stuck_from = -1) {
+  return run_sequence(camera, stuck_from, -1, [](int) { return picture<3>(); });
+}
+
+std::string describe(const simulated_camera& c) {
+  std::ostringstream out;
+  out << c.rx << " x " << c.ry << " projector pixels a camera pixel, bands of " << c.bands * 100 << " %, drift "
+      << c.drift * 100 << " %, texture " << c.texture * 100 << " %, noise " << c.noise;
+  return out.str();
+}
+
+// Light that changes smoothly across the pictures and from one to the next,
+// and a camera that resolves the rows four times more coarsely than the
+// columns: every right picture is taken (before, the bands made inverses
+// "no inverse" and the columns' finest inverse made the rows' one that must
+// show).
+TEST(slac_sequence_checks, right_pictures_are_taken_under_changing_light_and_at_a_slant) {
+  std::vector<simulated_camera> cameras;
+  for (const double bands : {0.03, 0.05, 0.07, 0.10}) {
+    simulated_camera c;
+    c.bands = bands;
+    cameras.push_back(c);
+  }
+  simulated_camera drift;
+  drift.drift = 0.08;
+  drift.texture = 0.2;
+  cameras.push_back(drift);
+  simulated_camera slant;
+  slant.ry = 4.0;
+  cameras.push_back(slant);
+  simulated_camera banded_slant = slant;
+  banded_slant.bands = 0.10;
+  banded_slant.drift = 0.05;
+  banded_slant.texture = 0.2;
+  cameras.push_back(banded_slant);
+  for (const simulated_camera& c : cameras) {
+    SCOPED_TRACE(describe(c));
+    const sequence_run run = run_sequence(c);
+    EXPECT_EQ(run.refused_frame, -1) << run.why;
+  }
+  // The rows' finest stripes (4 projector pixels) under a footprint of 4
+  // rows show no change: kept, where the columns' did show.
+  EXPECT_GT(run_sequence(slant).kept_unchanged, 0);
+}
+
+// A camera stuck on the frame before, its pictures differing only by new
+// bands, noise and exposure, is refused where it would show the change (an
+// inverse of the columns, and one of the rows its slant still resolves),
+// naming the light's change where it is well beyond the noise (before,
+// bands of 10 % made it "no inverse").
+TEST(slac_sequence_checks, a_camera_stuck_on_the_frame_before_is_refused_under_new_bands) {
+  struct row {
+    double bands, drift, ry;
+    int stuck_from;
+  };
+  const std::vector<row> rows = {
+      {0.03, 0.0, 1.0, 5}, {0.10, 0.0, 1.0, 5}, {0.10, 0.05, 1.0, 9}, {0.10, 0.0, 4.0, 16 + 5}};
+  for (const row& r : rows) {
+    simulated_camera c;
+    c.bands = r.bands;
+    c.drift = r.drift;
+    c.ry = r.ry;
+    SCOPED_TRACE(describe(c) + ", stuck from frame " + std::to_string(r.stuck_from));
+    const sequence_run run = run_sequence(c, r.stuck_from);
+    EXPECT_EQ(run.refused_frame, r.stuck_from);
+    EXPECT_EQ(run.why.find("the camera's picture of code frame " + std::to_string(r.stuck_from) +
+                           " is its picture of frame " + std::to_string(r.stuck_from - 1)),
+              0u)
+        << run.why;
+    if (r.bands >= 0.1)
+      EXPECT_NE(run.why.find("% between them)"), std::string::npos) << "the light's change is named: " << run.why;
+  }
+}
+
+// A picture that is no inverse is refused, and the reason says what the
+// pictures show: another frame of the code (nothing more to say), the light
+// changed by more than a light change is taken to, something moved (the
+// camera by a pixel, where the stripes are two pixels wide), nothing of the
+// code (a camera that sees none, where a light in view went out).
+TEST(slac_sequence_checks, a_picture_that_is_no_inverse_is_refused_saying_what_the_pictures_show) {
+  simulated_camera camera;
+  camera.bands = 0.05;
+  simulated_camera dim = camera;
+  dim.lit = 100.0;
+  simulated_camera coarse = camera;
+  coarse.rx = 2.0;
+  // A camera that sees the surface (its texture) but none of the code.
+  simulated_camera blind = camera;
+  blind.lit = 0.0;
+  blind.ambient = 120.0;
+  blind.texture = 0.2;
+  struct row {
+    const char* what;
+    const simulated_camera* seen;
+    int frame;  // an inverse
+    std::function<picture<3>(int)> wrong;
+    std::string says;
+  };
+  const std::vector<row> rows = {
+      {"the picture of frame 9", &camera, 7, [&](int) { return camera.take(9, 100); }, ""},
+      {"the light twice as bright", &dim, 7,
+       [&](int f) {
+         simulated_camera bright = dim;
+         bright.lit *= 2.0;
+         bright.ambient *= 2.0;
+         return bright.take(f, 100);
+       },
+       "% between them, more than a change of the light is taken to"},
+      {"the camera moved by a pixel", &coarse, 3,
+       [&](int f) {
+         const picture<3> p = coarse.take(f, 100);
+         picture<3> shifted = p;
+         for (int y = 0; y < simulated_camera::height; ++y)
+           for (int x = 1; x < simulated_camera::width; ++x)
+             for (int c = 0; c < 3; ++c)
+               shifted.data()[(static_cast<std::size_t>(y) * simulated_camera::width + x) * 3 + c] =
+                   p.data()[(static_cast<std::size_t>(y) * simulated_camera::width + x - 1) * 3 + c];
+         return shifted;
+       },
+       ": something in view moved between them"},
+      {"a camera that sees no code, where a light in view went out", &blind, 7,
+       [&](int f) {
+         picture<3> p = blind.take(f, 100);
+         for (int y = 20; y < 26; ++y)
+           for (int x = 30; x < 36; ++x)
+             for (int c = 0; c < 3; ++c)
+               p.data()[(static_cast<std::size_t>(y) * simulated_camera::width + x) * 3 + c] = 10;
+         return p;
+       },
+       ": nothing of the code shows in them"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const sequence_run run = run_sequence(*r.seen, -1, r.frame, r.wrong);
+    EXPECT_EQ(run.refused_frame, r.frame) << run.why;
+    const std::string plain = "the camera's picture of code frame " + std::to_string(r.frame) +
+                              " is no inverse of its picture of frame " + std::to_string(r.frame - 1);
+    EXPECT_EQ(run.why.substr(0, plain.size()), plain) << run.why;
+    if (r.says.empty())
+      EXPECT_EQ(run.why, plain);
+    else
+      EXPECT_NE(run.why.find(r.says), std::string::npos) << run.why;
   }
 }
 

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -226,6 +228,99 @@ TEST_F(slac_stored_pictures_test, a_capture_source_gives_each_of_its_frames_once
       << "a camera frame was counted more than once";
   engine_->stop();
   source->stop();
+}
+
+// How the run's files reach the disk, seen through the engine's seam: each
+// write and removal in order, the writes the platform's, but for the file
+// whose name ends with `failing`, which cannot be written.
+struct recording_disk {
+  std::vector<std::string> calls;
+  std::string failing;
+  oxel::calibration::slac_store_disk disk() {
+    const oxel::calibration::slac_store_disk platform = oxel::calibration::slac_store_disk::platform_disk();
+    oxel::calibration::slac_store_disk seam;
+    seam.write = [this, platform](const std::string& path, std::string_view bytes) {
+      calls.push_back("write " + std::filesystem::path(path).filename().string());
+      if (failing.empty() || path.size() < failing.size() ||
+          path.compare(path.size() - failing.size(), failing.size(), failing) != 0)
+        return platform.write(path, bytes);
+      platform::os::atomic_write_result failed;
+      failed.failed_step = platform::os::atomic_write_result::step::create;
+      failed.error = std::make_error_code(std::errc::no_space_on_device);
+      failed.temporary_path = path + ".tmp1_0";
+      return failed;
+    };
+    seam.remove = [this, platform](const std::string& path) {
+      calls.push_back("remove " + std::filesystem::path(path).filename().string());
+      return platform.remove(path);
+    };
+    return seam;
+  }
+};
+
+// The set's mark is written before its first picture, each picture is on
+// the disk before the run goes on, and the mark goes only after the last:
+// a finished run writes the mark, pictures 0 to 5, then removes the mark.
+// A mark that cannot be written ends the run before any picture is stored;
+// a picture that cannot be stored ends it there, the set still marked. Each
+// says so, naming the file and the system's error, in a warning and the
+// run's report.
+TEST_F(slac_stored_pictures_test, a_run_whose_mark_or_pictures_cannot_be_written_ends_saying_so) {
+  add_test_camera();
+  const std::string prefix = set_prefix();
+  const std::string error = std::make_error_code(std::errc::no_space_on_device).message();
+  struct row {
+    const char* failing;
+    std::vector<std::string> calls;
+    std::string why;  // empty: the run finishes
+  };
+  const std::vector<row> rows = {
+      {"",
+       {"write slac_3_Cam_11_unfinished.txt", "write slac_3_Cam_11_0.ppm", "write slac_3_Cam_11_1.ppm",
+        "write slac_3_Cam_11_2.ppm", "write slac_3_Cam_11_3.ppm", "write slac_3_Cam_11_4.ppm",
+        "write slac_3_Cam_11_5.ppm", "remove slac_3_Cam_11_unfinished.txt"},
+       ""},
+      {"unfinished.txt", {"write slac_3_Cam_11_unfinished.txt"},
+       "the stored pictures " + prefix + "* cannot be marked as those of an unfinished run: " + prefix +
+           "unfinished.txt: the temporary file " + prefix + "unfinished.txt.tmp1_0 cannot be created (" + error + ")"},
+      {"_2.ppm",
+       {"write slac_3_Cam_11_unfinished.txt", "write slac_3_Cam_11_0.ppm", "write slac_3_Cam_11_1.ppm",
+        "write slac_3_Cam_11_2.ppm"},
+       "code frame 2 cannot be stored: " + prefix + "2.ppm: the temporary file " + prefix +
+           "2.ppm.tmp1_0 cannot be created (" + error + ")"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.failing);
+    recording_disk disk;
+    disk.failing = r.failing;
+    engine_->set_store_disk(disk.disk());
+    const oxel::test::log_capture log;
+    const int decodes = engine_->get_decode_count();
+    start(small_state());
+    for (int frame = 0; frame < frames_of_a_run && engine_->is_busy(); ++frame) {
+      show();
+      take_picture(picture_of(0, frame));
+      step(102);
+    }
+    EXPECT_FALSE(engine_->is_busy());
+    EXPECT_EQ(disk.calls, r.calls);
+    EXPECT_EQ(std::filesystem::exists(prefix + "unfinished.txt"), !r.why.empty() && r.calls.size() > 1)
+        << "a set some of whose pictures the run stored stays cut";
+    const std::vector<oxel::calibration::projector_solve_outcome> outcomes = engine_->get_run_outcomes();
+    if (r.why.empty()) {
+      EXPECT_EQ(log.count(oxel::WARNING, "unable to auto-calibrate"), 0) << ::testing::PrintToString(log.texts(oxel::WARNING));
+      continue;
+    }
+    EXPECT_EQ(log.count(oxel::WARNING, "Projector \"P1\" was unable to auto-calibrate : its camera's pictures could not "
+                                       "be stored (" + r.why + ")."),
+              1)
+        << ::testing::PrintToString(log.texts(oxel::WARNING));
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].reason, "was unable to auto-calibrate: its camera's pictures could not be stored");
+    EXPECT_EQ(outcomes[0].detail, r.why + ".");
+    EXPECT_EQ(engine_->get_decode_count(), decodes) << "nothing decoded";
+  }
+  engine_->set_store_disk(oxel::calibration::slac_store_disk::platform_disk());
 }
 
 }  // namespace

@@ -1,0 +1,122 @@
+#include "oxel/calibration_tools/slac_sequence_checks.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "oxel/calibration_tools/slac_picture_checks.h"
+
+namespace oxel::calibration {
+
+namespace {
+
+std::string percent(double share) { return std::to_string(static_cast<int>(std::lround(share * 100.0))); }
+
+// The light's change between the pictures, where it shows beyond the noise.
+std::string light_note(const light_change& light) {
+  if (!light.shows()) return {};
+  return " (the light changed by up to " + percent(light.largest_told) + " % between them)";
+}
+
+// A light change far beyond any a camera's pictures carry: a judgement that
+// takes one out tells whether the light is what made an inverse look wrong.
+constexpr double any_light_gain = 8.0;
+
+// What the pictures of a refused inverse show, where they tell it: `b` is
+// the inverse of `a` but for a light change larger than one is taken to
+// be (where the pictures' own light tells each one's gain), or but for a
+// shift of a pixel (of both, or since the pair before), or too little
+// changed to tell an inverse (see judge_inverse).
+std::string what_the_inverse_shows(const picture<3>& a, const picture<3>& b, const picture_change& change,
+                                   const picture<3>* first_before, const picture<3>* second_before) {
+  if (first_before != nullptr) {
+    pair_view wide;
+    wide.largest_gain = any_light_gain;
+    const inverse_judgement lit = judge_inverse(a, b, change, first_before, second_before, wide);
+    if (lit.can_be && lit.light.told())
+      return ": the light changed by up to " + percent(lit.light.largest()) +
+             " % between them, more than a change of the light is taken to";
+    for (const bool shift_first : {false, true})
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          if (dx == 0 && dy == 0) continue;
+          pair_view moved;
+          moved.shift_x = dx;
+          moved.shift_y = dy;
+          moved.shift_first = shift_first;
+          if (judge_inverse(a, b, change, first_before, second_before, moved).can_be)
+            return ": something in view moved between them";
+        }
+  } else {
+    const picture_change wide = measure_change(a, b, change.noise, any_light_gain);
+    if (!shows_change(wide))
+      return ": the light changed by up to " + percent(wide.light.largest_told) +
+             " % between them, more than a change of the light is taken to, and nothing else";
+  }
+  if (change.code.changed < std::max(10 * least_change(change), change.pixels / 50))
+    return ": nothing of the code shows in them (" + std::to_string(change.code.changed) + " of " +
+           std::to_string(change.pixels) + " pixels changed)";
+  return {};
+}
+
+}  // namespace
+
+void code_picture_checks::restart() {
+  finest_clear_change_ = {visible_change_scale, visible_change_scale};
+  least_noise_ = 0.0;
+  pair_first_ = {};
+  pair_second_ = {};
+  pair_known_ = false;
+}
+
+code_picture_checks::judgement code_picture_checks::judge(const structured_light::binary_code& code, int frame,
+                                                          int width, int height, const picture<3>& before,
+                                                          const picture<3>& taken, bool last_try) {
+  judgement verdict;
+  const std::string name = std::to_string(frame);
+  const std::string name_before = std::to_string(frame - 1);
+  const bool inverse_frame = code.pattern_mode_ == structured_light::binary_code::gray_inverted && frame % 2 == 1 &&
+                             frame < code.get_total_frame_count();
+  const double scale = code_change_scale(code, frame, width, height);
+  const int axis = code_change_axis(code, frame);
+  // A change of both axes, or of the whole area, shows where either does.
+  const double finest = axis < 0 ? std::min(finest_clear_change_[0], finest_clear_change_[1])
+                                 : finest_clear_change_[static_cast<std::size_t>(axis)];
+  const picture_change change = measure_change(before, taken, least_noise_);
+  if (change.noise_measured) least_noise_ = change.noise;
+  if (!shows_change(change)) {
+    // A change that shows in any view, as coarse as one this camera showed
+    // clearly along its axis or as any camera that sees the code shows,
+    // would show: the picture is of the frame before. A finer one may be
+    // beyond what this camera resolves, another may look alike over the
+    // part of the projector it sees: the camera delay decides.
+    if (scale >= finest && code_change_shows_in_any_view(code, frame)) {
+      verdict.wrong = "the camera's picture of code frame " + name + " is its picture of frame " + name_before +
+                      light_note(change.light);
+      return verdict;
+    }
+    verdict.note = "the camera's picture of code frame " + name + " shows no change from frame " + name_before +
+                   " beyond its noise, where the camera need not show one: kept, taken the camera delay after the "
+                   "frame came out";
+  } else if (inverse_frame) {
+    const picture<3>* first_before = pair_known_ ? &pair_first_ : nullptr;
+    const picture<3>* second_before = pair_known_ ? &pair_second_ : nullptr;
+    if (!judge_inverse(before, taken, change, first_before, second_before).can_be) {
+      verdict.wrong = "the camera's picture of code frame " + name + " is no inverse of its picture of frame " +
+                      name_before +
+                      (last_try ? what_the_inverse_shows(before, taken, change, first_before, second_before) : "");
+      return verdict;
+    }
+  }
+  if (axis >= 0 && shows_change_clearly(change))
+    finest_clear_change_[static_cast<std::size_t>(axis)] =
+        std::min(finest_clear_change_[static_cast<std::size_t>(axis)], scale);
+  // The next pair must add up to what this one does.
+  if (inverse_frame) {
+    pair_first_ = before;
+    pair_second_ = taken;
+    pair_known_ = true;
+  }
+  return verdict;
+}
+
+}  // namespace oxel::calibration

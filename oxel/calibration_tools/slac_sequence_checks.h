@@ -1,0 +1,54 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "oxel/picture/picture.h"
+#include "oxel/structured_light/binary_code.h"
+
+namespace oxel::calibration {
+
+// What one camera's pictures of one pattern sequence showed so far, and
+// whether its next picture can be the picture of its code frame (see
+// slac_picture_checks.h): a picture that shows no change beyond the noise
+// and the light's smooth change, where this camera would show one, is of
+// the frame before; one that should invert the frame before and does not is
+// of no frame. What the camera showed is kept per axis (a camera at a slant
+// resolves the rows more coarsely than the columns), with the least noise
+// its pairs showed and its last inverse pair.
+class code_picture_checks {
+ public:
+  // A new sequence: only what any camera that sees the code shows is known.
+  void restart();
+
+  struct judgement {
+    // Why the picture cannot be of its frame; empty when it can.
+    std::string wrong;
+    // A line to log about a picture kept that shows no change where the
+    // camera need not show one.
+    std::string note;
+  };
+  // The judgement of `taken`, the picture taken for code frame `frame` of `code` drawn
+  // over `width` x `height` projector pixels, against `before`, the picture
+  // kept for the frame before. A picture that can be of its frame adds what
+  // it showed to the sequence's. On the `last_try` a wrong picture's reason
+  // also says what the pictures show, where they tell it: the light changed
+  // by more than a light change is taken to, something moved, nothing of
+  // the code shows.
+  judgement judge(const structured_light::binary_code& code, int frame, int width, int height,
+                  const picture<3>& before, const picture<3>& taken, bool last_try);
+
+ private:
+  // The finest change of the code along the columns and along the rows, in
+  // projector pixels, that this camera showed clearly in the sequence.
+  std::array<double, 2> finest_clear_change_{};
+  // The least noise the camera's pairs of pictures showed in the sequence.
+  double least_noise_ = 0.0;
+  // The pictures of the last inverse pair of mode 2 the camera showed.
+  picture<3> pair_first_;
+  picture<3> pair_second_;
+  bool pair_known_ = false;
+};
+
+}  // namespace oxel::calibration
