@@ -1,9 +1,10 @@
 #include "oxel/stream_words.h"
 
-#include "oxel/text_section.h"
-
 #include <algorithm>
 #include <locale>
+
+#include "oxel/text_section.h"
+#include "oxel/text_section_internal.h"
 
 namespace oxel::text_section {
 
@@ -43,7 +44,7 @@ bool read_word(std::istream& in, std::string& word) {
   const auto is_blank = [&classes](char c) { return classes.is(std::ctype_base::space, c); };
   try {
     bool read = false;
-    if (bounded_stream::read_word_of_view(in, classes, word, read)) return read;
+    if (detail::view_access::read_word(in, classes, word, read)) return read;
     traits::int_type c = source.sgetc();
     while (!traits::eq_int_type(c, traits::eof()) && is_blank(traits::to_char_type(c))) c = source.snextc();
     if (traits::eq_int_type(c, traits::eof())) {
@@ -78,7 +79,7 @@ stream_words::stream_words(std::istream& in) : source_(*in.rdbuf()) {
     blank_[c] = ctype.is(std::ctype_base::space, static_cast<char>(c));
     if (blank_[c] && c > 0x20) blanks_low_ = false;
   }
-  const std::string_view held = bounded_stream::text_ahead(in, whole_);
+  const std::string_view held = detail::view_access::text_ahead(in, whole_);
   if (whole_) {
     chars_ = held.data();
     length_ = held.size();

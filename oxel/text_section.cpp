@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "oxel/stream_words.h"
-#include "oxel/text_section_index.h"
+#include "oxel/text_section_internal.h"
 
 namespace oxel::text_section {
 
@@ -277,28 +277,30 @@ stream_span scan_stream(std::istream& in, const end_rule& rule, bool met_again) 
 // inside is passed at once, so that a record nested N deep is found without
 // reading it N times. False when they do not answer (`in` left as it was).
 bool scan_known(std::istream& in, const end_rule& rule, bool met_again, stream_span& found) {
-  // Views only (not a stream made from one): the type alone is asked.
-  if (typeid(in) != typeid(bounded_stream)) return false;
-  const auto* view = static_cast<const bounded_stream*>(&in);
-  if (view->known_tags() == nullptr || !in.good() || in.width() != 0) return false;
-  const record_tags& known = *view->known_tags();
+  const record_tags* const tags_known = detail::view_access::known_tags(in);
+  if (tags_known == nullptr || !in.good() || in.width() != 0) return false;
+  const auto& view = static_cast<const bounded_stream&>(in);
+  const record_tags& known = *tags_known;
   const std::istream::pos_type at = in.tellg();
   if (at == std::istream::pos_type(-1)) return false;
   const auto body = static_cast<std::streamoff>(at);
-  const std::streamoff limit = view->limit();
+  const std::streamoff limit = detail::view_access::limit(view);
   // Where it stands and where it ends, no token may stand across: either
   // is the scan's start or a tag's edge.
   const std::vector<record_tags::tag>& tags = known.tags();
   const std::size_t first = known.first_from(body);
   const bool body_at_edge =
       body == known.origin() || (first > 0 && tags[first - 1].end == body - known.origin());
-  if (!body_at_edge || limit < body || limit > known.covered() || !view->ends_at_tag_edge()) return false;
+  if (!body_at_edge || limit < body || limit > known.covered() || !detail::view_access::ends_at_tag_edge(view))
+    return false;
   end_scan scan(rule, met_again);
   rule_tags& mine = known.for_rule(rule);
   std::size_t i = mine.next_from(first);
   // The first word is a tag with a part in the rule, or not.
   if (i != first || tags[first].after_word()) scan.advance(0);
-  const auto ends_by = [&](std::size_t t) { return known.origin() + static_cast<std::streamoff>(tags[t].end) <= limit; };
+  const auto ends_by = [&](std::size_t t) {
+    return known.origin() + static_cast<std::streamoff>(tags[t].end) <= limit;
+  };
   for (; i != std::string::npos && ends_by(i); i = mine.next_from(i + 1)) {
     const std::uint8_t roles = mine.role(i);
     const end_scan::step step = scan.advance(roles);
@@ -443,11 +445,26 @@ bounded_stream::bounded_stream(std::istream& source, const stream_span& extent)
   }
 }
 
-bool bounded_stream::read_word_of_view(std::istream& in, const std::ctype<char>& classes, std::string& word,
-                                       bool& read) {
+bool bounded_stream::ends_at_tag_edge() const {
+  if (ends_at_tag_edge_ == 0) ends_at_tag_edge_ = tags_ && tags_->at_tag_edge(limit_) ? 1 : 2;
+  return ends_at_tag_edge_ == 1;
+}
+
+namespace detail {
+
+// Views only (not a stream made from one): the type alone is asked.
+const record_tags* view_access::known_tags(const std::istream& in) {
+  return typeid(in) == typeid(bounded_stream) ? static_cast<const bounded_stream&>(in).tags_ : nullptr;
+}
+
+std::streamoff view_access::limit(const bounded_stream& view) { return view.limit_; }
+
+bool view_access::ends_at_tag_edge(const bounded_stream& view) { return view.ends_at_tag_edge(); }
+
+bool view_access::read_word(std::istream& in, const std::ctype<char>& classes, std::string& word, bool& read) {
   std::streambuf& buffer = *in.rdbuf();
-  if (typeid(buffer) != typeid(view)) return false;
-  auto& source = static_cast<view&>(buffer);
+  if (typeid(buffer) != typeid(bounded_stream::view)) return false;
+  auto& source = static_cast<bounded_stream::view&>(buffer);
   using traits = std::char_traits<char>;
   const auto is_blank = [&classes](char c) { return classes.is(std::ctype_base::space, c); };
   // The blanks first, then the word, each up to the end of the chunk or of
@@ -487,12 +504,8 @@ bool bounded_stream::read_word_of_view(std::istream& in, const std::ctype<char>&
   }
 }
 
-bool bounded_stream::ends_at_tag_edge() const {
-  if (ends_at_tag_edge_ == 0) ends_at_tag_edge_ = tags_ && tags_->at_tag_edge(limit_) ? 1 : 2;
-  return ends_at_tag_edge_ == 1;
-}
 
-std::string_view bounded_stream::text_ahead(std::istream& in, bool& held) {
+std::string_view view_access::text_ahead(std::istream& in, bool& held) {
   held = false;
   std::streambuf* const buffer = in.rdbuf();
   if (buffer == nullptr) return {};
@@ -505,9 +518,12 @@ std::string_view bounded_stream::text_ahead(std::istream& in, bool& held) {
     return text.substr(static_cast<std::size_t>(at));
   }
   std::string_view text;
-  if (typeid(*buffer) == typeid(view)) held = static_cast<const view&>(*buffer).text_from(at, text);
+  if (typeid(*buffer) == typeid(bounded_stream::view))
+    held = static_cast<const bounded_stream::view&>(*buffer).text_from(at, text);
   return text;
 }
+
+}  // namespace detail
 
 bool bounded_stream::view::text_from(std::streamoff at, std::string_view& text) const {
   if (text_ == nullptr) return false;

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <istream>
-#include <locale>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -133,6 +132,9 @@ span find_end(const std::string& text, std::size_t body_at, const end_rule& rule
 // after the closing tag, or where the token that ends it starts. `end` is
 // -1 when the stream ends first.
 class record_tags;
+namespace detail {
+class view_access;
+}  // namespace detail
 struct stream_span {
   std::istream::pos_type end = -1;
   bool closed = false;
@@ -153,7 +155,9 @@ void drop_last_line_end(std::string& text);
 // A view of a stream that ends at `end`, where a record ends: the record's
 // reader, given it, cannot read past its record. Positions are those of the
 // stream it views, from where that stream stands; the stream itself is left
-// where the view last read it (set it where it belongs afterwards).
+// where it stood or where the view last read it (set it where it belongs
+// afterwards). A view of a view reads the text the outer view reads, where
+// it lies when that is a string, so that the nesting costs no copy.
 class bounded_stream : public std::istream {
  public:
   bounded_stream(std::istream& source, std::istream::pos_type end);
@@ -162,25 +166,16 @@ class bounded_stream : public std::istream {
   bounded_stream(const bounded_stream&) = delete;
   bounded_stream& operator=(const bounded_stream&) = delete;
   const std::istream& source() const { return source_; }
-  // The tags of the record it views, or of a record around it (null when
-  // not known); and where it ends, or its source ends when that is sooner.
-  const record_tags* known_tags() const { return tags_; }
-  std::streamoff limit() const { return limit_; }
+
+ private:
+  // The scans and the readers of words of this area reach the view's tags
+  // and text through it.
+  friend class detail::view_access;
   // Whether no token of the known tags' text stands across where it ends
   // (so that a scan among those tags ends where a scan of its text would),
   // found at the first question.
   bool ends_at_tag_edge() const;
-  // When the buffer of `in` is a view's: reads one word of it as
-  // read_word does (blanks by `classes`), looking at the characters where
-  // they lie; `read` says whether a word was read. False (nothing done) for
-  // another buffer.
-  static bool read_word_of_view(std::istream& in, const std::ctype<char>& classes, std::string& word, bool& read);
-  // The text of `in` from where it stands to where it ends, when it is held
-  // in memory as a string (a string stream's, or a view of one): `held`
-  // says whether it is.
-  static std::string_view text_ahead(std::istream& in, bool& held);
 
- private:
   class view : public std::streambuf {
    public:
     view(std::streambuf* source, std::streamoff end);
@@ -192,7 +187,7 @@ class bounded_stream : public std::istream {
     std::string_view held() const { return {gptr(), static_cast<std::size_t>(egptr() - gptr())}; }
     // Its text from `at` on, when it reads a string where it lies (else none).
     bool text_from(std::streamoff at, std::string_view& text) const;
-    void pass(std::size_t count) { gbump(static_cast<int>(count)); }
+    void pass(std::size_t count) { setg(eback(), gptr() + count, egptr()); }
 
    protected:
     int_type underflow() override;

@@ -1,8 +1,6 @@
 // The records nested in a record read through its view: their ends, found
 // among the tags the record's own scan kept, are those a scan of the text
 // finds, wherever the nesting is cut short or holds what no rule knows.
-#include "oxel/text_section.h"
-
 #include <gtest/gtest.h>
 
 #include <istream>
@@ -11,6 +9,9 @@
 #include <streambuf>
 #include <string>
 #include <vector>
+
+#include "oxel/text_section.h"
+#include "oxel/text_section_internal.h"
 
 namespace oxel::text_section {
 namespace {
@@ -47,8 +48,7 @@ struct nested_case {
 std::vector<std::size_t> bodies_in(const std::string& text, std::size_t from, std::size_t to, const end_rule& rule) {
   std::vector<std::size_t> bodies;
   for (const std::string& opening : rule.opening)
-    for (std::size_t at = text.find(opening, from); at != std::string::npos && at < to;
-         at = text.find(opening, at + 1))
+    for (std::size_t at = text.find(opening, from); at != std::string::npos && at < to; at = text.find(opening, at + 1))
       bodies.push_back(at + opening.size());
   return bodies;
 }
@@ -79,7 +79,7 @@ void check_nested_ends(const nested_case& c, std::istream& root) {
     EXPECT_EQ(view.tellg(), nested.end) << where << ": the view stands at the end";
     // A view of the nested record finds the records nested in it the same way.
     bounded_stream inner(view, nested);
-    EXPECT_NE(inner.known_tags(), nullptr) << where;
+    EXPECT_NE(detail::view_access::known_tags(inner), nullptr) << where << ": a view of it knows the tags";
     for (const std::size_t deeper : bodies_in(c.text, body, expected.end, c.rule)) {
       if (deeper == body) continue;
       inner.clear();

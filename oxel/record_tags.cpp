@@ -1,11 +1,10 @@
-#include "oxel/text_section_index.h"
-
 #include <algorithm>
 #include <cstring>
 #include <functional>
 
-namespace oxel::text_section {
+#include "oxel/text_section_internal.h"
 
+namespace oxel::text_section {
 
 rule_tags::rule_tags(const record_tags& all, const end_rule& rule)
     : all_(all), opening_(rule.opening), closing_(rule.closing), parent_(rule.parent), stops_(rule.stops) {

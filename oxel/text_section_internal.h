@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 #include <ios>
+#include <istream>
+#include <locale>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,8 +15,9 @@
 
 #include "oxel/text_section.h"
 
-// What one scan for a record's end went over, kept for the records nested in
-// it: the record's tokens that may end a record (those starting with '<' or
+// The internals of finding where records end: what a view of a record
+// knows, and what one scan for a record's end went over, kept for the
+// records nested in it: the record's tokens that may end a record (those starting with '<' or
 // ending with '>'; no other token ever ends one), each text numbered once. A
 // nested record's end is then found among the tags that play a part in its
 // rule, where a new scan would read the whole nested text again at every
@@ -23,6 +26,30 @@
 namespace oxel::text_section {
 
 class record_tags;
+
+namespace detail {
+
+// What a view (bounded_stream) holds, for the scans and the readers of words.
+class view_access {
+ public:
+  // The tags of the record `in` views, or of a record around it (null when
+  // it is no view or they are not known); where it ends, or its source does
+  // when that is sooner; whether no token stands across that end.
+  static const record_tags* known_tags(const std::istream& in);
+  static std::streamoff limit(const bounded_stream& view);
+  static bool ends_at_tag_edge(const bounded_stream& view);
+  // When the buffer of `in` is a view's: reads one word of it as read_word
+  // does (blanks by `classes`), looking at the characters where they lie;
+  // `read` says whether a word was read. False (nothing done) for another
+  // buffer.
+  static bool read_word(std::istream& in, const std::ctype<char>& classes, std::string& word, bool& read);
+  // The text of `in` from where it stands to where it ends, when it is held
+  // in memory as a string (a string stream's, or a view of one): `held`
+  // says whether it is.
+  static std::string_view text_ahead(std::istream& in, bool& held);
+};
+
+}  // namespace detail
 
 // The tags of a record that play a part in one rule, found once.
 class rule_tags {
