@@ -126,16 +126,9 @@ void scene_save(benchmark::State& state) {
   count_per_item(state);
 }
 
-void scene_load(benchmark::State& state) {
-  oxel::log_manager::set_discard_all(true);
-  std::string saved;
-  {
-    oxel::sg::scene_graph scene;
-    fill(scene, state.range(0));
-    std::ostringstream out;
-    scene.write_xml(out);
-    saved = out.str();
-  }
+// Reads `saved` into a new scene at each iteration, the scene's making and
+// freeing left out of the time.
+void load_each_iteration(benchmark::State& state, const std::string& saved) {
   for (auto _ : state) {
     state.PauseTiming();
     auto scene = std::make_unique<oxel::sg::scene_graph>();
@@ -148,6 +141,19 @@ void scene_load(benchmark::State& state) {
     state.ResumeTiming();
   }
   count_per_item(state);
+}
+
+void scene_load(benchmark::State& state) {
+  oxel::log_manager::set_discard_all(true);
+  std::string saved;
+  {
+    oxel::sg::scene_graph scene;
+    fill(scene, state.range(0));
+    std::ostringstream out;
+    scene.write_xml(out);
+    saved = out.str();
+  }
+  load_each_iteration(state, saved);
 }
 
 // A chain of `depth` null primitives, each the only child of the one before.
@@ -162,19 +168,7 @@ std::string nested_scene_text(std::int64_t depth) {
 
 void scene_load_nested(benchmark::State& state) {
   oxel::log_manager::set_discard_all(true);
-  const std::string saved = nested_scene_text(state.range(0));
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto scene = std::make_unique<oxel::sg::scene_graph>();
-    std::istringstream in(saved);
-    state.ResumeTiming();
-    scene->read_xml(in);
-    benchmark::DoNotOptimize(scene->get_root().get_child_count());
-    state.PauseTiming();
-    scene.reset();
-    state.ResumeTiming();
-  }
-  count_per_item(state);
+  load_each_iteration(state, nested_scene_text(state.range(0)));
 }
 
 void scene_undo_add(benchmark::State& state) {
