@@ -228,8 +228,10 @@ stream_span scan_stream(std::istream& in, const end_rule& rule, bool met_again) 
     return scan_formatted(in, rule, met_again);
   const auto origin = static_cast<std::streamoff>(at);
   stream_words words(in);
-  // A text held whole gives room for about one tag in eight characters at once.
-  auto tags = std::make_shared<record_tags>(origin, words.whole() ? words.text_end() / 8 : 1024);
+  // A text held whole has room for about one tag in eight characters. It runs
+  // on past the record to the end of the stream: the room is given as needed,
+  // or a list of N records would ask for room for the rest of the text N times.
+  auto tags = std::make_shared<record_tags>(origin, words.whole() ? words.text_end() / 8 + 1 : 0);
   end_scan scan(rule, met_again);
   // The role of each text by its number, + 1 (0: not worked out yet).
   std::vector<std::uint8_t> roles(256, 0);

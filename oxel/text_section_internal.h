@@ -97,12 +97,15 @@ class record_tags {
     bool after_word() const { return (name_and_word & 1) != 0; }
   };
 
-  // `expected`: about how many tags there may be.
-  record_tags(std::streamoff origin, std::size_t expected) : origin_(origin) { tags_.reserve(expected); }
+  // `most`: about how many tags there may be at most (0: not known).
+  record_tags(std::streamoff origin, std::size_t most) : origin_(origin), most_(most) {
+    tags_.reserve(most == 0 ? first_room : std::min(most, first_room));
+  }
 
   // While scanning: the tags it meets, each text's number, and where it ended
   // (every tag up to there is known).
   void add(const tag& t) {
+    if (tags_.size() == tags_.capacity()) make_room();
     by_name_[t.name()].push_back(static_cast<std::uint32_t>(tags_.size()));
     tags_.push_back(t);
   }
@@ -124,7 +127,13 @@ class record_tags {
   rule_tags& for_rule(const end_rule& rule) const;
 
  private:
+  // A short record asks for little room, a long one for eight times more at
+  // each step, up to `most_`, so that its tags are copied a few times only.
+  static constexpr std::size_t first_room = 1024;
+  void make_room() { tags_.reserve(std::max(tags_.size() * 2, std::min(tags_.size() * 8, most_))); }
+
   std::streamoff origin_;
+  std::size_t most_;
   std::streamoff covered_ = -1;
   std::vector<tag> tags_;
   // The texts named so far, and their places by hash, a power of two long:
