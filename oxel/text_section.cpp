@@ -222,7 +222,11 @@ stream_span ran_out(std::istream& in) {
 // The same scan, taking the stream's words from its buffer in blocks: the
 // record's tags are kept.
 stream_span scan_stream(std::istream& in, const end_rule& rule, bool met_again) {
-  if (!in.good()) return ran_out(in);
+  if (!in.good()) {
+    // As a read of a token leaves it: failed, at its end only if it stood there.
+    in.setstate(std::ios::failbit);
+    return {};
+  }
   const std::istream::pos_type at = in.tellg();
   if (at == std::istream::pos_type(-1) || in.width() != 0 || in.exceptions() != std::ios::goodbit)
     return scan_formatted(in, rule, met_again);

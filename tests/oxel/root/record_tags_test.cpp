@@ -147,5 +147,15 @@ TEST(record_tags, a_nested_record_ends_among_the_known_tags_where_a_scan_of_its_
   }
 }
 
+TEST(record_tags, a_stream_that_failed_is_left_failed_as_a_read_of_a_token_leaves_it) {
+  const end_rule child = record_rule("c", "<kids>", {});
+  for (const std::ios::iostate before : {std::ios::failbit, std::ios::eofbit, std::ios::badbit}) {
+    std::istringstream in("<c> 1 </c>");
+    in.setstate(before);
+    EXPECT_EQ(find_end(in, child).end, std::istream::pos_type(-1)) << before;
+    EXPECT_EQ(in.rdstate(), before | std::ios::failbit) << before;
+  }
+}
+
 }  // namespace
 }  // namespace oxel::text_section
