@@ -510,7 +510,6 @@ bool view_access::read_word(std::istream& in, const std::ctype<char>& classes, s
   }
 }
 
-
 std::string_view view_access::text_ahead(std::istream& in, bool& held) {
   held = false;
   std::streambuf* const buffer = in.rdbuf();

@@ -127,13 +127,14 @@ struct span {
 // The record of `rule` whose opening tag ends at `body_at`.
 span find_end(const std::string& text, std::size_t body_at, const end_rule& rule);
 
-// The same, on a stream whose opening tag was just read: the stream is left
-// after the closing tag, or where the token that ends it starts. `end` is
-// -1 when the stream ends first.
 class record_tags;
 namespace detail {
 class view_access;
 }  // namespace detail
+
+// The same, on a stream whose opening tag was just read: the stream is left
+// after the closing tag, or where the token that ends it starts. `end` is
+// -1 when the stream ends first.
 struct stream_span {
   std::istream::pos_type end = -1;
   bool closed = false;

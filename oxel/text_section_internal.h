@@ -136,9 +136,6 @@ class record_tags {
   std::size_t most_;
   std::streamoff covered_ = -1;
   std::vector<tag> tags_;
-  // The texts named so far, and their places by hash, a power of two long:
-  // a text's length, first and last eight characters, and its number + 1
-  // (0: free). Two texts of up to 16 characters are the same when those are.
   // A text's first eight characters (zeros past its end), its last eight
   // (zeros when it is shorter) and its length: for a text of at most 16
   // characters, the text.
@@ -159,11 +156,13 @@ class record_tags {
       return static_cast<std::size_t>(mixed ^ (mixed >> 29));
     }
   };
+  // A text's ends and its number + 1 (0: free).
   struct slot {
     text_ends ends{0, 0, 0};
     std::uint32_t name = 0;
   };
   std::uint32_t new_name(std::string_view token, const text_ends& ends);
+  // The texts named so far, and their places by hash, a power of two long.
   std::vector<std::string> names_;
   std::vector<slot> by_hash_;
   // Where the latest place asked about was found.
