@@ -1,4 +1,4 @@
-#include "oxel/calibration_tools/slac_light_change.h"
+#include "oxel/calibration/light_change.h"
 
 #include <algorithm>
 #include <array>
