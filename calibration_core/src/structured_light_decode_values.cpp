@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
+#include <cstdlib>
 
+#include "calibration_core/src/structured_light_decode_resolution.h"
 #include "calibration_core/src/structured_light_pictures_internal.h"
 
 namespace oxel::calibration::detail {
@@ -14,11 +17,20 @@ bool paired_bits(const structured_light::binary_code& code) {
   return code.pattern_mode_ == structured_light::binary_code::gray_inverted;
 }
 
-// The pictures value `v` is made from: its sum, less `minus`'s where there is one.
+// The pictures value `v` is made from: its sum, less `minus`'s where there
+// is one, with the pair's light where it has one.
 struct value_source {
   const std::uint8_t* plus = nullptr;
   const std::uint8_t* minus = nullptr;
+  const pair_light* light = nullptr;
 };
+
+bool takes_light(const pair_light& light) { return !light.picture_gain.empty() || light.margin > 0.0; }
+
+// Gains in fixed point: a sum of three channels (at most 765) times a gain
+// within 1.5 either way stays far inside the integers' range.
+constexpr int gain_bits = 12;
+int fixed_gain(float gain) { return static_cast<int>(std::lround(gain * (1 << gain_bits))); }
 
 value_source source_of(const std::vector<picture<3>>& pictures, const structured_light::binary_code& code,
                        const std::vector<int>& slices, int v) {
@@ -39,16 +51,25 @@ int decode_value_count(const structured_light::binary_code& code) {
 
 int decode_value_slices(const structured_light::binary_code& code) { return (decode_value_count(code) + 3) / 4; }
 
+int taken_off(const pair_light& light) { return static_cast<int>(std::lround(3.0 * light.margin)); }
+
 void pack_decode_values(const std::vector<picture<3>>& pictures, const structured_light::binary_code& code,
-                        const picture_tile& tile, int slice, std::uint16_t* out) {
+                        const picture_tile& tile, int slice, std::uint16_t* out, const std::vector<pair_light>& light,
+                        pair_resolution* rows) {
   const std::vector<int> slices = slice_pictures(code);
   const int count = decode_value_count(code);
   const std::size_t width = static_cast<std::size_t>(pictures.front().width());
   const std::size_t row_values = static_cast<std::size_t>(tile.width) * 4;
   // The slice's four values come together, one texel a pixel.
   std::array<value_source, 4> sources{};
-  for (int lane = 0; lane < 4 && 4 * slice + lane < count; ++lane)
-    sources[static_cast<std::size_t>(lane)] = source_of(pictures, code, slices, 4 * slice + lane);
+  for (int lane = 0; lane < 4 && 4 * slice + lane < count; ++lane) {
+    const int v = 4 * slice + lane;
+    value_source& source = sources[static_cast<std::size_t>(lane)];
+    source = source_of(pictures, code, slices, v);
+    if (source.minus != nullptr && static_cast<std::size_t>(v) < light.size() &&
+        takes_light(light[static_cast<std::size_t>(v)]))
+      source.light = &light[static_cast<std::size_t>(v)];
+  }
   for (int y = 0; y < tile.height; ++y) {
     const std::size_t row_start = (static_cast<std::size_t>(tile.y + y) * width + static_cast<std::size_t>(tile.x)) * 3;
     std::uint16_t* texel = out + static_cast<std::size_t>(y) * row_values;
@@ -60,12 +81,30 @@ void pack_decode_values(const std::vector<picture<3>>& pictures, const structure
         for (int x = 0; x < tile.width; ++x) o[4 * x] = value_offset;
       } else if (m == nullptr) {
         for (int x = 0; x < tile.width; ++x) o[4 * x] = static_cast<std::uint16_t>(value_offset + p[3 * x] + p[3 * x + 1] + p[3 * x + 2]);
-      } else {
+      } else if (sources[lane].light == nullptr) {
         for (int x = 0; x < tile.width; ++x)
           o[4 * x] = static_cast<std::uint16_t>(value_offset + p[3 * x] + p[3 * x + 1] + p[3 * x + 2] - m[3 * x] -
                                                 m[3 * x + 1] - m[3 * x + 2]);
+      } else {
+        // Each picture taken to the white's light, or, where the pair's
+        // rows do not tell it, its difference less what the light may add
+        // (its sign kept: a level from none at least).
+        const pair_light& pair = *sources[lane].light;
+        const auto row = static_cast<std::size_t>(tile.y + y);
+        const bool gains = !pair.picture_gain.empty();
+        const int a = gains ? fixed_gain(pair.picture_gain[row]) : 1 << gain_bits;
+        const int c = gains ? fixed_gain(pair.inverse_gain[row]) : 1 << gain_bits;
+        const int less = taken_off(pair);
+        constexpr int half = 1 << (gain_bits - 1);
+        for (int x = 0; x < tile.width; ++x) {
+          const int d = (a * (p[3 * x] + p[3 * x + 1] + p[3 * x + 2]) - c * (m[3 * x] + m[3 * x + 1] + m[3 * x + 2]) +
+                         half) >> gain_bits;
+          const int beyond = std::max(std::abs(d) - less, d != 0 ? 1 : 0);
+          o[4 * x] = static_cast<std::uint16_t>(value_offset + (d < 0 ? -beyond : beyond));
+        }
       }
     }
+    if (rows != nullptr) rows->count_row(y, texel);
   }
 }
 
