@@ -78,12 +78,16 @@ endif()
 # first step on a new effect's whole grid (unoptimised some 6 CPU-s).
 # The Art-Net node's receive path runs once per datagram, some 10 000 a
 # second from a controller: unoptimised it falls behind a test's sender.
+# The simulated camera draws every picture it takes from its scene, pixel by
+# pixel, and works out the map of what the projectors light at each start:
+# in the demo's program tests it runs in every copy, and unoptimised it took
+# some 40 % of a calibration run's CPU time.
 # A plain variable, not a cached one: a build folder configured before a
 # source joined the list takes it at its next configure, as a fresh one does.
 set(OXEL_OPTIMISED_SOURCES oxel/sg/mesh_model.cpp oxel/sg/builtin_shapes.cpp oxel/sg/model_library.cpp
   oxel/sg/mesh_warp.cpp oxel/sg/mesh_sampler.cpp oxel/vision/sparse_icp_impl.cpp
   oxel/gl/splines/warp.cpp oxel/physics/cloth.cpp oxel/media/fx/fluid_solver.cpp oxel/io/artnet_packets.cpp
-  oxel/io/artnet_socket.cpp)
+  oxel/io/artnet_socket.cpp platform/camera_library/camera_library.cpp platform/camera_library/lit_surfaces.cpp)
 set(OXEL_OPTIMISED_SOURCE_FLAGS)
 if(OXEL_SANITIZE)
   string(TOUPPER "${CMAKE_BUILD_TYPE}" _oxel_config)
@@ -328,8 +332,10 @@ function(oxel_area name)
     if(OXEL_UNITY_AREAS)
       oxel_unity_target(${name} ${name} ${OXEL_AREA_BATCH_SIZE} ${srcs})
       set(units ${OXEL_UNITY_BATCH_COUNT})
+      # A source with flags of its own compiles without the header below.
       foreach(src IN LISTS srcs)
-        if(src IN_LIST OXEL_UNBATCHED)
+        get_source_file_property(own_options ${src} COMPILE_OPTIONS)
+        if(src IN_LIST OXEL_UNBATCHED AND NOT own_options)
           math(EXPR units "${units} + 1")
         endif()
       endforeach()

@@ -24,14 +24,14 @@ bool same_size(const picture<3>& a, const picture<3>& b) {
 
 }  // namespace
 
-
 double camera_noise(const picture<3>& a, const picture<3>& b) {
   if (!same_size(a, b)) return -1.0;
   const std::uint8_t* pa = a.data();
   const std::uint8_t* pb = b.data();
+  const int w = a.width(), h = a.height();
   return detail::noise_from_neighbour_differences(
-      [pa, pb](std::size_t i, int margin, int* d) {
-        if (!detail::within_scale(pa + i * 3, margin) || !detail::within_scale(pb + i * 3, margin)) return false;
+      [pa, pb, w, h](std::size_t i, int margin, int* d) {
+        if (!detail::within_scale(pa, i, w, h, margin) || !detail::within_scale(pb, i, w, h, margin)) return false;
         *d = level_of(pb, i) - level_of(pa, i);
         return true;
       },
@@ -42,10 +42,11 @@ double inverse_pairs_noise(const picture<3>& a, const picture<3>& a_inverse, con
                            const picture<3>& b_inverse) {
   if (!same_size(a, a_inverse) || !same_size(a, b) || !same_size(a, b_inverse)) return -1.0;
   const std::uint8_t* p[4] = {a.data(), a_inverse.data(), b.data(), b_inverse.data()};
+  const int w = a.width(), h = a.height();
   return detail::noise_from_neighbour_differences(
-      [p](std::size_t i, int margin, int* d) {
+      [p, w, h](std::size_t i, int margin, int* d) {
         for (const std::uint8_t* q : p)
-          if (!detail::within_scale(q + i * 3, margin)) return false;
+          if (!detail::within_scale(q, i, w, h, margin)) return false;
         *d = level_of(p[2], i) + level_of(p[3], i) - level_of(p[0], i) - level_of(p[1], i);
         return true;
       },

@@ -12,12 +12,31 @@ namespace oxel::calibration::detail {
 // A picture larger than this is sampled every few rows for its noise.
 constexpr std::size_t noise_sample_pixels = std::size_t{1} << 17;
 
-// Whether a pixel's three channels all lie more than `margin` levels from
-// either end of the scale: nearer an end, the sensor clips some of the
-// noise, and a pixel would read calmer than the camera is.
-inline bool within_scale(const std::uint8_t* pixel, int margin) {
+// Whether pixel i of a width x height picture tells its noise: none of its
+// channels clipped and, `margin` above 0, each channel's mean over the 3 x 3
+// pixels around it more than `margin` levels from either end of the scale.
+// Nearer an end the sensor clips some of the noise, and a pixel would read
+// calmer than the camera is; the mean, nine pixels' light, judges how near
+// the pixel's light lies without the pixel's own noise choosing (which
+// would keep the pixels it took away from the end and leave out those it
+// took nearer).
+inline bool within_scale(const std::uint8_t* pixels, std::size_t i, int width, int height, int margin) {
+  const std::uint8_t* own = pixels + i * 3;
   for (int c = 0; c < 3; ++c)
-    if (pixel[c] <= margin || pixel[c] >= 255 - margin) return false;
+    if (own[c] == 0 || own[c] == 255) return false;
+  if (margin <= 0) return true;
+  const int x = static_cast<int>(i % static_cast<std::size_t>(width));
+  const int y = static_cast<int>(i / static_cast<std::size_t>(width));
+  int sum[3] = {0, 0, 0};
+  int count = 0;
+  for (int qy = std::max(0, y - 1); qy <= std::min(height - 1, y + 1); ++qy)
+    for (int qx = std::max(0, x - 1); qx <= std::min(width - 1, x + 1); ++qx) {
+      const std::uint8_t* q = pixels + (static_cast<std::size_t>(qy) * static_cast<std::size_t>(width) + qx) * 3;
+      for (int c = 0; c < 3; ++c) sum[c] += q[c];
+      ++count;
+    }
+  for (int c = 0; c < 3; ++c)
+    if (sum[c] <= margin * count || sum[c] >= (255 - margin) * count) return false;
   return true;
 }
 
@@ -28,8 +47,8 @@ inline bool within_scale(const std::uint8_t* pixel, int margin) {
 // levels of either end of the scale (within_scale). The differences between
 // neighbours along the rows and along the columns, the lesser of the two;
 // the lowest quarter of them is left to the noise. A first estimate leaves
-// out the clipped pixels, the second those within three of its deviations
-// of clipping (where so few are left, the pictures do not tell it). Negative
+// out the clipped pixels, the second those within three deviations of a
+// channel's noise of clipping (where so few are left, the pictures do not tell it). Negative
 // where fewer than an eighth of the neighbours tell it.
 template <typename difference_at>
 double noise_from_neighbour_differences(const difference_at& difference, int width, int height, int pictures) {
@@ -41,6 +60,9 @@ double noise_from_neighbour_differences(const difference_at& difference, int wid
   // a percent.
   const int row_step =
       static_cast<int>(std::max<std::size_t>(1, (pixels + noise_sample_pixels - 1) / noise_sample_pixels));
+  // Whether the pictures' levels came in threes: a grey camera's three
+  // channels alike.
+  bool grey = true;
   const auto along = [&](bool columns, int margin) {
     std::array<std::uint32_t, largest + 1> counts{};
     std::uint64_t total = 0;
@@ -65,6 +87,7 @@ double noise_from_neighbour_differences(const difference_at& difference, int wid
     int unit = 3;
     for (std::size_t v = 0; v < counts.size() && unit == 3; ++v)
       if (counts[v] != 0 && v % 3 != 0) unit = 1;
+    grey = grey && unit == 3;
     // The lowest quarter of |d1 - d0|, where d0 and d1 are the noise alone,
     // ends at 0.3186 of the deviation of d1 - d0, which is sqrt(2 x
     // pictures) times that of one picture (in levels of its channels' sum,
@@ -93,9 +116,11 @@ double noise_from_neighbour_differences(const difference_at& difference, int wid
   };
   const double first = lesser(0);
   if (first <= 0.0) return first;
-  // A colour camera's channels each hold up to sqrt(3) times the noise of
-  // their mean.
-  return lesser(static_cast<int>(std::ceil(3.0 * std::sqrt(3.0) * first)));
+  // Three deviations of a channel's noise from clipping: a grey camera's
+  // channels hold that of their mean, a colour camera's each sqrt(3) times
+  // it.
+  const double channel = grey ? first : std::sqrt(3.0) * first;
+  return lesser(static_cast<int>(std::ceil(3.0 * channel)));
 }
 
 }  // namespace oxel::calibration::detail

@@ -150,6 +150,7 @@ bool clearly_a_spot(const decoded_image& decoded, const reference_light& light, 
   std::vector<float> around;
   double core_sum = 0.0;
   int core_count = 0;
+  float core_dimmest = 255.0f;
   float core_dark = 255.0f;
   float unread_dark = 0.0f;
   bool fades = true;
@@ -162,6 +163,7 @@ bool clearly_a_spot(const decoded_image& decoded, const reference_light& light, 
     }
     core_sum += added;
     ++core_count;
+    core_dimmest = std::min(core_dimmest, added);
     core_dark = std::min(core_dark, dark);
     for (int dy = -1; dy <= 1; ++dy)
       for (int dx = -1; dx <= 1; ++dx) {
@@ -181,13 +183,17 @@ bool clearly_a_spot(const decoded_image& decoded, const reference_light& light, 
   const bool whole = fades && unread_dark < core_dark + clearly;
   if (!whole || !spots) return whole;
   if (core_count == 0) return false;
-  // A spot: its core's mean above the middle of the rest of its cell by
-  // three deviations of the difference's noise (three levels at least). The
-  // noise alone puts the brightest pixels of a cell, which a core of noise
-  // would hold, a deviation or so above the rest, never three on average.
-  if (around.empty()) return false;
-  std::nth_element(around.begin(), around.begin() + static_cast<std::ptrdiff_t>(around.size() / 2), around.end());
-  return core_sum / core_count - around[around.size() / 2] >= std::max(3.0 * noise, 3.0);
+  // A spot: its core's mean above the middle of the rest of its cell (a
+  // spot that fills its cell: above its own dimmest pixel) by three
+  // deviations of the difference's noise (three levels at least). The noise
+  // alone puts the brightest pixels of a cell, which a core of noise would
+  // hold, a deviation or so above the rest, never three on average.
+  float rest = core_dimmest;
+  if (!around.empty()) {
+    std::nth_element(around.begin(), around.begin() + static_cast<std::ptrdiff_t>(around.size() / 2), around.end());
+    rest = around[around.size() / 2];
+  }
+  return core_sum / core_count - rest >= std::max(3.0 * noise, 3.0);
 }
 
 }  // namespace

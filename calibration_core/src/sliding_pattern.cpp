@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -16,10 +17,24 @@ namespace oxel::calibration {
 namespace detail {
 
 int cell_half_width(const decoded_image& decoded) {
+  // Neighbours along a row mostly share their position: only a change of
+  // position looks the count up.
   std::map<std::pair<float, float>, int> pixels_per_cell;
+  std::pair<float, float> current{0.0f, 0.0f};
+  int run = 0;
   for (int y = 0; y < decoded.height; ++y)
-    for (int x = 0; x < decoded.width; ++x)
-      if (decoded.get_invalid(x, y) == 0) ++pixels_per_cell[{decoded.get_x(x, y), decoded.get_y(x, y)}];
+    for (int x = 0; x < decoded.width; ++x) {
+      if (decoded.get_invalid(x, y) != 0) continue;
+      const std::pair<float, float> cell{decoded.get_x(x, y), decoded.get_y(x, y)};
+      if (run > 0 && cell == current) {
+        ++run;
+        continue;
+      }
+      if (run > 0) pixels_per_cell[current] += run;
+      current = cell;
+      run = 1;
+    }
+  if (run > 0) pixels_per_cell[current] += run;
   if (pixels_per_cell.empty()) return 5;
   std::vector<int> counts;
   counts.reserve(pixels_per_cell.size());
@@ -39,176 +54,156 @@ int slide_window_radius(int window, int cell_half_width, int slides) {
 
 namespace {
 
-// The integer intensity of every pixel.
-std::vector<int> integer_intensities(const picture<3>& shown) {
-  std::vector<int> values(static_cast<std::size_t>(shown.width()) * static_cast<std::size_t>(shown.height()));
-  for (int y = 0; y < shown.height(); ++y)
-    for (int x = 0; x < shown.width(); ++x)
-      values[static_cast<std::size_t>(y) * static_cast<std::size_t>(shown.width()) + static_cast<std::size_t>(x)] =
-          static_cast<int>(shown.get_intensity(x, y));
-  return values;
-}
+using detail::slide_fraction;
 
-// The slide fraction of every valid pixel, from the slide pictures (first,
-// first + 1, ...): each slide's score at a pixel is its light above black,
-// max(0, slide - black), averaged over the window of `radius_x` by
-// `radius_y` around the pixel (narrowed on both sides by the picture's edge,
-// so that it stays centred on the pixel). The slides whose scores lie within
-// four deviations of the scores' difference (from `noise`) of the best one
-// the camera cannot tell from it: the fraction is the middle of the shortest
-// run of slides (around the cell, the last slide next to the first) that
-// holds them all. Its uncertainty, in slides, is four deviations of that
-// middle, from the noise of a score over the slope of the scores at each
-// end of the run, plus half a slide; a run over half the cell, one that
-// holds a slide below the best by twice the margin (two peaks), or an end
-// whose scores do not fall outwards, tells nothing (infinite).
-struct slide_fractions {
-  std::vector<float> fraction;
-  std::vector<float> uncertainty;
-  std::vector<unsigned char> longer;  // set where a longer window tells it
+// The intensity of a pixel's three bytes, as picture::get_intensity gives it.
+float intensity(const std::uint8_t* rgb) { return static_cast<float>(rgb[0] + rgb[1] + rgb[2]) / 3.0f; }
+
+// Where light clipped at full scale over a black that is not dark (other
+// light than the projector's bringing the white to full scale) lies in a
+// window around each pixel: the slides' scores of such a window lean away
+// from the clipped pixels.
+enum clipped_in : unsigned char {
+  clipped_in_window = 1,    // the slides' window, `near` either side
+  clipped_in_x_longer = 2,  // the x slides' longer window, `near` across and `far` down
+  clipped_in_y_longer = 4,  // the y slides' longer window, `far` across and `near` down
 };
-
-slide_fractions best_slide_fractions(const decoded_image& decoded, const std::vector<picture<3>>& pictures, int first,
-                                     int slides, int radius_x, int radius_y, const std::vector<int>& black,
-                                     double noise) {
-  const int width = decoded.width;
-  const int height = decoded.height;
-  const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  const float told_nothing = std::numeric_limits<float>::infinity();
-  slide_fractions out;
-  out.fraction.assign(pixels, 0.0f);
-  out.uncertainty.assign(pixels, told_nothing);
-  out.longer.assign(pixels, 0);
-  if (slides <= 0) return out;
-  std::vector<float> scores(pixels * static_cast<std::size_t>(slides), 0.0f);
-  std::vector<std::int64_t> sums((static_cast<std::size_t>(width) + 1) * (static_cast<std::size_t>(height) + 1), 0);
-  const auto sum_at = [&](int x, int y) -> std::int64_t& {
-    return sums[static_cast<std::size_t>(y) * (static_cast<std::size_t>(width) + 1) + static_cast<std::size_t>(x)];
-  };
-  for (int s = 0; s < slides; ++s) {
-    const std::vector<int> slide = integer_intensities(pictures[static_cast<std::size_t>(first + s)]);
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        const std::size_t i =
-            static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
-        sum_at(x + 1, y + 1) = std::max(0, slide[i] - black[i]) + sum_at(x, y + 1) + sum_at(x + 1, y) - sum_at(x, y);
-      }
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        if (decoded.get_invalid(x, y) != 0) continue;
-        const int rx = std::min({radius_x, x, width - 1 - x});
-        const int ry = std::min({radius_y, y, height - 1 - y});
-        const std::int64_t sum = sum_at(x + rx + 1, y + ry + 1) - sum_at(x - rx, y + ry + 1) -
-                                 sum_at(x + rx + 1, y - ry) + sum_at(x - rx, y - ry);
-        const std::size_t p =
-            static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
-        scores[p * static_cast<std::size_t>(slides) + static_cast<std::size_t>(s)] =
-            static_cast<float>(sum) / static_cast<float>((2 * rx + 1) * (2 * ry + 1));
-      }
-  }
-  std::vector<int> held;
-  const int reach = std::min(3, slides / 4);
+std::vector<unsigned char> clipped_near(const picture<3>& white, const picture<3>& dark, float margin, int near,
+                                        int far) {
+  const int width = white.width();
+  const int height = white.height();
+  const auto w1 = static_cast<std::size_t>(width) + 1;
+  std::vector<std::uint32_t> sums(w1 * (static_cast<std::size_t>(height) + 1), 0);
+  bool any = false;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
-      if (decoded.get_invalid(x, y) != 0) continue;
       const std::size_t p = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
-      const float* score = &scores[p * static_cast<std::size_t>(slides)];
-      const auto at = [&](int s) { return static_cast<double>(score[((s % slides) + slides) % slides]); };
-      const int rx = std::min({radius_x, x, width - 1 - x});
-      const int ry = std::min({radius_y, y, height - 1 - y});
-      // The deviation of one score, and that of two scores' difference (the
-      // black is the same in both).
-      const double deviation = noise / std::sqrt(static_cast<double>((2 * rx + 1) * (2 * ry + 1)));
-      const double within = std::max(4.0 * std::sqrt(2.0) * deviation, 1e-3);
-      const double best = *std::max_element(score, score + slides);
-      held.clear();
-      for (int s = 0; s < slides; ++s)
-        if (static_cast<double>(score[s]) >= best - within) held.push_back(s);
-      // The widest gap between held slides (around the cell) is left out.
-      int gap = held.front() + slides - held.back();
-      int start = held.front();
-      for (std::size_t k = 1; k < held.size(); ++k)
-        if (held[k] - held[k - 1] > gap) {
-          gap = held[k] - held[k - 1];
-          start = held[k];
-        }
-      const int run = slides - gap;
-      double middle = start + 0.5 * run;
-      if (middle >= slides) middle -= slides;
-      out.fraction[p] = static_cast<float>(middle / slides);
-      // Over half the cell, or with slides the camera tells from the best
-      // between held ones (two peaks), the slides tell nothing.
-      bool two_peaks = false;
-      for (int k = 1; k < run && !two_peaks; ++k) two_peaks = at(start + k) < best - 2.0 * within;
-      if (2 * run > slides || two_peaks) continue;
-      double spread = 0.0;
-      bool falls = true;
-      if (deviation > 0.0 && reach > 0) {
-        // The slope at each end: the mean of the `reach` scores inside it
-        // less that of the `reach` outside, over `reach` slides.
-        const int end = start + run;
-        double inside_low = 0.0, outside_low = 0.0, inside_high = 0.0, outside_high = 0.0;
-        for (int k = 0; k < reach; ++k) {
-          inside_low += at(start + k);
-          outside_low += at(start - 1 - k);
-          inside_high += at(end - k);
-          outside_high += at(end + 1 + k);
-        }
-        const double slope_low = (inside_low - outside_low) / (reach * reach);
-        const double slope_high = (inside_high - outside_high) / (reach * reach);
-        falls = slope_low > 0.0 && slope_high > 0.0;
-        if (falls) {
-          const double low = deviation / slope_low;
-          const double high = deviation / slope_high;
-          spread = 4.0 * 0.5 * std::sqrt(low * low + high * high);
-        }
-      }
-      if (falls) out.uncertainty[p] = static_cast<float>(spread + 0.5);
+      const std::uint8_t* w = white.data() + 3 * p;
+      const std::uint8_t* d = dark.data() + 3 * p;
+      const bool clipped = intensity(w) >= 254.5f && intensity(d) > margin;
+      any = any || clipped;
+      const std::size_t at = (static_cast<std::size_t>(y) + 1) * w1 + static_cast<std::size_t>(x) + 1;
+      sums[at] = (clipped ? 1u : 0u) + sums[at - 1] + sums[at - w1] - sums[at - w1 - 1];
+    }
+  std::vector<unsigned char> out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+  if (!any) return out;
+  const auto count = [&](int x, int y, int rx, int ry) {
+    const auto x0 = static_cast<std::size_t>(std::max(0, x - rx));
+    const auto y0 = static_cast<std::size_t>(std::max(0, y - ry));
+    const auto x1 = static_cast<std::size_t>(std::min(width, x + rx + 1));
+    const auto y1 = static_cast<std::size_t>(std::min(height, y + ry + 1));
+    return sums[y1 * w1 + x1] - sums[y0 * w1 + x1] - sums[y1 * w1 + x0] + sums[y0 * w1 + x0];
+  };
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      unsigned char& c = out[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+      if (count(x, y, near, near) > 0) c |= clipped_in_window;
+      if (count(x, y, near, far) > 0) c |= clipped_in_x_longer;
+      if (count(x, y, far, near) > 0) c |= clipped_in_y_longer;
     }
   return out;
 }
 
-// The position of pixel p along one axis (channel 0 x, 1 y), in cells: its
-// plain decode's cell and the slide fraction. A fraction within a quarter
-// of a cell's edge puts the pixel by the edge that slide 0 lights; the
-// plain decode may read a pixel that close to an edge into the cell on its
-// other side, and the edge is the one between the two cells the window of
-// `radius` around the pixel decodes to (the greater one's start): the
-// pixel lies just after that edge (fraction near 0) or just before it
-// (fraction near 1). Where the window decodes to one cell only, or to cells
-// not side by side, the pixel's own cell holds.
-double position_in_cells(const decoded_image& decoded, int axis, int x, int y, float fraction, int radius,
-                         float resolution) {
-  const auto cell_at = [&](int qx, int qy) {
-    const std::size_t at = (static_cast<std::size_t>(qy) * static_cast<std::size_t>(decoded.width) +
-                            static_cast<std::size_t>(qx)) * 3 + static_cast<std::size_t>(axis);
-    return static_cast<int>(std::floor(decoded.data[at] * resolution));
-  };
-  const int own = cell_at(x, y);
-  if (fraction > 0.25f && fraction < 0.75f) return own + static_cast<double>(fraction);
-  int low = own;
-  int high = own;
-  for (int qy = std::max(0, y - radius); qy <= std::min(decoded.height - 1, y + radius); ++qy)
-    for (int qx = std::max(0, x - radius); qx <= std::min(decoded.width - 1, x + radius); ++qx) {
-      if (decoded.get_invalid(qx, qy) != 0) continue;
-      const int cell = cell_at(qx, qy);
-      low = std::min(low, cell);
-      high = std::max(high, cell);
+// Rows of a band of slide scores: some 2 million scores at most, and enough
+// rows that the windows' reach beyond the band adds at most as much again.
+int band_rows(int width, int height, int slides, int reach) {
+  const long long per_row = std::max(1LL, static_cast<long long>(width) * std::max(1, slides));
+  const long long rows = std::max({8LL, 2'000'000LL / per_row, 2LL * reach});
+  return static_cast<int>(std::min<long long>(rows, std::max(1, height)));
+}
+
+// What the slides of one axis tell of every valid pixel (first .. first +
+// slides - 1), scored over the window of `radius` around it; where that
+// does not tell it within `told` slides, a window as narrow across the
+// slides' lines and `along` long along them (lines of the x slides run
+// along the picture's columns in a camera held upright, those of the y
+// slides along its rows, or near enough) averages out more of the noise,
+// and the one that tells the fraction best is kept. Light clipped in a
+// window leans its scores away from the clipped pixels (their peak cut
+// off, the others' not), so a pixel with clipped light in its window
+// (`clipped`) is scored over itself alone, whose peak clipping cuts evenly,
+// and one with clipped light in its longer window takes none. Band after
+// band of rows: the scores of all pixels are never held at once.
+std::vector<slide_fraction> axis_fractions(const decoded_image& decoded, const std::vector<unsigned char>& clipped,
+                                           detail::slide_score_band& band, int first, int slides, int radius, int along,
+                                           bool columns, double noise, double told) {
+  const int width = decoded.width;
+  const int height = decoded.height;
+  const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  std::vector<slide_fraction> out(pixels);
+  if (slides <= 0) return out;
+  const auto valid = [&](std::size_t p) { return decoded.data[3 * p + 2] == 0.0f; };
+  // The scores of a few pixels side by side, one pixel's slides together.
+  constexpr std::size_t side_by_side = 16;
+  std::vector<float> chunk(side_by_side * static_cast<std::size_t>(slides));
+  const auto estimate = [&](int y0, int y1, int rx, int ry, const auto& wanted, const auto& take) {
+    band.compute(first, slides, y0, y1, rx, ry);
+    const float* scores = band.scores().data();
+    const std::size_t offset = static_cast<std::size_t>(y0) * static_cast<std::size_t>(width);
+    const std::size_t band_pixels = static_cast<std::size_t>(y1 - y0) * static_cast<std::size_t>(width);
+    for (std::size_t c = 0; c < band_pixels; c += side_by_side) {
+      const std::size_t n = std::min(side_by_side, band_pixels - c);
+      bool any = false;
+      for (std::size_t k = 0; k < n && !any; ++k) any = wanted(offset + c + k);
+      if (!any) continue;
+      for (int s = 0; s < slides; ++s) {
+        const float* from = scores + static_cast<std::size_t>(s) * band_pixels + c;
+        for (std::size_t k = 0; k < n; ++k) chunk[k * static_cast<std::size_t>(slides) + static_cast<std::size_t>(s)] = from[k];
+      }
+      for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t p = offset + c + k;
+        if (!wanted(p)) continue;
+        const int x = static_cast<int>(p % static_cast<std::size_t>(width));
+        const int y = static_cast<int>(p / static_cast<std::size_t>(width));
+        const int wx = std::min({rx, x, width - 1 - x});
+        const int wy = std::min({ry, y, height - 1 - y});
+        // The deviation of one score: the noise over the window's pixels.
+        const double deviation = noise / std::sqrt(static_cast<double>((2 * wx + 1) * (2 * wy + 1)));
+        take(p, detail::estimate_slide_fraction(&chunk[k * static_cast<std::size_t>(slides)], slides, deviation));
+      }
     }
-  if (high - low != 1) return own + static_cast<double>(fraction);
-  return fraction <= 0.25f ? high + static_cast<double>(fraction) : low + static_cast<double>(fraction);
+  };
+  const auto set = [&](std::size_t p, const slide_fraction& f) { out[p] = f; };
+  const int rows = band_rows(width, height, slides, along);
+  for (int y0 = 0; y0 < height; y0 += rows) {
+    const int y1 = std::min(height, y0 + rows);
+    const auto any_in_band = [&](const auto& wanted) {
+      for (std::size_t p = static_cast<std::size_t>(y0) * static_cast<std::size_t>(width);
+           p < static_cast<std::size_t>(y1) * static_cast<std::size_t>(width); ++p)
+        if (wanted(p)) return true;
+      return false;
+    };
+    const auto by_clipped = [&](std::size_t p) { return valid(p) && (clipped[p] & clipped_in_window) != 0; };
+    estimate(y0, y1, radius, radius, [&](std::size_t p) { return valid(p) && !by_clipped(p); }, set);
+    if (any_in_band(by_clipped)) estimate(y0, y1, 0, 0, by_clipped, set);
+    const unsigned char in_longer = columns ? clipped_in_x_longer : clipped_in_y_longer;
+    const auto untold = [&](std::size_t p) {
+      return valid(p) && (clipped[p] & in_longer) == 0 && out[p].uncertainty > told;
+    };
+    if (!any_in_band(untold)) continue;
+    estimate(y0, y1, columns ? radius : along, columns ? along : radius, untold,
+             [&](std::size_t p, const slide_fraction& f) {
+               if (f.uncertainty < out[p].uncertainty) out[p] = f;
+             });
+  }
+  return out;
 }
 
 // The least and the greatest cell along one axis that the pixel's code
 // pictures (first .. first + bits - 1) allow: a picture within `margin` of
-// the decode's threshold decides nothing, and its bit may go either way.
-std::pair<int, int> code_cells(const std::vector<picture<3>>& pictures, int first, int bits, int x, int y,
-                               float threshold, float margin) {
+// the decode's threshold decides nothing, and its bit may go either way,
+// unless it shows the pixel's white or its black to within `level_margin`
+// (a pixel lit whole, or dark, lies by no edge of that bit: where the
+// exposure puts white near the threshold, the threshold's side tells it).
+std::pair<int, int> code_cells(const std::vector<picture<3>>& pictures, int first, int bits, std::size_t p,
+                               float white, float black, float margin, float level_margin) {
+  const float threshold = 0.7f * white + 0.3f * black;
   int gray = 0;
   int undecided = 0;
   for (int b = 0; b < bits; ++b) {
-    const float v = pictures[static_cast<std::size_t>(first + b)].get_intensity(x, y);
-    if (std::abs(v - threshold) <= margin)
+    const float v = intensity(pictures[static_cast<std::size_t>(first + b)].data() + 3 * p);
+    const bool whole = std::abs(v - white) <= level_margin || std::abs(v - black) <= level_margin;
+    if (std::abs(v - threshold) <= margin && !whole)
       undecided |= 1 << b;
     else if (v > threshold)
       gray |= 1 << b;
@@ -232,6 +227,170 @@ std::pair<int, int> code_cells(const std::vector<picture<3>>& pictures, int firs
   return {low, high};
 }
 
+// The cells of every pixel along one axis that its code pictures allow:
+// the least and the greatest.
+struct axis_cells {
+  std::vector<std::int32_t> low;
+  std::vector<std::int32_t> high;
+  // The way the cells grow across the picture, a unit vector along its
+  // rows and columns ((0, 0) where no two decided neighbours differ), and
+  // by how many cells a pixel.
+  std::array<double, 2> growth{0.0, 0.0};
+  double per_pixel = 0.0;
+};
+
+// How the decided cells grow across the picture: the mean change from one
+// pixel to the next along its rows and along its columns, over neighbours
+// at most a cell apart (a view changes the cells about evenly across so
+// small a part of it as a window, and the edges of few cells bend much).
+void set_cell_growth(axis_cells& c, int width, int height) {
+  std::array<double, 2> sum{0.0, 0.0};
+  std::array<double, 2> pairs{0.0, 0.0};
+  const auto decided = [&](std::size_t p) { return c.low[p] == c.high[p]; };
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const std::size_t p = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+      if (!decided(p)) continue;
+      const std::size_t right = p + 1;
+      const std::size_t down = p + static_cast<std::size_t>(width);
+      if (x + 1 < width && decided(right) && std::abs(c.low[right] - c.low[p]) <= 1) {
+        sum[0] += c.low[right] - c.low[p];
+        ++pairs[0];
+      }
+      if (y + 1 < height && decided(down) && std::abs(c.low[down] - c.low[p]) <= 1) {
+        sum[1] += c.low[down] - c.low[p];
+        ++pairs[1];
+      }
+    }
+  const std::array<double, 2> mean{pairs[0] > 0 ? sum[0] / pairs[0] : 0.0, pairs[1] > 0 ? sum[1] / pairs[1] : 0.0};
+  c.per_pixel = std::hypot(mean[0], mean[1]);
+  c.growth = c.per_pixel > 0.0 ? std::array<double, 2>{mean[0] / c.per_pixel, mean[1] / c.per_pixel}
+                               : std::array<double, 2>{0.0, 0.0};
+}
+
+// The position of pixel (x, y) along one axis, in cells, from its cell (its
+// code pictures decided) and the slide fraction; false where the pictures
+// do not tell which cell. A fraction within a quarter of a cell of its edge
+// puts the pixel by the edge that slide 0 lights, just after one cell's
+// start or just before the next's: the cells of the window of `radius`
+// around the pixel tell which. Just after an edge (fraction up to 1/4),
+// more pixels of the next cell than of the one before put the pixel just
+// past its own cell's end, more of the one before just past its start;
+// just before one (3/4 and up) the same way round. Only pixels whose code
+// pictures decide their cell count, and a side shows where at least three
+// do. Where neither side shows, the pixel's own cell holds where its
+// fraction puts it 2 pixels or more from the edge (the code pictures read a
+// pixel into the cell beyond an edge only within its blur of it), or where
+// at least three decided pixels of the window lie 1.5 pixels or more on
+// the side where that cell would lie (ahead of the pixel as the cells grow
+// just after an edge, behind it just before one) and read its own cell
+// too: had the code pictures read the pixel into the wrong cell, those
+// would read the right one. Elsewhere (the window cut there by the
+// picture's edge, or its pixels there undecided) the edge may lie beyond
+// what the window sees.
+bool position_in_cells(const axis_cells& cells_of, int width, int height, int x, int y, float fraction, int radius,
+                       double* cells) {
+  const auto at = [&](int qx, int qy) {
+    return static_cast<std::size_t>(qy) * static_cast<std::size_t>(width) + static_cast<std::size_t>(qx);
+  };
+  const int own = cells_of.low[at(x, y)];
+  if (fraction > 0.25f && fraction < 0.75f) {
+    *cells = own + static_cast<double>(fraction);
+    return true;
+  }
+  const double sense = fraction <= 0.25f ? 1.0 : -1.0;
+  // A picture that shows no change of cell lies within one.
+  const double from_edge = cells_of.per_pixel > 0.0
+                               ? (fraction <= 0.25f ? fraction : 1.0f - fraction) / cells_of.per_pixel
+                               : std::numeric_limits<double>::infinity();
+  int before = 0;
+  int after = 0;
+  int own_on_the_side = 0;
+  for (int qy = std::max(0, y - radius); qy <= std::min(height - 1, y + radius); ++qy)
+    for (int qx = std::max(0, x - radius); qx <= std::min(width - 1, x + radius); ++qx) {
+      const std::size_t q = at(qx, qy);
+      if (cells_of.low[q] != cells_of.high[q]) continue;
+      if (cells_of.low[q] == own - 1) ++before;
+      if (cells_of.low[q] == own + 1) ++after;
+      const double ahead = sense * ((qx - x) * cells_of.growth[0] + (qy - y) * cells_of.growth[1]);
+      if (cells_of.low[q] == own && ahead >= 1.5) ++own_on_the_side;
+    }
+  constexpr int shows = 3;
+  const bool next_shows = after >= shows && after > before;
+  const bool previous_shows = before >= shows && before > after;
+  if (!next_shows && !previous_shows) {
+    if ((from_edge < 2.0 && own_on_the_side < shows) || (before >= shows && before == after)) return false;
+    *cells = own + static_cast<double>(fraction);
+    return true;
+  }
+  if (fraction <= 0.25f)
+    *cells = (next_shows ? own + 1 : own) + static_cast<double>(fraction);
+  else
+    *cells = (previous_shows ? own - 1 : own) + static_cast<double>(fraction);
+  return true;
+}
+
+// Whether each kept pixel's place agrees with its kept neighbours' (the 5 x
+// 5 pixels around it). A place more than half a cell from the median of
+// theirs holds a wrong cell (over so few pixels the places change by much
+// less than a cell); a pixel with fewer than three kept neighbours has too
+// few to agree with. Across so few pixels a view also changes the place
+// evenly, so the middle of two opposite neighbours' places is the pixel's,
+// to well within the decode's bound: where at least two pairs of opposite
+// neighbours are both kept, more than half of them must put their middle
+// within `bound` output pixels of the pixel's place on both axes.
+std::vector<unsigned char> agreeing(const decoded_image& refined, const std::vector<unsigned char>& kept,
+                                    const std::array<double, 2>& extent, const std::array<double, 2>& cell,
+                                    double bound) {
+  const int width = refined.width;
+  const int height = refined.height;
+  std::vector<unsigned char> out(kept.size(), 0);
+  static constexpr std::array<std::array<int, 2>, 12> pairs{{{1, 0}, {2, 0}, {-2, 1}, {-1, 1}, {0, 1}, {1, 1},
+                                                               {2, 1}, {-2, 2}, {-1, 2}, {0, 2}, {1, 2}, {2, 2}}};
+  const auto index = [&](int x, int y) {
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+  };
+  std::vector<float> around;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const std::size_t p = index(x, y);
+      if (kept[p] == 0) continue;
+      bool near = true;
+      for (std::size_t axis = 0; axis < 2 && near; ++axis) {
+        around.clear();
+        for (int qy = std::max(0, y - 2); qy <= std::min(height - 1, y + 2); ++qy)
+          for (int qx = std::max(0, x - 2); qx <= std::min(width - 1, x + 2); ++qx)
+            if (kept[index(qx, qy)] != 0) around.push_back(refined.data[3 * index(qx, qy) + axis]);
+        // The pixel and at least three neighbours.
+        if (around.size() < 4) {
+          near = false;
+          break;
+        }
+        std::nth_element(around.begin(), around.begin() + static_cast<std::ptrdiff_t>(around.size() / 2), around.end());
+        near = std::abs(refined.data[3 * p + axis] - around[around.size() / 2]) * extent[axis] <= 0.5 * cell[axis];
+      }
+      if (!near) continue;
+      int both = 0;
+      int agree = 0;
+      for (const auto& [dx, dy] : pairs) {
+        const int ax = x + dx, ay = y + dy, bx = x - dx, by = y - dy;
+        if (ax < 0 || ay < 0 || bx < 0 || by < 0 || ax >= width || ay >= height || bx >= width || by >= height) continue;
+        const std::size_t a = index(ax, ay);
+        const std::size_t b = index(bx, by);
+        if (kept[a] == 0 || kept[b] == 0) continue;
+        ++both;
+        bool close = true;
+        for (std::size_t axis = 0; axis < 2; ++axis) {
+          const double middle = 0.5 * (static_cast<double>(refined.data[3 * a + axis]) + refined.data[3 * b + axis]);
+          close = close && std::abs(refined.data[3 * p + axis] - middle) * extent[axis] <= bound;
+        }
+        if (close) ++agree;
+      }
+      out[p] = both < 2 || 2 * agree > both ? 1 : 0;
+    }
+  return out;
+}
+
 }  // namespace
 
 decoded_image decode_sliding_pattern(const sliding_decode_parameters& parameters,
@@ -243,73 +402,77 @@ decoded_image decode_sliding_pattern(const sliding_decode_parameters& parameters
   // The y slides end the y axis: pictures up to 2 x per_axis - 1.
   const std::size_t needed = std::max(detail::pictures_read_by_decode(code), static_cast<std::size_t>(std::max(0, 2 * per_axis)));
   if (!detail::check_pictures(pictures, needed, "sliding-pattern decode")) return {};
-  const decoded_image decoded = decode_structured_light({parameters.light_separation}, pictures, code);
-  if (decoded.empty()) return {};
+  decoded_image decoded = decode_structured_light({parameters.light_separation}, pictures, code);
+  if (decoded.empty() || code.resolution_ <= 0) return {};
+  const int width = decoded.width;
+  const int height = decoded.height;
+  const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
 
   const int radius = detail::slide_window_radius(parameters.window, detail::cell_half_width(decoded), slides);
   const picture<3>& white = pictures[static_cast<std::size_t>(code.get_total_frame_count())];
   const picture<3>& dark = pictures[static_cast<std::size_t>(code.get_total_frame_count()) + 1];
-  const std::vector<int> black = integer_intensities(dark);
+  std::vector<std::uint8_t> black(pixels);
+  for (std::size_t p = 0; p < pixels; ++p) black[p] = static_cast<std::uint8_t>(detail::integer_intensity(dark.data() + 3 * p));
   // The pictures' noise (that of one picture, code_pictures_noise): a code
   // picture differs from its threshold, 70 % of the way from black to white,
   // by it times 1.26; four deviations of that the camera tells from noise.
   const double noise = detail::code_pictures_noise(pictures, code);
   const auto bit_margin = static_cast<float>(std::max(4.0 * 1.26 * noise, 1.0));
-  // A fraction the camera tells to within 2 projector pixels (in slides). Where the window of the slides' radius
-  // does not, a window as narrow across the slides' lines, and longer along
-  // them (lines of the x slides run along the picture's columns in a camera
-  // held upright, those of the y slides along its rows, or else near
-  // enough), averages out more of the noise; the one that tells the fraction
-  // best is kept.
-  const double cell_pixels = static_cast<double>(code.total_resolution_) / code.resolution_;
-  const double told = slides > 0 ? 2.0 * slides / cell_pixels : 0.0;
+  // Two pictures' difference: four deviations of it.
+  const auto level_margin = static_cast<float>(std::max(4.0 * std::sqrt(2.0) * noise, 1.0));
+  // The bound is 2 of the output's pixels, the ones the code is drawn over:
+  // a cell is (extent / resolution_) of them along its axis, a slide that
+  // over the slides. A fraction the slides tell to within 2 output pixels
+  // (in slides) is kept.
+  const double extent_x = parameters.output_width > 0 ? parameters.output_width : std::max(1, code.total_resolution_);
+  const double extent_y = parameters.output_height > 0 ? parameters.output_height : std::max(1, code.total_resolution_);
+  constexpr double bound = 2.0;
+  const std::array<double, 2> cell{extent_x / code.resolution_, extent_y / code.resolution_};
+  const std::array<double, 2> told{slides > 0 ? bound * slides / cell[0] : 0.0, slides > 0 ? bound * slides / cell[1] : 0.0};
   const int along = 8 * radius;
-  const auto fractions = [&](int first, bool columns) {
-    slide_fractions f = best_slide_fractions(decoded, pictures, first, slides, radius, radius, black, noise);
-    bool all_told = true;
-    for (std::size_t p = 0; p < f.fraction.size() && all_told; ++p)
-      all_told = decoded.data[3 * p + 2] != 0 || f.uncertainty[p] <= told;
-    if (all_told) return f;
-    const slide_fractions longer = best_slide_fractions(decoded, pictures, first, slides, columns ? radius : along,
-                                                        columns ? along : radius, black, noise);
-    for (std::size_t p = 0; p < f.fraction.size(); ++p)
-      if (longer.uncertainty[p] < f.uncertainty[p] && f.uncertainty[p] > told) {
-        f.fraction[p] = longer.fraction[p];
-        f.uncertainty[p] = longer.uncertainty[p];
-        f.longer[p] = 1;
-      }
-    return f;
-  };
-  const slide_fractions x_slides = fractions(bits, true);
-  const slide_fractions y_slides = fractions(per_axis + bits, false);
+  detail::slide_score_band band(pictures, black);
+  // Where light clipped at full scale lies in the slides' windows.
+  const std::vector<unsigned char> clipped = clipped_near(white, dark, bit_margin, radius, along);
+  const std::vector<slide_fraction> x_slides =
+      axis_fractions(decoded, clipped, band, bits, slides, radius, along, true, noise, told[0]);
+  const std::vector<slide_fraction> y_slides =
+      axis_fractions(decoded, clipped, band, per_axis + bits, slides, radius, along, false, noise, told[1]);
 
-  decoded_image refined;
-  refined.width = decoded.width;
-  refined.height = decoded.height;
-  refined.data.assign(decoded.data.size(), 0.0f);
   const auto resolution = static_cast<float>(code.resolution_);
   const int edge_radius = std::max(radius, 2);
+  // The cells each valid pixel's code pictures allow, along x and y.
+  std::array<axis_cells, 2> code_of;
+  for (int axis = 0; axis < 2; ++axis) {
+    axis_cells& c = code_of[static_cast<std::size_t>(axis)];
+    c.low.assign(pixels, -1);
+    c.high.assign(pixels, -2);
+    for (std::size_t p = 0; p < pixels; ++p) {
+      if (decoded.data[3 * p + 2] != 0) continue;
+      const auto [low, high] = code_cells(pictures, axis == 0 ? 0 : per_axis, bits, p, intensity(white.data() + 3 * p),
+                                          intensity(dark.data() + 3 * p), bit_margin, level_margin);
+      c.low[p] = low;
+      c.high[p] = high;
+    }
+    set_cell_growth(c, width, height);
+  }
   // The place of a pixel along one axis, in cells, or false where the
-  // camera cannot tell it within 2 projector pixels: the slides do not tell
-  // the fraction (where they tell nothing, a cell of at most 4 pixels gives
-  // its middle), or the code pictures it cannot decide leave more than two
-  // cells side by side open, or two whose edge the slides do not put the
-  // pixel by.
+  // camera cannot tell it within the bound: the slides do not tell the
+  // fraction within it (a cell of at most twice the bound gives its middle,
+  // which lies that near all of it), or the code pictures it cannot decide
+  // leave more than two cells side by side open, or two whose edge the
+  // slides do not put the pixel by, or the cells around it do not tell
+  // which edge it lies by.
   const auto place = [&](int axis, int x, int y, std::size_t p, double* cells) {
-    const slide_fractions& f = axis == 0 ? x_slides : y_slides;
-    float fraction = f.fraction[p];
-    if (std::isinf(f.uncertainty[p])) {
-      if (cell_pixels > 4.0) return false;
+    const slide_fraction& f = (axis == 0 ? x_slides : y_slides)[p];
+    float fraction = f.fraction;
+    if (!(f.uncertainty <= told[static_cast<std::size_t>(axis)])) {
+      if (cell[static_cast<std::size_t>(axis)] > 2.0 * bound) return false;
       fraction = 0.5f;
-    } else if (f.uncertainty[p] > told) {
-      return false;
     }
-    const float threshold = 0.7f * white.get_intensity(x, y) + 0.3f * dark.get_intensity(x, y);
-    const auto [low, high] = code_cells(pictures, axis == 0 ? 0 : per_axis, bits, x, y, threshold, bit_margin);
-    if (low == high) {
-      *cells = position_in_cells(decoded, axis, x, y, fraction, edge_radius, resolution);
-      return true;
-    }
+    const axis_cells& c = code_of[static_cast<std::size_t>(axis)];
+    const int low = c.low[p];
+    const int high = c.high[p];
+    if (low == high) return position_in_cells(c, width, height, x, y, fraction, edge_radius, cells);
     if (high - low != 1) return false;
     if (fraction >= 0.75f)
       *cells = low + static_cast<double>(fraction);
@@ -319,28 +482,15 @@ decoded_image decode_sliding_pattern(const sliding_decode_parameters& parameters
       return false;
     return true;
   };
-  // Where other light than the projector's (its black not dark) brings the
-  // white to full scale, the camera clips the projector's light, and the
-  // slides' scores of a window that holds such a pixel lean away from it
-  // (2: within the slides' radius, 1: within the longer windows' only).
-  std::vector<unsigned char> clipped(decoded.data.size() / 3, 0);
-  for (int y = 0; y < decoded.height; ++y)
-    for (int x = 0; x < decoded.width; ++x)
-      if (white.get_intensity(x, y) >= 254.5f && dark.get_intensity(x, y) > bit_margin)
-        for (int qy = std::max(0, y - along); qy <= std::min(decoded.height - 1, y + along); ++qy)
-          for (int qx = std::max(0, x - along); qx <= std::min(decoded.width - 1, x + along); ++qx) {
-            unsigned char& c = clipped[static_cast<std::size_t>(qy) * static_cast<std::size_t>(decoded.width) +
-                                       static_cast<std::size_t>(qx)];
-            const bool near = std::abs(qx - x) <= radius && std::abs(qy - y) <= radius;
-            c = std::max<unsigned char>(c, near ? 2 : 1);
-          }
-  std::vector<unsigned char> kept(decoded.data.size() / 3, 0);
-  for (int y = 0; y < decoded.height; ++y)
-    for (int x = 0; x < decoded.width; ++x) {
-      const std::size_t p =
-          static_cast<std::size_t>(y) * static_cast<std::size_t>(decoded.width) + static_cast<std::size_t>(x);
-      const bool longer = x_slides.longer[p] != 0 || y_slides.longer[p] != 0;
-      if (decoded.data[3 * p + 2] != 0 || clipped[p] == 2 || (clipped[p] == 1 && longer)) continue;
+  // The refined places take the plain decode's in place (one picture's
+  // size less held at once): a pixel's plain place is read only before its
+  // own refined one is written, and a valid pixel not kept is left out below.
+  decoded_image refined = std::move(decoded);
+  std::vector<unsigned char> kept(pixels, 0);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const std::size_t p = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+      if (refined.data[3 * p + 2] != 0) continue;
       double cx = 0.0;
       double cy = 0.0;
       if (!place(0, x, y, p, &cx) || !place(1, x, y, p, &cy)) continue;
@@ -348,36 +498,7 @@ decoded_image decode_sliding_pattern(const sliding_decode_parameters& parameters
       refined.data[3 * p] = static_cast<float>(cx / resolution);
       refined.data[3 * p + 1] = static_cast<float>(cy / resolution);
     }
-  // A place more than half a cell from the median of its kept neighbours'
-  // (the 5 x 5 pixels around it) holds a wrong cell: over so few pixels the
-  // places change by much less than a cell. A pixel with fewer than three
-  // kept neighbours has too few to agree with, and is left out too.
-  std::vector<unsigned char> agrees(kept.size(), 0);
-  std::vector<float> around;
-  for (int y = 0; y < decoded.height; ++y)
-    for (int x = 0; x < decoded.width; ++x) {
-      const std::size_t p =
-          static_cast<std::size_t>(y) * static_cast<std::size_t>(decoded.width) + static_cast<std::size_t>(x);
-      if (kept[p] == 0) continue;
-      bool near = true;
-      for (std::size_t axis = 0; axis < 2 && near; ++axis) {
-        around.clear();
-        for (int qy = std::max(0, y - 2); qy <= std::min(decoded.height - 1, y + 2); ++qy)
-          for (int qx = std::max(0, x - 2); qx <= std::min(decoded.width - 1, x + 2); ++qx) {
-            const std::size_t q =
-                static_cast<std::size_t>(qy) * static_cast<std::size_t>(decoded.width) + static_cast<std::size_t>(qx);
-            if (kept[q] != 0) around.push_back(refined.data[3 * q + axis]);
-          }
-        // The pixel and at least three neighbours.
-        if (around.size() < 4) {
-          near = false;
-          break;
-        }
-        std::nth_element(around.begin(), around.begin() + static_cast<std::ptrdiff_t>(around.size() / 2), around.end());
-        near = std::abs(refined.data[3 * p + axis] - around[around.size() / 2]) * resolution <= 0.5f;
-      }
-      agrees[p] = near ? 1 : 0;
-    }
+  const std::vector<unsigned char> agrees = agreeing(refined, kept, {extent_x, extent_y}, cell, bound);
   for (std::size_t p = 0; p < agrees.size(); ++p) {
     if (agrees[p] != 0) continue;
     refined.data[3 * p] = -0.5f / resolution;

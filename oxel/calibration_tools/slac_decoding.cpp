@@ -89,6 +89,13 @@ slac_decode_result structured_light_auto_calibration::compute_total(const slac_f
       sliding_decode_parameters parameters;
       parameters.window = window;
       parameters.light_separation = preset->light_sep;
+      // The output the code was drawn over: its bound counts those pixels.
+      const slac_preset_data* view = get_current_view();
+      if (current_output_index_ >= 0 && static_cast<std::size_t>(current_output_index_) < view->output_id_list.size()) {
+        const auto& size = view->output_id_list[static_cast<std::size_t>(current_output_index_)].output_resolution;
+        parameters.output_width = size[0];
+        parameters.output_height = size[1];
+      }
       return from_image(decode_sliding_pattern(parameters, loaded, code_));
     }
     case gray_inverted_pattern:

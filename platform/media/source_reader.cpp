@@ -31,6 +31,11 @@ struct source_reader::state {
   bool demuxer_drained = false;  // the decoder was sent its flush packet
   bool has_pending = false;      // a frame found by the last seek, handed out next
   sample pending;
+  // The latest frame the decoder gave (handed out or pending), and the
+  // decode time of the last packet it was sent: where reading on goes from.
+  bool decoded_any = false;
+  std::int64_t decoded_time = 0;  // media time
+  std::int64_t sent_dts = AV_NOPTS_VALUE;
 
   ~state() {
     sws_freeContext(scaler);
@@ -191,13 +196,21 @@ result source_reader::read_compressed(sample& out) {
   }
 }
 
-result source_reader::read_decoded(sample& out) {
+result source_reader::read_decoded(sample& out, std::int64_t skip_before) {
   state& s = *state_;
   for (;;) {
     result r = avcodec_receive_frame(s.codec, s.frame);
     if (r >= 0) {
       AVFrame* f = s.frame;
       if (f->width <= 0 || f->height <= 0 || f->width > max_frame_side || f->height > max_frame_side) {
+        av_frame_unref(f);
+        continue;
+      }
+      const std::int64_t time = s.to_media_time(f->best_effort_timestamp);
+      s.decoded_any = true;
+      s.decoded_time = time;
+      // A frame the caller passes over is not converted.
+      if (time < skip_before) {
         av_frame_unref(f);
         continue;
       }
@@ -223,7 +236,7 @@ result source_reader::read_decoded(sample& out) {
         strides[0] = -row;
       }
       sws_scale(s.scaler, f->data, f->linesize, 0, f->height, planes, strides);
-      out.time = s.to_media_time(f->best_effort_timestamp);
+      out.time = time;
       av_frame_unref(f);
       return ok;
     }
@@ -246,6 +259,7 @@ result source_reader::read_decoded(sample& out) {
     if (s.packet->stream_index == s.stream_index) {
       // A broken packet is dropped; the decoder goes on with the next one.
       avcodec_send_packet(s.codec, s.packet);
+      s.sent_dts = s.packet->dts != AV_NOPTS_VALUE ? s.packet->dts : s.packet->pts;
     }
     av_packet_unref(s.packet);
   }
@@ -257,20 +271,24 @@ result source_reader::set_position(std::int64_t time, std::vector<sample>* lead_
   state& s = *state_;
   time = std::max<std::int64_t>(time, 0);
   const std::int64_t target = av_rescale_q(time, media_time_base, s.time_base) + s.start_time;
-  result r = avformat_seek_file(s.format, s.stream_index, INT64_MIN, target, target, 0);
-  if (r < 0) r = av_seek_frame(s.format, s.stream_index, target, AVSEEK_FLAG_BACKWARD);
-  if (r < 0) return r;
-  if (s.codec) avcodec_flush_buffers(s.codec);
-  s.demuxer_drained = false;
-  s.has_pending = false;
-  end_of_stream_ = false;
   // A frame within half a frame of the time is the one asked for: times
   // from frame numbers are truncated.
   const std::int64_t earliest = time - s.frame_duration / 2;
+  result r = ok;
+  if (!reads_on_to(target, earliest)) {
+    r = avformat_seek_file(s.format, s.stream_index, INT64_MIN, target, target, 0);
+    if (r < 0) r = av_seek_frame(s.format, s.stream_index, target, AVSEEK_FLAG_BACKWARD);
+    if (r < 0) return r;
+    if (s.codec) avcodec_flush_buffers(s.codec);
+    s.demuxer_drained = false;
+    s.decoded_any = false;
+  }
+  s.has_pending = false;
+  end_of_stream_ = false;
   if (lead_in) lead_in->clear();
   sample next;
   for (;;) {
-    r = output_ == sample_output::compressed ? read_compressed(next) : read_decoded(next);
+    r = output_ == sample_output::compressed ? read_compressed(next) : read_decoded(next, earliest);
     if (r < 0) return r;
     if (next.end_of_stream || next.time >= earliest) break;
     if (lead_in && output_ == sample_output::compressed) lead_in->push_back(std::move(next));
@@ -280,6 +298,22 @@ result source_reader::set_position(std::int64_t time, std::vector<sample>* lead_
   s.has_pending = true;
   end_of_stream_ = false;
   return ok;
+}
+
+bool source_reader::reads_on_to(std::int64_t target, std::int64_t earliest) const {
+  const state& s = *state_;
+  // Decoded frames come in presentation order, stored packets in decode
+  // order: only the decoded output reads on. Every frame the decoder gave
+  // lies before the one asked for, and the stream has not ended.
+  if (output_ == sample_output::compressed || !s.codec || !s.decoded_any || s.decoded_time >= earliest ||
+      end_of_stream_ || s.sent_dts == AV_NOPTS_VALUE)
+    return false;
+  // The seek would go back to the key frame before the time: when that is
+  // the key frame of the packets sent last, reading on decodes fewer frames
+  // to the same one. Without an index of key frames the reader seeks.
+  AVStream* stream = s.format->streams[s.stream_index];
+  const int key = av_index_search_timestamp(stream, target, AVSEEK_FLAG_BACKWARD);
+  return key >= 0 && key == av_index_search_timestamp(stream, s.sent_dts, AVSEEK_FLAG_BACKWARD);
 }
 
 }  // namespace platform::media

@@ -69,7 +69,9 @@ class source_reader {
 
   // Positions the reader so that the next read yields the frame shown at
   // `time` (media time): a backward seek to the key frame before it, then
-  // frames are decoded forward until that one. Not seekable: an error. With
+  // frames are decoded forward until that one; a decoded output reads on
+  // instead when that key frame is the one it decodes from now, ahead of the
+  // last frame it gave. Not seekable: an error. With
   // compressed output, `lead_in` receives the samples from the key frame up
   // to the one asked for, which a caller decoding difference frames needs.
   result set_position(std::int64_t time, std::vector<sample>* lead_in = nullptr);
@@ -80,7 +82,10 @@ class source_reader {
 
  private:
   struct state;
-  result read_decoded(sample& out);
+  // Frames shown before `skip_before` (media time) are decoded and passed over.
+  result read_decoded(sample& out, std::int64_t skip_before = INT64_MIN);
+  // Whether positioning at `target` (stream time) reads on from here rather than seeks.
+  bool reads_on_to(std::int64_t target, std::int64_t earliest) const;
   result read_compressed(sample& out);
 
   std::unique_ptr<state> state_;

@@ -82,6 +82,17 @@ TEST(camera_noise, two_pictures_of_one_view_tell_the_noise_of_one) {
         EXPECT_NEAR(camera_noise(a, b), expected, 0.12 * expected + 0.05);
       }
   }
+  // Two pictures of a camera's black, a few deviations above the sensor's
+  // zero: its pixels count whatever their noise, and only those where the
+  // noise clips are left out.
+  for (const std::pair<double, double>& black : {std::pair{14.0, 2.0}, std::pair{22.0, 4.0}, std::pair{6.0, 1.0}}) {
+    const double dark = black.first, noise = black.second;
+    SCOPED_TRACE("a black of " + std::to_string(dark) + ", noise " + std::to_string(noise));
+    std::mt19937 random(5);
+    const picture<3> a = take(128, 96, [&](int, int) { return dark; }, noise, true, random);
+    const picture<3> b = take(128, 96, [&](int, int) { return dark; }, noise, true, random);
+    EXPECT_NEAR(camera_noise(a, b), noise, 0.1 * noise + 0.05);
+  }
   // Larger than the sampled size: every few rows count.
   std::mt19937 random(7);
   const picture<3> a = take(512, 300, stripes(32, 200, 40), 3.0, true, random);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 
 #include "calibration_core/src/sliding_pattern_internal.h"
 #include "oxel/log_level.h"
+#include "tests/calibration_core/sliding_camera.h"
 #include "tests/calibration_core/structured_light_scene.h"
 #include "tests/oxel/gl/texture_test_support.h"
 #include "tests/support/log_capture.h"
@@ -60,8 +62,75 @@ TEST(sliding_window, cell_size_and_window_radius_follow_the_median_cell) {
   EXPECT_EQ(detail::slide_window_radius(-1, 20, 4), 6);
 }
 
+// Scores of a pixel's slides around a cell: a peak of `height` above
+// `floor`, its middle at `middle` slides (the cell wrapping around), a
+// normal spread of `spread` slides or, with a `top`, flat over that many
+// slides and falling over `spread` either side; plus seeded noise of the
+// deviation `noise` (a sum of twelve uniforms, alike on every library).
+std::vector<float> slide_scores(int slides, double middle, double spread, double top, double height, double floor,
+                                double noise, unsigned seed) {
+  std::mt19937 draw(seed);
+  std::vector<float> scores(static_cast<std::size_t>(slides));
+  for (int s = 0; s < slides; ++s) {
+    double peak = 0;
+    for (const int turn : {-1, 0, 1}) {
+      const double d = std::abs(s - middle + turn * slides);
+      peak += top > 0 ? std::clamp((0.5 * top + spread - d) / spread, 0.0, 1.0)
+                      : std::exp(-0.5 * d * d / (spread * spread));
+    }
+    double grain = -6.0;
+    for (int k = 0; k < 12; ++k) grain += (draw() + 0.5) / 4294967296.0;
+    scores[static_cast<std::size_t>(s)] = static_cast<float>(floor + height * peak + noise * grain);
+  }
+  return scores;
+}
+
+// The slide fraction and how well the scores tell it: the middle of the
+// peak's flanks where they cross half its height, with four deviations of
+// its noise and the flanks' bend, within which the truth lies; the peak's
+// middle wherever it lies in the cell, its run of slides across the cell's
+// end included; a flat top's middle; a wide, shallow peak's through its
+// noise. Two peaks, no light, a top over half the cell, a peak that does
+// not rise clear of its noise tell nothing.
+TEST(sliding_fraction, the_middle_of_a_peaks_flanks_within_its_uncertainty_or_nothing) {
+  struct row {
+    const char* what;
+    int slides;
+    double middle, spread, top, height, floor, deviation;
+    bool tells;
+  };
+  const row rows[] = {
+      {"a narrow peak", 16, 5.3, 1.3, 0, 50, 2, 1, true},
+      {"a peak across the cell's end", 16, 15.6, 1.3, 0, 50, 2, 1, true},
+      {"a peak just past the cell's start", 16, 0.2, 1.0, 0, 40, 0, 1, true},
+      {"a flat top", 16, 6.5, 1.5, 5, 60, 1, 1, true},
+      {"a wide, shallow, noisy peak", 64, 40.3, 6, 0, 14, 1, 0.7, true},
+      {"a top over half the cell", 16, 8, 1, 10, 50, 1, 1, false},
+      {"no light", 16, 4, 1, 0, 0, 0, 1, false},
+      {"a peak within its noise", 16, 4, 1.3, 0, 3, 1, 1, false},
+  };
+  for (const row& r : rows) {
+    const std::vector<float> scores =
+        slide_scores(r.slides, r.middle, r.spread, r.top, r.height, r.floor, r.deviation, 3);
+    const detail::slide_fraction f = detail::estimate_slide_fraction(scores.data(), r.slides, r.deviation);
+    if (!r.tells) {
+      EXPECT_TRUE(std::isinf(f.uncertainty)) << r.what << ": " << f.uncertainty;
+      continue;
+    }
+    ASSERT_LT(f.uncertainty, 2.0f) << r.what;
+    double off = f.fraction * r.slides - r.middle;
+    off -= r.slides * std::round(off / r.slides);
+    EXPECT_LE(std::abs(off), f.uncertainty) << r.what << ": at " << f.fraction * r.slides;
+  }
+  // Two peaks alike, half a cell apart.
+  std::vector<float> two = slide_scores(16, 3, 1.0, 0, 50, 1, 0.5, 5);
+  const std::vector<float> other = slide_scores(16, 11, 1.0, 0, 50, 0, 0.5, 6);
+  for (std::size_t s = 0; s < two.size(); ++s) two[s] += other[s];
+  EXPECT_TRUE(std::isinf(detail::estimate_slide_fraction(two.data(), 16, 0.5).uncertainty));
+}
+
 // Pictures of a "Sliding Pattern" acquisition of 16 positions on 64 pixels
-// (4-pixel cells, S = 8): every pixel of a 6 x 6 picture shows position
+// (4-pixel cells, S = 8): every pixel of a 12 x 12 picture shows position
 // (column, row), and the x and y slides light it at the given levels.
 std::vector<picture<3>> sliding_pictures(const binary_code& code, int column, int row,
                                          const std::vector<std::uint8_t>& x_slides,
@@ -80,7 +149,7 @@ std::vector<picture<3>> sliding_pictures(const binary_code& code, int column, in
   }
   levels[static_cast<std::size_t>(total)] = 200;
   std::vector<picture<3>> pictures;
-  for (const std::uint8_t level : levels) pictures.emplace_back(6, 6, std::vector<std::uint8_t>(6 * 6 * 3, level));
+  for (const std::uint8_t level : levels) pictures.emplace_back(12, 12, std::vector<std::uint8_t>(12 * 12 * 3, level));
   return pictures;
 }
 
@@ -107,9 +176,10 @@ TEST_F(sliding_pattern, the_brightest_slide_places_the_pixel_inside_its_cell) {
   const int line = 12;
   for (const row& r : rows) {
     const decoded_image image = decode_sliding_pattern({}, sliding_pictures(code, column, line, r.x_slides, r.y_slides), code);
-    ASSERT_EQ(image.width, 6);
-    ASSERT_EQ(image.height, 6);
-    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{2, 3}, std::pair{5, 5}}) {
+    ASSERT_EQ(image.width, 12);
+    ASSERT_EQ(image.height, 12);
+    // Pixels whose windows (of radius 2) and neighbours the picture's edge does not cut.
+    for (const auto& [x, y] : {std::pair{4, 4}, std::pair{5, 7}, std::pair{7, 6}}) {
       EXPECT_FLOAT_EQ(image.get_x(x, y), (column + r.x_fraction) / 16) << "x fraction " << r.x_fraction;
       EXPECT_FLOAT_EQ(image.get_y(x, y), (line + r.y_fraction) / 16) << "y fraction " << r.y_fraction;
       EXPECT_EQ(image.get_invalid(x, y), 0.0f);
@@ -120,7 +190,7 @@ TEST_F(sliding_pattern, the_brightest_slide_places_the_pixel_inside_its_cell) {
                                                   std::vector<std::uint8_t>(8, 40));
   dark[static_cast<std::size_t>(code.get_total_frame_count())] = dark.back();
   const decoded_image invalid = decode_sliding_pattern({}, dark, code);
-  ASSERT_EQ(invalid.width, 6);
+  ASSERT_EQ(invalid.width, 12);
   EXPECT_FLOAT_EQ(invalid.get_x(3, 3), -0.5f / 16);
   EXPECT_FLOAT_EQ(invalid.get_y(3, 3), -0.5f / 16);
   EXPECT_EQ(invalid.get_invalid(3, 3), 1.0f);
@@ -161,6 +231,55 @@ TEST_F(sliding_pattern, refined_positions_of_camera_pictures_lie_near_the_truth)
   EXPECT_GT(lit, 4000);
   EXPECT_EQ(far, 0);
   EXPECT_EQ(off_by_a_cell, 0) << "of " << 2 * lit << " positions";
+}
+
+// A camera that takes its pictures as a real one does (a lens blur before
+// each pixel's footprint, a dim exposure, vignetting, noise) sees a part of
+// a 1920 x 1080 output through a code of 64 positions: cells of 30 x 16.9
+// output pixels, at Total Resolution 256 slides of 3.75 x 2.1 of them, at
+// 2048 of 0.47 x 0.26. Every pixel the decode keeps lies within 2 output
+// pixels of where it looks, in both axes, whatever the code's own units
+// make of a pixel and however coarsely the camera sees the rows (a pixel
+// covering 1 x 4.5 output pixels); and it keeps most of the pixels, which
+// this camera resolves. Before, it counted its bound in the code's pixels
+// (at 256 a slide that told nothing gave the cell's middle, 15 output
+// pixels off), trusted any neighbour's cell to tell which edge a pixel
+// lies by, and read dim code pictures near their threshold as edges: some
+// pixels a whole cell off. Then it told the slides' peak by where its top
+// bends most, and left out pixels whose window the picture's edge cuts on
+// any side: the rows kept 372, 2,653, 10,135, 6,802 and 9,747 pixels.
+TEST_F(sliding_pattern, every_kept_pixel_lies_within_two_output_pixels_of_where_the_camera_looks) {
+  struct row {
+    int total_resolution;
+    double across, down, blur, level, noise;
+    int least_kept;  // of the camera's 10,800 pixels
+  };
+  const row rows[] = {
+      {256, 1.0, 1.0, 0.7, 0.35, 2.0, 6300},
+      {512, 1.5, 1.5, 0.7, 0.35, 4.0, 9700},
+      {2048, 1.5, 1.5, 0.7, 0.35, 4.0, 9700},
+      {512, 1.0, 4.5, 0.7, 0.6, 2.0, 9500},
+      {2048, 1.0, 4.5, 1.0, 0.6, 2.0, 9300},
+  };
+  for (const row& r : rows) {
+    structured_light_test::sliding_camera camera;
+    camera.across = r.across;
+    camera.down = r.down;
+    camera.blur = r.blur;
+    camera.white = r.level * 255;
+    camera.noise = r.noise;
+    const binary_code code = make_code(64, binary_code::sliding_pattern, r.total_resolution);
+    sliding_decode_parameters parameters;
+    parameters.output_width = camera.output_width;
+    parameters.output_height = camera.output_height;
+    const decoded_image image = decode_sliding_pattern(parameters, camera.pictures(code), code);
+    ASSERT_EQ(image.width, camera.camera_width);
+    const auto placed = camera.check(image, 2.0);
+    EXPECT_EQ(placed.beyond, 0) << "Total Resolution " << r.total_resolution << ", " << r.across << " x " << r.down
+                                << ": of " << placed.kept << " kept, the worst " << placed.worst << " output pixels off";
+    EXPECT_GE(placed.kept, r.least_kept) << "Total Resolution " << r.total_resolution << ", " << r.across << " x "
+                                         << r.down;
+  }
 }
 
 TEST_F(sliding_pattern, lists_without_the_slide_pictures_give_an_empty_image_and_one_warning) {

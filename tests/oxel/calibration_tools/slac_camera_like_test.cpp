@@ -459,6 +459,12 @@ TEST_F(slac_camera_like_sliding, every_camera_is_taken_whole_and_decodes_where_i
       // under light that changes from picture to picture on a textured
       // surface.
       camera(1, 512, 1.0, 4.5, 0.7, 0.6, 2.0, false).sized(96, 72).keeping(solve_share),
+      camera(1, 1024, 1.5, 4.5, 1.0, 0.6, 2.0, false).sized(96, 72).lit_by(0.05, 0.05).keeping(solve_share),
+      camera(1, 1024, 1.0, 1.0, 1.0, 0.6, 2.0, false)
+          .slanted(65)
+          .sized(96, 72)
+          .lit_by(0.10, 0.0, 0.2)
+          .keeping(solve_share),
   });
 }
 
@@ -467,14 +473,19 @@ TEST_F(slac_camera_like_fine_slides, every_camera_is_taken_whole_and_decodes_whe
   run_table({
       camera(1, 2048, 1.5, 0.7, 0.6, 2.0, false),
       camera(1, 2048, 1.5, 1.5, 0.35, 2.0, false),
-      // A lens blur of 4.5 projector pixels over three a camera pixel: the
-      // y slides' lines, 16.9 projector pixels apart, light the pixels
-      // between them half as much as those on them, the x slides' scores
-      // stay within their noise over some 10 of the 30 projector pixels
-      // of a cell, and the lamp clips what lies around it. The pixels
-      // whose scores fall fast enough at both ends of that run are kept:
-      // a tenth at least.
-      camera(1, 2048, 3.0, 1.5, 0.35, 4.0, true).keeping(0.1),
+      // A lens blur of 4.5 projector pixels over three a camera pixel: a
+      // slides' line (2.5 projector pixels wide) reaches the pixel on it
+      // with a peak of 2.5 / (2.51 x 4.64) = 0.22 of white (the blur, the
+      // footprint and the line's own width add to a deviation s of 4.64),
+      // A = 19 levels at 35 %; the y slides' lines, 16.9 apart, overlap
+      // and leave A = 12 between peak and trough. Sampled by slides d =
+      // 0.47 (x) and 0.26 (y) projector pixels apart under a noise n of 4
+      // levels, a Gaussian peak is placed within n sqrt(2 s d / sqrt(pi)) / A
+      // = 0.33 (x) and 0.39 (y) of a projector pixel, well within 2,
+      // wherever the lamp (a disc of 14 camera pixels and a halo of 4.5
+      // more, 6 % of the pixels) does not clip the light: the decode keeps
+      // nine in ten of the rest.
+      camera(1, 2048, 3.0, 1.5, 0.35, 4.0, true).keeping(0.85),
       camera(1, 2048, 1.0, 4.5, 0.7, 0.6, 2.0, false).sized(64, 48).keeping(solve_share),
   });
 }

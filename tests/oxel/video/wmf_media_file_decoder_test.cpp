@@ -411,6 +411,54 @@ TEST(wmf_media_file_decoder, current_frame_counts_from_the_open) {
   }
 }
 
+// A move to a frame ahead reads on from where the decoder stands when the
+// seek would go back to the key frame it decodes from now, else it seeks:
+// either way the next read is the frame asked for, the picture the reads in
+// order gave. One key frame (B frames too), then a key frame every fourth;
+// the moves near the end come after the file's last packet was read.
+TEST(wmf_media_file_decoder, a_move_ahead_or_back_shows_the_frame_the_reads_in_order_show) {
+  constexpr int frames = 40;
+  const std::pair<const char*, const char*> clips[] = {
+      {"h264_40_one_key.mp4", "-c:v libx264 -pix_fmt yuv420p -bf 2 -g 100 -sc_threshold 0"},
+      {"h264_40_key_of_4.mp4", "-c:v libx264 -pix_fmt yuv420p -bf 2 -g 4 -sc_threshold 0"},
+  };
+  for (const auto& [name, codec] : clips) {
+    SCOPED_TRACE(name);
+    const std::string path = oxel::test::media_clip(
+        name, "-f lavfi -i testsrc2=size=64x48:rate=10 -frames:v " + std::to_string(frames) + " " + codec);
+    ASSERT_FALSE(path.empty());
+    oxel::test::cout_capture quiet;
+    std::vector<std::vector<std::uint8_t>> in_order;
+    {
+      wmf_media_file_decoder d;
+      ASSERT_TRUE(d.open_file(path));
+      for (int frame = 0; frame < frames; ++frame) {
+        if (frame > 0) d.step_forward(1);
+        ASSERT_EQ(d.get_current_frame(false), frame);
+        in_order.push_back(top_down_rgba(d));
+        ASSERT_FALSE(in_order.back().empty());
+      }
+    }
+    wmf_media_file_decoder d;
+    ASSERT_TRUE(d.open_file(path));
+    d.step_forward(2);
+    // Ahead, again ahead from the frame a move left, back, ahead past key
+    // frames, the next frame, the same one, then near and at the end.
+    for (int frame : {5, 7, 3, 12, 13, 13, 6, 11, 30, 36, 37, 39, 39, 20}) {
+      d.set_current_frame(frame, false);
+      d.step_forward(1);
+      EXPECT_EQ(d.get_current_frame(false), frame);
+      EXPECT_EQ(top_down_rgba(d), in_order[static_cast<std::size_t>(frame)]) << "moved to frame " << frame;
+    }
+    // A second move before the read: the first one's frame is passed over.
+    d.set_current_frame(22, false);
+    d.set_current_frame(25, false);
+    d.step_forward(1);
+    EXPECT_EQ(d.get_current_frame(false), 25);
+    EXPECT_EQ(top_down_rgba(d), in_order[25]) << "moved to frame 22, then 25";
+  }
+}
+
 TEST(wmf_media_file_decoder, closed_decoder_has_its_kind_and_answers_closed_values) {
   oxel::test::temp_folder folder;
   const std::string file = folder.file("clip.mp4");

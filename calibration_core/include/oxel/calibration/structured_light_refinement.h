@@ -14,6 +14,12 @@ struct sliding_decode_parameters {
   std::int32_t window = -1;
   // Percent, passed on to the plain decode.
   double light_separation = 10;
+  // The output's pixels the code is drawn over along x and y (the pattern's
+  // width and height); the decode's bound of 2 pixels counts these. 0 or
+  // less: the code's total resolution, what the pattern is drawn over when
+  // given no size.
+  std::int32_t output_width = 0;
+  std::int32_t output_height = 0;
 };
 
 struct grid_point_parameters {
@@ -44,26 +50,31 @@ float normalised_intensity(int x, int y, const picture<3>& shown, const picture<
 
 // The plain decode of a "Sliding Pattern" acquisition moved inside each code
 // cell by the slides that lit the pixel most: a valid pixel reads
-// (position + fraction) / resolution_, the fraction being the middle of the
-// run of slides whose scores (light above black over a window centred on
-// the pixel) the camera cannot tell from the best one within four
-// deviations of the pictures' noise (the white picture's); within a quarter
-// cell of a cell's edge, the position is the cell after the edge (fraction
-// up to 1/4) or before it (3/4 and up), the edge being the one between the
-// two cells the plain decode gives around the pixel (a window of the slide
-// window's radius, at least 2), where it gives two side by side. Left out
-// (flag 1): a pixel whose fraction the camera does not tell within 2
-// projector pixels (from the noise and the scores' slope at the run's ends,
-// also over a window longer along the slides' lines; where the slides tell
-// nothing at all, a cell of at most 4 pixels gives its middle), whose code
-// pictures within that noise of their threshold leave more than two cells
-// side by side open (or two whose edge the slides do not put it by), whose
-// windows hold light clipped at full scale over a black that is not dark,
-// or whose place lies more than half a cell from the median of its kept
-// neighbours' (of which it needs three). An invalid pixel reads
-// -0.5 / resolution_ with flag 1. Empty when the plain decode is, and when a
-// slide or reference picture is missing or of another size (one WARNING on
-// channel "SLAC"). Needs a current GL context.
+// (position + fraction) / resolution_, the fraction being the middle of
+// where the flanks of the peak of the slides' scores (light above black
+// over a window centred on the pixel; over the pixel alone where light
+// clipped at full scale over a black that is not dark lies within the
+// window) cross half its height; within a quarter cell of a cell's edge,
+// the neighbours whose code pictures decide their cell tell which edge, or
+// the pixel's distance from it. Every pixel kept lies within 2 of the
+// output's pixels (output_width, output_height) of where the camera looks.
+// Left out (flag 1): a pixel whose fraction the slides do not tell within
+// that (four deviations of the pictures' noise, code_pictures_noise, over
+// the slope the scores show at the flanks, plus their bend between slides;
+// also over a window longer along the slides' lines, but not where it
+// would hold clipped light; where the slides do not tell it, a cell of at
+// most 4 output pixels gives its middle), whose code pictures within that
+// noise of their threshold (and at neither its white nor its black) leave
+// more than two cells side by side open, or two whose edge the slides do
+// not put it by, whose edge neither its neighbours nor its distance from
+// it tell, or whose place lies more than half a cell from the median of
+// its kept neighbours' (of which it needs three) or, where two or more
+// pairs of opposite neighbours are kept, more than 2 output pixels from the
+// middle of most pairs'. An invalid pixel reads -0.5 / resolution_ with
+// flag 1. Empty when the plain decode is, and when a slide or reference
+// picture is missing or of another size (one WARNING on channel "SLAC").
+// The slides' scores are made band after band of rows, never all at once.
+// Needs a current GL context.
 decoded_image decode_sliding_pattern(const sliding_decode_parameters& parameters,
                                      const std::vector<picture<3>>& pictures, const structured_light::binary_code& code);
 
