@@ -272,8 +272,9 @@ decoded_image decode_structured_light(const decode_parameters& parameters, const
       GLint bound = 0;
       glGetIntegerv(GL_TEXTURE_BINDING_3D, &bound);
       glBindTexture(GL_TEXTURE_3D, volume.get_id());
+      const detail::resolution_samples samples(pictures, code, tile, least_contrast);
       for (int slice = 0; slice < texels; ++slice) {
-        detail::pair_resolution resolution(pictures, code, tile, slice, least_contrast, light);
+        detail::pair_resolution resolution(samples, code, tile, slice, light);
         detail::pack_decode_values(pictures, code, tile, slice, slice_values.get(), light, &resolution);
         resolution.mark(slice_values.get());
         glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, slice, tile.width, tile.height, 1, GL_RGBA, GL_UNSIGNED_SHORT,

@@ -24,39 +24,56 @@ int sum_at(const std::uint8_t* pixel) { return pixel[0] + pixel[1] + pixel[2]; }
 
 }  // namespace
 
-pair_resolution::pair_resolution(const std::vector<picture<3>>& pictures, const structured_light::binary_code& code,
-                                 const picture_tile& tile, int slice, int least_contrast,
-                                 const std::vector<pair_light>& light)
-    : tile_(tile), least_contrast_(least_contrast) {
+int resolution_samples::first_column(int y) { return (sample_shift * y) % sample_step; }
+
+resolution_samples::resolution_samples(const std::vector<picture<3>>& pictures,
+                                       const structured_light::binary_code& code, const picture_tile& tile,
+                                       int least_contrast) {
   if (code.pattern_mode_ != structured_light::binary_code::gray_inverted) return;
+  const picture<3>& white = pictures[static_cast<std::size_t>(code.get_total_frame_count())];
+  const picture<3>& black = pictures[static_cast<std::size_t>(code.get_total_frame_count()) + 1];
+  row_starts_.resize(static_cast<std::size_t>(tile.height));
+  contrasts_.reserve(static_cast<std::size_t>(tile.height) *
+                     static_cast<std::size_t>((tile.width + sample_step - 1) / sample_step));
+  for (int y = 0; y < tile.height; ++y) {
+    row_starts_[static_cast<std::size_t>(y)] = contrasts_.size();
+    const std::size_t row = (static_cast<std::size_t>(tile.y + y) * static_cast<std::size_t>(white.width()) +
+                             static_cast<std::size_t>(tile.x)) * 3;
+    const std::uint8_t* lit = white.data() + row;
+    const std::uint8_t* dark = black.data() + row;
+    for (int x = first_column(y); x < tile.width; x += sample_step) {
+      const int contrast = sum_at(lit + 3 * x) - sum_at(dark + 3 * x);
+      contrasts_.push_back(contrast >= least_contrast ? static_cast<std::int16_t>(contrast) : not_judged);
+    }
+  }
+}
+
+pair_resolution::pair_resolution(const resolution_samples& samples, const structured_light::binary_code& code,
+                                 const picture_tile& tile, int slice, const std::vector<pair_light>& light)
+    : samples_(samples), tile_(tile) {
+  if (samples.empty()) return;
   lanes_ = std::clamp(decode_value_count(code) - 4 * slice, 0, 4);
   if (lanes_ == 0) return;
   for (int lane = 0; lane < lanes_; ++lane) {
     const auto v = static_cast<std::size_t>(4 * slice + lane);
     if (v < light.size()) taken_off_[static_cast<std::size_t>(lane)] = taken_off(light[v]);
   }
-  white_ = &pictures[static_cast<std::size_t>(code.get_total_frame_count())];
-  black_ = &pictures[static_cast<std::size_t>(code.get_total_frame_count()) + 1];
   blocks_x_ = (tile.width + block_side - 1) / block_side;
   blocks_.resize(static_cast<std::size_t>(blocks_x_) * static_cast<std::size_t>((tile.height + block_side - 1) / block_side));
 }
 
 void pair_resolution::count_row(int y, const std::uint16_t* texels) {
   if (lanes_ == 0) return;
-  const std::size_t row = (static_cast<std::size_t>(tile_.y + y) * static_cast<std::size_t>(white_->width()) +
-                           static_cast<std::size_t>(tile_.x)) * 3;
-  const std::uint8_t* lit = white_->data() + row;
-  const std::uint8_t* dark = black_->data() + row;
+  const std::int16_t* contrast = samples_.contrasts() + samples_.row_start(y);
   block* blocks = blocks_.data() + static_cast<std::size_t>(y / block_side) * static_cast<std::size_t>(blocks_x_);
-  for (int x = (sample_shift * y) % sample_step; x < tile_.width; x += sample_step) {
-    const int contrast = sum_at(lit + 3 * x) - sum_at(dark + 3 * x);
-    if (contrast < least_contrast_) continue;
+  for (int x = resolution_samples::first_column(y); x < tile_.width; x += sample_step, ++contrast) {
+    if (*contrast == resolution_samples::not_judged) continue;
     block& b = blocks[x / block_side];
     ++b.counted;
     const std::uint16_t* texel = texels + static_cast<std::size_t>(x) * 4;
     for (int lane = 0; lane < lanes_; ++lane)
       if (contrast_divisor * (std::abs(texel[lane] - value_offset) + taken_off_[static_cast<std::size_t>(lane)]) >=
-          contrast)
+          *contrast)
         ++b.shown[static_cast<std::size_t>(lane)];
   }
 }

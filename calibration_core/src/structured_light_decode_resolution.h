@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,10 +24,31 @@ namespace oxel::calibration::detail {
 // apart by `least_contrast` (in levels of the three channels' sum) at
 // least; a pair's difference is its value and the margin `light` took off
 // it. Other codes than paired bits have none.
+//
+// What white and black differ by at the pixels judged, read once for all
+// the slices of a tile: row after row, each row's judged pixels in order,
+// `not_judged` where they differ by less than `least_contrast`. Empty for other codes
+// than paired bits.
+class resolution_samples {
+ public:
+  resolution_samples(const std::vector<picture<3>>& pictures, const structured_light::binary_code& code,
+                     const picture_tile& tile, int least_contrast);
+  // The first judged pixel of row y, and where its samples start.
+  static int first_column(int y);
+  std::size_t row_start(int y) const { return row_starts_[static_cast<std::size_t>(y)]; }
+  bool empty() const { return contrasts_.empty(); }
+  const std::int16_t* contrasts() const { return contrasts_.data(); }
+  static constexpr std::int16_t not_judged = -32768;
+
+ private:
+  std::vector<std::int16_t> contrasts_;
+  std::vector<std::size_t> row_starts_;
+};
+
 class pair_resolution {
  public:
-  pair_resolution(const std::vector<picture<3>>& pictures, const structured_light::binary_code& code,
-                  const picture_tile& tile, int slice, int least_contrast, const std::vector<pair_light>& light);
+  pair_resolution(const resolution_samples& samples, const structured_light::binary_code& code,
+                  const picture_tile& tile, int slice, const std::vector<pair_light>& light);
   // Takes row y of the tile, its texels as pack_decode_values writes them.
   void count_row(int y, const std::uint16_t* texels);
   // Marks each value of an unresolved pair in its block: it keeps its sign
@@ -41,11 +63,9 @@ class pair_resolution {
     int counted = 0;
     std::array<int, 4> shown{};
   };
-  const picture<3>* white_ = nullptr;
-  const picture<3>* black_ = nullptr;
+  const resolution_samples& samples_;
   picture_tile tile_;
   int lanes_ = 0;
-  int least_contrast_ = 0;
   std::array<int, 4> taken_off_{};
   int blocks_x_ = 0;
   std::vector<block> blocks_;

@@ -32,6 +32,23 @@ bool takes_light(const pair_light& light) { return !light.picture_gain.empty() |
 constexpr int gain_bits = 12;
 int fixed_gain(float gain) { return static_cast<int>(std::lround(gain * (1 << gain_bits))); }
 
+// A row of four pairs' differences, a texel a pixel; the row's pixels
+// start at `row_start` in each picture.
+void four_differences_row(const std::array<value_source, 4>& sources, std::size_t row_start, int pixels,
+                          std::uint16_t* texel) {
+  std::array<const std::uint8_t*, 4> plus{}, minus{};
+  for (std::size_t lane = 0; lane < 4; ++lane) {
+    plus[lane] = sources[lane].plus + row_start;
+    minus[lane] = sources[lane].minus + row_start;
+  }
+  for (std::size_t i = 0; i < static_cast<std::size_t>(pixels) * 3; i += 3, texel += 4)
+    for (std::size_t lane = 0; lane < 4; ++lane) {
+      const std::uint8_t* p = plus[lane] + i;
+      const std::uint8_t* m = minus[lane] + i;
+      texel[lane] = static_cast<std::uint16_t>(value_offset + p[0] + p[1] + p[2] - m[0] - m[1] - m[2]);
+    }
+}
+
 value_source source_of(const std::vector<picture<3>>& pictures, const structured_light::binary_code& code,
                        const std::vector<int>& slices, int v) {
   const auto at = [&](int index) { return pictures[static_cast<std::size_t>(index)].data(); };
@@ -70,9 +87,21 @@ void pack_decode_values(const std::vector<picture<3>>& pictures, const structure
         takes_light(light[static_cast<std::size_t>(v)]))
       source.light = &light[static_cast<std::size_t>(v)];
   }
+  // Four pairs without a light of their own (every slice of a steady
+  // light's pairs but maybe the last) are written a texel at a time, the
+  // eight pictures read side by side: a pass over the row for each lane
+  // took some half as long again.
+  const bool plain_pairs = std::all_of(sources.begin(), sources.end(), [](const value_source& s) {
+    return s.plus != nullptr && s.minus != nullptr && s.light == nullptr;
+  });
   for (int y = 0; y < tile.height; ++y) {
     const std::size_t row_start = (static_cast<std::size_t>(tile.y + y) * width + static_cast<std::size_t>(tile.x)) * 3;
     std::uint16_t* texel = out + static_cast<std::size_t>(y) * row_values;
+    if (plain_pairs) {
+      four_differences_row(sources, row_start, tile.width, texel);
+      if (rows != nullptr) rows->count_row(y, texel);
+      continue;
+    }
     for (std::size_t lane = 0; lane < 4; ++lane) {
       const std::uint8_t* p = sources[lane].plus != nullptr ? sources[lane].plus + row_start : nullptr;
       const std::uint8_t* m = sources[lane].minus != nullptr ? sources[lane].minus + row_start : nullptr;
