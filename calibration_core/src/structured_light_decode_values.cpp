@@ -32,21 +32,58 @@ bool takes_light(const pair_light& light) { return !light.picture_gain.empty() |
 constexpr int gain_bits = 12;
 int fixed_gain(float gain) { return static_cast<int>(std::lround(gain * (1 << gain_bits))); }
 
-// A row of four pairs' differences, a texel a pixel; the row's pixels
-// start at `row_start` in each picture.
-void four_differences_row(const std::array<value_source, 4>& sources, std::size_t row_start, int pixels,
-                          std::uint16_t* texel) {
+// A pair's light on one row in fixed point: the gains that take its picture
+// and its inverse to the white's light, and what is taken off their
+// difference (taken_off).
+struct row_light {
+  int picture = 1 << gain_bits;
+  int inverse = 1 << gain_bits;
+  int less = 0;
+};
+
+row_light light_on_row(const pair_light& pair, std::size_t row) {
+  row_light r;
+  if (!pair.picture_gain.empty()) {
+    r.picture = fixed_gain(pair.picture_gain[row]);
+    r.inverse = fixed_gain(pair.inverse_gain[row]);
+  }
+  r.less = taken_off(pair);
+  return r;
+}
+
+// The value of a pair whose sums are `plus` and `minus` under `light`: each
+// picture taken to the white's light, less what the light may add (its sign
+// kept: a level from none at least).
+std::uint16_t lit_difference(int plus, int minus, const row_light& light) {
+  constexpr int half = 1 << (gain_bits - 1);
+  const int d = (light.picture * plus - light.inverse * minus + half) >> gain_bits;
+  if (light.less == 0) return static_cast<std::uint16_t>(value_offset + d);
+  const int beyond = std::max(std::abs(d) - light.less, d != 0 ? 1 : 0);
+  return static_cast<std::uint16_t>(value_offset + (d < 0 ? -beyond : beyond));
+}
+
+int sum_of(const std::uint8_t* pixel) { return pixel[0] + pixel[1] + pixel[2]; }
+
+// A row of four pairs' values, a texel a pixel, the eight pictures read side
+// by side; the row's pixels start at `row_start` in each picture. Without a
+// light (`lights` null), each value is the plain difference.
+void four_pairs_row(const std::array<value_source, 4>& sources, std::size_t row_start, int pixels,
+                    const std::array<row_light, 4>* lights, std::uint16_t* texel) {
   std::array<const std::uint8_t*, 4> plus{}, minus{};
   for (std::size_t lane = 0; lane < 4; ++lane) {
     plus[lane] = sources[lane].plus + row_start;
     minus[lane] = sources[lane].minus + row_start;
   }
-  for (std::size_t i = 0; i < static_cast<std::size_t>(pixels) * 3; i += 3, texel += 4)
-    for (std::size_t lane = 0; lane < 4; ++lane) {
-      const std::uint8_t* p = plus[lane] + i;
-      const std::uint8_t* m = minus[lane] + i;
-      texel[lane] = static_cast<std::uint16_t>(value_offset + p[0] + p[1] + p[2] - m[0] - m[1] - m[2]);
-    }
+  const std::size_t end = static_cast<std::size_t>(pixels) * 3;
+  if (lights == nullptr) {
+    for (std::size_t i = 0; i < end; i += 3, texel += 4)
+      for (std::size_t lane = 0; lane < 4; ++lane)
+        texel[lane] = static_cast<std::uint16_t>(value_offset + sum_of(plus[lane] + i) - sum_of(minus[lane] + i));
+    return;
+  }
+  for (std::size_t i = 0; i < end; i += 3, texel += 4)
+    for (std::size_t lane = 0; lane < 4; ++lane)
+      texel[lane] = lit_difference(sum_of(plus[lane] + i), sum_of(minus[lane] + i), (*lights)[lane]);
 }
 
 value_source source_of(const std::vector<picture<3>>& pictures, const structured_light::binary_code& code,
@@ -87,18 +124,22 @@ void pack_decode_values(const std::vector<picture<3>>& pictures, const structure
         takes_light(light[static_cast<std::size_t>(v)]))
       source.light = &light[static_cast<std::size_t>(v)];
   }
-  // Four pairs without a light of their own (every slice of a steady
-  // light's pairs but maybe the last) are written a texel at a time, the
-  // eight pictures read side by side: a pass over the row for each lane
-  // took some half as long again.
-  const bool plain_pairs = std::all_of(sources.begin(), sources.end(), [](const value_source& s) {
-    return s.plus != nullptr && s.minus != nullptr && s.light == nullptr;
-  });
+  // A slice of four pairs (every slice of paired bits but maybe the last)
+  // is written a texel at a time, its eight pictures read side by side: a
+  // pass over the row for each lane took some half as long again.
+  const bool four_pairs = std::all_of(sources.begin(), sources.end(),
+                                      [](const value_source& s) { return s.plus != nullptr && s.minus != nullptr; });
+  const bool any_light =
+      std::any_of(sources.begin(), sources.end(), [](const value_source& s) { return s.light != nullptr; });
+  std::array<row_light, 4> lights{};
   for (int y = 0; y < tile.height; ++y) {
     const std::size_t row_start = (static_cast<std::size_t>(tile.y + y) * width + static_cast<std::size_t>(tile.x)) * 3;
+    const auto row = static_cast<std::size_t>(tile.y + y);
     std::uint16_t* texel = out + static_cast<std::size_t>(y) * row_values;
-    if (plain_pairs) {
-      four_differences_row(sources, row_start, tile.width, texel);
+    for (std::size_t lane = 0; lane < 4; ++lane)
+      if (sources[lane].light != nullptr) lights[lane] = light_on_row(*sources[lane].light, row);
+    if (four_pairs) {
+      four_pairs_row(sources, row_start, tile.width, any_light ? &lights : nullptr, texel);
       if (rows != nullptr) rows->count_row(y, texel);
       continue;
     }
@@ -109,28 +150,12 @@ void pack_decode_values(const std::vector<picture<3>>& pictures, const structure
       if (p == nullptr) {
         for (int x = 0; x < tile.width; ++x) o[4 * x] = value_offset;
       } else if (m == nullptr) {
-        for (int x = 0; x < tile.width; ++x) o[4 * x] = static_cast<std::uint16_t>(value_offset + p[3 * x] + p[3 * x + 1] + p[3 * x + 2]);
+        for (int x = 0; x < tile.width; ++x) o[4 * x] = static_cast<std::uint16_t>(value_offset + sum_of(p + 3 * x));
       } else if (sources[lane].light == nullptr) {
         for (int x = 0; x < tile.width; ++x)
-          o[4 * x] = static_cast<std::uint16_t>(value_offset + p[3 * x] + p[3 * x + 1] + p[3 * x + 2] - m[3 * x] -
-                                                m[3 * x + 1] - m[3 * x + 2]);
+          o[4 * x] = static_cast<std::uint16_t>(value_offset + sum_of(p + 3 * x) - sum_of(m + 3 * x));
       } else {
-        // Each picture taken to the white's light, or, where the pair's
-        // rows do not tell it, its difference less what the light may add
-        // (its sign kept: a level from none at least).
-        const pair_light& pair = *sources[lane].light;
-        const auto row = static_cast<std::size_t>(tile.y + y);
-        const bool gains = !pair.picture_gain.empty();
-        const int a = gains ? fixed_gain(pair.picture_gain[row]) : 1 << gain_bits;
-        const int c = gains ? fixed_gain(pair.inverse_gain[row]) : 1 << gain_bits;
-        const int less = taken_off(pair);
-        constexpr int half = 1 << (gain_bits - 1);
-        for (int x = 0; x < tile.width; ++x) {
-          const int d = (a * (p[3 * x] + p[3 * x + 1] + p[3 * x + 2]) - c * (m[3 * x] + m[3 * x + 1] + m[3 * x + 2]) +
-                         half) >> gain_bits;
-          const int beyond = std::max(std::abs(d) - less, d != 0 ? 1 : 0);
-          o[4 * x] = static_cast<std::uint16_t>(value_offset + (d < 0 ? -beyond : beyond));
-        }
+        for (int x = 0; x < tile.width; ++x) o[4 * x] = lit_difference(sum_of(p + 3 * x), sum_of(m + 3 * x), lights[lane]);
       }
     }
     if (rows != nullptr) rows->count_row(y, texel);
