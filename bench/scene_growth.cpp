@@ -8,11 +8,14 @@
 // (its step holds the whole scene) and a drop in the primitive list (its
 // step holds the root's tree); each costs one pass over the scene, so their
 // time per primitive should stay flat too.
+// `scene_load_nested` reads a chain of N primitives, each the child of the
+// one before, 8 to 64 levels deep: its time per level should stay flat too.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "bench/growth_counters.h"
@@ -123,16 +126,9 @@ void scene_save(benchmark::State& state) {
   count_per_item(state);
 }
 
-void scene_load(benchmark::State& state) {
-  oxel::log_manager::set_discard_all(true);
-  std::string saved;
-  {
-    oxel::sg::scene_graph scene;
-    fill(scene, state.range(0));
-    std::ostringstream out;
-    scene.write_xml(out);
-    saved = out.str();
-  }
+// Reads `saved` into a new scene at each iteration, the scene's making and
+// freeing left out of the time.
+void load_each_iteration(benchmark::State& state, const std::string& saved) {
   for (auto _ : state) {
     state.PauseTiming();
     auto scene = std::make_unique<oxel::sg::scene_graph>();
@@ -145,6 +141,34 @@ void scene_load(benchmark::State& state) {
     state.ResumeTiming();
   }
   count_per_item(state);
+}
+
+void scene_load(benchmark::State& state) {
+  oxel::log_manager::set_discard_all(true);
+  std::string saved;
+  {
+    oxel::sg::scene_graph scene;
+    fill(scene, state.range(0));
+    std::ostringstream out;
+    scene.write_xml(out);
+    saved = out.str();
+  }
+  load_each_iteration(state, saved);
+}
+
+// A chain of `depth` null primitives, each the only child of the one before.
+std::string nested_scene_text(std::int64_t depth) {
+  oxel::sg::scene_graph scene;
+  oxel::sg::primitive* parent = nullptr;
+  for (std::int64_t level = 0; level < depth; ++level) parent = scene.add_primitive("Null", parent);
+  std::ostringstream out;
+  scene.write_xml(out);
+  return out.str();
+}
+
+void scene_load_nested(benchmark::State& state) {
+  oxel::log_manager::set_discard_all(true);
+  load_each_iteration(state, nested_scene_text(state.range(0)));
 }
 
 void scene_undo_add(benchmark::State& state) {
@@ -188,6 +212,7 @@ BENCHMARK(scene_move_grouped) OXEL_SCENE_SIZES->Iterations(3);
 BENCHMARK(scene_remove) OXEL_SCENE_SIZES->Iterations(3);
 BENCHMARK(scene_save) OXEL_SCENE_SIZES->Iterations(3);
 BENCHMARK(scene_load) OXEL_SCENE_SIZES->Iterations(3);
+BENCHMARK(scene_load_nested)->Arg(8)->Arg(16)->Arg(32)->Arg(64)->Unit(benchmark::kMicrosecond);
 BENCHMARK(scene_undo_add) OXEL_SCENE_SIZES->Iterations(3);
 BENCHMARK(scene_undo_move) OXEL_SCENE_SIZES->Iterations(3);
 

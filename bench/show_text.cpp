@@ -3,13 +3,14 @@
 // layers of 25 clips, each animated on four parameters), against a plain scan
 // of the same text into whitespace-separated tokens through the same stream
 // type. The reader and the writer should each reach at least half the scan's
-// rate.
+// rate: the ratios after the table are the scan's time over theirs.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <sstream>
 #include <string>
 
+#include "bench/run_ratios.h"
 #include "oxel/log_manager.h"
 #include "oxel/show/layer.h"
 #include "oxel/show/sub_sequence.h"
@@ -140,3 +141,14 @@ void plain_token_scan(benchmark::State& state) { scan_tokens(state, large_show_t
 BENCHMARK(plain_token_scan)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The goals' ratios after the table: each reader's and writer's rate over the
+// token scan's of the same text.
+int main(int argc, char** argv) {
+  return oxel::bench::run_with_ratios(
+      argc, argv,
+      {{"clip records read: rate over the token scan's", "clip_records_token_scan", "clip_records_read", ">= 0.5"},
+       {"clip records write: rate over the token scan's", "clip_records_token_scan", "clip_records_write", ">= 0.5"},
+       {"show section read: rate over the token scan's", "plain_token_scan", "show_section_read", ">= 0.5"},
+       {"show section write: rate over the token scan's", "plain_token_scan", "show_section_write", ">= 0.5"}});
+}

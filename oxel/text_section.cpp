@@ -2,7 +2,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
+#include <locale>
+#include <memory>
+#include <sstream>
 #include <string_view>
+#include <typeinfo>
+#include <utility>
+
+#include "oxel/stream_words.h"
+#include "oxel/text_section_internal.h"
 
 namespace oxel::text_section {
 
@@ -52,21 +61,24 @@ std::size_t scan_tokens(const std::string& text, std::size_t from, Visit visit) 
   return std::string::npos;
 }
 
-bool is_one_of(const std::string& token, const std::vector<std::string>& tags) {
+// Only a token that starts with '<' or ends with '>' may end a record or
+// nest in it; a scan passes every other token.
+bool may_end_a_record(std::string_view token) {
+  return !token.empty() && (token.front() == '<' || token.back() == '>');
+}
+
+bool is_one_of(std::string_view token, const std::vector<std::string>& tags) {
   return std::find(tags.begin(), tags.end(), token) != tags.end();
 }
 
 bool closes_with(std::string_view closing, const std::vector<std::string>& tags) {
-  return !closing.empty() && std::find(tags.begin(), tags.end(), closing) != tags.end();
+  return !closing.empty() && is_one_of(closing, tags);
 }
 
-bool closes_with(std::string_view closing, const std::string& tag) { return !closing.empty() && closing == tag; }
-
-std::string closing_of(const std::string& opening) {
-  if (opening.empty()) return opening;
-  std::string closing = "</";
-  closing.append(opening, 1);
-  return closing;
+// `closing` is the closing tag of the opening tag `parent` ("<a>", "</a>").
+bool closes_parent(std::string_view closing, std::string_view parent) {
+  return !parent.empty() && closing.size() == parent.size() + 1 && closing.substr(0, 2) == "</" &&
+         closing.substr(2) == parent.substr(1);
 }
 
 }  // namespace
@@ -112,46 +124,54 @@ end_rule block_rule(const std::vector<std::string>& names, std::string parent, c
   return rule;
 }
 
-end_scan::end_scan(const end_rule& rule, bool met_again)
-    : rule_(rule), parent_close_(closing_of(rule.parent)), met_again_(met_again) {}
+end_scan::end_scan(const end_rule& rule, bool met_again) : rule_(rule), met_again_(met_again) {}
 
-end_scan::step end_scan::take(const std::string& token) {
+std::uint8_t end_scan::role_of(std::string_view token) const {
+  if (!may_end_a_record(token)) return 0;
+  const std::string_view closing = closing_tag_in(token).tag;
+  std::uint8_t roles = 0;
+  if (!rule_.parent.empty() && token == rule_.parent) roles |= parent_opening;
+  if (closes_parent(closing, rule_.parent)) roles |= parent_closing;
+  if (is_one_of(token, rule_.opening)) roles |= own_opening;
+  if (closes_with(closing, rule_.closing)) roles |= own_closing;
+  if (is_one_of(token, rule_.stops) || closes_with(closing, rule_.stops)) roles |= stopping;
+  return roles;
+}
+
+end_scan::step end_scan::take(std::string_view token) { return advance(role_of(token)); }
+
+end_scan::step end_scan::advance_by_tag(std::uint8_t roles) {
   const bool first = first_;
   first_ = false;
-  if (token.empty() || (token.front() != '<' && token.back() != '>')) return step::inside;
-  const std::string_view closing = closing_tag_in(token).tag;
   if (parent_depth_ > 0) {
     // A copy of the parent nested inside holds what stands in it.
-    if (token == rule_.parent) ++parent_depth_;
-    else if (closes_with(closing, parent_close_)) --parent_depth_;
+    if ((roles & parent_opening) != 0) ++parent_depth_;
+    else if ((roles & parent_closing) != 0) --parent_depth_;
     return step::inside;
   }
   // The parent's tags first: a record named like what holds it never takes
   // its parent's closing tag for its own.
-  if (!rule_.parent.empty()) {
-    if (token == rule_.parent) {
-      if (!rule_.parent_nests) return step::ends_before;
-      ++parent_depth_;
-      return step::inside;
-    }
-    if (closes_with(closing, parent_close_)) return step::ends_before;
+  if ((roles & parent_opening) != 0) {
+    if (!rule_.parent_nests) return step::ends_before;
+    ++parent_depth_;
+    return step::inside;
   }
-  if (is_one_of(token, rule_.opening)) {
+  if ((roles & parent_closing) != 0) return step::ends_before;
+  if ((roles & own_opening) != 0) {
     const bool nests =
         rule_.may_hold_itself && (!met_again_ || (first && rule_.holds_itself_first) || own_depth_ > 0);
     if (!nests) return step::ends_before;
     ++own_depth_;
     return step::inside;
   }
-  if (closes_with(closing, rule_.closing)) {
+  if ((roles & own_closing) != 0) {
     if (own_depth_ == 0) return step::closes;
     --own_depth_;
     return step::inside;
   }
   // Nor inside an element of its own name: a text kept without its closing
   // tag then always ends before what is written after it.
-  const bool stop = is_one_of(token, rule_.stops) || closes_with(closing, rule_.stops);
-  return stop ? step::ends_before : step::inside;
+  return (roles & stopping) != 0 ? step::ends_before : step::inside;
 }
 
 namespace {
@@ -172,7 +192,9 @@ span scan_text(const std::string& text, std::size_t body_at, const end_rule& rul
   return {end, closed};
 }
 
-stream_span scan_stream(std::istream& in, const end_rule& rule, bool met_again) {
+// The scan through the stream's own reading of tokens, for a stream that
+// cannot tell where it stands or reads in a way of its own (a width, exceptions).
+stream_span scan_formatted(std::istream& in, const end_rule& rule, bool met_again) {
   end_scan scan(rule, met_again);
   std::string token;
   while (true) {
@@ -186,8 +208,135 @@ stream_span scan_stream(std::istream& in, const end_rule& rule, bool met_again) 
     const std::istream::pos_type end = closed ? start + static_cast<std::streamoff>(token.size()) : start;
     in.clear();
     in.seekg(end);
-    return {end, closed};
+    return {end, closed, nullptr};
   }
+}
+
+// The stream stopped at its end inside the record, as a read of its next
+// token leaves it.
+stream_span ran_out(std::istream& in) {
+  in.setstate(std::ios::failbit | std::ios::eofbit);
+  return {};
+}
+
+// The same scan, taking the stream's words from its buffer in blocks: the
+// record's tags are kept.
+stream_span scan_stream(std::istream& in, const end_rule& rule, bool met_again) {
+  if (!in.good()) {
+    // As a read of a token leaves it: failed, at its end only if it stood there.
+    in.setstate(std::ios::failbit);
+    return {};
+  }
+  const std::istream::pos_type at = in.tellg();
+  if (at == std::istream::pos_type(-1) || in.width() != 0 || in.exceptions() != std::ios::goodbit)
+    return scan_formatted(in, rule, met_again);
+  const auto origin = static_cast<std::streamoff>(at);
+  stream_words words(in);
+  // A text held whole has room for about one tag in eight characters. It runs
+  // on past the record to the end of the stream: the room is given as needed,
+  // or a list of N records would ask for room for the rest of the text N times.
+  auto tags = std::make_shared<record_tags>(origin, words.whole() ? words.text_end() / 8 + 1 : 0);
+  end_scan scan(rule, met_again);
+  // The role of each text by its number, + 1 (0: not worked out yet).
+  std::vector<std::uint8_t> roles(256, 0);
+  bool after_word = false;
+  while (words.next()) {
+    const std::string_view token = words.word();
+    if (!may_end_a_record(token)) {
+      scan.advance(0);
+      after_word = true;
+      continue;
+    }
+    // A record longer than the tags can place is scanned, but its tags are not kept.
+    constexpr std::uint32_t most = std::numeric_limits<std::uint32_t>::max() / 2;
+    const std::uint32_t name = tags && words.end() <= most ? tags->name_of(token, words.head(), words.tail()) : most;
+    if (name >= most) tags.reset();
+    std::uint8_t role = 0;
+    if (tags) {
+      tags->add({static_cast<std::uint32_t>(words.start()), static_cast<std::uint32_t>(words.end()),
+                 name * 2 + (after_word ? 1 : 0)});
+      if (name >= roles.size()) roles.resize(2 * name, 0);
+      if (roles[name] == 0) roles[name] = static_cast<std::uint8_t>(scan.role_of(token) + 1);
+      role = static_cast<std::uint8_t>(roles[name] - 1);
+    } else {
+      role = scan.role_of(token);
+    }
+    after_word = false;
+    const end_scan::step step = scan.advance(role);
+    if (step == end_scan::step::inside) continue;
+    const bool closed = step == end_scan::step::closes;
+    const std::streamoff stop = origin + static_cast<std::streamoff>(closed ? words.end() : words.start());
+    if (tags) tags->cover(origin + static_cast<std::streamoff>(words.end()));
+    in.clear();
+    in.seekg(stop);
+    return {stop, closed, std::move(tags)};
+  }
+  // The stream stands at its end, as after a read past its last word.
+  in.clear();
+  in.seekg(origin + static_cast<std::streamoff>(words.text_end()));
+  return ran_out(in);
+}
+
+// The same scan over the tags a scan of a record around this one went over,
+// when they answer for the whole of `in` from where it stands: only the tags
+// that play a part in the rule are taken, and a copy of the parent nested
+// inside is passed at once, so that a record nested N deep is found without
+// reading it N times. False when they do not answer (`in` left as it was).
+bool scan_known(std::istream& in, const end_rule& rule, bool met_again, stream_span& found) {
+  const record_tags* const tags_known = detail::view_access::known_tags(in);
+  if (tags_known == nullptr || !in.good() || in.width() != 0) return false;
+  const auto& view = static_cast<const bounded_stream&>(in);
+  const record_tags& known = *tags_known;
+  const std::istream::pos_type at = in.tellg();
+  if (at == std::istream::pos_type(-1)) return false;
+  const auto body = static_cast<std::streamoff>(at);
+  const std::streamoff limit = detail::view_access::limit(view);
+  // Where it stands and where it ends, no token may stand across: either
+  // is the scan's start or a tag's edge.
+  const std::vector<record_tags::tag>& tags = known.tags();
+  const std::size_t first = known.first_from(body);
+  const bool body_at_edge =
+      body == known.origin() || (first > 0 && tags[first - 1].end == body - known.origin());
+  if (!body_at_edge || limit < body || limit > known.covered() || !detail::view_access::ends_at_tag_edge(view))
+    return false;
+  end_scan scan(rule, met_again);
+  rule_tags& mine = known.for_rule(rule);
+  std::size_t i = mine.next_from(first);
+  // The first word is a tag with a part in the rule, or not.
+  if (i != first || tags[first].after_word()) scan.advance(0);
+  const auto ends_by = [&](std::size_t t) {
+    return known.origin() + static_cast<std::streamoff>(tags[t].end) <= limit;
+  };
+  for (; i != std::string::npos && ends_by(i); i = mine.next_from(i + 1)) {
+    const std::uint8_t roles = mine.role(i);
+    const end_scan::step step = scan.advance(roles);
+    if (step == end_scan::step::inside) {
+      // A copy of the parent holds all up to its closing tag: the scan goes on after it.
+      if (rule.parent_nests && (roles & end_scan::parent_opening) != 0) {
+        const std::size_t closing = mine.parent_closing_of(i);
+        if (closing != std::string::npos && ends_by(closing)) {
+          i = closing;
+          scan.advance(mine.role(i));
+        }
+      }
+      continue;
+    }
+    const bool closed = step == end_scan::step::closes;
+    const std::streamoff stop = known.origin() + static_cast<std::streamoff>(closed ? tags[i].end : tags[i].start);
+    in.clear();
+    in.seekg(stop);
+    found = {stop, closed, nullptr};
+    return true;
+  }
+  in.seekg(limit);
+  found = ran_out(in);
+  return true;
+}
+
+stream_span scan_any(std::istream& in, const end_rule& rule, bool met_again) {
+  stream_span found;
+  if (scan_known(in, rule, met_again, found)) return found;
+  return scan_stream(in, rule, met_again);
 }
 
 }  // namespace
@@ -202,31 +351,51 @@ span find_end(const std::string& text, std::size_t body_at, const end_rule& rule
 
 stream_span find_end(std::istream& in, const end_rule& rule) {
   const std::istream::pos_type body = in.tellg();
-  const stream_span nested = scan_stream(in, rule, false);
+  stream_span nested = scan_any(in, rule, false);
   if (nested.closed || !rule.may_hold_itself || body == std::istream::pos_type(-1)) return nested;
   in.clear();
   in.seekg(body);
-  return scan_stream(in, rule, true);
+  return scan_any(in, rule, true);
 }
 
 void drop_last_line_end(std::string& text) {
   if (!text.empty() && text.back() == '\n') text.pop_back();
 }
 
-bounded_stream::view::view(std::streambuf* source, std::streamoff end) : source_(source), end_(end) {
+bounded_stream::view::view(std::streambuf* source, std::streamoff end) : source_(source), end_(end), limit_(end) {
   const std::streamoff at = source_->pubseekoff(0, std::ios::cur, std::ios::in);
   base_ = at < 0 ? end_ : std::min(at, end_);
   setg(chunk_, chunk_, chunk_);
+  read_from(source, end);
+}
+
+void bounded_stream::view::read_from(std::streambuf* text, std::streamoff limit) {
+  source_ = text;
+  limit_ = std::min(limit_, limit);
+  text_ = nullptr;
+  if (typeid(*text) == typeid(std::stringbuf)) {
+    const std::string_view held = static_cast<std::stringbuf*>(text)->view();
+    text_ = held.data();
+    text_size_ = static_cast<std::streamoff>(held.size());
+  }
 }
 
 bounded_stream::view::int_type bounded_stream::view::underflow() {
   if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
   base_ += egptr() - eback();
   setg(chunk_, chunk_, chunk_);
-  if (base_ >= end_) return traits_type::eof();
+  if (base_ >= limit_) return traits_type::eof();
+  if (text_ != nullptr) {
+    // The chunk is the rest of the text up to where the view ends.
+    const std::streamoff end = std::min(limit_, text_size_);
+    if (base_ >= end) return traits_type::eof();
+    char* const at = const_cast<char*>(text_) + base_;
+    setg(at, at, const_cast<char*>(text_) + end);
+    return traits_type::to_int_type(*at);
+  }
   if (source_->pubseekpos(base_, std::ios::in) != std::streampos(base_)) return traits_type::eof();
   const std::streamsize got =
-      source_->sgetn(chunk_, std::min<std::streamoff>(static_cast<std::streamoff>(sizeof chunk_), end_ - base_));
+      source_->sgetn(chunk_, std::min<std::streamoff>(static_cast<std::streamoff>(sizeof chunk_), limit_ - base_));
   if (got <= 0) return traits_type::eof();
   setg(chunk_, chunk_, chunk_ + got);
   return traits_type::to_int_type(chunk_[0]);
@@ -262,8 +431,110 @@ bounded_stream::view::pos_type bounded_stream::view::seekpos(pos_type at, std::i
 }
 
 bounded_stream::bounded_stream(std::istream& source, std::istream::pos_type end)
-    : std::istream(nullptr), source_(source), view_(source.rdbuf(), static_cast<std::streamoff>(end)) {
+    : bounded_stream(source, stream_span{end, false, nullptr}) {}
+
+bounded_stream::bounded_stream(std::istream& source, const stream_span& extent)
+    : std::istream(nullptr),
+      source_(source),
+      view_(source.rdbuf(), static_cast<std::streamoff>(extent.end)),
+      own_tags_(extent.tags),
+      tags_(own_tags_.get()),
+      limit_(static_cast<std::streamoff>(extent.end)) {
   rdbuf(&view_);
+  // A view of a view ends where either does; it knows the outer record's tags
+  // unless its own were found.
+  if (typeid(source) == typeid(bounded_stream)) {
+    const auto* outer = static_cast<const bounded_stream*>(&source);
+    limit_ = std::min(limit_, outer->limit_);
+    if (tags_ == nullptr) tags_ = outer->tags_;
+    if (source.rdbuf() == &outer->view_) view_.read_from(outer->view_.text(), outer->limit_);
+  }
+}
+
+bool bounded_stream::ends_at_tag_edge() const {
+  if (ends_at_tag_edge_ == 0) ends_at_tag_edge_ = tags_ && tags_->at_tag_edge(limit_) ? 1 : 2;
+  return ends_at_tag_edge_ == 1;
+}
+
+namespace detail {
+
+// Views only (not a stream made from one): the type alone is asked.
+const record_tags* view_access::known_tags(const std::istream& in) {
+  return typeid(in) == typeid(bounded_stream) ? static_cast<const bounded_stream&>(in).tags_ : nullptr;
+}
+
+std::streamoff view_access::limit(const bounded_stream& view) { return view.limit_; }
+
+bool view_access::ends_at_tag_edge(const bounded_stream& view) { return view.ends_at_tag_edge(); }
+
+bool view_access::read_word(std::istream& in, const std::ctype<char>& classes, std::string& word, bool& read) {
+  std::streambuf& buffer = *in.rdbuf();
+  if (typeid(buffer) != typeid(bounded_stream::view)) return false;
+  auto& source = static_cast<bounded_stream::view&>(buffer);
+  using traits = std::char_traits<char>;
+  const auto is_blank = [&classes](char c) { return classes.is(std::ctype_base::space, c); };
+  // The blanks first, then the word, each up to the end of the chunk or of
+  // the view, the chunk read on as they go.
+  std::string_view held = source.held();
+  while (true) {
+    if (held.empty()) {
+      if (traits::eq_int_type(source.sgetc(), traits::eof())) {
+        in.setstate(std::ios::eofbit | std::ios::failbit);
+        read = false;
+        return true;
+      }
+      held = source.held();
+    }
+    std::size_t blanks = 0;
+    while (blanks < held.size() && is_blank(held[blanks])) ++blanks;
+    source.pass(blanks);
+    if (blanks < held.size()) break;
+    held = {};
+  }
+  word.clear();
+  read = true;
+  while (true) {
+    held = source.held();
+    if (held.empty()) {
+      if (traits::eq_int_type(source.sgetc(), traits::eof())) {
+        in.setstate(std::ios::eofbit);
+        return true;
+      }
+      held = source.held();
+    }
+    std::size_t length = 0;
+    while (length < held.size() && !is_blank(held[length])) ++length;
+    word.append(held.data(), length);
+    source.pass(length);
+    if (length < held.size()) return true;
+  }
+}
+
+std::string_view view_access::text_ahead(std::istream& in, bool& held) {
+  held = false;
+  std::streambuf* const buffer = in.rdbuf();
+  if (buffer == nullptr) return {};
+  const std::streamoff at = buffer->pubseekoff(0, std::ios::cur, std::ios::in);
+  if (at < 0) return {};
+  if (typeid(*buffer) == typeid(std::stringbuf)) {
+    const std::string_view text = static_cast<std::stringbuf*>(buffer)->view();
+    if (at > static_cast<std::streamoff>(text.size())) return {};
+    held = true;
+    return text.substr(static_cast<std::size_t>(at));
+  }
+  std::string_view text;
+  if (typeid(*buffer) == typeid(bounded_stream::view))
+    held = static_cast<const bounded_stream::view&>(*buffer).text_from(at, text);
+  return text;
+}
+
+}  // namespace detail
+
+bool bounded_stream::view::text_from(std::streamoff at, std::string_view& text) const {
+  if (text_ == nullptr) return false;
+  const std::streamoff end = std::min(limit_, text_size_);
+  text = at < end ? std::string_view(text_ + at, static_cast<std::size_t>(end - at)) : std::string_view();
+  return true;
 }
 
 int line_at(const std::string& text, std::size_t offset) {

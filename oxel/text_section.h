@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <istream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,11 +87,29 @@ class end_scan {
   end_scan(const end_rule& rule, bool met_again);
   enum class step { inside, closes, ends_before };
   // `closes`: the record ends after this token; `ends_before`: before it.
-  step take(const std::string& token);
+  step take(std::string_view token);
+  // The same in two parts: what a token is to the rule, whatever the scan
+  // met before (bits of `role`; 0 for a token that plays no part, as one
+  // that is no tag), then the step that makes. A scan over known tags works
+  // out each text's role once.
+  enum role : std::uint8_t {
+    parent_opening = 1,
+    parent_closing = 2,
+    own_opening = 4,
+    own_closing = 8,
+    stopping = 16,
+  };
+  std::uint8_t role_of(std::string_view token) const;
+  step advance(std::uint8_t roles) {
+    if (roles != 0) return advance_by_tag(roles);
+    first_ = false;
+    return step::inside;
+  }
 
  private:
+  step advance_by_tag(std::uint8_t roles);
+
   const end_rule& rule_;
-  std::string parent_close_;
   int own_depth_ = 0;
   int parent_depth_ = 0;
   bool met_again_;
@@ -107,12 +127,22 @@ struct span {
 // The record of `rule` whose opening tag ends at `body_at`.
 span find_end(const std::string& text, std::size_t body_at, const end_rule& rule);
 
+class record_tags;
+namespace detail {
+class view_access;
+}  // namespace detail
+
 // The same, on a stream whose opening tag was just read: the stream is left
 // after the closing tag, or where the token that ends it starts. `end` is
 // -1 when the stream ends first.
 struct stream_span {
   std::istream::pos_type end = -1;
   bool closed = false;
+  // What a new scan went over: a view of the record made from this span
+  // finds the ends of the records nested in it among these tags. None when
+  // the end was found among the tags a view of the stream knew: a view of
+  // the record made on that view knows them too.
+  std::shared_ptr<const record_tags> tags;
 };
 stream_span find_end(std::istream& in, const end_rule& rule);
 
@@ -125,18 +155,39 @@ void drop_last_line_end(std::string& text);
 // A view of a stream that ends at `end`, where a record ends: the record's
 // reader, given it, cannot read past its record. Positions are those of the
 // stream it views, from where that stream stands; the stream itself is left
-// where the view last read it (set it where it belongs afterwards).
+// where it stood or where the view last read it (set it where it belongs
+// afterwards). A view of a view reads the text the outer view reads, where
+// it lies when that is a string, so that the nesting costs no copy.
 class bounded_stream : public std::istream {
  public:
   bounded_stream(std::istream& source, std::istream::pos_type end);
+  // The view of the record `extent` ends, who knows the tags its scan went over.
+  bounded_stream(std::istream& source, const stream_span& extent);
   bounded_stream(const bounded_stream&) = delete;
   bounded_stream& operator=(const bounded_stream&) = delete;
   const std::istream& source() const { return source_; }
 
  private:
+  // The scans and the readers of words of this area reach the view's tags
+  // and text through it.
+  friend class detail::view_access;
+  // Whether no token of the known tags' text stands across where it ends
+  // (so that a scan among those tags ends where a scan of its text would),
+  // found at the first question.
+  bool ends_at_tag_edge() const;
+
   class view : public std::streambuf {
    public:
     view(std::streambuf* source, std::streamoff end);
+    // Its text is taken from `text` (the text its source views), up to
+    // `limit`: a view of a view then copies it once, whatever the nesting.
+    void read_from(std::streambuf* text, std::streamoff limit);
+    std::streambuf* text() const { return source_; }
+    // The characters of the chunk from where it stands, and a step over some.
+    std::string_view held() const { return {gptr(), static_cast<std::size_t>(egptr() - gptr())}; }
+    // Its text from `at` on, when it reads a string where it lies (else none).
+    bool text_from(std::streamoff at, std::string_view& text) const;
+    void pass(std::size_t count) { setg(eback(), gptr() + count, egptr()); }
 
    protected:
     int_type underflow() override;
@@ -147,12 +198,25 @@ class bounded_stream : public std::istream {
    private:
     std::streambuf* source_;
     std::streamoff end_;
+    // Where its text ends (its own end, or its source's when that is sooner).
+    std::streamoff limit_;
     // Where the first character of the chunk stands in the source.
     std::streamoff base_ = 0;
+    // The text itself when the source holds it as a string (a string
+    // stream's): the view then reads it where it lies, without copying it.
+    const char* text_ = nullptr;
+    std::streamoff text_size_ = 0;
     char chunk_[4096];
   };
   std::istream& source_;
   view view_;
+  // Its own tags (found when its end was), else those of the view it is made
+  // on, which outlives it.
+  std::shared_ptr<const record_tags> own_tags_;
+  const record_tags* tags_;
+  std::streamoff limit_;
+  // 0: not asked yet, 1: it does, 2: it does not.
+  mutable int ends_at_tag_edge_ = 0;
 };
 
 // The line (counted from 1) on which the character at `offset` stands.

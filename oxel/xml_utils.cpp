@@ -1,6 +1,7 @@
 #include "oxel/xml_utils.h"
 
 #include "oxel/log_stream.h"
+#include "oxel/stream_words.h"
 #include "oxel/text_section.h"
 
 namespace oxel::xml_utils {
@@ -21,7 +22,7 @@ bool is_open_tag(std::string_view token, std::string_view tag) {
 bool read_open_tag(std::istream& in, std::string_view tag) {
   const std::istream::pos_type start = in.tellg();
   std::string token;
-  if (in >> token && is_open_tag(token, tag)) return true;
+  if (text_section::read_word(in, token) && is_open_tag(token, tag)) return true;
   if (start != std::istream::pos_type(-1)) {
     in.clear();
     in.seekg(start);
@@ -98,7 +99,7 @@ bool read_line_value(std::istream& in, const std::string& tag, std::string& valu
     closing_tag = line;
   } else {
     if (found_line) value = unescape_text(line);
-    in >> closing_tag;
+    text_section::read_word(in, closing_tag);
   }
   return closes_as_expected("xml_utils::read_line_value", closing_tag, close_tag);
 }
@@ -233,7 +234,7 @@ bool check_closing_tag(const std::string& token, const std::string& tag, const c
 
 bool expect_closing_tag(std::istream& in, const std::string& tag, const char* file, unsigned line) {
   std::string token;
-  in >> token;
+  text_section::read_word(in, token);
   return check_closing_tag(token, tag, file, line);
 }
 
@@ -263,7 +264,7 @@ bool skip_unreadable_value(std::istream& in, const std::string& tag) {
   in.clear();
   text_section::note_unreadable_value(in);
   std::string token;
-  in >> token;
+  text_section::read_word(in, token);
   log_error.begin_message("xml") << "xml_utils::read_close_tag : the value of " << get_open_tag(tag)
                                  << " cannot be read from \"" << token
                                  << "\"; the previous value is kept." << log_end;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "oxel/assert.h"
+#include "oxel/stream_words.h"
 
 // The tagged text form in which every persistent class writes and reads its
 // fields: whitespace-separated tokens, each value an element of three lines
@@ -134,7 +135,7 @@ bool check_close(const std::string& token, const std::string& expected, Report&&
 template <typename Report>
 bool expect_close(std::istream& in, const std::string& expected, Report&& report) {
   std::string token;
-  in >> token;
+  text_section::read_word(in, token);
   return check_close(token, expected, report);
 }
 
@@ -223,7 +224,7 @@ bool read_close_tag(std::istream& in, const std::string& tag, T& value) {
     return false;
   }
   std::string closing_tag;
-  in >> closing_tag;
+  text_section::read_word(in, closing_tag);
   const bool closed = closes_as_expected("xml_utils::read_close_tag", closing_tag, get_close_tag(tag));
   return value_read && closed;
 }

@@ -98,7 +98,7 @@ report_finding describe_projector_solve(const projector_solve_outcome& outcome) 
   const auto points = [](int n) { return std::to_string(n) + (n == 1 ? " point" : " points"); };
   report_finding found;
   found.title = outcome.device + ": " + string_utils::to_fixed_string(outcome.error, 2) + " px, " +
-                points(outcome.used) + " used, " + std::to_string(outcome.rejected) + " rejected";
+                points(outcome.used) + " used, " + std::to_string(outcome.left_out) + " left out";
   found.detail = "Mean reprojection error in pixels of a 1024-pixel image; the solve's random draws from seed " +
                  std::to_string(outcome.seed) + ".";
   found.severity = outcome.error > 2.0 ? 2 : outcome.error > 1.0 ? 1 : 0;

@@ -62,7 +62,7 @@ struct projector_solve_outcome {
   bool solved = false;
   double error = 0.0;  // scaled: pixels of a 1024-pixel image
   int used = 0;        // correspondences the solve kept
-  int rejected = 0;    // correspondences gathered and left out
+  int left_out = 0;    // correspondences gathered and left out of the solve
   std::string reason;  // why it failed or was refused
   std::string detail;  // more of why, for the reason's tooltip (the reason itself when empty)
   std::vector<std::string> advice;  // what to change, whole sentences shown under the reason

@@ -57,4 +57,11 @@ code_footprint footprint_through_calibrations(const calibration_3d_interface& ca
   return footprint;
 }
 
+calibration_3d_interface calibration_of_projection(const calibration_3d_interface::matrix34& projection) {
+  calibration_3d_interface device;
+  device.set_affine_matrix(projection.to_matrix4());
+  device.is_3D = true;
+  return device;
+}
+
 }  // namespace oxel::calibration

@@ -1,7 +1,8 @@
 #pragma once
 
 // How finely a camera sees a projector's picture, from their calibrations
-// rather than from a decode: for a decode too sparse to tell.
+// (or the projector's pose in the scene) rather than from a decode: for a
+// decode too sparse to tell.
 #include "oxel/calibration_tools/calibration_3d_interface.h"
 #include "oxel/calibration_tools/slac_code_windows.h"
 #include "oxel/calibration_tools/slac_reference_object.h"
@@ -17,5 +18,9 @@ code_footprint footprint_through_calibrations(const calibration_3d_interface& ca
                                               const calibration_3d_interface& projector,
                                               const slac_reference_object& object, int width, int height,
                                               double min_d);
+
+// A device solved to the projection of those rows (in the form of a
+// calibration's), as the scene poses a projector none has solved yet.
+calibration_3d_interface calibration_of_projection(const calibration_3d_interface::matrix34& projection);
 
 }  // namespace oxel::calibration

@@ -70,6 +70,14 @@ class slac_scene_link {
   // The calibration of a camera's or a projector's current view, null for
   // any other primitive. Valid until the scene changes.
   virtual calibration_3d_interface* get_view_calibration(std::int32_t id) = 0;
+  // Where a camera or projector puts world points in its picture by the
+  // pose and lens the scene gives its current view, solved or not: the
+  // rows of a calibration's projection (x right and y down from 0 to 1
+  // across the picture, depth negative in front). False for any other
+  // primitive and for a view without such a lens.
+  virtual bool get_scene_projection(std::int32_t /*id*/, math::matrix<3, 4, double>& /*projection*/) {
+    return false;
+  }
 
   // ---- Per-device solves: the views of a device's state key, reference objects ----
   // One view of a camera's or projector's state key (a key of the projector

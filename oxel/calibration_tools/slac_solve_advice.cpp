@@ -83,9 +83,10 @@ std::vector<std::string> explain_few_pairs(const few_pairs_figures& f) {
   }
   const bool coarse_stripes = seen[0] > stripe_limit[0] || seen[1] > stripe_limit[1];
   const bool coarse_slides = sliding && (seen[0] > slide_limit[0] || seen[1] > slide_limit[1]);
+  const std::string put_by = f.footprint_from_scene ? "the projector's pose and lens in the scene put"
+                                                     : "the projector's present calibration puts";
   std::string figures = from_decode ? "Where it decoded, one camera pixel spans "
-                                    : too_few + "; where the projector's present calibration puts its picture, one "
-                                                "camera pixel spans ";
+                                    : too_few + "; where " + put_by + " its picture, one camera pixel spans ";
   figures += pixels_text(seen[0], seen[1]) + " projector pixels; this code needs at most " +
              pixels_text(stripe_limit[0], stripe_limit[1]);
   figures += gray ? " (it tells single projector pixels apart)"

@@ -17,8 +17,10 @@ struct few_pairs_figures {
   int camera_pixels = 0;
   code_footprint footprint;  // shares of the projector's picture per camera pixel, where the decode tells
   // Where it does not: the same through the camera's and the projector's
-  // present calibrations (unmeasured without them).
+  // present calibrations (unmeasured without them), or, for a projector
+  // none has solved, through the pose and lens the scene gives it.
   code_footprint calibrated_footprint;
+  bool footprint_from_scene = false;
   std::array<std::int32_t, 2> projector_size{0, 0};  // pixels
   std::int32_t pattern_mode = 0;
   std::int32_t code_resolution = 0;   // "Code Resolution"
@@ -33,8 +35,9 @@ struct few_pairs_figures {
 // to: the camera too coarse for the code (a coarser code, a lower Total
 // Resolution, a closer camera), the code resolved but lost (focus,
 // exposure, light), too little decoded to tell (light, focus, exposure, and
-// what the calibrations say of the camera's footprint), or rays that miss
-// the object (the camera's calibration, the reference).
+// what the calibrations or the projector's pose in the scene say of the
+// camera's footprint), or rays that miss the object (the camera's
+// calibration, the reference).
 std::vector<std::string> explain_few_pairs(const few_pairs_figures& figures);
 
 }  // namespace oxel::calibration

@@ -175,7 +175,7 @@ void structured_light_auto_calibration::calibrate_projectors(const slac_preset& 
               ? views[static_cast<std::size_t>(view_index)].calibration
               : nullptr;
       outcome.used = solved != nullptr ? solved->get_active_point_count() : 0;
-      outcome.rejected = std::max(0, get_projector_correspondence_count() - outcome.used);
+      outcome.left_out = std::max(0, get_projector_correspondence_count() - outcome.used);
     }
     run_outcomes_.push_back(outcome);
 

@@ -39,13 +39,15 @@ constexpr std::int32_t beacon_points = 2;
 constexpr std::int32_t grid_points = 3;
 constexpr std::int32_t gaussian_grid_pattern = 0;
 constexpr std::int32_t gray_inverted_pattern = 2;
-// Two pixels of a 1024-wide picture: a pair of a dense decode that the best
-// subset's solve places farther off is a misread cell or a surface's edge.
+// Two pixels of a 1024-wide picture: a pair of a dense decode or of the
+// grid's spots that the best subset's solve places farther off is a misread
+// cell, a spot matched to the wrong cell or a surface's edge.
 constexpr double agreeing_pair_tolerance = 2.0 / 1024.0;
 // A coded pattern's decode gives a sound solve from this many pairs; from
 // fewer its windows are taken smaller.
 constexpr int enough_window_pairs = 50;
-// The subset search of a coded pattern's pairs solves from this many.
+// The subset search of a coded pattern's pairs and of the grid's spots
+// solves from this many.
 constexpr int subset_pairs = 20;
 constexpr int append_points_option = 39;
 constexpr int full_clean_option = 51;
@@ -402,8 +404,10 @@ double structured_light_auto_calibration::calibrate_projector(
   // entry without the output counts in pixels of a 1024-wide picture, as
   // the errors do).
   std::array<std::int32_t, 2> projector_size{1024, 1024};
+  std::int32_t projector_id = -1;
   if (output_index >= 0 && static_cast<std::size_t>(output_index) < entry->output_id_list.size()) {
     const slac_output& output = entry->output_id_list[static_cast<std::size_t>(output_index)];
+    projector_id = output.projector_id;
     if (output.output_resolution[0] > 0 && output.output_resolution[1] > 0) projector_size = output.output_resolution;
     if (scene_link_ != nullptr) {
       const slac_scene_device device = scene_link_->get_device(output.projector_id);
@@ -470,9 +474,17 @@ double structured_light_auto_calibration::calibrate_projector(
       figures.kept_pixels = count_decoded_pixels(image);
       figures.camera_pixels = image.width * image.height;
       figures.footprint = measure_code_footprint(image, scale);
-      if (!figures.footprint.measured)
-        figures.calibrated_footprint =
-            footprint_through_calibrations(camera, projector, *object, image.width, image.height, state.min_d);
+      if (!figures.footprint.measured) {
+        // A projector none has solved (a first run) stands where the scene
+        // puts it, near enough to tell how finely the camera sees it.
+        calibration_3d_interface::matrix34 scene_projection;
+        figures.footprint_from_scene = !projector.has_computed_calibration() && projector_id >= 0 &&
+                                       scene_link_ != nullptr &&
+                                       scene_link_->get_scene_projection(projector_id, scene_projection);
+        figures.calibrated_footprint = footprint_through_calibrations(
+            camera, figures.footprint_from_scene ? calibration_of_projection(scene_projection) : projector, *object,
+            image.width, image.height, state.min_d);
+      }
       figures.projector_size = projector_size;
       figures.pattern_mode = state.pattern_mode;
       figures.code_resolution = state.code_resolution;
@@ -497,13 +509,15 @@ double structured_light_auto_calibration::calibrate_projector(
       log_info.begin_message("SLAC") << "after bad point pair cleaning : "
                                      << solved.clean_bad_point_pair() * error_scale << log_end;
     } else if (!append) {
-      if (code_rays && lists.count > 20) {
-        refine_calibration_by_subsets(solved, 20, 100);
+      if (code_rays && lists.count > subset_pairs) {
+        refine_calibration_by_subsets(solved, subset_pairs, 100);
         solve_again_from_agreeing_pairs(solved, agreeing_pair_tolerance);
       } else if (state.pattern_mode != gaussian_grid_pattern && lists.count > 10) {
         refine_calibration_by_subsets(solved, 9, 100);
-      } else if (lists.count > 20) {
-        refine_calibration_by_subsets(solved, 20, 100);
+      } else if (lists.count > subset_pairs) {
+        // The grid's spots: the best subset tells which agree, and all that agree solve.
+        refine_calibration_by_subsets(solved, subset_pairs, 100);
+        solve_again_from_agreeing_pairs(solved, agreeing_pair_tolerance);
       } else if (lists.count > 3) {
         if (solved.is_point_mode()) solved.compute_calibration();
       } else {

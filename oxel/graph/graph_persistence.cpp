@@ -420,7 +420,7 @@ void graph::read(std::istream& in) {
         break;
       }
       {
-        text_section::bounded_stream item(in, extent.end);
+        text_section::bounded_stream item(in, extent);
         read_module_item(item);
       }
       restore(in, extent.end);

@@ -5,6 +5,7 @@
 
 #include "oxel/log_stream.h"
 #include "oxel/panels/color_correction.h"
+#include "oxel/stream_words.h"
 #include "oxel/xml_utils.h"
 
 namespace oxel {
@@ -36,7 +37,7 @@ void put_line(std::ostream& out, const char* tag, int value) {
 
 bool check(std::istream& in, std::string& token, std::string_view close_tag, unsigned line = __builtin_LINE()) {
   token.clear();
-  in >> token;
+  text_section::read_word(in, token);
   return xml_utils::check_closing_tag(xml_utils::token_met(in, token), std::string(close_tag),
                                       "oxel/panels/color_correction", line);
 }
@@ -115,7 +116,7 @@ std::ostream& color_correction::write(std::ostream& out, const color_correction&
 std::istream& color_correction::read(std::istream& in, color_correction& c) {
   const std::istream::pos_type start = in.tellg();
   std::string token;
-  if (!(in >> token) || token != "<ccd>"sv) {
+  if (!text_section::read_word(in, token) || token != "<ccd>"sv) {
     if (start != std::istream::pos_type(-1)) {
       in.clear();
       in.seekg(start);
@@ -153,7 +154,7 @@ std::istream& color_correction::read(std::istream& in, color_correction& c) {
       {"<input_black_level>", "</input_black_level>", &color_correction::input_black_level},
       {"<input_white_level>", "</input_white_level>", &color_correction::input_white_level},
   };
-  while (in >> token && token != "</ccd>"sv) {
+  while (text_section::read_word(in, token) && token != "</ccd>"sv) {
     bool known = false;
     for (const real_field& f : reals) {
       if (token != f.open) continue;
@@ -182,7 +183,7 @@ std::istream& color_correction::read(std::istream& in, color_correction& c) {
       take(in, token, c.invert_b, "</invert_b>");
     } else if (token == "<curves>"sv) {
       std::size_t index = 0;
-      while (in >> token && token != "</curves>"sv) {
+      while (text_section::read_word(in, token) && token != "</curves>"sv) {
         if (token != "<cv>"sv) continue;
         if (index < c.curves.curves.size()) take_curve(in, c.curves.curves[index++]);
         check(in, token, "</cv>");

@@ -147,7 +147,7 @@ bool read_bounded_cue(std::istream& in, cue& c, std::string& token) {
   in.seekg(body);
   bool ended = false;
   {
-    text_section::bounded_stream item(in, extent.end);
+    text_section::bounded_stream item(in, extent);
     ended = read_cue(item, c, token) || item.eof();
     if (item.fail() && !item.eof()) {
       // A value that does not read fails the list where it stands, as it did.

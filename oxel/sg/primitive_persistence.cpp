@@ -415,7 +415,7 @@ void primitive::read_children(std::istream& in, std::vector<std::shared_ptr<prim
       break;
     }
     {
-      text_section::bounded_stream child(in, extent.end);
+      text_section::bounded_stream child(in, extent);
       read_child(child, reusable);
     }
     in.clear();

@@ -144,6 +144,12 @@ calibration::calibration_3d_interface* scene_slac_link::get_view_calibration(std
   return device != nullptr ? &device->get_current_view_control().get_calib_interface() : nullptr;
 }
 
+bool scene_slac_link::get_scene_projection(std::int32_t id, math::matrix<3, 4, double>& projection) {
+  auto* device = dynamic_cast<virtual_camera*>(scene_.get_primitive(id));
+  return device != nullptr &&
+         device->get_current_view_control().get_picture_projection(device->get_parent_world_matrix(), projection);
+}
+
 bool scene_slac_link::get_key_views(std::int32_t device_id, std::int32_t key_id, bool make_current,
                                     std::vector<key_view>& views) {
   views.clear();

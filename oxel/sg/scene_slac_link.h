@@ -33,6 +33,7 @@ class scene_slac_link : public calibration::slac_scene_link {
   std::vector<calibration::slac_scene_device> get_primitives_of_type(std::int32_t type) override;
   calibration::slac_scene_device get_device(std::int32_t id) override;
   calibration::calibration_3d_interface* get_view_calibration(std::int32_t id) override;
+  bool get_scene_projection(std::int32_t id, math::matrix<3, 4, double>& projection) override;
   bool get_beacon(std::int32_t id, std::int32_t& beacon_id, math::vector<3, double>& position) override;
   void update_from_calibration(std::int32_t id) override;
   void store_point_model(const std::string& name, const std::vector<math::vector<3, double>>& points,

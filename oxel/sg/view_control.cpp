@@ -331,6 +331,46 @@ vector3 view_control::project_point(const vector3& p) const {
   return {viewport[0] + (x + 1.0) * 0.5 * viewport[2], viewport[1] + (y + 1.0) * 0.5 * viewport[3], (z + 1.0) * 0.5};
 }
 
+bool view_control::get_picture_projection(const matrix4& world, matrix34& projection) const {
+  if (follows_calibration()) {
+    // Drawn through its calibration, which takes the pose first.
+    projection = math::upper_rows(calib_interface.affine_matrix * calib_interface.pose_transform);
+    return true;
+  }
+  if (calib_interface.has_enough_active_points() || use_explicit_matrices || projection_mode == 1 ||
+      !(view_fovy > 0.0 && view_fovy < 180.0))
+    return false;
+  // As push_gl_matrices: the portrait lens, the shift in the normalised
+  // device frame, the eye looking along its frame's -z with its y up.
+  double fovy = view_fovy;
+  double aspect = view_aspect_ratio;
+  if (portrait_mode && aspect != 0.0) {
+    aspect = 1.0 / aspect;
+    fovy = get_portrait_fovy();
+  }
+  if (!(aspect > 0.0) || !(fovy > 0.0 && fovy < 180.0)) return false;
+  vector2 shift = c_offset;
+  if (calib_interface.is_valid()) {
+    const double* principal = calib_interface.get_principal_point();
+    shift = vector2{principal[0], principal[1]} * (114.59155902616465 / fovy);
+  }
+  const matrix34 m = math::affine_multiply(math::upper_rows(world), get_view_matrix());
+  const vector3 eye = m.get_column(3);
+  const vector3 forward = math::normalized(-m.get_column(2));
+  const vector3 right = math::normalized(math::cross(forward, m.get_column(1)));
+  const vector3 up = math::cross(right, forward);
+  const double f = 1.0 / std::tan(fovy * pi / 360.0);
+  // x = (1 + f / aspect * right.d / forward.d - shift x) / 2 and y = (1 - f *
+  // up.d / forward.d + shift y) / 2 for d = p - eye, each row negated.
+  const vector3 rows[3] = {(forward * (1.0 - shift.x()) + right * (f / aspect)) * -0.5,
+                           (forward * (1.0 + shift.y()) - up * f) * -0.5, -forward};
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) projection(r, c) = rows[r][c];
+    projection(r, 3) = -math::dot(rows[r], eye);
+  }
+  return true;
+}
+
 bool view_control::follows_calibration() const { return calib_interface.has_computed_calibration(); }
 
 void view_control::update_from_calibration(const matrix4& world) {

@@ -149,6 +149,14 @@ class view_control {
   // A world point through the captured matrices: window pixel x, y (GL's
   // origin at the bottom left) and the depth 0..1.
   vector3 project_point(const vector3& p) const;
+  // What capture_gl_matrices makes of the view, reckoned without GL: the
+  // projection of world points to the view's picture in the calibration's
+  // form (x right and y down from 0 to 1 across it, depth negative in
+  // front), for the world matrix of the owner; the view's solved
+  // calibration where it follows one. False for an orthographic view, a
+  // field of view outside 0 to 180 degrees, explicit matrices, or a
+  // calibration with enough points but no solve.
+  bool get_picture_projection(const matrix4& world, matrix34& projection) const;
   // Whether the calibration holds a computed projection (solved from the
   // correspondences, or given by a solver or a tracked device with none):
   // then it, with its pose, is the view's pose and lens wherever the view

@@ -13,6 +13,7 @@
 #include "oxel/panels/color_correction.h"
 #include "oxel/show/sequence_text.h"
 #include "oxel/show/show_text.h"
+#include "oxel/stream_words.h"
 #include "oxel/string_utils.h"
 #include "oxel/xml_utils.h"
 
@@ -112,7 +113,7 @@ std::istream& read_keyframe(std::istream& in, container_keyframe& k) {
   if (!text::open_record(in, token, {"<ck2>", "<container_keyframe>"})) return in;
   const bool older = token == "<container_keyframe>"sv;
   const char* close_tag = older ? "</container_keyframe>" : "</ck2>";
-  while (in >> token && token != close_tag) {
+  while (text_section::read_word(in, token) && token != close_tag) {
     if (token == (older ? "<time>"sv : "<ti>"sv)) {
       std::int64_t frames = 0;
       if (read_value(in, token, frames, older ? "</time>" : "</ti>")) k.time.from_frames(frames);
@@ -124,7 +125,7 @@ std::istream& read_keyframe(std::istream& in, container_keyframe& k) {
       // Word by word: each word followed by one blank.
       const std::string_view end = older ? "</s_value>"sv : "</sv>"sv;
       k.s_value.clear();
-      while (in >> token && token != end) k.s_value += token + ' ';
+      while (text_section::read_word(in, token) && token != end) k.s_value += token + ' ';
       check(token, older ? "</s_value>" : "</sv>");
       k.changed = true;
     } else if (token == (older ? "<parameter_name_i>"sv : "<pn>"sv)) {
@@ -170,7 +171,7 @@ std::ostream& write_layer_parameters(std::ostream& out, const layer_parameters& 
 std::istream& read_layer_parameters(std::istream& in, layer_parameters& source) {
   std::string token;
   if (!text::open_record(in, token, {"<layer_parameters>"})) return in;
-  while (in >> token && token != "</layer_parameters>"sv) {
+  while (text_section::read_word(in, token) && token != "</layer_parameters>"sv) {
     if (token == "<id>"sv)
       read_value(in, token, source.id, "</id>");
     else if (token == "<blend_mode>"sv)
@@ -203,7 +204,7 @@ std::istream& read_composer(std::istream& in, composer& c) {
   if (!text::open_record(in, token, {"<composer>"})) return in;
   long long announced = -1;
   std::size_t index = 0;
-  while (in >> token && token != "</composer>"sv) {
+  while (text_section::read_word(in, token) && token != "</composer>"sv) {
     if (token == "<source_ids_size>"sv) {
       long long count = 0;
       if (!read_value(in, token, count, "</source_ids_size>")) continue;
@@ -266,11 +267,11 @@ void read_fxts(std::istream& in, graph_link& link) {
   std::string token;
   if (!text::open_record(in, token, {"<fxts>"})) return;
   link.fxtsrcs.clear();
-  while (in >> token && token != "</fxts>"sv) {
+  while (text_section::read_word(in, token) && token != "</fxts>"sv) {
     if (token == "<fxtid>"sv) {
       read_value(in, token, link.fxtid, "</fxtid>");
     } else if (token == "<fxtsrcs>"sv) {
-      while (in >> token && token != "</fxtsrcs>"sv) {
+      while (text_section::read_word(in, token) && token != "</fxtsrcs>"sv) {
         if (token != "<fxtsrc_iter>"sv) continue;
         int key = -1;
         int value = -1;
@@ -281,7 +282,7 @@ void read_fxts(std::istream& in, graph_link& link) {
       check(token, "</fxtsrcs>");
     } else if (token == "<unlinked_sources>"sv) {
       link.unlinked_sources.clear();
-      while (in >> token && token != "</unlinked_sources>"sv) {
+      while (text_section::read_word(in, token) && token != "</unlinked_sources>"sv) {
         if (token != "<unlinked_source>"sv) continue;
         int source = -1;
         if (!(in >> source)) {
@@ -309,7 +310,7 @@ void read_pss(std::istream& in, particle_system_state& p) {
   if (!text::open_record(in, token, {"<pss>"})) return;
   p.tsid.clear();
   p.prim_src_id.clear();
-  while (in >> token && token != "</pss>"sv) {
+  while (text_section::read_word(in, token) && token != "</pss>"sv) {
     if (token == "<psid>"sv) {
       read_value(in, token, p.psid, "</psid>");
     } else if (token == "<vcid>"sv) {
@@ -342,7 +343,7 @@ void write_ats(std::ostream& out, const ats_state& a) {
 void read_ats(std::istream& in, ats_state& a) {
   std::string token;
   if (!text::open_record(in, token, {"<ats>"})) return;
-  while (in >> token && token != "</ats>"sv) {
+  while (text_section::read_word(in, token) && token != "</ats>"sv) {
     if (token == "<ab>"sv)
       read_value(in, token, a.ab, "</ab>");
     else if (token == "<ac>"sv)
@@ -376,7 +377,7 @@ void write_ccs(std::ostream& out, const container_state& state) {
 void read_ccs(std::istream& in, container_state& state) {
   std::string token;
   if (!text::open_record(in, token, {"<ccs>"})) return;
-  while (in >> token && token != "</ccs>"sv) {
+  while (text_section::read_word(in, token) && token != "</ccs>"sv) {
     if (token != "<ccd>"sv) continue;
     if (state.ccs) color_correction::read(in, *state.ccs);
     read_check(in, token, "</ccd>");
@@ -399,7 +400,7 @@ void write_com_st(std::ostream& out, const com_st& c) {
 void read_com_st(std::istream& in, com_st& c) {
   std::string token;
   if (!text::open_record(in, token, {"<com_st>"})) return;
-  while (in >> token && token != "</com_st>"sv) {
+  while (text_section::read_word(in, token) && token != "</com_st>"sv) {
     if (token == "<id>"sv)
       read_value(in, token, c.id, "</id>");
     else if (token == "<custom>"sv)
@@ -430,7 +431,7 @@ void read_ap_st(std::istream& in, ap_st& a) {
   std::string token;
   if (!text::open_record(in, token, {"<ap_st>"})) return;
   a.map_it.clear();
-  while (in >> token && token != "</ap_st>"sv) {
+  while (text_section::read_word(in, token) && token != "</ap_st>"sv) {
     if (token == "<auto_chan>"sv) {
       read_value(in, token, a.auto_chan, "</auto_chan>");
     } else if (token == "<device_idx>"sv) {
@@ -457,7 +458,7 @@ void write_s_st(std::ostream& out, const shadow_state& s) {
 void read_s_st(std::istream& in, shadow_state& s) {
   std::string token;
   if (!text::open_record(in, token, {"<s_st>"})) return;
-  while (in >> token && token != "</s_st>"sv) {
+  while (text_section::read_word(in, token) && token != "</s_st>"sv) {
     if (token == "<s_id>"sv) {
       read_value(in, token, s.s_id, "</s_id>");
     } else if (token == "<s_se>"sv) {
@@ -482,7 +483,7 @@ void read_fxs(std::istream& in, container_state& state) {
   std::string token;
   if (!text::open_record(in, token, {"<fxs>"})) return;
   state.fxs.reset();
-  while (in >> token && token != "</fxs>"sv) {
+  while (text_section::read_word(in, token) && token != "</fxs>"sv) {
     if (token != "<stack_fx>"sv) continue;
     // Inside the wrapper the stack reads its own record.
     auto stack = make_stack_fx(false);
@@ -498,9 +499,9 @@ void read_older_curves(std::istream& in, color_curves& local) {
   std::string token;
   if (!text::open_record(in, token, {"<cccs>"})) return;
   for (auto& curve : local.curves) curve.clear();
-  while (in >> token && token != "</cccs>"sv) {
+  while (text_section::read_word(in, token) && token != "</cccs>"sv) {
     if (token != "<ctrl_pts>"sv) continue;
-    in >> token;
+    text_section::read_word(in, token);
     std::size_t done = 0;
     while (in && token != "</ctrl_pts>"sv && done < local.curves.size()) {
       long long count = 0;
@@ -514,7 +515,7 @@ void read_older_curves(std::istream& in, color_curves& local) {
         if (!(in >> x >> y)) break;
         curve.emplace_back(x, y);
       }
-      in >> token;
+      text_section::read_word(in, token);
     }
     check(token, "</ctrl_pts>");
   }
@@ -632,7 +633,7 @@ std::istream& read_state(std::istream& in, container_state& s) {
   color_curves local;
   bool mn2_read = false;
   bool cccs_read = false;
-  while (in >> token && token != record_close) {
+  while (text_section::read_word(in, token) && token != record_close) {
     if (token.size() < 3 || token.front() != '<' || token[1] == '/' || token.back() != '>') continue;
     const std::string_view written = std::string_view(token).substr(1, token.size() - 2);
     std::string_view tag = written;
@@ -853,7 +854,7 @@ void read_keyframe_entry(std::istream& in, std::string& token, layer_container& 
 
 void read_enabled_parameters(std::istream& in, std::string& token, layer_container& clip) {
   for (auto& [parameter, entry] : clip.default_keyframes) entry.keyframes_enabled = false;
-  while (in >> token && token != "</epn>"sv) {
+  while (text_section::read_word(in, token) && token != "</epn>"sv) {
     if (token != "<pn>"sv) continue;
     std::int64_t parameter = all_parameters_id;
     if (read_value(in, token, parameter, "</pn>")) clip.set_keyframes_enabled(parameter, true);
@@ -866,7 +867,7 @@ void read_keyframe_block(std::istream& in, std::string& token, layer_container& 
   container_keyframe working;
   const bool oldest = form == clip_form::oldest;
   const bool current = form == clip_form::lc_v3 || form == clip_form::lc_v4;
-  while (in >> token && token != "</kl>"sv && token != "</container_keyframes_list>"sv) {
+  while (text_section::read_word(in, token) && token != "</kl>"sv && token != "</container_keyframes_list>"sv) {
     if (token == (oldest ? "<default_container_keyframes_list_iter>"sv : "<dk>"sv))
       read_keyframe_entry(in, token, clip, working, form, false,
                           oldest ? "</default_container_keyframes_list_iter>" : "</dk>");
@@ -898,7 +899,7 @@ std::istream& read_container(std::istream& in, layer_container& clip) {
       default: return t == "</lc_v3>"sv || t == "</lc_v4>"sv;
     }
   };
-  while (in >> token && !ends_record(token)) {
+  while (text_section::read_word(in, token) && !ends_record(token)) {
     if (token == (oldest ? "<time>"sv : "<ti>"sv) || token == (oldest ? "<duration>"sv : "<du>"sv)) {
       const bool start = token == (oldest ? "<time>"sv : "<ti>"sv);
       const char* close = oldest ? (start ? "</time>" : "</duration>") : (start ? "</ti>" : "</du>");

@@ -7,6 +7,7 @@
 
 #include "oxel/log_stream.h"
 #include "oxel/show/show_text.h"
+#include "oxel/stream_words.h"
 #include "oxel/text_section.h"
 
 namespace oxel::show::text {
@@ -163,13 +164,13 @@ bool read_list_item(std::istream& in, std::string& token, const oxel::text_secti
   std::size_t stopped = std::string::npos;
   {
     // The reader cannot read past the item, whatever its record holds.
-    oxel::text_section::bounded_stream record(in, extent.end);
+    oxel::text_section::bounded_stream record(in, extent);
     read(record);
     const bool record_read = static_cast<bool>(record);
     whole = record_read && !watch.own_drops() && extent.closed;
     if (whole) {
       std::string closing;
-      record >> closing;
+      oxel::text_section::read_word(record, closing);
       whole = closing == close;
     }
     if (!whole) {
@@ -195,11 +196,11 @@ bool read_bounded_item(std::istream& in, std::string& token, const oxel::text_se
   if (!bounded(in, body, extent)) return false;
   bool whole = false;
   {
-    oxel::text_section::bounded_stream item(in, extent.end);
+    oxel::text_section::bounded_stream item(in, extent);
     read(item);
     if (item) {
       std::string closing;
-      item >> closing;
+      oxel::text_section::read_word(item, closing);
       whole = check(closing, rule.closing.front().c_str());
     }
   }
@@ -228,7 +229,7 @@ bool read_block(std::istream& in, std::string& token, const std::string& tag, co
   bool ran_out = false;
   std::size_t stopped = std::string::npos;
   {
-    oxel::text_section::bounded_stream block(in, extent.end);
+    oxel::text_section::bounded_stream block(in, extent);
     if (!read(block)) {
       // A tag it does not know: its tokens are taken one by one.
       in.clear();

@@ -8,6 +8,7 @@
 #include "oxel/show/sequence_text.h"
 #include "oxel/show/show_text.h"
 #include "oxel/show/time_region.h"
+#include "oxel/stream_words.h"
 
 namespace oxel::show {
 
@@ -44,10 +45,10 @@ void read_clip_list(std::istream& in, std::string& token, layer& row, int count,
   row.kept_clips.clear();
   // A default clip is costly to make: the older list's scratch clip is made on its first item.
   std::unique_ptr<layer_container> scratch;
-  if (count == 0) in >> token;
+  if (count == 0) text_section::read_word(in, token);
   int items = 0;
   while (in && token != close_tag) {
-    if (!(in >> token)) break;
+    if (!text_section::read_word(in, token)) break;
     if (token != iter_open) continue;
     if (older) {
       if (!scratch) scratch = std::make_unique<layer_container>();
@@ -74,7 +75,7 @@ void read_clip_list(std::istream& in, std::string& token, layer& row, int count,
 // The older `<container_state>` block: only the layer's alpha is taken.
 void read_older_container_state(std::istream& in, std::string& token, layer& row) {
   const std::istream::pos_type start = in.tellg();
-  while (in >> token && token != "</container_state>"sv) {
+  while (text_section::read_word(in, token) && token != "</container_state>"sv) {
     if (token == "<layer_alpha>"sv || token == "<la>"sv) {
       const std::string close = token == "<la>"sv ? "</la>" : "</layer_alpha>";
       text::read_value(in, token, row.alpha, close.c_str());
@@ -85,7 +86,7 @@ void read_older_container_state(std::istream& in, std::string& token, layer& row
     in.clear();
     in.seekg(start);
   }
-  while (in >> token && token != "</container_state>"sv) {
+  while (text_section::read_word(in, token) && token != "</container_state>"sv) {
   }
   text::check(token, "</container_state>");
 }
@@ -97,7 +98,7 @@ std::istream& read_layer(std::istream& in, layer& row) {
   if (!text::open_record(in, token, {"<layer>"})) return in;
   int count = 0;
   while (in && token != "</layer>"sv) {
-    if (!(in >> token)) break;
+    if (!text_section::read_word(in, token)) break;
     if (token == "<name>"sv)
       text::read_text_line(in, token, row.name, "</name>", "no name");
     else if (token == "<id>"sv)
@@ -139,7 +140,7 @@ std::istream& read_time_region(std::istream& in, time_region& region) {
   std::string token;
   if (!text::open_record(in, token, {"<time_region>"})) return in;
   while (in && token != "</time_region>"sv) {
-    if (!(in >> token)) break;
+    if (!text_section::read_word(in, token)) break;
     if (token == "<name>"sv)
       text::read_text_line(in, token, region.name, "</name>", "");
     else if (token == "<id>"sv)

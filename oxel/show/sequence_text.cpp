@@ -20,6 +20,7 @@
 #include "oxel/show/show_ids.h"
 #include "oxel/show/show_mappings.h"
 #include "oxel/show/show_text.h"
+#include "oxel/stream_words.h"
 #include "oxel/timing/clock.h"
 #include "oxel/xml_utils.h"
 
@@ -120,7 +121,7 @@ void read_screen_record(std::istream& in, sequence& s, std::size_t index, sub_se
   // False at the item's closing tag or at the screen's record, which stay.
   const auto next_tag = [&in, &token] {
     const std::istream::pos_type before = in.tellg();
-    if (!(in >> token)) return false;
+    if (!text_section::read_word(in, token)) return false;
     if (token != "</ssd_map_iter>"sv && token != "<sequence>"sv) return true;
     in.seekg(before);
     return false;
@@ -149,7 +150,7 @@ std::istream& read_sequence(std::istream& in, sequence& s) {
   int size = 0;
   timing::time duration;
   while (in && token != "</ssd>"sv) {
-    if (!(in >> token)) break;
+    if (!text_section::read_word(in, token)) break;
     if (token == "<ssd_id>"sv) {
       text::read_value(in, token, s.id, "</ssd_id>");
     } else if (token == "<current_screen_id>"sv) {
@@ -318,7 +319,7 @@ void read_sequence_list(std::istream& in, std::string& token, sequence_interface
   std::size_t place = 0;
   for (sequence* s : owner.sequences) s->stands_in_for_kept = false;
   while (in && token != "</ssd_list>"sv) {
-    if (!(in >> token)) break;
+    if (!text_section::read_word(in, token)) break;
     if (token != "<ssd_list_iter>"sv) continue;
     sequence* target = index < owner.sequences.size() ? owner.sequences[index] : owner.add_sequence();
     // A sequence that does not read is kept as text: it costs only itself,
@@ -354,7 +355,7 @@ void read_older_sequence_list(std::istream& in, std::string& token, sequence_int
   owner.remove_all_sequences();
   owner.kept_fields = std::move(fields);
   while (in && token != "</sequence_list>"sv) {
-    if (!(in >> token)) break;
+    if (!text_section::read_word(in, token)) break;
     if (token != "<sequence_list_iter>"sv) continue;
     static const text_section::end_rule older_sequence =
         text_section::record_rule("sequence_list_iter", "<sequence_list>", {"</sequence_interface>"});
@@ -410,7 +411,7 @@ std::istream& read_sequence_interface(std::istream& in, sequence_interface& owne
     return true;
   };
   while (in && token != "</sequence_interface>"sv) {
-    if (!(in >> token)) break;
+    if (!text_section::read_word(in, token)) break;
     if (token == "</new_id_generation_v2>"sv) {
       marker = true;
     } else if (token == "<ssd_list>"sv) {

@@ -11,6 +11,7 @@
 #include "oxel/log_stream.h"
 #include "oxel/show/show_ids.h"
 #include "oxel/singleton.h"
+#include "oxel/stream_words.h"
 #include "oxel/text_section.h"
 #include "oxel/xml_utils.h"
 
@@ -82,7 +83,7 @@ bool check_count(long long items, long long announced, const char* expression, w
 
 bool read_check(std::istream& in, std::string& token, const char* expected, where at) {
   token.clear();
-  in >> token;
+  text_section::read_word(in, token);
   return check(token, expected, at);
 }
 
@@ -115,7 +116,7 @@ void read_text_line(std::istream& in, std::string& token, std::string& value, co
 bool open_record(std::istream& in, std::string& token, std::initializer_list<const char*> open_tags) {
   const std::istream::pos_type start = in.tellg();
   token.clear();
-  if (in >> token)
+  if (text_section::read_word(in, token))
     for (const char* tag : open_tags)
       if (token == tag) return true;
   if (start != std::istream::pos_type(-1)) {

@@ -8,6 +8,7 @@
 #include "oxel/show/sequence_text.h"
 #include "oxel/show/show_text.h"
 #include "oxel/show/sub_sequence.h"
+#include "oxel/stream_words.h"
 
 namespace oxel::show {
 
@@ -68,10 +69,10 @@ namespace {
 void read_regions(std::istream& in, std::string& token, sub_sequence& part, int count) {
   part.regions.clear();
   time_region scratch;
-  if (count == 0) in >> token;
+  if (count == 0) text_section::read_word(in, token);
   int items = 0;
   while (in && token != "</region_list>"sv) {
-    if (!(in >> token)) break;
+    if (!text_section::read_word(in, token)) break;
     if (token != "<region_list_iter>"sv) continue;
     // A region ends at its closing tag, or at the next region or the end of its list.
     static const text_section::end_rule region_item =
@@ -96,7 +97,7 @@ void read_layers(std::istream& in, std::string& token, sub_sequence& part, std::
   part.kept_layers.clear();
   for (layer* row : part.layers) row->stands_in_for_kept = false;
   while (in && token != close_tag) {
-    if (!(in >> token)) break;
+    if (!text_section::read_word(in, token)) break;
     if (token != "<sequence_layer_list_iter>"sv) continue;
     if (next >= part.layers.size()) part.layers.push_back(new layer("layer", part.data));
     // A layer that does not read is kept as text: it costs only itself, and
@@ -131,7 +132,7 @@ std::istream& read_sub_sequence(std::istream& in, sub_sequence& part) {
   int region_count = 0;
   int layer_count = 0;
   while (in && token != "</sequence>"sv) {
-    if (!(in >> token)) break;
+    if (!text_section::read_word(in, token)) break;
     if (token == "<sequence_name>"sv) {
       text::read_text_line(in, token, part.name, "</sequence_name>", "");
     } else if (token == "<sequence_id>"sv) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "oxel/assert.h"
+#include "oxel/stream_words.h"
 #include "oxel/timing/time.h"
 #include "oxel/xml_utils.h"
 
@@ -25,7 +26,7 @@ std::ostream& time::write(std::ostream& out, const time& value) {
 std::istream& time::read(std::istream& in, time& value) {
   const std::istream::pos_type start = in.tellg();
   std::string token;
-  if (!(in >> token) || token != "<time>") {
+  if (!text_section::read_word(in, token) || token != "<time>") {
     if (start != std::istream::pos_type(-1)) {
       in.clear();
       in.seekg(start);
@@ -36,16 +37,16 @@ std::istream& time::read(std::istream& in, time& value) {
   const xml_utils::record_scope record(
       xml_utils::record_scope::part, [] { return std::string("time value <time>"); }, &value, "timing");
   while (in && token != "</time>") {
-    if (!(in >> token)) break;
+    if (!text_section::read_word(in, token)) break;
     if (token == "<usec>") {
       double usec = 0.0;
       if (in >> usec) value.usec_ = usec;
-      in >> token;
+      text_section::read_word(in, token);
       check_closing_tag(xml_utils::token_met(in, token), "</usec>", __LINE__);
     } else if (token == "<time_frame>") {
       std::int64_t frames = 0;
       if (in >> frames) value.from_frames(frames);
-      in >> token;
+      text_section::read_word(in, token);
       check_closing_tag(xml_utils::token_met(in, token), "</time_frame>", __LINE__);
     }
   }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -630,45 +631,147 @@ bool switch_pattern(const std::string& project, const pattern_setting& setting) 
   return found;
 }
 
-// The demo's calibration run in another pattern mode: "Auto-Calibrate
-// (Full)" on projector 1 solves it within 1 cm and 0.2 degrees of where it
-// truly stands, as in the grid mode, and its output puts the screen's edge
-// where the true projector does. A suite of its own, so that its runs get
-// their own time.
+// `line` with the KEY=VALUE words of `keys`: a key the line has takes the
+// new value in its place, the others join its end.
+std::string with_keys(const std::string& line, const std::string& keys) {
+  std::vector<std::string> words;
+  std::istringstream in(line);
+  for (std::string word; in >> word;) words.push_back(word);
+  std::istringstream more(keys);
+  for (std::string word; more >> word;) {
+    const std::string key = word.substr(0, word.find('=') + 1);
+    const auto same = std::find_if(words.begin(), words.end(), [&](const std::string& w) { return w.rfind(key, 0) == 0; });
+    if (same != words.end())
+      *same = word;
+    else
+      words.push_back(word);
+  }
+  std::string joined;
+  for (const std::string& word : words) joined += (joined.empty() ? "" : " ") + word;
+  return joined;
+}
+
+// The demo's tracking camera as imperfect as a real one: each pixel the
+// light over its footprint through a lens that blurs 0.8 pixels, lit at 60 %
+// with noise of 2 levels, on a surface textured by ±10 %, a lamp in view on
+// the screen right of the box (which fills the picture's left), through
+// 640 x 480 pixels: the demo's view, a pixel some 1.6 x 1.6 of projector 1's
+// output pixels (at the demo's own 1280 x 960, 0.8 x 0.8, a picture costs
+// four times as much).
+const std::string lens_and_light = "footprint=1 blur=0.8 level=0.6 noise=2 texture=0.1";
+const std::string camera_like_keys = "width=640 height=480 f=460 " + lens_and_light + " lamp=20 lamp_x=500 lamp_y=225";
+// The same under flickering light through a rolling shutter: rows of ±5 %
+// over 40 rows, a new phase in each picture.
+const std::string banded_camera_keys = camera_like_keys + " bands=0.05 band_period=40";
+// A camera too coarse for the inverted Gray code: the same view through
+// 320 x 240 pixels (a pixel some 3.2 x 3.2 output pixels), blurred 1.5
+// pixels, lit at 35 % with noise of 4 levels, the lamp where the others have
+// it.
+const std::string coarse_camera_keys =
+    "width=320 height=240 f=230 footprint=1 blur=1.5 level=0.35 noise=4 lamp=10 lamp_x=250 lamp_y=112";
+
+// The demo's calibration run in each pattern mode through a camera as
+// imperfect as a real one: "Auto-Calibrate (Full)" on projector 1 solves it
+// within 1 cm and 0.2 degrees of where it truly stands, and its output puts
+// the screen's edge where the true projector does; a camera too coarse for
+// the code ends its run saying what it saw and what to change. A suite of
+// its own, so that its runs get their own time.
 class demo_calibration_modes_program : public demo_calibration_program {
  protected:
-  void solves_projector_1_in(const pattern_setting& setting) {
-    ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
-    bool switched = false;
-    before_start_ = [&](const std::string& project) {
+  // What a run that solved gave: the projection error, how far the saved
+  // pose is from the true one, and the report's count of the points the
+  // solve used and left out.
+  struct solve_figures {
+    double error = -1.0;
+    double off = -1.0;
+    double turned = -1.0;
+    int used = -1;
+    int left_out = -1;
+  };
+
+  // The program on a fresh copy of the demo, its auto-calibration in
+  // `setting` and its tracking camera's line given `camera_keys`; the main
+  // window, 0 when it failed. A second start in a case starts as the first.
+  unsigned long start_demo_with(const pattern_setting& setting, const std::string& camera_keys) {
+    if (first_environment_)
+      environment_ = *first_environment_;
+    else
+      first_environment_ = environment_;
+    fs::remove(tree_file_);
+    switched_ = false;
+    before_start_ = [this, setting, camera_keys](const std::string& project) {
+      change_camera_line(project, [&](const std::string& line) { return with_keys(line, camera_keys); });
       give_camera_its_latency(project);
-      switched = switch_pattern(project, setting);
+      switched_ = switch_pattern(project, setting);
     };
     const unsigned long window = start_demo();
-    if (window == 0) return;
-    ASSERT_TRUE(switched) << "the demo's saved auto-calibration state has the pattern fields";
+    EXPECT_TRUE(window == 0 || switched_) << "the demo's saved auto-calibration state has the pattern fields";
+    return switched_ ? window : 0;
+  }
+
+  // Runs "Auto-Calibrate (Full)" on projector 1 until the console says the
+  // run ended; where the console's output of the run starts, none when the
+  // run did not start or end.
+  std::optional<std::size_t> run_auto_calibrate(unsigned long window) {
     open_projector_1_calibration(window);
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure()) return std::nullopt;
     const std::size_t from = process_->output().size();
     start_auto_calibrate_full(window, from);
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure()) return std::nullopt;
     const auto ended = [&] { return run_ended(from); };
-    ASSERT_TRUE(wait_for(ended, run_looks))
-        << "after " << seconds_of(run_looks) << " s the run has not ended (" << console_line("Decoding", from) << ")";
+    const bool done = wait_for(ended, run_looks);
+    EXPECT_TRUE(done) << "after " << seconds_of(run_looks) << " s the run has not ended ("
+                      << console_line("Decoding", from) << ")";
+    return done ? std::optional<std::size_t>(from) : std::nullopt;
+  }
+
+  // The report's line for projector 1 once it shows "N points used, M
+  // left out" (bounded: 40 s); empty when it never does.
+  std::string reported_points(int& used, int& left_out) {
+    std::string line;
+    const auto counted = [&] {
+      for (const std::string& label : labels_starting("Projector \"Projector 1\": ")) {
+        const std::size_t at = label.find(" px, ");
+        if (at != std::string::npos &&
+            std::sscanf(label.c_str() + at + 5, "%d %*s used, %d left out", &used, &left_out) == 2) {
+          line = label;
+          return true;
+        }
+      }
+      return false;
+    };
+    wait_for(counted, patient_looks);
+    return line;
+  }
+
+  // Starts the demo in `setting` through a camera of `camera_keys`, which
+  // solves projector 1 within 1 cm and 0.2 degrees of its true pose, an
+  // error under 2 px, its output's screen edge where the true projector and
+  // the saved projection put it; the program closes. `figures` takes what
+  // the run gave.
+  void solves_projector_1_in(const pattern_setting& setting, const std::string& camera_keys, solve_figures& figures) {
+    ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
+    const unsigned long window = start_demo_with(setting, camera_keys);
+    if (window == 0) return;
+    const std::optional<std::size_t> from = run_auto_calibrate(window);
+    if (!from) return;
     std::string solved;
-    double error = -1.0;
-    ASSERT_NO_FATAL_FAILURE(read_solved(from, solved, error));
+    ASSERT_NO_FATAL_FAILURE(read_solved(*from, solved, figures.error));
+    const std::string reported = reported_points(figures.used, figures.left_out);
+    EXPECT_FALSE(reported.empty()) << "the report counts the points the solve used: "
+                                   << ::testing::PrintToString(labels_starting("Projector \"Projector 1\": "));
     const std::optional<saved_pose> pose = nearest_to_projector_1(saved_poses(saved_project(window)));
     ASSERT_TRUE(pose) << "the saved project holds projector 1's projection";
     const saved_pose truth = true_projector_1();
-    const double off = length(minus(pose->centre, truth.centre));
-    const double turned = angle_between(pose->rotation, truth.rotation);
-    std::cout << "demo_calibration (" << setting.name << "): " << error << " px, solved " << off * 100.0
-              << " cm and " << turned << " degrees off\n";
-    EXPECT_GT(error, 0.0) << solved;
-    EXPECT_LT(error, 2.0) << solved;
-    EXPECT_LT(off, 0.01) << "the solved centre";
-    EXPECT_LT(turned, 0.2) << "the solved rotation";
+    figures.off = length(minus(pose->centre, truth.centre));
+    figures.turned = angle_between(pose->rotation, truth.rotation);
+    std::cout << "demo_calibration (" << setting.name << ", " << camera_keys << "): " << figures.error
+              << " px, solved " << figures.off * 100.0 << " cm and " << figures.turned << " degrees off, "
+              << figures.used << " points used, " << figures.left_out << " left out\n";
+    EXPECT_GT(figures.error, 0.0) << solved;
+    EXPECT_LT(figures.error, 2.0) << solved;
+    EXPECT_LT(figures.off, 0.01) << "the solved centre";
+    EXPECT_LT(figures.turned, 0.2) << "the solved rotation";
     // The output follows the solve: the screen's edge where the true
     // projector and the saved projection put it (the row above the
     // windows the run opens).
@@ -685,22 +788,118 @@ class demo_calibration_modes_program : public demo_calibration_program {
     EXPECT_LE(std::abs(edge - saved_left_edge_column(*pose, edge_row)), 1.5)
         << "the screen's edge at column " << edge << ", the saved projection puts it at "
         << saved_left_edge_column(*pose, edge_row);
+    close_program(window);
+  }
+
+  void close_program(unsigned long window) {
     x_.request_close(window);
     const auto result = process_->finish(60000);
     ASSERT_FALSE(result.timed_out) << result.output;
     EXPECT_EQ(result.exit_code, 0) << result.errors;
   }
+
+  std::optional<std::vector<std::string>> first_environment_;
+  bool switched_ = false;
 };
 
-// The sliding pattern at the preset's own code and total resolution: code
-// stripes of 64 cells, then 16 slide frames an axis.
-TEST_F(demo_calibration_modes_program, the_sliding_pattern_finds_where_projector_1_truly_stands) {
-  solves_projector_1_in({"sliding pattern", 1, 64, 512});
+// The Gaussian grid of the demo, its spots' centres found in the camera's
+// pictures: the best 20 spots' solve tells which spots agree with it, and
+// all that agree solve: nearly every spot the run found (from the 20
+// alone, 640 x 480 left it up to 0.8 cm and 0.17 degrees off).
+TEST_F(demo_calibration_modes_program, the_grid_finds_where_projector_1_truly_stands_through_a_camera_like_camera) {
+  solve_figures figures;
+  solves_projector_1_in({"grid", 0, 0, 0}, camera_like_keys, figures);
+  if (HasFatalFailure() || figures.used < 0) return;
+  EXPECT_GE(figures.used, 0.8 * (figures.used + figures.left_out))
+      << "the solve used " << figures.used << " of the grid's spots and left out " << figures.left_out;
 }
 
-// The inverted Gray code, one projector pixel a position, each bit then its inverse.
-TEST_F(demo_calibration_modes_program, the_inverted_gray_code_finds_where_projector_1_truly_stands) {
-  solves_projector_1_in({"inverted Gray code", 2, 0, 0});
+// The inverted Gray code, one projector pixel a position, each bit then its
+// inverse, in steady light; then the sliding pattern at the preset's own
+// code and total resolution (code stripes of 64 cells, then 16 slide frames
+// an axis) under flickering light. The flicker makes its decode lose a
+// pixel here and there: the solve still takes nearly as many points (at
+// least 80 %) as the Gray code's, whose decode gives a pair for the same
+// windows of the camera's picture, and solves as well.
+TEST_F(demo_calibration_modes_program, the_dense_codes_find_where_projector_1_truly_stands_the_sliding_one_under_flicker) {
+  solve_figures steady;
+  solves_projector_1_in({"inverted Gray code", 2, 0, 0}, camera_like_keys, steady);
+  if (HasFatalFailure() || steady.used < 0) return;
+  solve_figures banded;
+  solves_projector_1_in({"sliding pattern", 1, 64, 512}, banded_camera_keys, banded);
+  if (HasFatalFailure() || banded.used < 0) return;
+  EXPECT_GE(banded.used, 0.8 * steady.used) << "under bands of ±5 % the sliding pattern's solve used " << banded.used
+                                            << " points, the Gray code's in steady light " << steady.used;
+}
+
+// A camera whose pixel spans some three of projector 1's output pixels
+// cannot tell the inverted Gray code's single pixels apart: the run ends
+// without a solve, and the console and the report say how much of its
+// picture the decode kept, how finely the camera sees the code and what to
+// change; projector 1 keeps the pose it had.
+TEST_F(demo_calibration_modes_program, a_camera_too_coarse_for_the_code_ends_the_run_saying_what_to_change) {
+  ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
+  const unsigned long window = start_demo_with({"inverted Gray code", 2, 0, 0}, coarse_camera_keys);
+  if (window == 0) return;
+  const std::optional<saved_pose> before = nearest_to_projector_1(saved_poses(saved_project(window)));
+  ASSERT_TRUE(before) << "the saved project holds projector 1's projection";
+  const std::optional<std::size_t> from = run_auto_calibrate(window);
+  if (!from) return;
+  const std::string failed = console_line("Projector \"Projector 1\"  was unable to auto-calibrate", *from);
+  std::cout << "demo_calibration (coarse camera): " << failed << "\n";
+  EXPECT_EQ(console_line(solved_text, *from), "");
+  ASSERT_NE(failed, "") << "the console says projector 1 was not solved";
+  // The reason, then what the decode kept, how finely the camera sees the
+  // code (a pixel spans more than the three projector pixels it may), and
+  // what to change. The decode keeps too little side by side to tell, and
+  // projector 1 was never solved: the figure comes from where the scene
+  // poses it.
+  const std::string kept = "The decode kept ";
+  const std::string coarse = "; where the projector's pose and lens in the scene put its picture, one camera pixel "
+                             "spans ";
+  const std::string too_coarse = " projector pixels; this code needs at most 3.0 x 3.0 (it tells single projector "
+                                 "pixels apart): the camera is too coarse for it.";
+  const std::string use = "Use the Sliding Pattern, whose finest stripes are wider, or a camera closer to the surface "
+                          "or with a longer lens.";
+  EXPECT_NE(failed.find(": too few correspondences: "), std::string::npos) << failed;
+  EXPECT_NE(failed.find(" camera pixels ("), std::string::npos) << failed;
+  const std::size_t kept_at = failed.find(kept);
+  const std::size_t coarse_at = failed.find(coarse);
+  const std::vector<std::size_t> order{kept_at, coarse_at, failed.find(too_coarse), failed.find(use)};
+  EXPECT_TRUE(std::find(order.begin(), order.end(), std::string::npos) == order.end() &&
+              std::is_sorted(order.begin(), order.end()) && order.back() + use.size() == failed.size())
+      << failed;
+  // One camera pixel spans A x B projector pixels, each more than 3.
+  double across = 0.0, down = 0.0;
+  if (coarse_at != std::string::npos)
+    std::sscanf(failed.c_str() + coarse_at + coarse.size(), "%lf x %lf", &across, &down);
+  EXPECT_GT(across, 3.0) << failed;
+  EXPECT_GT(down, 3.0) << failed;
+  // The report says the same: the reason, then each sentence of the advice
+  // on a line of its own (the item tree writes a line's end as a backslash
+  // and an n).
+  if (kept_at != std::string::npos) {
+    const std::string unable = "was unable to auto-calibrate. : ";
+    const std::size_t reason_at = failed.find(unable) + unable.size();
+    const std::string reason = failed.substr(reason_at, kept_at - 2 - reason_at);
+    std::string advice = failed.substr(kept_at);
+    for (std::size_t at = advice.find(". "); at != std::string::npos; at = advice.find(". ", at))
+      advice.replace(at, 2, ".\\n");
+    const std::string expected = "Projector \"Projector 1\": was unable to auto-calibrate: " + reason + "\\n" + advice;
+    std::string reported;
+    EXPECT_TRUE(wait_for(
+        [&] {
+          const std::vector<std::string> rows = labels_starting("Projector \"Projector 1\": ");
+          reported = rows.empty() ? std::string() : rows.front();
+          return reported == expected;
+        },
+        patient_looks))
+        << "the report: " << reported << "\nthe console's reason and advice: " << expected;
+  }
+  const std::optional<saved_pose> after = nearest_to_projector_1(saved_poses(saved_project(window)));
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->projection, before->projection) << "projector 1 keeps its pose";
+  close_program(window);
 }
 
 // The id of the primitive labelled `label` in a saved project (its

@@ -69,7 +69,14 @@ void color_curves::update_identity_flag() {
       is_identity = false;
     }
   }
-  lookup_picture = build_lookup_picture(curves);
+  // Straight curves always give the same picture, which every new correction
+  // holds: it is worked out once.
+  static const picture<4> straight_lookup = [] {
+    std::array<curve, count> straight;
+    straight.fill(straight_line);
+    return build_lookup_picture(straight);
+  }();
+  lookup_picture = is_identity ? straight_lookup : build_lookup_picture(curves);
 }
 
 std::optional<double> color_curves::evaluate(const curve& p, double x) {

@@ -20,6 +20,23 @@ void preview_window_manager::reset_view(int index) {
   window.pan_y = 0.0;
 }
 
+void preview_window_manager::show_as_a_new_project(int index) {
+  preview_window* window = get_window(index);
+  if (window == nullptr) return;
+  const preview_window first;
+  reset_view(index);
+  window->canvas_manipulation_tool = first.canvas_manipulation_tool;
+  window->view_type = first.view_type;
+  window->path_opacity = first.path_opacity;
+  window->pivot_x = first.pivot_x;
+  window->pivot_y = first.pivot_y;
+  window->pivot_angle = first.pivot_angle;
+  window->active_handle_id = first.active_handle_id;
+  window->previous_handle_id = first.previous_handle_id;
+  // Through the mode's own setter: the toolbar shows what the mode offers.
+  set_preview_mode(first.preview_mode, index);
+}
+
 void fx_graph_interface::on_value(double value) {
   // A blob renderer takes the value as its point size (parameter 0); a
   // weighted-value module as its value (parameter 0) with weight 1

@@ -671,6 +671,10 @@ class preview_window_manager : public undoable_object, public show_controller_mo
   void set_size(std::size_t index, double width, double height);
   // Zoom 0.95 and no pan for window `index`; nothing out of range.
   void reset_view(int index);
+  // Window `index` with the saved settings of a new project's (view, canvas
+  // tool, view type, path opacity, mode); it stays where it stands, at its
+  // size, in its panel, and keeps the display switches its toolbar shows.
+  void show_as_a_new_project(int index);
 
   // The canvas (preview_canvas.cpp). Handle ids: 1 to 4 the corners of the
   // clip's box, 5 to 8 the middles of its edges, 9 the anchor; for motion

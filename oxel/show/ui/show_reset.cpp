@@ -20,11 +20,11 @@ void show_interface::reset() {
   get_time_code_interface().selected_id = -1;
   get_time_line().tc_id = -1;
   // The views a new project's windows open on (the old project's file, or
-  // the operator, zoomed and panned them): the Timeline on the whole show,
-  // each Preview at its first zoom.
+  // the operator, zoomed, panned and set them): the Timeline on the whole
+  // show, each Preview with a new project's settings.
   get_time_line().show_as_a_new_project();
   preview_window_manager& previews = get_preview_window_manager();
-  for (std::size_t i = 0; i < previews.preview_windows.size(); ++i) previews.reset_view(static_cast<int>(i));
+  for (std::size_t i = 0; i < previews.preview_windows.size(); ++i) previews.show_as_a_new_project(static_cast<int>(i));
   update_requests.set_bits(0xFFFFFFFFu);
 }
 

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "oxel/calibration/random_draws.h"
+#include "oxel/calibration_tools/best_subset_calibration.h"
 #include "oxel/calibration_tools/slac_reference_object.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/config_singleton.h"
@@ -556,4 +558,60 @@ TEST_F(projector_solve, a_decode_with_wrong_pairs_solves_within_the_bounds) {
     EXPECT_LT(error * 1024.0, 1.0) << "of 1024 pixels";
     EXPECT_LT(worst_miss(projector, s) * 1024.0, 1.0) << "of 1024 pixels";
   }
+}
+
+// The grid's spots found to 0.3 of a projector pixel, one in ten matched to
+// a cell one to three cells off (a spot taken for a neighbour's): the best
+// 20 spots' solve tells which spots agree, and the solve is taken again from
+// all of them, which averages their noise. Every right spot is used and no
+// wrong one, and the projector lights the box closer to where the true one
+// does than the 20 spots' solve alone (the same search, from the run's seed:
+// 0.43 against 1.02 pixels at worst, 1.0 against 2.0 cm from its centre).
+TEST_F(projector_solve, the_grid_solve_takes_every_spot_that_agrees) {
+  slac_preset state = state_of(1, 0, 0.0);
+  state.calib_points_mode = 3;
+  engine.set_presets({state}, 0);
+  std::vector<oxel::calibration::grid_correspondence> spots = s.grid();
+  std::mt19937 random(test_seed);
+  std::normal_distribution<double> noise(0.0, 0.3 / 1024.0);
+  for (std::size_t i = 0; i < spots.size(); ++i) {
+    if (i % 10 == 3) {
+      const double cells = static_cast<double>(1 + i % 3) / 16.0;
+      spots[i].projector_x += spots[i].projector_x + cells < 1.0 ? cells : -cells;
+    } else {
+      spots[i].projector_x += noise(random);
+      spots[i].projector_y += noise(random);
+    }
+  }
+  slac_preset_data entry = entry_with(s.decode(0.0, 7));
+  entry.stored_correspondences = {spots};
+  calibration_3d_interface projector;
+  ASSERT_GE(engine.calibrate_projector(s.camera, projector, &s.box, &entry, 0, {}), 0.0)
+      << engine.get_projector_failure();
+  ASSERT_EQ(projector.points_3d.size(), spots.size()) << "every spot's ray meets the box";
+  const double pixel = 1.0 / 1024.0;
+  int right = 0;
+  for (std::size_t i = 0; i < projector.points_3d.size(); ++i) {
+    const vector3 truth = s.projector_model.project(projector.points_3d[i]);
+    const bool wrong = std::max(std::abs(projector.pixels[i][0] - truth[0]),
+                                std::abs(projector.pixels[i][1] - truth[1])) > 2.0 * pixel;
+    right += wrong ? 0 : 1;
+    EXPECT_EQ(projector.is_active[i], !wrong) << "spot " << i << (wrong ? " is wrong" : " agrees");
+  }
+  EXPECT_GT(right, 50) << "of " << spots.size();
+
+  calibration_3d_interface subset_only = projector;
+  subset_only.is_active.assign(subset_only.points_3d.size(), true);
+  {
+    oxel::calibration::random_draws draws(oxel::calibration::random_draws::default_seed);
+    const oxel::calibration::run_draws run(draws);
+    oxel::calibration::refine_calibration_by_subsets(subset_only, 20, 100);
+  }
+  ASSERT_TRUE(subset_only.has_computed_calibration());
+  const double miss = worst_miss(projector, s) / pixel;
+  const double subset_miss = worst_miss(subset_only, s) / pixel;
+  EXPECT_LT(miss, 0.5 * subset_miss) << "of 1024 pixels, the 20 spots' solve " << subset_miss;
+  EXPECT_LT(distance(projector.get_position(false), s.projector_model.position),
+            distance(subset_only.get_position(false), s.projector_model.position))
+      << "metres from the true projector's centre";
 }

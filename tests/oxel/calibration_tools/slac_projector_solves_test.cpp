@@ -216,7 +216,7 @@ TEST_F(projector_solves, the_projector_view_is_found_reused_or_added_and_missing
       EXPECT_NEAR(outcomes[0].error, solved.compute_error() * 1024.0, 1e-9);
       EXPECT_EQ(outcomes[0].used, solved.get_active_point_count());
       EXPECT_GT(outcomes[0].used, 3);
-      EXPECT_EQ(outcomes[0].used + outcomes[0].rejected, engine_.get_projector_correspondence_count());
+      EXPECT_EQ(outcomes[0].used + outcomes[0].left_out, engine_.get_projector_correspondence_count());
     }
     if (failure) {
       EXPECT_TRUE(projector_view().calibration.points_3d.empty()) << "a refused solve keeps the old calibration";
@@ -359,6 +359,19 @@ TEST_F(projector_solves, in_retro_vis_mode_the_lit_reflectors_refine_the_camera_
   EXPECT_EQ(log.count(oxel::INFO, solved_line), 1) << "then the projector is solved";
 }
 
+// The rows of a calibration's projection (depth negative in front) that put
+// points where the pinhole does: as the scene poses a projector.
+oxel::math::matrix<3, 4, double> projection_of(const synthetic::pinhole& p) {
+  const vector3 rows[3] = {(p.right * p.focal + p.forward * 0.5) * -1.0,
+                           (p.down * (p.focal * p.aspect) + p.forward * 0.5) * -1.0, p.forward * -1.0};
+  oxel::math::matrix<3, 4, double> m;
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) m(r, c) = rows[r][c];
+    m(r, 3) = -oxel::math::dot(rows[r], p.position);
+  }
+  return m;
+}
+
 // A decode that kept only a few pixels (four patches of 3 x 3, too small
 // for a window of the state and too few to solve from) ends the solve with
 // what the decode kept, how finely the camera sees the code and what to
@@ -368,8 +381,12 @@ TEST_F(projector_solves, in_retro_vis_mode_the_lit_reflectors_refine_the_camera_
 // that resolves the code (its positions a quarter as far apart, as a camera
 // four times as close sees them), focus and exposure; three lone pixels tell
 // nothing of the camera, so the light, focus and exposure, unless the
-// projector's present calibration tells the camera's footprint; rays past
-// an object that is not where the camera looks, its calibration.
+// projector's present calibration tells the camera's footprint (whatever
+// the scene's pose of it); a decode that kept nothing, of a projector none
+// has solved, the footprint the projector's pose and lens in the scene give
+// (1.5 cm and 2 cm of aim off its true pose, as a first run's projector
+// stands), the figure the true calibration gives; rays past an object that
+// is not where the camera looks, its calibration.
 TEST_F(projector_solves, too_few_pairs_say_what_the_decode_kept_how_finely_the_camera_sees_and_what_to_change) {
   scene_.primitives[1] = slac_test_scene::projector(projector_id, "P1", 1920, 1080);
   const auto in_patches = [](int x, int y) {
@@ -381,6 +398,11 @@ TEST_F(projector_solves, too_few_pairs_say_what_the_decode_kept_how_finely_the_c
     return (x == 60 && y == 45) || (x == 75 && y == 75) || (x == 99 && y == 54);
   };
   const auto every_pixel = [](int, int) { return true; };
+  const auto no_pixel = [](int, int) { return false; };
+  const synthetic::pinhole& truth = s_.projector_model;
+  const synthetic::pinhole posed_in_scene(truth.position + vector3{0.015, -0.01, 0.0},
+                                          vector3{0.05 + 0.02, 0.01, 0.0}, truth.focal, truth.aspect);
+  const synthetic::pinhole posed_elsewhere(vector3{-3.0, 1.0, 1.0}, vector3{-6.0, 1.0, 1.0}, 1.0, 1.0);
   const synthetic::box_object away(vector3{5.0, 5.0, 5.0}, vector3{6.0, 6.0, 6.0});
   const std::string too_few = "Projector \"P1\"  was unable to auto-calibrate. : too few correspondences: 0 seen by "
                               "camera \"C1\", 4 needed. ";
@@ -394,11 +416,12 @@ TEST_F(projector_solves, too_few_pairs_say_what_the_decode_kept_how_finely_the_c
     double spread;  // of the decoded positions about the picture's centre
     bool object_away;
     bool projector_placed;  // its view's calibration where it truly stands
+    const synthetic::pinhole* scene_pose;  // where the scene poses it, null: nowhere
     std::vector<std::string> said;  // on the warning line, and each on a line of the report
     const char* unsaid;
   };
   const advice_case cases[] = {
-      {"a camera too coarse for a fine code", 1, 256, 2048, +in_patches, 1.0, false, false,
+      {"a camera too coarse for a fine code", 1, 256, 2048, +in_patches, 1.0, false, false, nullptr,
        {kept_patches,
         // (13.75 across, a tie that rounding may take either way)
         "Where it decoded, one camera pixel spans 13",
@@ -407,22 +430,23 @@ TEST_F(projector_solves, too_few_pairs_say_what_the_decode_kept_how_finely_the_c
         "Use a coarser code (Code Resolution 32), a lower Total Resolution (256) or a camera closer to the surface or "
         "with a longer lens."},
        "exposure"},
-      {"a camera too coarse for the inverted Gray code", 2, 256, 2048, +in_patches, 1.0, false, false,
+      {"a camera too coarse for the inverted Gray code", 2, 256, 2048, +in_patches, 1.0, false, false, nullptr,
        {kept_patches, "(it tells single projector pixels apart): the camera is too coarse for it.",
         "Use the Sliding Pattern, whose finest stripes are wider, or a camera closer to the surface or with a longer "
         "lens."},
        "Code Resolution"},
-      {"a camera that resolves a coarse code", 1, 32, 256, +in_patches, 0.25, false, false,
+      {"a camera that resolves a coarse code", 1, 32, 256, +in_patches, 0.25, false, false, nullptr,
        {kept_patches, "(Total Resolution 256): the camera resolves it.",
         "Check the camera's focus and exposure (Frame Exposure), and that nothing but the projector changes the light "
         "on the surface while the code is shown."},
        "Use "},
-      {"three lone pixels", 1, 256, 2048, +lone_pixels, 1.0, false, false,
+      {"three lone pixels", 1, 256, 2048, +lone_pixels, 1.0, false, false, nullptr,
        {"The decode kept 3 of 19200 camera pixels (0.02 %).",
         "Too few of its pixels decoded side by side to tell how finely the camera sees the code: check that the "
         "camera sees the projector's light on the object, and its focus and exposure (Frame Exposure)."},
        "spans"},
       {"three lone pixels, the projector where it stands", 1, 256, 2048, +lone_pixels, 1.0, false, true,
+       &posed_elsewhere,
        {"The decode kept 3 of 19200 camera pixels (0.02 %).",
         "Too few of its pixels decoded side by side to tell how finely the camera sees the code; where the "
         "projector's present calibration puts its picture, one camera pixel spans 14.4 x 6.5 projector pixels",
@@ -430,7 +454,18 @@ TEST_F(projector_solves, too_few_pairs_say_what_the_decode_kept_how_finely_the_c
         "Use a coarser code (Code Resolution 64), a lower Total Resolution (512) or a camera closer to the surface or "
         "with a longer lens."},
        "exposure"},
-      {"an object away from the camera's view", 1, 256, 2048, +every_pixel, 1.0, true, false,
+      {"nothing decoded, the projector only posed in the scene", 2, 256, 2048, +no_pixel, 1.0, false, false,
+       &posed_in_scene,
+       {"The decode kept 0 of 19200 camera pixels (0.00 %).",
+        "Too few of its pixels decoded side by side to tell how finely the camera sees the code; where the "
+        "projector's pose and lens in the scene put its picture, one camera pixel spans 14",
+        // (14.3 from the scene's pose, 14.4 from the true one)
+        " x 6.5 projector pixels; this code needs at most 3.0 x 3.0 (it tells single projector pixels apart): the "
+        "camera is too coarse for it.",
+        "Use the Sliding Pattern, whose finest stripes are wider, or a camera closer to the surface or with a longer "
+        "lens."},
+       "exposure"},
+      {"an object away from the camera's view", 1, 256, 2048, +every_pixel, 1.0, true, false, nullptr,
        {"The decode kept 6666 of 19200 camera pixels (34.7 %).",
         "miss the reference object: check the camera's calibration and its view's Object Reference."},
        "spans"},
@@ -467,6 +502,8 @@ TEST_F(projector_solves, too_few_pairs_say_what_the_decode_kept_how_finely_the_c
       projector_view().calibration.set_correspondences(points, pixels, std::vector<bool>(points.size(), true), true,
                                                        true, false);
     }
+    scene_.scene_projections.clear();
+    if (c.scene_pose != nullptr) scene_.scene_projections[projector_id] = projection_of(*c.scene_pose);
     engine_.set_presets({state}, 0);
     // A run fits the inverted Gray code to the projector's picture.
     if (c.pattern_mode == 2) engine_.fit_code_to_projector(1920, 1080);

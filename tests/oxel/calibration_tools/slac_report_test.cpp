@@ -100,13 +100,13 @@ TEST(slac_report_content, a_projector_solve_reads_its_error_and_counts_or_its_re
     int severity;
     std::string detail;  // the tooltip; empty: not looked at
   };
-  const auto solved = [](double error, int used, int rejected) {
+  const auto solved = [](double error, int used, int left_out) {
     projector_solve_outcome o;
     o.device = "Projector \"P\"";
     o.solved = true;
     o.error = error;
     o.used = used;
-    o.rejected = rejected;
+    o.left_out = left_out;
     return o;
   };
   projector_solve_outcome failed;
@@ -122,10 +122,10 @@ TEST(slac_report_content, a_projector_solve_reads_its_error_and_counts_or_its_re
   projector_solve_outcome advised = failed;
   advised.advice = {"The decode kept 36 of 19200 camera pixels (0.19 %).", "Use a camera closer to the surface."};
   const solve_case cases[] = {
-      {solved(0.8226, 20, 153), "Projector \"P\": 0.82 px, 20 points used, 153 rejected", 0, ""},
-      {solved(1.0, 1, 0), "Projector \"P\": 1.00 px, 1 point used, 0 rejected", 0, ""},
-      {solved(1.5, 12, 3), "Projector \"P\": 1.50 px, 12 points used, 3 rejected", 1, ""},
-      {solved(2.01, 12, 3), "Projector \"P\": 2.01 px, 12 points used, 3 rejected", 2, ""},
+      {solved(0.8226, 20, 153), "Projector \"P\": 0.82 px, 20 points used, 153 left out", 0, ""},
+      {solved(1.0, 1, 0), "Projector \"P\": 1.00 px, 1 point used, 0 left out", 0, ""},
+      {solved(1.5, 12, 3), "Projector \"P\": 1.50 px, 12 points used, 3 left out", 1, ""},
+      {solved(2.01, 12, 3), "Projector \"P\": 2.01 px, 12 points used, 3 left out", 2, ""},
       {failed, "Projector \"P\": was unable to auto-calibrate: too few correspondences", 2, failed.reason},
       {refused, "Camera \"C\": its projectors could not be auto-calibrated: its view has no calibration", 2, refused.reason},
       {unmatched,
@@ -351,7 +351,7 @@ TEST_F(slac_report, a_runs_outcomes_replace_the_findings_with_one_row_per_projec
   outcomes[0].solved = true;
   outcomes[0].error = 0.5;
   outcomes[0].used = 20;
-  outcomes[0].rejected = 4;
+  outcomes[0].left_out = 4;
   outcomes[1].device = "Projector \"B\"";
   outcomes[1].reason = "was unable to auto-calibrate: too few correspondences: 0 seen by camera \"C\", 4 needed";
   outcomes[1].advice = {"The decode kept 3 of 19200 camera pixels (0.02 %).", "Check the camera's exposure."};

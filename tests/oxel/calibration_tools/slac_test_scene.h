@@ -89,6 +89,14 @@ class slac_test_scene : public calibration::slac_scene_link {
     const auto found = calibrations.find(id);
     return found != calibrations.end() ? &found->second : nullptr;
   }
+  // The projections the scene's poses and lenses give its devices, by id.
+  std::map<std::int32_t, math::matrix<3, 4, double>> scene_projections;
+  bool get_scene_projection(std::int32_t id, math::matrix<3, 4, double>& projection) override {
+    const auto found = scene_projections.find(id);
+    if (found == scene_projections.end()) return false;
+    projection = found->second;
+    return true;
+  }
 
   // The per-device solves' side: the views of each (device, key), which key
   // each device made current, reference objects by id (`objects` are 3D

@@ -3,6 +3,7 @@
 // rigid points and priors poses the scene hands out.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/sg_animation_key_interface.h"
 #include "oxel/sg/view_control.h"
+#include "oxel/sg/virtual_camera.h"
 #include "oxel/singleton.h"
 #include "tests/oxel/calibration_tools/slac_synthetic_scene.h"
 #include "tests/support/log_capture.h"
@@ -125,6 +127,41 @@ TEST(scene_slac_link, references_rigid_points_and_priors_poses_come_from_the_sce
   ASSERT_TRUE(link.get_reference_pose(camera->get_id(), -2, position, rotation));
   EXPECT_EQ(position, (vector3{0.0, 0.0, 0.0})) << "a top-level device's parent is the scene's root";
   EXPECT_FALSE(link.get_reference_pose(camera->get_id(), 12345, position, rotation));
+}
+
+// A projector none has solved puts points in its picture by its current
+// view's pose and lens, through its parent's frame: the point it aims at
+// in the middle, one to its right and above it right of and above the
+// middle. A primitive that is no camera or projector gives no projection.
+TEST(scene_slac_link, a_devices_scene_projection_follows_its_view_and_its_parents_frame) {
+  scene_graph scene;
+  primitive* cube = scene.add_primitive("Cube Full", nullptr);
+  auto* projector = dynamic_cast<virtual_camera*>(scene.add_primitive("Projector", cube));
+  ASSERT_TRUE(cube != nullptr && projector != nullptr);
+  cube->set_translation({1.0, 0.0, 0.0}, false);
+  projector->set_translation({0.0, 0.0, 3.0}, true);
+  projector->look_at({0.0, 0.0, 0.0});
+  projector->get_current_view_control().view_fovy = 40.0;
+  projector->get_current_view_control().view_aspect_ratio = 16.0 / 9.0;
+  ASSERT_FALSE(projector->get_current_view_control().get_calib_interface().has_computed_calibration());
+  calibration::slac_scene_link& link = *scene.get_slac_link();
+
+  math::matrix<3, 4, double> projection;
+  ASSERT_TRUE(link.get_scene_projection(projector->get_id(), projection));
+  const auto seen = [&](const vector3& p) {
+    const vector3 q = projection.transform_point(p);
+    return vector3{q[0] / q[2], q[1] / q[2], q[2]};
+  };
+  const vector3 middle = seen({1.0, 0.0, 0.0});
+  EXPECT_NEAR(middle[0], 0.5, 1e-9);
+  EXPECT_NEAR(middle[1], 0.5, 1e-9);
+  EXPECT_LT(middle[2], 0.0) << "in front at negative depth";
+  // Half the picture's height is 3 tan 20 degrees away at the aimed point.
+  const double half_height = 3.0 * std::tan(20.0 * 3.14159265358979323846 / 180.0);
+  EXPECT_NEAR(seen({1.0, half_height / 2.0, 0.0})[1], 0.25, 1e-9) << "y runs down the picture";
+  EXPECT_NEAR(seen({1.0 + half_height * 16.0 / 9.0 / 2.0, 0.0, 0.0})[0], 0.75, 1e-9);
+  EXPECT_FALSE(link.get_scene_projection(cube->get_id(), projection));
+  EXPECT_FALSE(link.get_scene_projection(12345, projection));
 }
 
 TEST(scene_slac_link, the_primitives_of_a_scene_state_come_as_devices_in_entry_order) {

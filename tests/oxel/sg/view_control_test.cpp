@@ -14,6 +14,7 @@
 
 #include "oxel/config_singleton.h"
 #include "oxel/io/artnet.h"
+#include "oxel/math/rotation.h"
 #include "oxel/singleton.h"
 #include "tests/oxel/gl/gl_test_support.h"
 #include "tests/support/dmx_fixture.h"
@@ -355,6 +356,64 @@ TEST_F(view_control_gl, a_solved_view_draws_at_its_solved_pose) {
           << "the view stands at the solved pose";
     }
   }
+}
+
+// The view's projection reckoned without GL lands every point where the
+// view's own GL matrices put it (x across the viewport, y down from its
+// top): a view turned by pan and tilt under a moved and turned parent with
+// a lens shift, the same in portrait mode, one of a hand-set lens shift,
+// and one following a solved calibration. An orthographic view gives none.
+TEST_F(view_control_gl, the_picture_projection_puts_points_where_the_gl_matrices_do) {
+  auto window = gl::test::make_current_window(0, 0, 64);
+  glViewport(0, 0, 64, 48);
+  const mat4 parent = mat4::translation(0.3, -0.2, 0.5) * math::rotation4_y(0.4);
+  view_control turned;
+  turned.set_position({0.5, 0.2, 3.0});
+  turned.aim_at({0.0, 0.1, 0.0});
+  turned.view_fovy = 40.0;
+  turned.view_aspect_ratio = 16.0 / 9.0;
+  turned.c_offset = {0.1, -0.05};
+  view_control portrait = turned;
+  portrait.portrait_mode = true;
+  view_control hand_set = turned;
+  hand_set.get_calib_interface().set_calibration_mode(1);
+  hand_set.get_calib_interface().set_shift_x(0.04);
+  hand_set.get_calib_interface().set_shift_y(-0.02);
+  view_control solved;
+  {
+    // Solved from where `turned` puts eight points, under no parent.
+    turned.capture_gl_matrices(mat4::identity());
+    std::vector<vec3> points, image;
+    for (const vec3& p : {vec3{-0.5, -0.5, -0.5}, vec3{0.5, -0.5, -0.5}, vec3{0.5, 0.5, -0.5}, vec3{-0.5, 0.5, -0.5},
+                          vec3{-0.5, -0.5, 0.5}, vec3{0.5, -0.5, 0.5}, vec3{0.5, 0.5, 0.5}, vec3{-0.4, 0.3, 0.6}}) {
+      const vec3 w = turned.project_point(p);
+      points.push_back(p);
+      image.push_back({w.x() / 64.0, 1.0 - w.y() / 48.0, 1.0});
+    }
+    ASSERT_TRUE(solved.get_calib_interface().set_correspondences(points, image, std::vector<bool>(8, true), false,
+                                                                 true, false));
+    ASSERT_TRUE(solved.get_calib_interface().has_computed_calibration());
+  }
+  const std::pair<const char*, view_control*> views[] = {
+      {"turned under a parent", &turned}, {"portrait", &portrait}, {"a hand-set shift", &hand_set}, {"solved", &solved}};
+  for (const auto& [what, view] : views) {
+    SCOPED_TRACE(what);
+    view_control::matrix34 projection;
+    ASSERT_TRUE(view->get_picture_projection(parent, projection));
+    view->capture_gl_matrices(parent);
+    const vec3 points[] = {{0.0, 0.0, 0.0}, {0.3, 0.4, -0.2}, {-0.4, -0.3, 0.5}, {0.2, -0.5, 0.3}};
+    for (std::size_t i = 0; i < std::size(points); ++i) {
+      const vec3 w = view->project_point(points[i]);
+      const vec3 q = projection.transform_point(points[i]);
+      EXPECT_LT(q[2], 0.0) << "point " << i << " in front at negative depth";
+      EXPECT_NEAR(q[0] / q[2], w.x() / 64.0, 1e-5) << "point " << i;
+      EXPECT_NEAR(q[1] / q[2], 1.0 - w.y() / 48.0, 1e-5) << "point " << i;
+    }
+  }
+  view_control orthographic;
+  orthographic.projection_mode = 1;
+  view_control::matrix34 projection;
+  EXPECT_FALSE(orthographic.get_picture_projection(parent, projection));
 }
 
 }  // namespace
