@@ -5,11 +5,14 @@
 // them (tests/calibration_core/gray_code_camera.h: footprint, lens blur,
 // vignette, noise).
 //   gpu_decode: decode_structured_light of the clear pictures (blur 0.6
-//     camera pixels, noise 3), pictures to decoded floats read back.
+//     camera pixels, noise 3), pictures to decoded floats read back;
+//     gpu_decode_banded: of the banded ones (below), whose light it takes out.
 //   opencv_get_proj_pixel: cv::structured_light::GrayCodePattern::getProjPixel
 //     (its defaults) over every pixel of the same pictures (as grey bytes,
 //     its bit order).
-//   accuracy/clear, accuracy/dim (blur 1.2, noise 6, white at 120 of 255):
+//   accuracy/clear, accuracy/dim (blur 1.2, noise 6, white at 120 of 255),
+//   accuracy/banded (the clear scene, each picture under a rolling shutter's
+//     bands of 5 % and an exposure drifting by up to 5 %, its own):
 //     once, beside the truth of the drawn scene, for this decode ("gpu"), the
 //     pairs' signs alone ("signs", the rule the decode had before it judged
 //     pairs against the noise) and OpenCV ("cv"): the share of the pixels that
@@ -61,13 +64,21 @@ oxel::structured_light::binary_code gray_inverted_code() {
   return code;
 }
 
-gray_code_camera camera(bool dim) {
+enum class scene { clear, dim, banded };
+
+const char* name_of(scene s) { return s == scene::clear ? "clear" : s == scene::dim ? "dim" : "banded"; }
+
+gray_code_camera camera(scene s) {
   gray_code_camera c;
-  if (dim) {
+  if (s == scene::dim) {
     c.blur = 1.2;
     c.noise = 6;
     c.black = 20;
     c.white = 120;
+  }
+  if (s == scene::banded) {
+    c.bands = 0.05;
+    c.drift = 0.05;
   }
   return c;
 }
@@ -79,7 +90,7 @@ struct camera_sequence {
   std::vector<oxel::picture<3>> pictures;
   std::vector<cv::Mat> opencv_order;
 
-  explicit camera_sequence(bool dim) : camera(::camera(dim)), pictures(camera.pictures(gray_inverted_code())) {
+  explicit camera_sequence(scene s) : camera(::camera(s)), pictures(camera.pictures(gray_inverted_code())) {
     const oxel::structured_light::binary_code code = gray_inverted_code();
     const int bits = code.max_iteration_;
     const int per_axis = code.get_frame_count_per_axis();
@@ -95,7 +106,7 @@ struct camera_sequence {
 };
 
 const camera_sequence& clear_sequence() {
-  static const camera_sequence made(false);
+  static const camera_sequence made(scene::clear);
   return made;
 }
 
@@ -132,10 +143,9 @@ camera_positions positions_of(const oxel::calibration::decoded_image& image) {
   return out;
 }
 
-void gpu_decode(benchmark::State& state) {
+void decode_pictures(benchmark::State& state, const std::vector<oxel::picture<3>>& pictures) {
   oxel::bench::make_gl_context();
   const oxel::structured_light::binary_code code = gray_inverted_code();
-  const std::vector<oxel::picture<3>>& pictures = clear_sequence().pictures;
   oxel::calibration::decoded_image image;
   for (auto _ : state) {
     image = oxel::calibration::decode_structured_light({}, pictures, code);
@@ -144,7 +154,15 @@ void gpu_decode(benchmark::State& state) {
   if (image.empty()) state.SkipWithError("nothing decoded");
   state.SetLabel(std::string("LP_NUM_THREADS=") + oxel::bench::lp_threads());
 }
+
+void gpu_decode(benchmark::State& state) { decode_pictures(state, clear_sequence().pictures); }
 BENCHMARK(gpu_decode)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void gpu_decode_banded(benchmark::State& state) {
+  static const camera_sequence banded(scene::banded);
+  decode_pictures(state, banded.pictures);
+}
+BENCHMARK(gpu_decode_banded)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void opencv_get_proj_pixel(benchmark::State& state) {
   const camera_sequence& s = clear_sequence();
@@ -193,9 +211,9 @@ shares score(const camera_positions& decoded, const camera_positions& cv, const 
           percent(both_exact, both), percent(cv_both_exact, both), static_cast<double>(off)};
 }
 
-void accuracy(benchmark::State& state, bool dim) {
+void accuracy(benchmark::State& state, scene which) {
   oxel::bench::make_gl_context();
-  const camera_sequence s(dim);
+  const camera_sequence s(which);
   const oxel::structured_light::binary_code code = gray_inverted_code();
   camera_positions gpu, signs, cv;
   for (auto _ : state) {
@@ -222,12 +240,13 @@ void accuracy(benchmark::State& state, bool dim) {
               "  gpu   %.1f %% / %.1f %% / %.1f %% and %.1f %% (OpenCV %.1f %%) / %.0f\n"
               "  signs %.1f %% / %.1f %% / %.1f %% and %.1f %% (OpenCV %.1f %%) / %.0f\n"
               "  cv    %.1f %% / %.1f %% / - / %.0f\n",
-              dim ? "dim" : "clear", ours.kept, ours.exact, ours.alike, ours.both_exact, ours.cv_both_exact,
+              name_of(which), ours.kept, ours.exact, ours.alike, ours.both_exact, ours.cv_both_exact,
               ours.off, rule.kept, rule.exact, rule.alike, rule.both_exact, rule.cv_both_exact, rule.off,
               theirs.kept, theirs.exact, theirs.off);
 }
-BENCHMARK_CAPTURE(accuracy, clear, false)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(accuracy, dim, true)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(accuracy, clear, scene::clear)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(accuracy, dim, scene::dim)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(accuracy, banded, scene::banded)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Keeps each run's time to print the ratio after the table.
 class ratio_reporter : public benchmark::ConsoleReporter {

@@ -29,12 +29,20 @@ inline bool within_scale(const std::uint8_t* pixels, std::size_t i, int width, i
   const int y = static_cast<int>(i / static_cast<std::size_t>(width));
   int sum[3] = {0, 0, 0};
   int count = 0;
-  for (int qy = std::max(0, y - 1); qy <= std::min(height - 1, y + 1); ++qy)
-    for (int qx = std::max(0, x - 1); qx <= std::min(width - 1, x + 1); ++qx) {
-      const std::uint8_t* q = pixels + (static_cast<std::size_t>(qy) * static_cast<std::size_t>(width) + qx) * 3;
-      for (int c = 0; c < 3; ++c) sum[c] += q[c];
-      ++count;
-    }
+  if (x > 0 && y > 0 && x + 1 < width && y + 1 < height) {
+    // Inside the picture (nearly every pixel): the nine at fixed steps.
+    const std::size_t row = static_cast<std::size_t>(width) * 3;
+    for (const std::uint8_t* q : {own - row - 3, own - 3, own + row - 3})
+      for (int c = 0; c < 3; ++c) sum[c] += q[c] + q[3 + c] + q[6 + c];
+    count = 9;
+  } else {
+    for (int qy = std::max(0, y - 1); qy <= std::min(height - 1, y + 1); ++qy)
+      for (int qx = std::max(0, x - 1); qx <= std::min(width - 1, x + 1); ++qx) {
+        const std::uint8_t* q = pixels + (static_cast<std::size_t>(qy) * static_cast<std::size_t>(width) + qx) * 3;
+        for (int c = 0; c < 3; ++c) sum[c] += q[c];
+        ++count;
+      }
+  }
   for (int c = 0; c < 3; ++c)
     if (sum[c] <= margin * count || sum[c] >= (255 - margin) * count) return false;
   return true;
@@ -71,12 +79,17 @@ double noise_from_neighbour_differences(const difference_at& difference, int wid
     const int last = columns ? width : width - 1;
     for (int y = 0; y + (columns ? 1 : 0) < height; y += row_step) {
       const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+      // Along a row, a pair's second pixel is the next pair's first: each
+      // pixel's difference is taken once.
+      int d1 = 0;
+      bool second_tells = false;
       for (int x = 0; x < last; ++x) {
         ++pairs;
-        int d0 = 0;
-        int d1 = 0;
+        int d0 = d1;
         const std::size_t i = row + static_cast<std::size_t>(x);
-        if (!difference(i, margin, &d0) || !difference(i + next, margin, &d1)) continue;
+        const bool first_tells = columns || x == 0 ? difference(i, margin, &d0) : second_tells;
+        second_tells = (first_tells || !columns) && difference(i + next, margin, &d1);
+        if (!first_tells || !second_tells) continue;
         ++counts[static_cast<std::size_t>(std::min(std::abs(d1 - d0), largest))];
         ++total;
       }

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "calibration_core/src/structured_light_decode_light.h"
+#include "calibration_core/src/structured_light_decode_resolution.h"
 #include "calibration_core/src/structured_light_decode_tiles.h"
 #include "calibration_core/src/structured_light_decode_values.h"
 #include "calibration_core/src/structured_light_pictures_internal.h"
@@ -215,10 +217,13 @@ decoded_image decode_structured_light(const decode_parameters& parameters, const
   // A pair is sure of its bit where its two pictures differ beyond four
   // deviations of the noise of their difference (that of one picture,
   // code_pictures_noise, times the square root of 2), and by more than a level
-  // and a half (the levels' own steps).
-  const double pair_margin =
-      paired ? std::max(4.0 * std::sqrt(2.0) * detail::code_pictures_noise(pictures, code), 1.5)
-             : 1.5;
+  // and a half (the levels' own steps), and beyond what a change of the light
+  // between them that they do not tell may add.
+  const double noise = paired ? detail::code_pictures_noise(pictures, code) : 0.0;
+  const double pair_margin = std::max(4.0 * std::sqrt(2.0) * noise, 1.5);
+  const std::vector<detail::pair_light> light =
+      paired ? detail::inverse_pairs_light(pictures, code, noise) : std::vector<detail::pair_light>();
+  const int least_contrast = static_cast<int>(std::lround(parameters.light_separation / 100.0 * 765.0));
 
   take_gl_error();  // an earlier error is not the decode's
   decode_target& target = target_for(resources, plan.width, plan.height);
@@ -267,8 +272,11 @@ decoded_image decode_structured_light(const decode_parameters& parameters, const
       GLint bound = 0;
       glGetIntegerv(GL_TEXTURE_BINDING_3D, &bound);
       glBindTexture(GL_TEXTURE_3D, volume.get_id());
+      const detail::resolution_samples samples(pictures, code, tile, least_contrast);
       for (int slice = 0; slice < texels; ++slice) {
-        detail::pack_decode_values(pictures, code, tile, slice, slice_values.get());
+        detail::pair_resolution resolution(samples, code, tile, slice, light);
+        detail::pack_decode_values(pictures, code, tile, slice, slice_values.get(), light, &resolution);
+        resolution.mark(slice_values.get());
         glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, slice, tile.width, tile.height, 1, GL_RGBA, GL_UNSIGNED_SHORT,
                         slice_values.get());
       }

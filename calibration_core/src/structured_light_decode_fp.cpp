@@ -30,40 +30,65 @@ int binary_of(int gray) {
   return gray;
 }
 
-// Whether `position` is sure enough: every position the undecided bits (of
-// its Gray code) leave open lies within position_reach of it, and those are
-// not two bits whose pairs both lie within one deviation of the noise
-// (signs that tell next to nothing, together moving it by 2). A Gray bit b
-// turned flips the position's binary bits 0 to b; three or more open bits
-// leave at least eight positions, farther apart than position_reach allows.
-bool sure_enough(int position, int undecided, int unknown) {
-  if (undecided == 0) return true;
+// Where a pixel whose pairs in `undecided` may go either way lies, in
+// positions, or -1 where it is not sure enough: every position those leave
+// open must lie within position_reach of it. A Gray bit b turned flips the
+// position's binary bits 0 to b; three or more open bits leave at least
+// eight positions, farther apart than position_reach allows. One open bit:
+// the position its signs name, where the other lies beside it. Two leave
+// four, which lie in a row only where the lower is bit 0 and the higher is
+// at its stripes' edge (or unresolved too). Where one of them tells
+// something (beyond `unknown`, next to nothing): the position named, where
+// the other three lie within 2 of it. A bit the camera does not resolve
+// there (`unresolved`) tells nothing, its sign the light's or the
+// surface's: with bit 0 unresolved and the higher telling, of the two on
+// the higher's side the one at its edge; with the higher unresolved, or
+// neither telling and one unresolved, the middle of the four, which lies
+// within 2 of each. Two that only lie within the noise leave the pixel out.
+float sure_position(int position, int undecided, int unknown, int unresolved) {
+  if (undecided == 0) return float(position) + 0.5;
   int lowest = undecided & -undecided;
   int rest = undecided ^ lowest;
-  if ((rest & (rest - 1)) != 0) return false;
   int flip_low = (lowest << 1) - 1;
-  if (abs((position ^ flip_low) - position) > position_reach) return false;
-  if (rest == 0) return true;
-  if ((undecided & ~unknown) == 0) return false;
-  int flip_high = (rest << 1) - 1;
-  return abs((position ^ flip_high) - position) <= position_reach &&
-         abs((position ^ flip_high ^ flip_low) - position) <= position_reach;
+  int low = position ^ flip_low;
+  if (rest == 0) return abs(low - position) <= position_reach ? float(position) + 0.5 : -1.0;
+  if ((rest & (rest - 1)) != 0) return -1.0;
+  int high = position ^ ((rest << 1) - 1);
+  int both = high ^ flip_low;
+  int least = min(min(position, low), min(high, both));
+  int most = max(max(position, low), max(high, both));
+  if (most - least >= 2 * position_reach) return -1.0;
+  // Four in a row: the middle two lie within 2 of all four.
+  bool middle = position != least && position != most;
+  if ((rest & unresolved) == 0) {
+    if ((lowest & unresolved) == 0) return (undecided & ~unknown) != 0 && middle ? float(position) + 0.5 : -1.0;
+    if ((rest & unknown) == 0) return float(middle ? position : low) + 0.5;
+  }
+  return float(least) + 2.0;
 }
 
+// A value beyond this (in intensity, 1 for 255) is no difference of two
+// pictures but a pair the decode marked unresolved there, by its sign.
+const float unresolved_beyond = 4.0;
+
 // Pair i (x bits, then y bits) into the codes: its sign, whether it may go
-// either way (within pair_margin, four deviations of the noise) or tells
-// next to nothing (within one), whether a coarse pair lacks contrast.
-void take_pair(float difference, int i, int values, inout ivec2 code, inout ivec2 undecided, inout ivec2 unknown,
-               inout bool invalid) {
+// either way (within pair_margin, four deviations of the noise; the values
+// hold what the light may add already), tells next to nothing (within one
+// deviation) or is unresolved (and so tells nothing, its contrast none),
+// whether a coarse pair lacks contrast.
+void take_pair(float value, int i, int values, inout ivec2 code, inout ivec2 undecided, inout ivec2 unknown,
+               inout ivec2 unresolved, inout bool invalid) {
   if (i >= values) return;
   int bits = values / 2;
   int axis = i >= bits ? 1 : 0;
   int b = i - axis * bits;
-  float contrast = abs(difference);
+  bool marked = abs(value) > unresolved_beyond;
+  float contrast = marked ? 0.0 : abs(value);
   if (2 * b > bits && contrast < params.y) invalid = true;
-  if (difference > 0.0) code[axis] |= 1 << b;
+  if (value > 0.0) code[axis] |= 1 << b;
   if (contrast <= pair_margin) undecided[axis] |= 1 << b;
   if (contrast <= 0.25 * pair_margin) unknown[axis] |= 1 << b;
+  if (marked) unresolved[axis] |= 1 << b;
 }
 
 // Code picture i (x, then y) into the codes: lit beyond `middle`.
@@ -74,15 +99,16 @@ void take_picture(float value, int i, int bits, float middle, inout ivec2 code) 
 }
 
 // The code of each pixel from its values (params.z of them, four a texel):
-// with paired bits (params.w) each value is a picture less its inverse, the
-// x bits then the y bits. A bit is its sign; a coarse pair (2 b > bits)
-// needs the light threshold of contrast; a pair within `pair_margin` (the
-// pictures' noise) may be either way, and the pixel is kept only where its
-// signs' position is sure enough (sure_enough). Otherwise the values are white, black and one a code picture
-// (x, then y), each compared with 70 % of the way from black to white, and
-// white and black need the light threshold between them. Out: the
-// positions ((code + 0.5) / resolution) in red and green, blue 1 for a pixel
-// that cannot be decoded.
+// with paired bits (params.w) each value is a picture less its inverse (or
+// a mark of a pair unresolved there), the x bits then the y bits. A bit is
+// its sign; a coarse pair (2 b > bits) needs the light threshold of
+// contrast; a pair within `pair_margin` (the pictures' noise) may be either
+// way, and the pixel is kept only where its signs' position is sure enough
+// (sure_position). Otherwise the values are white, black and one a code
+// picture (x, then y), each compared with 70 % of the way from black to
+// white, and white and black need the light threshold between them. Out:
+// the positions ((code + 0.5) / resolution, or the middle of those left
+// open) in red and green, blue 1 for a pixel that cannot be decoded.
 void main() {
   float resolution = params.x;
   int values = int(floor(params.z + 0.5));
@@ -91,21 +117,22 @@ void main() {
   if (params.w > 0.5) {
     ivec2 undecided = ivec2(0, 0);
     ivec2 unknown = ivec2(0, 0);
+    ivec2 unresolved = ivec2(0, 0);
     bool invalid = false;
     for (int j = 0; j < texels; ++j) {
       vec4 d = intensities_at(j);
-      take_pair(d.x, 4 * j, values, code, undecided, unknown, invalid);
-      take_pair(d.y, 4 * j + 1, values, code, undecided, unknown, invalid);
-      take_pair(d.z, 4 * j + 2, values, code, undecided, unknown, invalid);
-      take_pair(d.w, 4 * j + 3, values, code, undecided, unknown, invalid);
+      take_pair(d.x, 4 * j, values, code, undecided, unknown, unresolved, invalid);
+      take_pair(d.y, 4 * j + 1, values, code, undecided, unknown, unresolved, invalid);
+      take_pair(d.z, 4 * j + 2, values, code, undecided, unknown, unresolved, invalid);
+      take_pair(d.w, 4 * j + 3, values, code, undecided, unknown, unresolved, invalid);
     }
-    int x = binary_of(code.x);
-    int y = binary_of(code.y);
-    if (invalid || !sure_enough(x, undecided.x, unknown.x) || !sure_enough(y, undecided.y, unknown.y)) {
+    float x = sure_position(binary_of(code.x), undecided.x, unknown.x, unresolved.x);
+    float y = sure_position(binary_of(code.y), undecided.y, unknown.y, unresolved.y);
+    if (invalid || x < 0.0 || y < 0.0) {
       gl_FragColor = vec4(0.0, 0.0, 1.0, 1.0);
       return;
     }
-    gl_FragColor = vec4((float(x) + 0.5) / resolution, (float(y) + 0.5) / resolution, 0.0, 1.0);
+    gl_FragColor = vec4(x / resolution, y / resolution, 0.0, 1.0);
     return;
   }
   int bits = (values - 2) / 2;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "calibration_core/src/structured_light_decode_light.h"
 #include "oxel/picture/picture.h"
 #include "oxel/structured_light/binary_code.h"
 
@@ -31,8 +32,18 @@ struct picture_tile {
 // Texel slice `slice` of the values of `tile`'s pixels into `out`: the
 // tile's width x height texels, row after row, four 16-bit values a texel
 // (the last slice's unused lanes hold `value_offset`). The pictures hold
-// every picture the decode reads, all of one size.
+// every picture the decode reads, all of one size. A pair whose `light`
+// (one a value, or none) holds gains is its picture and its inverse each
+// taken to the white's light first; one with a margin is its difference
+// less the margin (its sign kept, a level from none at least), so that the
+// decode program's noise margin counts the light too. Each row written is
+// given to `rows` where there is one.
+class pair_resolution;
+// What pack_decode_values takes off the difference of a pair of this light,
+// in levels of the three channels' sum.
+int taken_off(const pair_light& light);
 void pack_decode_values(const std::vector<picture<3>>& pictures, const structured_light::binary_code& code,
-                        const picture_tile& tile, int slice, std::uint16_t* out);
+                        const picture_tile& tile, int slice, std::uint16_t* out,
+                        const std::vector<pair_light>& light = {}, pair_resolution* rows = nullptr);
 
 }  // namespace oxel::calibration::detail

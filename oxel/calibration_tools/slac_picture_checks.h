@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "oxel/calibration_tools/slac_light_change.h"
+#include "oxel/calibration/light_change.h"
 #include "oxel/picture/picture.h"
 #include "oxel/structured_light/binary_code.h"
 
@@ -17,7 +17,7 @@
 // the pictures' own noise and the changes the camera showed, never a fixed
 // share of full scale or of the brightest pixel (a lamp in view would set
 // that), and a change of the light that is smooth across the pictures
-// (slac_light_change.h) is taken out before their change is judged.
+// (oxel/calibration/light_change.h) is taken out before their change is judged.
 namespace oxel::calibration {
 
 // How two pictures differ, pixel by pixel, in brightness levels (the sum

@@ -1,13 +1,14 @@
 #pragma once
 // A camera's pictures of a projector's "Gray Inverted" code on a plane, drawn
 // on the CPU as a camera takes them: each pixel the share of its square
-// footprint that the projector lights (3 x 3 samples), a lens blur (in the
-// camera's pixels, so before or after the footprint alike), a vignette, the
-// projector's black and white levels, seeded sensor noise and 8-bit levels.
-// The camera's pixels that see no projector see its black. Beside it, the
-// decode by the pairs' signs alone, to hold the GPU decode against.
+// footprint that the projector lights (3 x 3 samples, or more along its
+// column), a lens blur (in the camera's pixels, so before or after the
+// footprint alike), a vignette, the projector's black and white levels, a
+// light of each picture's own (a rolling shutter's bands under flicker, an
+// exposure that drifts), seeded sensor noise and 8-bit levels. The camera's
+// pixels that see no projector see its black. Beside it, the decode by the
+// pairs' signs alone, to hold the GPU decode against.
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -35,6 +36,14 @@ struct gray_code_camera {
   double vignette = 0.3;  // the share of light lost in the corners
   double noise = 3;       // the sensor's deviation, in levels
   unsigned seed = 20270103;
+  // Samples of a pixel's footprint along its column (a camera that sees the
+  // projector's rows more coarsely than its columns needs more).
+  int column_samples = 3;
+  // Each picture's light: row y times 1 + bands sin(2 pi y / band_period +
+  // a phase of its own), all of it times 1 + drift u (u within -1 and 1, its own).
+  double bands = 0;
+  double band_period = 40;
+  double drift = 0;
 
   // The projector point (columns, rows) camera point (x, y) sees: a plane at
   // a mild slant, the projector filling most of the picture (1.25 camera
@@ -68,19 +77,19 @@ struct gray_code_camera {
   // as projector pixels), in the code's order: the code frames, white, black.
   std::vector<picture<3>> pictures(const structured_light::binary_code& code) const {
     constexpr int samples = 3;
-    constexpr int per_pixel = samples * samples;
+    const int per_pixel = samples * column_samples;
     const std::size_t pixels = static_cast<std::size_t>(camera_width) * static_cast<std::size_t>(camera_height);
     // Each pixel's footprint along each axis: the projector columns (rows)
     // its samples fall in and how many fall in each, in runs.
     footprint columns;
     footprint rows;
-    std::array<int, per_pixel> along_columns{};
-    std::array<int, per_pixel> along_rows{};
+    std::vector<int> along_columns(static_cast<std::size_t>(per_pixel));
+    std::vector<int> along_rows(static_cast<std::size_t>(per_pixel));
     for (int y = 0; y < camera_height; ++y)
       for (int x = 0; x < camera_width; ++x) {
         for (int s = 0; s < per_pixel; ++s) {
           double u = 0, v = 0;
-          projector_point(x + (s % samples + 0.5) / samples, y + (s / samples + 0.5) / samples, u, v);
+          projector_point(x + (s % samples + 0.5) / samples, y + (s / samples + 0.5) / column_samples, u, v);
           along_columns[static_cast<std::size_t>(s)] = inside(u, v) ? static_cast<int>(u) : -1;
           along_rows[static_cast<std::size_t>(s)] = inside(u, v) ? static_cast<int>(v) : -1;
         }
@@ -89,6 +98,8 @@ struct gray_code_camera {
       }
     const std::vector<float> kernel = gaussian();
     std::mt19937 generator(seed);
+    // The pictures' light draws of their own: the noise stays as without them.
+    std::mt19937 light_draws(seed + 1);
     // Near-normal noise of the deviation asked: four uniform draws summed.
     const auto grain = [&generator, scale = noise * std::sqrt(3.0) / 4294967296.0] {
       double sum = 0;
@@ -114,10 +125,13 @@ struct gray_code_camera {
       (along_rows ? rows : columns).light(lit.data(), per_pixel, light.data());
       blur_in_place(light, kernel);
       std::vector<std::uint8_t> bytes(pixels * 3);
+      const double exposure = 1.0 + drift * (2.0 * std::uniform_real_distribution<double>()(light_draws) - 1.0);
+      const double phase = 2.0 * 3.14159265358979 * std::uniform_real_distribution<double>()(light_draws);
       for (int y = 0; y < camera_height; ++y)
         for (int x = 0; x < camera_width; ++x) {
           const double dx = (x + 0.5) / camera_width - 0.5, dy = (y + 0.5) / camera_height - 0.5;
-          const double shade = 1.0 - vignette * 2.0 * (dx * dx + dy * dy);
+          const double shade = (1.0 - vignette * 2.0 * (dx * dx + dy * dy)) * exposure *
+                               (1.0 + bands * std::sin(2.0 * 3.14159265358979 * y / band_period + phase));
           const std::size_t p = static_cast<std::size_t>(y) * camera_width + x;
           const double level = shade * (black + (white - black) * light[p]) + grain();
           const auto byte = static_cast<std::uint8_t>(std::lround(std::clamp(level, 0.0, 255.0)));
@@ -134,19 +148,25 @@ struct gray_code_camera {
     std::vector<std::uint32_t> starts{0};
     std::vector<std::int32_t> positions;
     std::vector<std::uint8_t> counts;
+    std::vector<int> tally;
 
-    template <std::size_t n>
-    void add(std::array<int, n> samples) {
-      std::sort(samples.begin(), samples.end());
-      const std::size_t first = positions.size();
-      for (std::size_t s = 0; s < n; ++s) {
-        if (samples[s] < 0) continue;
-        if (positions.size() > first && positions[positions.size() - 1] == samples[s]) {
-          ++counts[counts.size() - 1];
-        } else {
-          positions.push_back(samples[s]);
-          counts.push_back(1);
+    // The samples (-1: outside the projector) counted by position, in order.
+    void add(const std::vector<int>& samples) {
+      int least = -1, most = -1;
+      for (const int s : samples)
+        if (s >= 0) {
+          least = least < 0 ? s : std::min(least, s);
+          most = std::max(most, s);
         }
+      if (least >= 0) {
+        tally.assign(static_cast<std::size_t>(most - least + 1), 0);
+        for (const int s : samples)
+          if (s >= 0) ++tally[static_cast<std::size_t>(s - least)];
+        for (std::size_t p = 0; p < tally.size(); ++p)
+          if (tally[p] > 0) {
+            positions.push_back(least + static_cast<int>(p));
+            counts.push_back(static_cast<std::uint8_t>(tally[p]));
+          }
       }
       starts.push_back(static_cast<std::uint32_t>(positions.size()));
     }

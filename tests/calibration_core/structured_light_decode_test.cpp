@@ -339,6 +339,67 @@ TEST_F(structured_light_decode, paired_bits_keep_the_sign_and_every_kept_pixel_w
   }
 }
 
+// A camera that sees the projector's rows some 4.6 times as coarsely as its
+// columns (as one at a slant to the surface does): the finest rows' stripes
+// are finer than its pixels and lens, each pair's two pictures alike but
+// for the light each took, and the sign of their difference is that light's
+// change or the noise, not the position. Under a steady light, and under a
+// rolling shutter's bands and an exposure that drifts from picture to
+// picture, every pixel the decode keeps lies within 2 projector pixels of
+// where it looks, and it keeps most of those that see the code (the middle
+// of the rows it cannot tell apart).
+TEST_F(structured_light_decode, rows_seen_coarsely_under_a_changing_light_decode_within_2_pixels) {
+  struct row {
+    const char* what;
+    double bands, drift;
+  };
+  const row rows[] = {{"steady light", 0, 0},
+                      {"bands of 10 %", 0.10, 0},
+                      {"bands of 5 % and an exposure drifting by 8 %", 0.05, 0.08}};
+  const binary_code code = make_code(512, binary_code::gray_inverted, 512);
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    gray_code_camera camera;
+    camera.camera_width = 96;
+    camera.camera_height = 40;
+    camera.projector_width = 96;
+    camera.projector_height = 180;
+    camera.column_samples = 45;
+    camera.blur = 0.7;
+    camera.noise = 2;
+    camera.black = 20;
+    camera.white = 150;
+    camera.bands = r.bands;
+    camera.drift = r.drift;
+    const std::vector<picture<3>> pictures = camera.pictures(code);
+    const decoded_image image = decode_structured_light({}, pictures, code);
+    ASSERT_EQ(image.width, camera.camera_width);
+    ASSERT_EQ(image.height, camera.camera_height);
+    int seen = 0, kept = 0, off = 0;
+    double worst = 0;
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x) {
+        double u = 0, v = 0;
+        camera.projector_point(x + 0.5, y + 0.5, u, v);
+        // The pixels whose footprint and blur lie on the projector and in
+        // the picture whole (the blur repeats the picture's edge).
+        const int reach = 3;
+        if (x < reach || y < reach || x >= image.width - reach || y >= image.height - reach || u < reach ||
+            v < 2 * reach || u > camera.projector_width - reach || v > camera.projector_height - 2 * reach)
+          continue;
+        ++seen;
+        if (image.get_invalid(x, y) != 0) continue;
+        ++kept;
+        const double error = std::max(std::abs(image.get_x(x, y) * code.resolution_ - u),
+                                      std::abs(image.get_y(x, y) * code.resolution_ - v));
+        worst = std::max(worst, error);
+        off += error > 2 ? 1 : 0;
+      }
+    EXPECT_EQ(off, 0) << off << " kept pixels more than 2 projector pixels off (the worst " << worst << ")";
+    EXPECT_GT(kept, seen / 2) << kept << " of the " << seen << " pixels that see the code kept";
+  }
+}
+
 // Pictures wider, or taller, than the GL's 3D textures (and so than one
 // pass can take) decode in tiles that fit, each pixel as a small picture
 // decodes it; the size fits beforehand, a picture without pixels does not.

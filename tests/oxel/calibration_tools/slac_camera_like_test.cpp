@@ -510,9 +510,11 @@ TEST_F(slac_camera_like_inverted, every_camera_is_taken_whole_and_decodes_where_
       // slant: once refused now and then, so over two noise draws.
       camera(2, 512, 1.0, 3.0, 1.0, 0.6, 2.0, false).sized(96, 72).keeping(solve_share).drawn(2),
       camera(2, 512, 1.0, 1.0, 1.0, 0.6, 2.0, false).slanted(62).sized(96, 72).keeping(solve_share).drawn(2),
-      // Bands of 10 % (refused every time before) and 7 % (most times).
+      // Bands of 10 % (refused every time before) and 7 % (most times),
+      // and 3 % with a drifting exposure on a textured surface.
       camera(2, 512, 1.5, 1.0, 0.6, 2.0, false).sized(96, 72).lit_by(0.10).keeping(solve_share).drawn(2),
       camera(2, 512, 1.5, 0.7, 0.6, 2.0, false).sized(96, 72).lit_by(0.07).keeping(solve_share),
+      camera(2, 512, 1.5, 4.5, 0.7, 0.6, 2.0, false).sized(96, 72).lit_by(0.03, 0.05, 0.2).keeping(solve_share),
   });
 }
 

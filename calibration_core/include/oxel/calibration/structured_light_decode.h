@@ -50,11 +50,17 @@ extern const std::string structured_light_decode_fp;
 // inverse for paired bits, else each picture, white and black), which one
 // pass of the program decodes; the result is read back as floats. Pictures
 // larger than the GL's textures or render targets take one pass a tile.
-// A paired bit is its pair's sign; a pixel is left out where a coarse pair
-// lacks the light threshold of contrast, where the pairs within four
-// deviations of their difference's noise (from the pictures' own noise, and
-// at least a level and a half) leave open a position more than 2 from the
-// one named, or where two of those lie within one deviation.
+// A paired bit is its pair's sign. Each picture's own light (a gain per
+// row: bands under flicker, a drifting exposure) is taken out of a pair
+// where its rows tell it, and counted in the pair's margin where they do
+// not; a pair whose stripes the camera does not resolve in a part of its
+// view tells nothing there. A pixel is left out where a coarse pair lacks
+// the light threshold of contrast, where the pairs within four deviations
+// of their difference's noise (from the pictures' own noise, and at least a
+// level and a half) leave open a position more than 2 from the one named,
+// or where two of those lie within one deviation; where two pairs that
+// tell nothing, one of them unresolved, leave four positions in a row, the
+// pixel is their middle.
 // Needs a current GL context. No pictures give an empty image; a list that
 // lacks a picture the decode reads, or holds one of another size than
 // picture 0 (an empty one too), gives an empty image and one WARNING on

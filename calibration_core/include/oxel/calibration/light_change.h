@@ -87,13 +87,16 @@ struct pair_light_change {
 };
 
 // How fit_pair_light looks at the pictures: the largest light change it
-// takes out, and, to tell whether something moved, a shift (in pixels) of
-// the pair before, and of `first` too.
+// takes out; to tell whether something moved, a shift (in pixels) of the
+// pair before, and of `first` too; and whether the gains are the light
+// smooth across the rows (as fit_light_change's, the noise of each row's
+// own fit smoothed out) rather than each row's own.
 struct pair_view {
   double largest_gain = largest_light_gain;
   int shift_x = 0;
   int shift_y = 0;
   bool shift_first = false;
+  bool smooth = false;
 };
 
 // The lights of pair `first`, `second` against the pair before, a robust

@@ -1,4 +1,4 @@
-#include "oxel/calibration_tools/slac_light_change.h"
+#include "oxel/calibration/light_change.h"
 
 #include <algorithm>
 #include <array>
@@ -348,10 +348,11 @@ pair_light_change fit_pair_light(const picture<3>& first, const picture<3>& seco
       r.deviation = noise / (mean_level * std::sqrt(static_cast<double>(samples.size())));
     }
   }
-  // The sums hold no code: each row keeps its own light.
-  change.first = row_light(std::move(rows[0]), false);
-  change.second = row_light(std::move(rows[1]), false);
-  change.second_before = row_light(std::move(rows[2]), false);
+  // The sums hold no code: each row keeps its own light, or the light
+  // smooth across the rows.
+  change.first = row_light(std::move(rows[0]), view.smooth);
+  change.second = row_light(std::move(rows[1]), view.smooth);
+  change.second_before = row_light(std::move(rows[2]), view.smooth);
   return change;
 }
 

@@ -1,0 +1,183 @@
+#include "calibration_core/src/structured_light_decode_light.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "calibration_core/src/structured_light_decode_values.h"
+#include "calibration_core/src/structured_light_pictures_internal.h"
+#include "oxel/calibration/light_change.h"
+
+namespace oxel::calibration::detail {
+
+namespace {
+
+// The fits look at a grid of the pictures' pixels, at most this many rows
+// and columns picked evenly: a camera's light changes over tens of rows,
+// and a row tells its pictures' gains from a few dozen of its pixels lit in
+// one and dark in the other, so more would only cost time.
+constexpr int fit_rows = 128;
+constexpr int fit_columns = 64;
+
+// A change of the light between a pair's pictures counts where it reaches
+// this share, and four deviations of what the noise leaves in the ratio of
+// their gains: below that the noise decides the pair as much.
+constexpr double least_change = 0.02;
+constexpr double noise_deviations = 4.0;
+
+// A pair's change is taken out where its rows tell it in this share at
+// least of the rows that tell any pair's (rows that see no projection tell
+// none).
+constexpr double told_share = 0.9;
+
+// The pairs looked at first, to learn whether the light changed at all:
+// along each axis, those of bits 1 and 2, whose stripes a camera that can
+// decode resolves, so that the rows across them hold pixels lit and dark
+// in each (bit 0's may be finer than it resolves, the coarser ones wider
+// than its view).
+constexpr int probe_bits[] = {1, 2};
+
+// The lit level the margin counts on, and the change of the light: these
+// shares of the pixels, and of the rows, lie below them.
+constexpr double lit_share = 0.9;
+
+struct pixel_grid {
+  int step_x = 1, step_y = 1;
+  int width = 0, height = 0;
+  int column(int i) const { return i * step_x + step_x / 2; }
+  int row(int j) const { return j * step_y + step_y / 2; }
+};
+
+pixel_grid grid_for(int width, int height) {
+  pixel_grid g;
+  g.step_x = std::max(1, (width + fit_columns - 1) / fit_columns);
+  g.step_y = std::max(1, (height + fit_rows - 1) / fit_rows);
+  g.width = std::max(0, (width - g.step_x / 2 + g.step_x - 1) / g.step_x);
+  g.height = std::max(0, (height - g.step_y / 2 + g.step_y - 1) / g.step_y);
+  return g;
+}
+
+// The grid's pixels of `p`.
+picture<3> picked(const picture<3>& p, const pixel_grid& g) {
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(g.width) * static_cast<std::size_t>(g.height) * 3);
+  std::uint8_t* out = bytes.data();
+  for (int j = 0; j < g.height; ++j) {
+    const std::uint8_t* row = p.data() + static_cast<std::size_t>(g.row(j)) * static_cast<std::size_t>(p.width()) * 3;
+    for (int i = 0; i < g.width; ++i, out += 3) std::copy_n(row + static_cast<std::size_t>(g.column(i)) * 3, 3, out);
+  }
+  return {g.width, g.height, std::move(bytes)};
+}
+
+bool both_tell(const pair_light_change& fit, std::size_t row) {
+  return row < fit.first.row_tells.size() && row < fit.second.row_tells.size() && fit.first.row_tells[row] != 0 &&
+         fit.second.row_tells[row] != 0;
+}
+
+// The change of the light between a pair's two pictures, as a share: that
+// which a tenth of the rows that tell both gains exceed (their largest holds
+// the noise of a few pixels' fit, bands and drift fill many rows); 0 where
+// fewer than half of the rows tell them, or where it does not count.
+double light_change_share(const pair_light_change& fit) {
+  std::vector<double> changes;
+  for (std::size_t j = 0; j < fit.first.row_tells.size(); ++j)
+    if (both_tell(fit, j))
+      changes.push_back(std::abs(static_cast<double>(fit.second.gain(static_cast<int>(j))) /
+                                     fit.first.gain(static_cast<int>(j)) -
+                                 1.0));
+  if (changes.empty() || 2 * changes.size() < fit.first.row_tells.size()) return 0.0;
+  const auto at = changes.begin() + static_cast<std::ptrdiff_t>(lit_share * static_cast<double>(changes.size() - 1));
+  std::nth_element(changes.begin(), at, changes.end());
+  const double noise = std::sqrt(2.0) * std::max(fit.first.deviation, fit.second.deviation);
+  return *at >= std::max(least_change, noise_deviations * noise) ? *at : 0.0;
+}
+
+// A grid row's gain for every row of the pictures, linear between the rows picked.
+std::vector<float> every_row(const light_change& gains, const pixel_grid& g, int height) {
+  std::vector<float> out(static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    const double t = (y - g.step_y / 2) / static_cast<double>(g.step_y);
+    const int j0 = std::clamp(static_cast<int>(std::floor(t)), 0, g.height - 1);
+    const int j1 = std::min(j0 + 1, g.height - 1);
+    const double f = std::clamp(t - j0, 0.0, 1.0);
+    out[static_cast<std::size_t>(y)] = static_cast<float>((1.0 - f) * gains.gain(j0) + f * gains.gain(j1));
+  }
+  return out;
+}
+
+// The level below which `lit_share` of the lit pixels of white + black lie, in levels of intensity.
+double lit_level(const picture<3>& white, const picture<3>& black) {
+  std::vector<int> sums;
+  const std::size_t pixels = white.byte_count() / 3;
+  for (std::size_t i = 0; i < pixels; ++i) {
+    const std::uint8_t* w = white.data() + i * 3;
+    const std::uint8_t* b = black.data() + i * 3;
+    const int lit = w[0] + w[1] + w[2];
+    const int dark = b[0] + b[1] + b[2];
+    if (lit > dark) sums.push_back(lit + dark);
+  }
+  if (sums.empty()) return 0.0;
+  const auto at = sums.begin() + static_cast<std::ptrdiff_t>(lit_share * static_cast<double>(sums.size() - 1));
+  std::nth_element(sums.begin(), at, sums.end());
+  return *at / 3.0;
+}
+
+}  // namespace
+
+std::vector<pair_light> inverse_pairs_light(const std::vector<picture<3>>& pictures,
+                                            const structured_light::binary_code& code, double noise) {
+  const int values = decode_value_count(code);
+  std::vector<pair_light> light(static_cast<std::size_t>(std::max(values, 0)));
+  if (code.pattern_mode_ != structured_light::binary_code::gray_inverted || values < 2) return light;
+  const std::vector<int> slices = slice_pictures(code);
+  const int white = code.get_total_frame_count();
+  const picture<3>& lit = pictures[static_cast<std::size_t>(white)];
+  const pixel_grid g = grid_for(lit.width(), lit.height());
+  if (g.width < 1 || g.height < 1) return light;
+  const picture<3> white_seen = picked(lit, g);
+  const picture<3> black_seen = picked(pictures[static_cast<std::size_t>(white) + 1], g);
+  // The light smooth across the rows: each row's own fit holds the noise
+  // of its few pixels, which would come back into the difference.
+  pair_view view;
+  view.smooth = true;
+  // The fits take the deviation of a difference of two pictures, in levels
+  // of the three channels' sum.
+  const double difference_noise = 3.0 * std::sqrt(2.0) * noise;
+  std::vector<pair_light_change> fits(light.size());
+  std::vector<bool> fitted(light.size(), false);
+  double largest = 0.0;
+  const auto fit = [&](std::size_t v) {
+    const picture<3> seen = picked(pictures[static_cast<std::size_t>(slices[2 * v])], g);
+    const picture<3> inverse_seen = picked(pictures[static_cast<std::size_t>(slices[2 * v + 1])], g);
+    fits[v] = fit_pair_light(seen, inverse_seen, white_seen, black_seen, difference_noise, view);
+    fitted[v] = true;
+    largest = std::max(largest, light_change_share(fits[v]));
+  };
+  const std::size_t bits = light.size() / 2;
+  for (std::size_t axis = 0; axis < 2; ++axis)
+    for (const int b : probe_bits)
+      if (static_cast<std::size_t>(b) < bits) fit(axis * bits + static_cast<std::size_t>(b));
+  if (largest <= 0.0) return light;
+  for (std::size_t v = 0; v < light.size(); ++v)
+    if (!fitted[v]) fit(v);
+  std::vector<bool> telling(static_cast<std::size_t>(g.height), false);
+  for (const pair_light_change& f : fits)
+    for (std::size_t j = 0; j < telling.size(); ++j) telling[j] = telling[j] || both_tell(f, j);
+  const auto telling_rows = static_cast<double>(std::count(telling.begin(), telling.end(), true));
+  const double margin = 0.5 * largest * lit_level(white_seen, black_seen);
+  for (std::size_t v = 0; v < light.size(); ++v) {
+    std::size_t told = 0;
+    for (std::size_t j = 0; j < telling.size(); ++j) told += telling[j] && both_tell(fits[v], j) ? 1 : 0;
+    if (telling_rows > 0 && static_cast<double>(told) >= told_share * telling_rows) {
+      light[v].picture_gain = every_row(fits[v].first, g, lit.height());
+      light[v].inverse_gain = every_row(fits[v].second, g, lit.height());
+    } else {
+      // Half the pixel's light in each picture (a pair alike in both), at
+      // most changed by the largest change the others showed.
+      light[v].margin = margin;
+    }
+  }
+  return light;
+}
+
+}  // namespace oxel::calibration::detail

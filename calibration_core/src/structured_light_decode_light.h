@@ -1,0 +1,35 @@
+#pragma once
+
+#include <vector>
+
+#include "oxel/picture/picture.h"
+#include "oxel/structured_light/binary_code.h"
+
+namespace oxel::calibration::detail {
+
+// The light of each inverse pair of a "Gray Inverted" decode. Each picture
+// takes its light at a time of its own (an exposure that drifts, a rolling
+// shutter's bands under a flickering light): a gain per row, which the
+// difference of a pair holds beside the code's. A pair's two pictures add
+// up, pixel by pixel, to what the white and the black add up to, whatever
+// the code, but for each picture's light (fit_pair_light): a row that holds
+// pixels one of them lights and the other leaves dark tells each one's gain,
+// and the decode takes the change out there. A row alike in both (stripes
+// along the rows, or finer than the camera resolves) tells only their sum:
+// there the change the other pairs showed may lie in the pair's difference,
+// and the decode counts it in the pair's margin.
+struct pair_light {
+  // Per row of the pictures, the gains that take the pair's picture and its
+  // inverse to the white's light; empty where nothing is taken out.
+  std::vector<float> picture_gain, inverse_gain;
+  // What the light may add to the pair's difference, in levels of intensity.
+  double margin = 0.0;
+};
+
+// One a pair, in the decode's value order (decode_value_count); all empty
+// and without margin where the pictures show no change of the light. `noise`
+// is one picture's sensor noise, in levels of intensity (code_pictures_noise).
+std::vector<pair_light> inverse_pairs_light(const std::vector<picture<3>>& pictures,
+                                            const structured_light::binary_code& code, double noise);
+
+}  // namespace oxel::calibration::detail
