@@ -313,6 +313,13 @@ void win_main(const std::vector<std::string>& arguments) {
     const long port = std::strtol(text, nullptr, 10);
     if (port >= 0 && port <= 65535) oxel::show::time_engine::set_default_sync_port(static_cast<int>(port));
   }
+  // The Art-Net nodes bind and send on "VARELO_TEST_ARTNET_PORT" instead of
+  // 6454: copies of a test run side by side on the protocol's port would take
+  // each other's DMX.
+  if (const char* text = std::getenv("VARELO_TEST_ARTNET_PORT"); text != nullptr && *text != '\0') {
+    const long port = std::strtol(text, nullptr, 10);
+    if (port >= 1 && port <= 65535) oxel::io::artnet::set_nodes_port(static_cast<int>(port));
+  }
   if (settings.tolerated_exceptions) set_tolerated_exceptions(*settings.tolerated_exceptions);
   if (settings.affinity_core && !apply_thread_affinity(*settings.affinity_core))
     oxel::log_warning.begin_message("")

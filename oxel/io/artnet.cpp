@@ -19,6 +19,14 @@
 
 namespace oxel::io {
 
+namespace {
+std::atomic<int> nodes_port{artnet::default_port};
+}  // namespace
+
+void artnet::set_nodes_port(int port) { nodes_port = port >= 1 && port <= 65535 ? port : default_port; }
+
+int artnet::get_nodes_port() { return nodes_port; }
+
 artnet::artnet(bool server_enabled)
     : threading::thread("artnet"),
       received_values_(buffer_size),
@@ -213,7 +221,7 @@ void artnet::start(int adapter_id, int port) {
   std::lock_guard lock(node_mutex_);
   reset_buffers();
   refresh_adapters();
-  port_ = port > 0 ? port : default_port;
+  port_ = port > 0 ? port : get_nodes_port();
   adapter_id_ = adapter_id;
   // A start binds afresh: a bind that failed on a taken port is tried again,
   // and a node left without an adapter holds no port.

@@ -84,10 +84,17 @@ class artnet : public threading::thread, public io_module, public mappable_objec
   void set_clock(clock_function clock_ms);
 
   // Binds the node afresh to the adapter whose subnet number is `adapter_id`
-  // and starts the worker; port 0 or below means 6454. An id that matches no
+  // and starts the worker; port 0 or below means the nodes' port (6454
+  // unless set_nodes_port changed it). An id that matches no
   // adapter (0 always) leaves the node unbound: no worker, nothing sent, no
   // port held.
   void start(int adapter_id, int port);
+  // The port every node binds and sends to when its start names none: 6454,
+  // the protocol's, unless a test run gives each copy of the program a port
+  // of its own (copies side by side on one machine would hear each other).
+  // A port outside 1 to 65535 restores 6454.
+  static void set_nodes_port(int port);
+  static int get_nodes_port();
   // Stops the worker, waiting at most 5 s; false when it did not stop.
   bool stop_thread();
   void refresh_adapters();

@@ -37,7 +37,19 @@ class program_fixture : public ::testing::Test {
     const int sync_port = free_port_run(1, taken);
     ASSERT_NE(sync_port, 0);
     environment_.push_back("VARELO_TEST_SYNC_PORT=" + std::to_string(sync_port));
+    // The Art-Net node of a project that binds one (the demo's) too: on 6454
+    // every copy on this machine would take the others' DMX, and the suites
+    // that run the demo would have to take turns on it.
+    const int art_net_port = free_port_run(1, taken);
+    ASSERT_NE(art_net_port, 0);
+    environment_.push_back(art_net_port_setting + std::to_string(art_net_port));
   }
+  // For the cases that talk to the node on the protocol's own port (6454):
+  // their suites take turns on it (OXEL_TEST_SUITE_LOCKS).
+  void use_the_protocol_s_art_net_port() {
+    std::erase_if(environment_, [](const std::string& entry) { return entry.rfind(art_net_port_setting, 0) == 0; });
+  }
+  static constexpr const char* art_net_port_setting = "VARELO_TEST_ARTNET_PORT=";
 
   process_result run(std::vector<std::string> arguments) const {
     return run_process(VARELO_EXECUTABLE, with_private_ports(std::move(arguments)), environment_of_next_copy(),

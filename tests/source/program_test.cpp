@@ -7873,7 +7873,13 @@ class camera_peer {
 // Choosing a mode binds the receiver to that mode's fixed port (25100 for
 // "Stage-Tech COD"), and the peer of the node's DMX holds 6454: these cases
 // take both ports' locks, apart from the other program cases.
-class receiver_program : public program {};
+class receiver_program : public program {
+ protected:
+  void SetUp() override {
+    program::SetUp();
+    use_the_protocol_s_art_net_port();
+  }
+};
 
 namespace {
 
@@ -8764,7 +8770,13 @@ void write_numeric_dmx_graph_project(const std::string& project) {
 }  // namespace
 
 // The peer of the node's DMX holds 6454: these cases take that port's lock.
-class art_net_graph_program : public program {};
+class art_net_graph_program : public program {
+ protected:
+  void SetUp() override {
+    program::SetUp();
+    use_the_protocol_s_art_net_port();
+  }
+};
 
 // A played graph sends its number as DMX: the peer on 127.0.0.1:6454 reads
 // 0.5 at 8 bits (127 or 128) on the Art-Net Output's channel; Alt+X shows

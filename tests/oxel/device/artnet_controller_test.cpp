@@ -264,5 +264,41 @@ TEST_F(artnet_default_port, answers_a_broadcast_poll_and_sends_from_6454) {
   EXPECT_EQ(node.get_received_value(5, 511), frame_of(5)[511]);
 }
 
+// A test run gives the copies of the program a nodes' port of their own: a
+// node started on no port of its own binds it, answers and sends from it; a
+// port out of range restores 6454.
+class artnet_nodes_port : public ::testing::Test {
+ protected:
+  void TearDown() override { artnet::set_nodes_port(artnet::default_port); }
+  fake_adapter adapter_;
+};
+
+TEST_F(artnet_nodes_port, a_node_started_on_no_port_binds_and_answers_on_the_nodes_port) {
+  const int port = test::free_port();
+  ASSERT_NE(port, 0);
+  controller_socket own(controller_address, port), broadcasts(loopback_broadcast, port);
+  ASSERT_TRUE(own.is_bound() && broadcasts.is_bound());
+  artnet::set_nodes_port(port);
+  artnet node;
+  node.start(fake_adapter::subnet(), -1);
+  ASSERT_TRUE(node.is_running());
+  EXPECT_EQ(node.get_port(), port);
+  own.send(art_poll(0x00), loopback_broadcast, port);
+  const std::optional<datagram> reply = broadcasts.next_with_opcode(op_poll_reply);
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->source_port, port);
+  own.send(art_dmx(7, frame_of(7)), loopback_broadcast, port);
+  ASSERT_TRUE(test::wait_until([&] { return node.get_received_packet_count() == 1; }));
+  EXPECT_EQ(node.get_received_value(7, 0), frame_of(7)[0]);
+}
+
+TEST_F(artnet_nodes_port, a_port_out_of_range_restores_the_protocol_s) {
+  for (const int wrong : {0, -1, 65536}) {
+    artnet::set_nodes_port(47010);
+    artnet::set_nodes_port(wrong);
+    EXPECT_EQ(artnet::get_nodes_port(), artnet::default_port) << wrong;
+  }
+}
+
 }  // namespace
 }  // namespace oxel::io
