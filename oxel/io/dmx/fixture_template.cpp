@@ -153,7 +153,8 @@ bool check_read_control(fixture_control& control, const std::string& template_na
                         const unread_control_numbers& unread) {
   std::ostringstream faults;
   const auto next = [&faults]() -> std::ostream& { return faults << (faults.tellp() > 0 ? "; " : ""); };
-  const auto fault = [&next](const char* what, std::int64_t value, std::int64_t low, std::int64_t high) -> std::ostream& {
+  const auto fault = [&next](const char* what, std::int64_t value, std::int64_t low,
+                             std::int64_t high) -> std::ostream& {
     return next() << what << " " << value << " is outside " << low << " to " << high;
   };
   const bool break_in_range = !unread.break_text && control.break_group_value_ >= first_break &&
@@ -270,7 +271,7 @@ void fixture_template::read_xml(std::istream& in) {
   controls.clear();
   std::string token;
   while (in >> token && token != "</fixture_template>") {
-    if (token == "<id>") id = read_number<std::int32_t>(in, "</id>");
+    if (token == "<id>") id = read_number<std::int32_t>(in, "</id>", id);
     else if (token == "<name>") name = read_text(in, "</name>");
     else if (token == "<ft_name>") ft_name = read_text(in, "</ft_name>");
     else if (token == "<ft_mode>") ft_mode = read_text(in, "</ft_mode>");

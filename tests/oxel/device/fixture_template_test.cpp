@@ -184,9 +184,9 @@ TEST(fixture_template, reading_takes_fine_channels_flags_and_duplicate_keys_cont
   EXPECT_FALSE(t.controls.at(8).is_inverted) << "-1 is false";
   EXPECT_EQ(t.controls.at(20).name, "Control") << "the first of two on one key";
   EXPECT_EQ(t.controls.at(20).control_type, 1);
-  EXPECT_EQ(log.texts(WARNING),
-            std::vector<std::string>{"fixture template \"Head\": control \"later\" (break 1, DMX channel 20) is on the "
-                                     "channel of control \"Control\" (break 1, DMX channel 20); \"later\" is left out"});
+  EXPECT_EQ(log.texts(WARNING), std::vector<std::string>{"fixture template \"Head\": control \"later\" (break 1, DMX "
+                                                         "channel 20) is on the channel of control \"Control\" (break "
+                                                         "1, DMX channel 20); \"later\" is left out"});
 }
 
 // Controls whose breaks and channels differ but whose keys meet: the first
