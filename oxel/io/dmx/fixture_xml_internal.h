@@ -58,7 +58,8 @@ inline std::string peek_token(std::istream& in) {
 // not read as a Number (a word, or a number beyond the type's range) gives
 // none, and `unread` the token as the file holds it (empty when the closing
 // tag or the text's end stands where the value belongs); the closing tag is
-// taken when it follows, any other token is left to the reader around.
+// taken when it follows, any other token is left to the reader around, and
+// so is a tag standing where the value belongs (the record's end, say).
 template <typename Number>
 std::optional<Number> read_number_or_text(std::istream& in, const std::string& closing, std::string& unread) {
   unread.clear();
@@ -76,6 +77,10 @@ std::optional<Number> read_number_or_text(std::istream& in, const std::string& c
   in.seekg(start);
   if (!(in >> token) || token == closing) return std::nullopt;
   unread = token;
+  if (token.front() == '<') {
+    in.seekg(start);
+    return std::nullopt;
+  }
   if (peek_token(in) == closing) in >> token;
   return std::nullopt;
 }

@@ -300,6 +300,9 @@ TEST(fixture_template, numbers_that_place_a_control_are_checked_before_it_is_key
        "DMX channel \"five\" does not read as a number; the control is left out"},
       {"<dmx_channel> </dmx_channel>", false, 0, 0, 0, 0,
        "DMX channel \"\" does not read as a number; the control is left out"},
+      // The control's end where its channel belongs still ends it.
+      {"<dmx_channel>", false, 0, 0, 0, 0,
+       "DMX channel \"</fixture_control>\" does not read as a number; the control is left out"},
       {"<break> 2147483648 </break> <dmx_channel> 3 </dmx_channel>", false, 0, 0, 0, 0,
        "break \"2147483648\" does not read as a number; the control is left out"},
       {"<break> x </break> <dmx_channel> 2147483648 </dmx_channel>", false, 0, 0, 0, 0,
