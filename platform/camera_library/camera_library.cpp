@@ -767,7 +767,9 @@ const bounded_key bounded_keys[] = {
 // The bounds of the camera's other keys. A camera's rays and its view of a
 // lit output are kept per pixel, so its size is that of a large camera's.
 const key_bounds camera_bounds[] = {
-    {"serial revision output button unplug stall", whole_number},
+    {"serial revision button", whole_number},
+    // -1: none (no output watched, never unplugged, never stalled).
+    {"output unplug stall", {-1.0, 2147483647.0, false, "-1 to 2147483647"}},
     {"color gain footprint", flag},
     {"width height", {1.0, 4096.0, false, "1 to 4096"}},
     {"f", focal_pixels},

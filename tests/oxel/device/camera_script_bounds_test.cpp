@@ -57,7 +57,8 @@ struct bounded_keys_row {
 
 TEST(camera_script_bounds, every_key_refuses_values_beyond_its_bounds_nan_and_infinities) {
   const bounded_keys_row rows[] = {
-      {line_kind::camera, "serial revision output button unplug stall", 0, 2147483647, "0 to 2147483647"},
+      {line_kind::camera, "serial revision button", 0, 2147483647, "0 to 2147483647"},
+      {line_kind::camera, "output unplug stall", -1, 2147483647, "-1 to 2147483647"},
       {line_kind::camera, "color gain footprint texture drift bands", 0, 1, "0 to 1"},
       {line_kind::camera, "width height", 1, 4096, "1 to 4096"},
       {line_kind::camera, "f", 1, 1e6, "1 to 1000000"},
@@ -125,7 +126,7 @@ TEST(camera_script_bounds, a_number_no_camera_can_hold_refuses_the_script_naming
       {"camera serial=3 width=16 height=0.2", "out of bounds: height=0.2 (1 to 4096)"},
       {"camera serial=3 width=0", "out of bounds: width=0 (1 to 4096)"},
       {"camera serial=3 height=-5", "out of bounds: height=-5 (1 to 4096)"},
-      {"camera serial=1 output=8.9e111", "out of bounds: output=8.9e111 (0 to 2147483647)"},
+      {"camera serial=1 output=8.9e111", "out of bounds: output=8.9e111 (-1 to 2147483647)"},
       {"camera serial=1 button=3 button=3e9", "out of bounds: button=3e9 (0 to 2147483647)"},
       {"camera serial=1 width=8 height=8 blur=1e10", "out of bounds: blur=1e10 (0 to 10)"},
       {"camera serial=2 width=48 height=36 blur=120 h6=0.101 output=2", "out of bounds: blur=120 (0 to 10)"},
