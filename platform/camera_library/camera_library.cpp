@@ -576,10 +576,55 @@ library_state& state() {
   return instance;
 }
 
+// A key's bounds (`above`: the low bound itself is refused), and how a
+// refusal names them. NaN is within none.
+struct value_bounds {
+  double low, high;
+  bool above;
+  const char* text;
+};
+
+bool within(const value_bounds& b, double value) { return value <= b.high && (b.above ? value > b.low : value >= b.low); }
+
+// The bounds of keys of a line: `names` one key or several, blank-separated.
+struct key_bounds {
+  const char* names;
+  value_bounds bounds;
+};
+
+// The whole numbers a script's counts and names take: an int holds them.
+constexpr value_bounds whole_number{0.0, 2147483647.0, false, "0 to 2147483647"};
+constexpr value_bounds flag{0.0, 1.0, false, "0 to 1"};
+// Metres and degrees of a pose, a marker or a surface corner.
+constexpr value_bounds metres{-10000.0, 10000.0, false, "-10000 to 10000"};
+constexpr value_bounds degrees{-3600.0, 3600.0, false, "-3600 to 3600"};
+// A lens's focal length and centre, in pixels.
+constexpr value_bounds focal_pixels{1.0, 1e6, false, "1 to 1000000"};
+constexpr value_bounds centre_pixels{-1e6, 1e6, false, "-1000000 to 1000000"};
+
+// False (and the error naming the key, its text and its bounds) when `key`
+// is one of `table`'s and `value` is out of its bounds; a key of none passes.
+template <std::size_t count>
+bool check_bounds(const key_bounds (&table)[count], const std::string& key, const std::string& text, double value,
+                  std::string* error) {
+  for (const key_bounds& entry : table) {
+    std::istringstream names(entry.names);
+    std::string name;
+    while (names >> name) {
+      if (name != key) continue;
+      if (within(entry.bounds, value)) return true;
+      *error = "out of bounds: " + key + "=" + text + " (" + entry.bounds.text + ")";
+      return false;
+    }
+  }
+  return true;
+}
+
 // Reads the key=value words after the line's first word; false (and the
-// error) at the first one that is no number or that `take` refuses.
-template <typename Take>
-bool parse_values(std::istringstream& words, std::string* error, Take take) {
+// error) at the first one that is no number, out of its bounds in `table`,
+// or that `take` refuses.
+template <std::size_t count, typename Take>
+bool parse_values(std::istringstream& words, const key_bounds (&table)[count], std::string* error, Take take) {
   std::string word;
   while (words >> word) {
     const std::size_t equals = word.find('=');
@@ -595,6 +640,7 @@ bool parse_values(std::istringstream& words, std::string* error, Take take) {
       *error = "not a number: " + word;
       return false;
     }
+    if (!check_bounds(table, key, text, value, error)) return false;
     if (!take(key, value)) {
       *error = "unknown key: " + key;
       return false;
@@ -603,8 +649,17 @@ bool parse_values(std::istringstream& words, std::string* error, Take take) {
   return true;
 }
 
+// A marker's code is lit bit by bit over `bits` frames, the highest first
+// (a negative code: always lit).
+const key_bounds marker_bounds[] = {
+    {"x y z", metres},
+    {"code", {-1.0, 2147483647.0, false, "-1 to 2147483647"}},
+    {"bits", {0.0, 31.0, false, "0 to 31"}},
+    {"radius", {0.0, 100000.0, false, "0 to 100000"}},
+};
+
 bool parse_marker(std::istringstream& words, scene_marker* out, std::string* error) {
-  return parse_values(words, error, [out](const std::string& key, double value) {
+  return parse_values(words, marker_bounds, error, [out](const std::string& key, double value) {
     if (key == "x") out->x = value;
     else if (key == "y") out->y = value;
     else if (key == "z") out->z = value;
@@ -616,9 +671,18 @@ bool parse_marker(std::istringstream& words, scene_marker* out, std::string* err
   });
 }
 
+const key_bounds projector_bounds[] = {
+    {"output", whole_number},
+    {"width height", {1.0, 16384.0, false, "1 to 16384"}},
+    {"f", focal_pixels},
+    {"cx cy", centre_pixels},
+    {"px py pz", metres},
+    {"rx ry rz", degrees},
+};
+
 bool parse_projector(std::istringstream& words, lit_projector* out, std::string* error) {
   bool has_output = false;
-  const bool read = parse_values(words, error, [&](const std::string& key, double value) {
+  const bool read = parse_values(words, projector_bounds, error, [&](const std::string& key, double value) {
     if (key == "output") {
       out->output = static_cast<int>(value);
       has_output = true;
@@ -637,9 +701,13 @@ bool parse_projector(std::istringstream& words, lit_projector* out, std::string*
   return read && has_output && out->width > 0 && out->height > 0;
 }
 
+const key_bounds surface_bounds[] = {
+    {"x0 y0 z0 x1 y1 z1 x2 y2 z2 x3 y3 z3", metres},
+};
+
 bool parse_surface(std::istringstream& words, lit_surface* out, std::string* error) {
   int given = 0;
-  const bool read = parse_values(words, error, [&](const std::string& key, double value) {
+  const bool read = parse_values(words, surface_bounds, error, [&](const std::string& key, double value) {
     if (key.size() != 2 || key[0] < 'x' || key[0] > 'z' || key[1] < '0' || key[1] > '3') return false;
     out->corners[key[1] - '0'][key[0] - 'x'] = value;
     ++given;
@@ -681,17 +749,37 @@ struct bounded_key {
   bool above;
   const char* bounds;
 };
-constexpr double unbounded = 1e300;
+// A frame gathers the blurred light from three deviations beyond its edges:
+// the blur's bound keeps that margin, and a frame's time, that of a few
+// dozen pixels around it.
 const bounded_key bounded_keys[] = {
-    {"latency", &camera_description::latency_ms, nullptr, 0.0, unbounded, false, "0 or more"},
-    {"blur", nullptr, &sensor_model::blur, 0.0, unbounded, false, "0 or more"},
+    {"latency", &camera_description::latency_ms, nullptr, 0.0, 10000.0, false, "0 to 10000"},
+    {"blur", nullptr, &sensor_model::blur, 0.0, 10.0, false, "0 to 10"},
     {"texture", nullptr, &sensor_model::texture, 0.0, 1.0, false, "0 to 1"},
-    {"level", nullptr, &sensor_model::level, 0.0, unbounded, false, "0 or more"},
-    {"lamp", nullptr, &sensor_model::lamp_radius, 0.0, unbounded, false, "0 or more"},
+    {"level", nullptr, &sensor_model::level, 0.0, 1000.0, false, "0 to 1000"},
+    {"lamp", nullptr, &sensor_model::lamp_radius, 0.0, 100000.0, false, "0 to 100000"},
     {"drift", nullptr, &sensor_model::drift, 0.0, 1.0, false, "0 to 1"},
     {"bands", nullptr, &sensor_model::bands, 0.0, 1.0, false, "0 to 1"},
-    {"band_period", nullptr, &sensor_model::band_period, 0.0, unbounded, true, "above 0"},
-    {"noise", nullptr, &sensor_model::noise, 0.0, unbounded, false, "0 or more"},
+    {"band_period", nullptr, &sensor_model::band_period, 1.0, 100000.0, false, "1 to 100000"},
+    {"noise", nullptr, &sensor_model::noise, 0.0, 1000.0, false, "0 to 1000"},
+};
+
+// The bounds of the camera's other keys. A camera's rays and its view of a
+// lit output are kept per pixel, so its size is that of a large camera's.
+const key_bounds camera_bounds[] = {
+    {"serial revision button", whole_number},
+    // -1: none (no output watched, never unplugged, never stalled).
+    {"output unplug stall", {-1.0, 2147483647.0, false, "-1 to 2147483647"}},
+    {"color gain footprint", flag},
+    {"width height", {1.0, 4096.0, false, "1 to 4096"}},
+    {"f", focal_pixels},
+    {"cx cy", centre_pixels},
+    {"k1 k2 k3", {-10.0, 10.0, false, "-10 to 10"}},
+    {"px py pz", metres},
+    {"rx ry rz", degrees},
+    {"lamp_x lamp_y", {-100000.0, 100000.0, false, "-100000 to 100000"}},
+    {"lamp_level", {0.0, 100000.0, false, "0 to 100000"}},
+    {"h0 h1 h2 h3 h4 h5 h6 h7 h8", {-1e6, 1e6, false, "-1000000 to 1000000"}},
 };
 
 // One key of a camera line; false (and the error) for an unknown key or a
@@ -700,7 +788,7 @@ bool parse_camera_key(const std::string& key, const std::string& text, double va
                       std::string* error) {
   for (const bounded_key& b : bounded_keys) {
     if (key != b.name) continue;
-    if (!(value <= b.high && (b.above ? value > b.low : value >= b.low))) {
+    if (!within({b.low, b.high, b.above, b.bounds}, value)) {
       *error = "out of bounds: " + key + "=" + text + " (" + b.bounds + ")";
       return false;
     }
@@ -756,6 +844,7 @@ bool parse_line(const std::string& line, camera_description* out, std::string* e
       *error = "not a number: " + word;
       return false;
     }
+    if (!check_bounds(camera_bounds, key, text, value, error)) return false;
     if (key == "serial") {
       out->serial = static_cast<int>(value);
       has_serial = true;

@@ -443,7 +443,9 @@ std::vector<camera_manager_listener*> listeners();
 // frames show what it saw then and carry that moment as their exposure time.
 // The footprint, blur, texture, level, lamp, drift, bands, band_period and
 // noise keys make its pictures of a watched output as a real camera's (see
-// sensor_model); a value out of its bounds refuses the line, naming the key.
+// sensor_model). Every key's value has bounds (platform/README.md names
+// them; NaN and the infinities are within none): a value out of them refuses
+// the script, "out of bounds: KEY=TEXT (BOUNDS)".
 // A projector line tells where the projector of that output truly stands
 // (its pose as a camera's, its lens over its output's pixels); with one, a
 // camera that watches the output sees it on the surfaces (flat convex

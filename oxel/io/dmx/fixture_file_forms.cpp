@@ -31,7 +31,7 @@ long long read_long(std::istream& in, const std::string& closing) { return read_
 // single word) and break 1's universe. True when the token was one of them.
 bool read_common(std::istream& in, const std::string& token, artnet_fixture& f, bool older_name) {
   if (token == "<id>") {
-    f.id = read_number<std::int32_t>(in, "</id>");
+    f.id = read_number<std::int32_t>(in, "</id>", f.id);
   } else if (token == "<na>" && older_name) {
     in >> f.name;
     std::string closing;
@@ -71,24 +71,25 @@ std::istream& artnet_fixture::read_xml(std::istream& in) {
   std::string token;
   while (in >> token && token != "</fixture>") {
     if (token == "<id>") {
-      id = read_number<std::int32_t>(in, "</id>");
+      id = read_number<std::int32_t>(in, "</id>", id);
     } else if (token == "<name>") {
       name = detail::read_text_lines(in, "</name>");
     } else if (token == "<dmxa_iter>") {
       int b = 1;
       dmx_address address;
       while (in >> token && token != "</dmxa_iter>") {
-        if (token == "<dmxa_bg>") b = read_number<int>(in, "</dmxa_bg>");
-        else if (token == "<dmxa_u>") address.universe = read_number<int>(in, "</dmxa_u>");
-        else if (token == "<dmxa_dco>") address.channel_offset = read_number<int>(in, "</dmxa_dco>");
+        if (token == "<dmxa_bg>") b = read_number<int>(in, "</dmxa_bg>", b);
+        else if (token == "<dmxa_u>") address.universe = read_number<int>(in, "</dmxa_u>", address.universe);
+        else if (token == "<dmxa_dco>")
+          address.channel_offset = read_number<int>(in, "</dmxa_dco>", address.channel_offset);
       }
       dmx_addresses[b] = address;
     } else if (token == "<fiom_iter>") {
       int b = 1;
       int mode = io_mode_inactive;
       while (in >> token && token != "</fiom_iter>") {
-        if (token == "<fiom_bg>") b = read_number<int>(in, "</fiom_bg>");
-        else if (token == "<fiom_m>") mode = read_number<int>(in, "</fiom_m>");
+        if (token == "<fiom_bg>") b = read_number<int>(in, "</fiom_bg>", b);
+        else if (token == "<fiom_m>") mode = read_number<int>(in, "</fiom_m>", mode);
       }
       io_modes[b] = mode;
     } else if (token == "<universe>") {
@@ -96,13 +97,13 @@ std::istream& artnet_fixture::read_xml(std::istream& in) {
     } else if (token == "<dmx_channel_offset>") {
       set_dmx_channel_offset(read_number<int>(in, "</dmx_channel_offset>"), 1);
     } else if (token == "<f_io_m>") {
-      io_modes[1] = read_number<int>(in, "</f_io_m>");
+      io_modes[1] = read_number<int>(in, "</f_io_m>", io_modes[1]);
     } else if (token == "<f_id>") {
-      fix_id = read_number<std::int32_t>(in, "</f_id>");
+      fix_id = read_number<std::int32_t>(in, "</f_id>", fix_id);
     } else if (token == "<f_io_io>") {
-      uni_in_offset = read_number<int>(in, "</f_io_io>");
+      uni_in_offset = read_number<int>(in, "</f_io_io>", uni_in_offset);
     } else if (token == "<f_io_oo>") {
-      uni_out_offset = read_number<int>(in, "</f_io_oo>");
+      uni_out_offset = read_number<int>(in, "</f_io_oo>", uni_out_offset);
     } else if (token == "<fixture_template>") {
       fixture_template.read_xml(in);
       std::string closing;
@@ -196,7 +197,7 @@ std::istream& zap_yoke::read_xml(std::istream& in) {
     else if (token == "<zo>") zoom = low_8(read_long(in, "</zo>"));
     else if (token == "<fo>") focus = low_8(read_long(in, "</fo>"));
     else if (token == "<sh>") shutter = low_8(read_long(in, "</sh>"));
-    else if (token == "<zcm>") zap_control_mode = read_number<int>(in, "</zcm>");
+    else if (token == "<zcm>") zap_control_mode = read_number<int>(in, "</zcm>", zap_control_mode);
     else if (token == "<mmd>") motor_mode = low_8(read_long(in, "</mmd>"));
     else if (token == "<tilti>") tilt_inverted = read_flag(in, "</tilti>");
     else if (token == "<pani>") pan_inverted = read_flag(in, "</pani>");

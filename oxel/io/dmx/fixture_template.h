@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <iosfwd>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "oxel/io/dmx/dmx_value.h"
 
@@ -78,7 +80,19 @@ inline bool is_channel_in_reach(std::int64_t channel) { return channel >= -chann
 // channel out of range leaves the control out (false), since putting it
 // anywhere else would drive a channel nobody chose; a fine channel out of
 // reach becomes channel + 1, and a depth other than 1 or 2 the type's.
-bool check_read_control(fixture_control& control, const std::string& template_name);
+// `unread` holds the numbers of the control that did not read as numbers,
+// each as the file holds it: an unread break or channel leaves the control
+// out, an unread fine channel or depth is replaced as one out of range is,
+// and `kept_defaults` are the other faults, worded whole.
+struct unread_control_numbers {
+  std::optional<std::string> break_text;
+  std::optional<std::string> channel_text;
+  std::optional<std::string> fine_text;
+  std::optional<std::string> depth_text;
+  std::vector<std::string> kept_defaults;
+};
+bool check_read_control(fixture_control& control, const std::string& template_name,
+                        const unread_control_numbers& unread = {});
 
 // A user-defined fixture type: its controls by key, and the imported type
 // name and mode it is found by.
@@ -88,6 +102,10 @@ class fixture_template {
 
   // Stores the control under its key, replacing one already there.
   void set_control(const fixture_control& control) { controls[control.get_key()] = control; }
+  // Keys a control read from a file: a control already on its key stays
+  // and this one is left out, with a warning naming both, as the editor
+  // refuses to put two controls on one channel. False when left out.
+  bool add_read_control(const fixture_control& control);
 
   // The tagged element " <fixture_template> ... </fixture_template>"; the
   // selected predefined values are not written.

@@ -54,21 +54,46 @@ inline std::string peek_token(std::istream& in) {
   return token;
 }
 
-// A value after its opening tag, then its closing tag (a wrong one is
-// reported and reading goes on).
+// A value after its opening tag, then its closing tag. A value that does
+// not read as a Number (a word, or a number beyond the type's range) gives
+// none, and `unread` the token as the file holds it (empty when the closing
+// tag or the text's end stands where the value belongs); the closing tag is
+// taken when it follows, any other token is left to the reader around, and
+// so is a tag standing where the value belongs (the record's end, say).
 template <typename Number>
-Number read_number(std::istream& in, const std::string& closing) {
+std::optional<Number> read_number_or_text(std::istream& in, const std::string& closing, std::string& unread) {
+  unread.clear();
+  const std::istream::pos_type start = in.tellg();
   Number value{};
-  if (!(in >> value)) {
-    // An unreadable value: its token is dropped, so a wrong value costs
-    // one report and the reader goes on after it.
-    in.clear();
-    value = Number{};
-  }
   std::string token;
-  in >> token;
-  closes(in, token, closing);
-  return value;
+  if (in >> value) {
+    in >> token;
+    closes(in, token, closing);
+    return value;
+  }
+  // A number beyond the type's range is taken whole by the failed read: go
+  // back to name it.
+  in.clear();
+  in.seekg(start);
+  if (!(in >> token) || token == closing) return std::nullopt;
+  unread = token;
+  if (token.front() == '<') {
+    in.seekg(start);
+    return std::nullopt;
+  }
+  if (peek_token(in) == closing) in >> token;
+  return std::nullopt;
+}
+
+// The same, for a value whose fault is the record's closing-tag fault: a
+// value that does not read is reported by its text where the closing tag
+// belongs, once per record, and `kept` is the value.
+template <typename Number>
+Number read_number(std::istream& in, const std::string& closing, Number kept = Number{}) {
+  std::string unread;
+  if (const std::optional<Number> value = read_number_or_text<Number>(in, closing, unread)) return *value;
+  if (!unread.empty()) closes(in, unread, closing);
+  return kept;
 }
 
 // A text on lines of its own: the line end after the opening tag is

@@ -521,7 +521,7 @@ std::istream& panasonic_camera::read_xml(std::istream& in) {
       detail::record([this] { return "camera \"" + name + "\" (id " + std::to_string(id) + ")"; }, this);
   std::string token;
   while (in >> token && token != "</panasonic_camera>") {
-    if (token == "<id>") id = read_number<std::int32_t>(in, "</id>");
+    if (token == "<id>") id = read_number<std::int32_t>(in, "</id>", id);
     else if (token == "<na_v2>") {
       if (auto text = detail::read_one_line(in, "</na_v2>")) name = *text;
     } else if (token == "<ip>") {
@@ -530,17 +530,17 @@ std::istream& panasonic_camera::read_xml(std::istream& in) {
         // A saved factory address is still no one's choice.
         address_confirmed_ = address_ != factory_address;
       }
-    } else if (token == "<po>") port_ = read_number<int>(in, "</po>");
-    else if (token == "<port>") port_ = read_number<int>(in, "</port>");
+    } else if (token == "<po>") port_ = read_number<int>(in, "</po>", port_);
+    else if (token == "<port>") port_ = read_number<int>(in, "</port>", port_);
     else if (token == "<un>") read_number<int>(in, "</un>");
-    else if (token == "<rf>") rf_ = read_number<int>(in, "</rf>");
-    else if (token == "<pm>") position_mode_ = read_number<int>(in, "</pm>");
-    else if (token == "<pa>") pan_ = read_number<double>(in, "</pa>");
-    else if (token == "<ti>") tilt_ = read_number<double>(in, "</ti>");
-    else if (token == "<zo>") zoom_ = read_number<double>(in, "</zo>");
-    else if (token == "<sp>") speed_ = read_number<double>(in, "</sp>");
-    else if (token == "<fof>") falloff_ = read_number<double>(in, "</fof>");
-    else if (token == "<et>") extrapolation_ = read_number<double>(in, "</et>");
+    else if (token == "<rf>") rf_ = read_number<int>(in, "</rf>", rf_);
+    else if (token == "<pm>") position_mode_ = read_number<int>(in, "</pm>", position_mode_);
+    else if (token == "<pa>") pan_ = read_number<double>(in, "</pa>", pan_);
+    else if (token == "<ti>") tilt_ = read_number<double>(in, "</ti>", tilt_);
+    else if (token == "<zo>") zoom_ = read_number<double>(in, "</zo>", zoom_);
+    else if (token == "<sp>") speed_ = read_number<double>(in, "</sp>", speed_);
+    else if (token == "<fof>") falloff_ = read_number<double>(in, "</fof>", falloff_);
+    else if (token == "<et>") extrapolation_ = read_number<double>(in, "</et>", extrapolation_);
     else if (token == "<ir>") set_ir_mode(read_number<long long>(in, "</ir>") != 0);
     else if (token == "<fc>") set_focus(read_number<double>(in, "</fc>"));
     else if (token == "<ex>") set_exposure(read_number<double>(in, "</ex>"));

@@ -421,9 +421,9 @@ TEST(simulated_camera_sensor, a_sensor_key_out_of_its_bounds_refuses_the_script)
   std::string error;
   ASSERT_TRUE(lib::load_script("camera serial=1\n", &error)) << error;
   const std::vector<std::pair<const char*, const char*>> rows = {
-      {"bands=-0.1", "0 to 1"}, {"bands=1.5", "0 to 1"},     {"band_period=0", "above 0"},
-      {"drift=-0.2", "0 to 1"}, {"texture=2", "0 to 1"},     {"blur=-1", "0 or more"},
-      {"noise=nan", "0 or more"},
+      {"bands=-0.1", "0 to 1"}, {"bands=1.5", "0 to 1"},     {"band_period=0", "1 to 100000"},
+      {"drift=-0.2", "0 to 1"}, {"texture=2", "0 to 1"},     {"blur=-1", "0 to 10"},
+      {"noise=nan", "0 to 1000"},
   };
   for (const auto& [key, bounds] : rows) {
     SCOPED_TRACE(key);

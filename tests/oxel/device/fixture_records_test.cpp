@@ -73,6 +73,21 @@ TEST(fixture_records, a_closing_tag_out_of_place_is_one_warning_naming_the_eleme
        " <current_preset_index>\n1\n</current_preset_index> </fixture_manager>",
        "fixture preset \"A\": the saved record has \"</pfixtures_di>\" where </pfixtures_id> belongs; reading goes on",
        manager, "1 A B"},
+      // A number that does not read is named as the file holds it, and the
+      // field keeps what it had.
+      {"a fixture's number beyond its type",
+       lamp + "<f_id>\n2147483648\n</f_id>\n<show_invert>\n1\n</show_invert>\n</fixture>\n",
+       "fixture \"Lamp\" (id 3): the saved record has \"2147483648\" where </f_id> belongs; reading goes on", fixture,
+       "-1 1"},
+      {"a fixture's number that is a word",
+       lamp + "<f_id>\nseven\n</f_id>\n<show_invert>\n1\n</show_invert>\n</fixture>\n",
+       "fixture \"Lamp\" (id 3): the saved record has \"seven\" where </f_id> belongs; reading goes on", fixture,
+       "-1 1"},
+      {"a template's id beyond its type",
+       "<fixture_template> <name>\nWash\n</name>\n <id>\n-99999999999\n</id>\n <ft_mode>\nBasic\n</ft_mode>\n"
+       "</fixture_template>\n",
+       "fixture template \"Wash\": the saved record has \"-99999999999\" where </id> belongs; reading goes on",
+       a_template, "Basic"},
   };
   test::check_damaged_records(rows);
 }

@@ -173,6 +173,7 @@ TEST(fixture_template, reading_takes_fine_channels_flags_and_duplicate_keys_cont
       "</fixture_template>");
   fixture_template t(3, "old");
   t.set_control(fixture_control{});
+  test::log_capture log;
   t.read_xml(in);
   EXPECT_EQ(t.id, 3) << "no <id>: kept";
   EXPECT_EQ(t.name, "Head");
@@ -181,9 +182,51 @@ TEST(fixture_template, reading_takes_fine_channels_flags_and_duplicate_keys_cont
   EXPECT_TRUE(t.controls.at(5).is_inverted) << "2 is true";
   EXPECT_EQ(t.controls.at(8).dmx_channel_fine, 3) << "the tag is kept";
   EXPECT_FALSE(t.controls.at(8).is_inverted) << "-1 is false";
-  EXPECT_EQ(t.controls.at(20).name, "later") << "the later of two on one key";
-  EXPECT_EQ(t.controls.at(20).control_type, 5);
-  EXPECT_EQ(t.controls.at(20).channel_depth, 1) << "a type read applies no defaults";
+  EXPECT_EQ(t.controls.at(20).name, "Control") << "the first of two on one key";
+  EXPECT_EQ(t.controls.at(20).control_type, 1);
+  EXPECT_EQ(log.texts(WARNING), std::vector<std::string>{"fixture template \"Head\": control \"later\" (break 1, DMX "
+                                                         "channel 20) is on the channel of control \"Control\" (break "
+                                                         "1, DMX channel 20); \"later\" is left out"});
+}
+
+// Controls whose breaks and channels differ but whose keys meet: the first
+// read stays, the later is left out with a warning naming both.
+TEST(fixture_template, two_controls_on_one_key_keep_the_first_and_name_both) {
+  struct row {
+    std::int32_t first_break, first_channel, later_break, later_channel, key;
+  };
+  const row rows[] = {
+      {1, 512, 2, 0, 512},
+      {1, 511, 2, -1, 511},
+      {1, 0, 3, -1024, 0},
+      {1, 0, 1, 0, 0},
+      {8, 0, 7, 512, 7 * 512},
+  };
+  for (const row& r : rows) {
+    std::ostringstream text;
+    text << "<fixture_template> <name>\nT\n</name>\n";
+    const auto control = [&text](const char* name, std::int32_t group, std::int32_t channel) {
+      text << "<fixture_control> <name>\n"
+           << name << "\n</name>\n <break> " << group << " </break> <dmx_channel> " << channel
+           << " </dmx_channel> </fixture_control>\n";
+    };
+    control("C", r.first_break, r.first_channel);
+    control("D", r.later_break, r.later_channel);
+    text << "</fixture_template>";
+    SCOPED_TRACE(text.str());
+    test::log_capture log;
+    std::istringstream in(text.str());
+    fixture_template t;
+    t.read_xml(in);
+    ASSERT_EQ(t.controls.size(), 1u);
+    ASSERT_EQ(t.controls.count(r.key), 1u);
+    EXPECT_EQ(t.controls.at(r.key).name, "C");
+    std::ostringstream warning;
+    warning << "fixture template \"T\": control \"D\" (break " << r.later_break << ", DMX channel " << r.later_channel
+            << ") is on the channel of control \"C\" (break " << r.first_break << ", DMX channel " << r.first_channel
+            << "); \"D\" is left out";
+    EXPECT_EQ(log.texts(WARNING), std::vector<std::string>{warning.str()});
+  }
 }
 
 TEST(fixture_template, a_stream_at_another_element_keeps_its_position_and_the_template) {
@@ -245,6 +288,37 @@ TEST(fixture_template, numbers_that_place_a_control_are_checked_before_it_is_key
        "depth 0 is outside 1 to 2, the type's is taken"},
       {"<control_type> 5 </control_type> <channel_depth> 2147483647 </channel_depth>", true, 0, 0, 1, 2,
        "depth 2147483647 is outside 1 to 2, the type's is taken"},
+      // Numbers that do not read are named as the file holds them, never
+      // read as 0.
+      {"<dmx_channel> 2147483648 </dmx_channel>", false, 0, 0, 0, 0,
+       "DMX channel \"2147483648\" does not read as a number; the control is left out"},
+      {"<break> 8 </break> <dmx_channel> 99999999999 </dmx_channel>", false, 0, 0, 0, 0,
+       "DMX channel \"99999999999\" does not read as a number; the control is left out"},
+      {"<dmx_channel> -2147483649 </dmx_channel>", false, 0, 0, 0, 0,
+       "DMX channel \"-2147483649\" does not read as a number; the control is left out"},
+      {"<dmx_channel> five </dmx_channel>", false, 0, 0, 0, 0,
+       "DMX channel \"five\" does not read as a number; the control is left out"},
+      {"<dmx_channel> </dmx_channel>", false, 0, 0, 0, 0,
+       "DMX channel \"\" does not read as a number; the control is left out"},
+      // The control's end where its channel belongs still ends it.
+      {"<dmx_channel>", false, 0, 0, 0, 0,
+       "DMX channel \"</fixture_control>\" does not read as a number; the control is left out"},
+      {"<break> 2147483648 </break> <dmx_channel> 3 </dmx_channel>", false, 0, 0, 0, 0,
+       "break \"2147483648\" does not read as a number; the control is left out"},
+      {"<break> x </break> <dmx_channel> 2147483648 </dmx_channel>", false, 0, 0, 0, 0,
+       "break \"x\" does not read as a number; DMX channel \"2147483648\" does not read as a number; the control "
+       "is left out"},
+      {"<dmx_channel> 5 </dmx_channel> <dmx_channel_fine> 4294967296 </dmx_channel_fine>", true, 5, 5, 6, 1,
+       "fine channel \"4294967296\" does not read as a number, channel + 1 is taken"},
+      {"<control_type> 5 </control_type> <channel_depth> deep </channel_depth>", true, 0, 0, 1, 2,
+       "depth \"deep\" does not read as a number, the type's is taken"},
+      {"<dmx_channel> 5 </dmx_channel> <control_type> 2147483648 </control_type> <max_value> 1e999 </max_value>",
+       true, 5, 5, 6, 1,
+       "type \"2147483648\" does not read as a number, 1 is kept; highest value \"1e999\" does not read as a "
+       "number, 100 is kept"},
+      {"<dmx_channel> 5 </dmx_channel> <predefined_value> <value> 3000000000 </value> <name>\nOpen\n</name>\n"
+       "</predefined_value>",
+       true, 5, 5, 6, 1, "predefined value \"3000000000\" does not read as a number, \"Open\" is left out"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.fields);
