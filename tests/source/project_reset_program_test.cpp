@@ -55,6 +55,10 @@ constexpr int graph_list_id = 70763209;
 constexpr int graph_view_id = 71010001;
 constexpr int graph_minimap_id = 71010002;
 constexpr int graph_zoom_label_id = 71010004;
+constexpr int node_properties_id = 71020000;
+constexpr int clip_in_id = 20000142;
+constexpr int clip_duration_id = 20000143;
+constexpr int clip_out_id = 20000145;
 constexpr int graph_create_id = 70763202;
 constexpr int add_node_button_id = 71000001;
 constexpr int add_node_lists_id = 71000004;
@@ -129,6 +133,15 @@ int graph_boxes(const item_tree& tree) {
   int n = 0;
   for (const shown_item& it : tree.items()) n += it.type == graph_box_type ? 1 : 0;
   return n;
+}
+
+// The times the Clip Editor's shared page shows ("In 00:00:00:00"), In, Out
+// and duration.
+std::vector<std::string> clip_times_shown(const item_tree& tree) {
+  std::vector<std::string> times;
+  for (const int id : {clip_in_id, clip_out_id, clip_duration_id})
+    if (const shown_item* slider = tree.find(id)) times.push_back(slider->label + " " + slider->value);
+  return times;
 }
 
 // What the FX Graph's view shows: its zoom label, then each module's box as
@@ -592,13 +605,16 @@ class project_reset_program : public oxel::test::item_tree_program_fixture {
 // and the Preview zoomed in with the wheel, the FX Graph's view zoomed out
 // and panned, so that its Minimap shows); File > Reset Project, "Yes". At
 // once every window shows the new project: the Timeline its one sequence
-// with the screen's row alone and the Clip Editor no clip, the 3D Scene an
-// empty list with the one new preset and no Projector View, the FX Graph no
-// graph and no module and no Minimap, at 100% as its view was built, the
-// Cue Editor no cue, the Mapping Manager no mapping, the File Manager no
-// media, the I/O Manager an empty MIDI slot, the Keyframe Editor and the
-// Preview what they show with no clip picked; none of them names a part of
-// the demo. The outputs go dark and the 3D view draws no colour of the show.
+// with the screen's row alone and the Clip Editor no clip (its shared page
+// untitled and at 0, not greyed on the picked clip), the 3D Scene an empty
+// list with the one new preset and no Projector View, the FX Graph no graph
+// and no module and no Minimap, at 100% as its view was built, its Node
+// Properties pane as high as its editor, the Cue Editor no cue, the Mapping
+// Manager no mapping, the File Manager no media, the I/O Manager an empty
+// MIDI slot, the Keyframe Editor and the Preview what they show with no clip
+// picked; none of them names a part of the demo. The wheel over the empty
+// graph view moves its zoom label and logs no missing graph. The outputs go
+// dark and the 3D view draws no colour of the show.
 // Then a layer, a clip, a plane, a graph module and a cue are added and
 // saved: the file is the one a new project (an empty start) holding the
 // same additions saves, the show at rest at 0 (the demo's played), the
@@ -608,7 +624,8 @@ class project_reset_program : public oxel::test::item_tree_program_fixture {
 // fields_differing_by_nature (ids from counters that go on across a reset,
 // names made of them, the cue's making), each of which holds what it names
 // in the same file; the FX Graph's view shows the module as the new
-// project's does, at the same zoom.
+// project's does, at the same zoom, and its Node Properties pane is the
+// new project's size.
 TEST_F(project_reset_program, a_reset_shows_the_new_project_in_every_window_and_saves_as_a_new_project_does) {
   ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
   const std::vector<std::string> empty_start_environment = environment_;
@@ -742,6 +759,8 @@ TEST_F(project_reset_program, a_reset_shows_the_new_project_in_every_window_and_
   ASSERT_TRUE(bring_up(window, mappings)) << shown_windows();
   for (const tool_window& w : all_windows) EXPECT_NE(window_titled(tree(), w.title), nullptr) << w.title;
   shoot("all_open");
+  const std::vector<std::string> times_at_start{"In 00:00:00:00", "Out 00:00:00:00", "duration 00:00:00:00"};
+  ASSERT_NE(clip_times_shown(tree()), times_at_start) << "the Clip Editor shows the picked clip's times";
   // Saved now, the demo holds the Timeline's and the Preview's zoom.
   {
     const auto before = oxel::test::file_stamp(saved_file());
@@ -793,6 +812,19 @@ TEST_F(project_reset_program, a_reset_shows_the_new_project_in_every_window_and_
     ASSERT_NE(zoom, nullptr) << "the FX Graph's zoom label";
     EXPECT_EQ(zoom->label, " Zoom : 100%") << "the FX Graph's view at the zoom of a new editor, labelled as built";
   }
+  // The Node Properties pane as high as the editor beside it, as in a new
+  // project (the demo's file gave the editor its least size).
+  rectangle reset_node_properties;
+  {
+    const shown_item* properties = after.find(node_properties_id);
+    const shown_item* editor = after.find(graph_view_window_id);
+    ASSERT_TRUE(properties != nullptr && editor != nullptr) << "the FX Graph's Node Properties pane and editor";
+    EXPECT_EQ(properties->area.height, editor->area.height) << "the Node Properties pane beside the reset editor";
+    reset_node_properties = properties->area;
+  }
+  // The Clip Editor's shared page as built: no title and no times of the demo's clip.
+  EXPECT_NE(item_in(after, timeline.title, "Clip Properties"), nullptr) << "the shared page's title";
+  EXPECT_EQ(clip_times_shown(after), times_at_start) << "the Clip Editor's times";
   EXPECT_EQ(rows_of(after, cue_list_id), std::vector<std::string>{}) << "the Cue Editor's cues";
   EXPECT_NE(item_in(after, mappings.title, "Global Mappings (0 mappings)"), nullptr);
   EXPECT_NE(item_in(after, files.title, "All Playback Media : Showing 0 of 0 media"), nullptr) << "the File Manager";
@@ -804,6 +836,22 @@ TEST_F(project_reset_program, a_reset_shows_the_new_project_in_every_window_and_
             (std::vector<std::string>{"Preview - Root - Preview 2D", "Widget GL", "Tools", "Screen : 1920x1080",
                                       "Preview 2D", "2D Transform", "UV Preview", "Reset View"}))
       << "the Preview";
+
+  // The wheel over the empty graph view zooms it out, then back: its label
+  // follows each turn (no turn logs a missing graph: seen as the run ends).
+  ASSERT_TRUE(bring_up(window, graph_editor)) << shown_windows();
+  for (const auto& [button, label] : {std::pair{5, "Zoom : 50%"}, std::pair{4, "Zoom : 100%"}}) {
+    const item_tree t = tree();
+    const shown_item* view = t.find(graph_view_id);
+    ASSERT_NE(view, nullptr) << "the FX Graph's view";
+    turn_wheel(window, *view, button, 1);
+    const auto labelled = [label = std::string(label)](const item_tree& now) {
+      const shown_item* zoom = now.find(graph_zoom_label_id);
+      return zoom != nullptr && zoom->label == label;
+    };
+    EXPECT_TRUE(labelled(wait_for_tree(labelled))) << "the zoom label after a turn of the wheel (button " << button
+                                                   << ") over the empty graph view";
+  }
 
   const std::vector<std::uint8_t> reset_outputs = outputs_without_interface(window);
   EXPECT_GT(dark_share(reset_outputs, screen_width, demo::output_height), 0.98) << "the outputs go dark";
@@ -822,6 +870,8 @@ TEST_F(project_reset_program, a_reset_shows_the_new_project_in_every_window_and_
   ASSERT_EQ(add_one_of_each(window, module, reset_saved, reset_windows), "") << "after the reset";
   finish(window, "the demo reset");
   if (HasFatalFailure()) return;
+  EXPECT_EQ(process_->output().find("You must select a valid graph first."), std::string::npos)
+      << "the wheel over the empty graph view logged a missing graph";
 
   // A new project: an empty start without the demo's devices.
   std::filesystem::remove_all(project());
@@ -868,6 +918,13 @@ TEST_F(project_reset_program, a_reset_shows_the_new_project_in_every_window_and_
       EXPECT_EQ(values.size(), 1u) << run << ": " << s.field;
       for (const int n : values) EXPECT_EQ(size_of_shown(s.item_id)(*file, n, *shown), "") << run << ": " << s.field;
     }
+  // The reset's Node Properties pane as the new project's.
+  if (const shown_item* properties = new_windows.find(node_properties_id)) {
+    EXPECT_EQ(reset_node_properties.width, properties->area.width) << "the Node Properties pane after the reset";
+    EXPECT_EQ(reset_node_properties.height, properties->area.height) << "the Node Properties pane after the reset";
+  } else {
+    ADD_FAILURE() << "the new project's FX Graph shows no Node Properties pane";
+  }
   // Both FX Graph windows, holding the same graph, show its Minimap alike.
   EXPECT_EQ(reset_windows.find(graph_minimap_id) != nullptr, new_windows.find(graph_minimap_id) != nullptr)
       << "the reset project's FX Graph shows its Minimap as the new project's does";

@@ -353,8 +353,7 @@ void graph_interface::update_graph_view() {
         view->add_link(d);
       }
       view->set_string_id_recursive(std::to_string(g->get_id()), true, true);
-      if (auto* zoom = dynamic_cast<oglui::label*>(find_item(zoom_label_offset, oglui::type_label)))
-        zoom->set_label(zoom_text(*view));
+      show_view_zoom();
     }
     update_minimap_visibility(*view);
   }
@@ -391,6 +390,12 @@ void graph_interface::show_view_as_new() {
       zoom->set_label(built_zoom_text(*view));
   }
   update_graph_view();
+}
+
+void graph_interface::show_view_zoom() {
+  const auto* view = dynamic_cast<const oglui::tree_graph*>(find_item(graph_view_offset, oglui::type_tree_graph));
+  auto* zoom = dynamic_cast<oglui::label*>(find_item(zoom_label_offset, oglui::type_label));
+  if (view != nullptr && zoom != nullptr) zoom->set_label(zoom_text(*view));
 }
 
 void graph_interface::forget_graph(int graph_id) {

@@ -215,6 +215,8 @@ class graph_interface : public undoable_object {
   // project's modules). The Preview's switches and mode, the add-node
   // pop-up's search and the Minimap's size stay as the operator set them.
   void show_view_as_new();
+  // The zoom label as the view's zoom now gives it ("Zoom : N%").
+  void show_view_zoom();
   // Run before the graph leaves the program (deleted from the list, cleared
   // by a reset or replaced by a load): when the panel shows one of its
   // modules, the selection and the panel's rows go, so no click or query

@@ -143,6 +143,12 @@ void graph_interface::on_graph_view_event(oglui::event& e) {
   const bool live = !e.network_event;
   graph* g = graph_of_string_id(e.string_id);
   if (g == nullptr) {
+    // The view pans and zooms with no graph in it (an empty project): its
+    // label follows, and a turn of the wheel is no mistake to report.
+    if (e.event_type == oglui::event_type::zoom || e.event_type == oglui::event_type::value_changed) {
+      show_view_zoom();
+      return;
+    }
     if (live) {
       static std::int64_t stamp = -1;
       warn_rate_limited(stamp, "You must select a valid graph first.");

@@ -2,6 +2,7 @@
 // Timeline window (or as a window of its own), with the shared clip
 // properties page, the embedded preview, the page area of the clip kinds, the
 // two parameter menus and the key shortcuts that move, show or reset a clip.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -237,13 +238,8 @@ void layer_interface::build_oglui_interface(int id_base, oglui::container* paren
   }
 }
 
-void layer_interface::build_shared_properties_w() {
-  if (!has_window() || clip_properties_w_ == nullptr || data_ == nullptr) return;
-  sequence* current = data_->sequence_iface.get_current_sequence(true);
-  if (current == nullptr) return;
+void layer_interface::build_shared_page(int index, double frames) {
   const int base = ui_id_base;
-  const double frames = static_cast<double>(current->duration.to_frames());
-
   // 1. The page and its two columns.
   auto* page = new oglui::widget("Shared Clip Properties", oglui::invalid_id, true, true, true);
   page->set_min_size(225, 420);
@@ -252,7 +248,7 @@ void layer_interface::build_shared_properties_w() {
   auto* right = new oglui::widget("", oglui::invalid_id, true, false, true);
   page->add_item(left);
   page->add_item(right);
-  clip_properties_w_->add_item(page);
+  clip_properties_w_->insert_item(index, page);
   shared_page_w_ = page;
 
   // 2. Left column. Clip Type.
@@ -431,6 +427,36 @@ void layer_interface::build_shared_properties_w() {
     right->add_item(box);
     box->minimize();
   }
+}
+
+void layer_interface::show_as_a_new_project() {
+  if (!has_window() || clip_properties_w_ == nullptr || shared_page_w_ == nullptr || data_ == nullptr) return;
+  const sequence* current = data_->sequence_iface.get_current_sequence(true);
+  if (current == nullptr) return;
+  const std::vector<oglui::item*> items = clip_properties_w_->get_items();
+  const auto at = std::find(items.begin(), items.end(), shared_page_w_);
+  if (at == items.end()) return;
+  // Built again rather than emptied: its values, its open boxes and its
+  // title are those of the window a new project opens with.
+  clip_properties_w_->remove_item(shared_page_w_, true);
+  shared_page_w_ = nullptr;
+  curves_shown_for_ = nullptr;
+  clip_properties_w_->set_label("Clip Properties");
+  // A new project's show stands at its start: the "In" slider is built there.
+  current_time = timing::time();
+  build_shared_page(static_cast<int>(at - items.begin()), static_cast<double>(current->duration.to_frames()));
+  refresh_selected_clips();
+}
+
+void layer_interface::build_shared_properties_w() {
+  if (!has_window() || clip_properties_w_ == nullptr || data_ == nullptr) return;
+  sequence* current = data_->sequence_iface.get_current_sequence(true);
+  if (current == nullptr) return;
+  const int base = ui_id_base;
+  const double frames = static_cast<double>(current->duration.to_frames());
+
+  // 1. to 3. The shared page.
+  build_shared_page(static_cast<int>(clip_properties_w_->get_items().size()), frames);
 
   // 4. The preview beside the page.
   if (preview_windows_ != nullptr) {

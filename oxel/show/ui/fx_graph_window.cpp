@@ -153,6 +153,9 @@ void fx_graph_interface::show_as_a_new_project() {
     if (auto* field = dynamic_cast<oglui::label*>(ui->get_item(ui_id_base + filter_offset, oglui::type_label)))
       field->set_label("");
   update_graph_list();
+  // The panels beside the view follow the editor's first size, as they do
+  // when the window is built.
+  refresh_graph_editor();
 }
 
 void fx_graph_interface::refresh_graph_editor() {

@@ -231,6 +231,10 @@ class layer_interface : public undoable_object, public show_controller_module {
   // The shared clip properties page with the preview and the page area; only
   // with the window and a current sequence.
   void build_shared_properties_w();
+  // The Clip Editor as a new project's (a reset): the shared page as it is
+  // built, in its place beside the preview, titled "Clip Properties", then
+  // refreshed from the selection. A deselect keeps the page as it was, greyed.
+  void show_as_a_new_project();
   oglui::container* get_clip_editor_window() const { return clip_editor_w_; }
   oglui::container* get_clip_properties() const { return clip_properties_w_; }
   oglui::container* get_shared_page() const { return shared_page_w_; }
@@ -284,6 +288,9 @@ class layer_interface : public undoable_object, public show_controller_module {
   bool on_fx_graph_conversion_event(oglui::event& e);
   // Forgets the window and its pages (the show removed the window holding it).
   void forget_window();
+  // The shared page with its boxes, its time sliders reaching `frames`, put
+  // at `index` among the items of "Clip Properties".
+  void build_shared_page(int index, double frames);
   // The window exists: it was just built, or it is inside a registered window.
   bool has_window() const;
   // Handed by the refresh to parameter items: not animated, animated.

@@ -865,8 +865,8 @@ class fx_graph_interface : public graph::graph_interface, public show_controller
   // editor stands. Nothing before the window is built.
   void give_editor_its_first_size();
   // The window as a new project's shows it (a reset): the editor at its
-  // first size, its view as new (`show_view_as_new`) and the graph list
-  // without a filter.
+  // first size, its view as new (`show_view_as_new`), the panels beside the
+  // view fitted to it and the graph list without a filter.
   void show_as_a_new_project();
   // The window (base + 50763200) exists and is displayed.
   bool is_oglui_displayed() const;

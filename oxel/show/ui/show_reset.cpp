@@ -21,8 +21,10 @@ void show_interface::reset() {
   get_time_line().tc_id = -1;
   // The views a new project's windows open on (the old project's file, or
   // the operator, zoomed, panned and set them): the Timeline on the whole
-  // show, each Preview with a new project's settings.
+  // show, each Preview with a new project's settings, the Clip Editor's
+  // shared page as built (it showed the old project's last clip).
   get_time_line().show_as_a_new_project();
+  get_layer_interface().show_as_a_new_project();
   preview_window_manager& previews = get_preview_window_manager();
   for (std::size_t i = 0; i < previews.preview_windows.size(); ++i) previews.show_as_a_new_project(static_cast<int>(i));
   update_requests.set_bits(0xFFFFFFFFu);

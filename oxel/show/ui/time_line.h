@@ -301,8 +301,9 @@ class time_line : public undoable_object, public show_controller_module {
   // its width; an empty or reversed range is reported and stored clamped.
   void set_view_range(double min, double max);
   void set_composition_view_range(double min, double max);
-  // As a new project's Timeline (a reset): the whole show in view, the zoom
-  // slider's window too, and no screen filter.
+  // As a new project's Timeline (a reset): the whole show in view, in the
+  // rows and in the composition's rows, their zoom sliders' windows too, and
+  // no screen filter.
   void show_as_a_new_project();
   // Lays out the clip area, the time bar, the region row and the rows from
   // the window's size and the visible range.

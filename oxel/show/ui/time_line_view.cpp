@@ -165,6 +165,10 @@ void time_line::set_view_range(double min, double max) {
 void time_line::show_as_a_new_project() {
   set_view_range(0.0, 1.0);
   if (zoom_slider != nullptr) zoom_slider->set_range(0.0, 1.0);
+  // The composition's rows too: on the whole show, their slider with them.
+  set_composition_view_range(0.0, 1.0);
+  if (auto* composition_zoom = dynamic_cast<oglui::pan_zoom_slider*>(info_composition_pan_zoom_w))
+    composition_zoom->set_range(0.0, 1.0);
   search_filter.clear();
   update_screen_filter();
   toolbar_refresh_requested = true;

@@ -481,6 +481,53 @@ TEST_F(clip_editor_window, a_second_clip_of_the_same_kind_keeps_the_page_and_not
   EXPECT_FALSE(editor().get_shared_page()->is_enabled());
 }
 
+// Deselected, the clip's values stay on the shared page, greyed; after a
+// reset (a new project) the page is the one the window was built with: its
+// title, kind, times, place and size, and its boxes folded as built, in its
+// place left of the preview.
+TEST_F(clip_editor_window, a_reset_shows_the_shared_page_as_built_where_a_deselect_only_greys_it) {
+  const auto shown = [this] {
+    const auto time_of = [this](int offset) {
+      const auto* s = find<oglui::slider_ltc>(offset, oglui::type_slider_ltc);
+      return s != nullptr ? std::to_string(s->get_value()) : "none";
+    };
+    const auto pair_of = [](const oglui::slider_2d* s) {
+      return s != nullptr ? std::to_string(s->get_value().x()) + "," + std::to_string(s->get_value().y()) : "none";
+    };
+    const auto* kinds = find<oglui::combo>(206, oglui::type_combo);
+    std::vector<std::string> out{
+        editor().get_clip_properties()->get_label(),
+        editor().get_shared_page()->is_enabled() ? "enabled" : "greyed",
+        editor().get_clip_properties()->get_items().front() == editor().get_shared_page() ? "first" : "moved",
+        "kind " + (kinds != nullptr ? kinds->get_selected_name() : "none"),
+        "in " + time_of(142) + " out " + time_of(145) + " dur " + time_of(143),
+        "position " + pair_of(position()) + " size " + pair_of(size())};
+    for (const int offset : {20, 22, 161, 23, 230, 231, 232, 233, 244})
+      out.push_back(std::to_string(offset) + (box(offset)->is_minimized() ? " folded" : " open"));
+    return out;
+  };
+  const std::vector<std::string> built = shown();
+  ASSERT_EQ(built[1], "greyed") << "nothing selected at first";
+
+  select_clip(2, clip_kind_media);
+  refresh();
+  box(230)->restore();
+  box(161)->minimize();
+  const std::vector<std::string> picked = shown();
+  ASSERT_NE(picked[4], built[4]) << "the clip's times";
+
+  seq->clear_container_selection();
+  refresh();
+  std::vector<std::string> greyed = picked;
+  greyed[1] = "greyed";
+  EXPECT_EQ(shown(), greyed) << "a deselect keeps the last clip's values, greyed";
+
+  show->reset();
+  refresh();
+  EXPECT_EQ(shown(), built);
+  EXPECT_EQ(editor().get_page_area()->get_label(), "No Clip Selected");
+}
+
 TEST_F(clip_editor_window, the_multiple_selection_page_shows_each_clip_with_its_value_of_the_item_edited_last) {
   std::vector<std::shared_ptr<layer_container>> clips;
   for (int row = 1; row <= 3; ++row) clips.push_back(select_clip(row, clip_kind_media, row > 1));

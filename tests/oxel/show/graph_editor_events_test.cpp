@@ -16,6 +16,7 @@
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/label.h"
+#include "oxel/gl/ui/oglui/mouse_state.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/gl/ui/oglui/tab_widget.h"
@@ -209,6 +210,37 @@ TEST_F(graph_editor_events, a_view_event_naming_no_graph_warns_once_a_second_and
   nameless(false);
   EXPECT_EQ(log.count(WARNING, warning), 2);
   EXPECT_EQ(m->get_position(), (std::array<int, 2>{30, 30})) << "nothing changes";
+}
+
+// The wheel over a view that shows no graph (none left, as after a reset)
+// zooms it as over a graph: the zoom label follows each turn, and no turn
+// logs the missing graph's warning, however far apart the turns come.
+TEST_F(graph_editor_events, the_wheel_over_an_empty_view_moves_its_zoom_label_and_logs_nothing) {
+  double now_us = 5.0e9;
+  timing::set_time_source([&now_us] { return now_us; });
+  graphs().clear();
+  panel.update_graph_view();
+  auto* view = item<oglui::tree_graph>(editor::graph_view_offset, oglui::type_tree_graph);
+  auto* zoom = item<oglui::label>(editor::zoom_label_offset, oglui::type_label);
+  ASSERT_TRUE(view != nullptr && zoom != nullptr);
+  ui->set_event_callback([this](oglui::event& e) { return panel.oglui_callback(e); });
+  const test::log_capture log;
+  struct turn {
+    bool towards_user;
+    const char* label;
+  };
+  for (const turn& t : {turn{true, "Zoom : 50%"}, turn{true, "Zoom : 33%"}, turn{false, "Zoom : 50%"},
+                        turn{false, "Zoom : 100%"}, turn{false, "Zoom : 100%"}}) {
+    now_us += 1.5e6;
+    oglui::mouse_state wheel;
+    wheel.state = t.towards_user ? oglui::mouse_action::wheel_backward : oglui::mouse_action::wheel_forward;
+    wheel.pointer = wheel.pointer_local = oglui::vector2i(view->get_width() / 2, view->get_height() / 2);
+    view->on_mouse(wheel);
+    ui->deliver_events();
+    EXPECT_EQ(zoom->get_label(), t.label);
+  }
+  EXPECT_EQ(log.count(WARNING, "You must select a valid graph first."), 0);
+  EXPECT_TRUE(view->get_boxes().empty()) << "the view still shows no graph";
 }
 
 TEST_F(graph_editor_events, preview_toggles_flip_on_live_events_and_take_a_remote_value_as_it_is) {

@@ -348,25 +348,35 @@ TEST_F(graph_editor, without_a_graph_the_minimap_goes_as_in_a_new_project) {
   }
 }
 
-// Reset Project on an editor the operator used (its window enlarged, its
-// view zoomed out with the wheel and panned, its Minimap brought up and
-// closed, a module locked in the preview, the graph list filtered): with
-// the graphs gone, it shows what the editor showed as it was built, as a
-// new project's does, and the next graph opens at 100%.
+// Reset Project on an editor the operator used (its window read from a
+// project at its least size, then enlarged, its view zoomed out with the
+// wheel and panned, its Minimap brought up and closed, a module locked in
+// the preview, the graph list filtered): with the graphs gone, it shows what
+// the editor showed as it was built, as a new project's does, its Node
+// Properties and add-node panels as high as then, and the next graph opens
+// at 100%.
 TEST_F(graph_editor, a_reset_shows_the_editor_of_a_new_project) {
   auto* view = item<oglui::tree_graph>(editor::graph_view_offset, oglui::type_tree_graph);
   auto* zoom = item<oglui::label>(editor::zoom_label_offset, oglui::type_label);
   auto* lock = item<oglui::toggle>(editor::lock_preview_offset, oglui::type_toggle);
   auto* filter = dynamic_cast<oglui::label*>(ui->get_item(base + fx_graph_interface::filter_offset, oglui::type_label));
   oglui::item* window = ui->get_item(b() + editor::editor_window_offset, oglui::type_widget);
-  ASSERT_TRUE(view != nullptr && zoom != nullptr && lock != nullptr && filter != nullptr && window != nullptr);
+  const oglui::item* properties = ui->get_item(b() + editor::module_panel_offset, oglui::type_widget);
+  const oglui::item* nodes = ui->get_item(b() + editor::add_node_panel_offset, oglui::type_widget);
+  ASSERT_TRUE(view != nullptr && zoom != nullptr && lock != nullptr && filter != nullptr && window != nullptr &&
+              properties != nullptr && nodes != nullptr);
+  const auto size_of = [](const oglui::item& it) {
+    return std::to_string(it.get_width()) + "x" + std::to_string(it.get_height());
+  };
   const auto shown = [&] {
     const oglui::vector2i at = view->get_view_offset();
     return std::vector<std::string>{
         "zoom label \"" + zoom->get_label() + "\"",
         "zoom " + std::to_string(view->get_zoom()),
         "view from " + std::to_string(at.x()) + "," + std::to_string(at.y()),
-        "editor " + std::to_string(window->get_width()) + "x" + std::to_string(window->get_height()),
+        "editor " + size_of(*window),
+        "node properties " + size_of(*properties),
+        "add-node panel " + size_of(*nodes),
         std::string("minimap ") + (ui->get_item(b() + editor::minimap_window_offset, oglui::type_widget)->is_visible()
                                        ? "shown"
                                        : "hidden") +
@@ -377,6 +387,9 @@ TEST_F(graph_editor, a_reset_shows_the_editor_of_a_new_project) {
   };
   const std::vector<std::string> built = shown();
 
+  // The project's editor at its least size: the panels beside the view follow it.
+  std::istringstream least("<graph_interface>\n<graph_size>\n320 320\n</graph_size>\n\n</graph_interface>\n");
+  panel.read(least);
   const graph::graph_module* m = add(sin_generator, 10, 10);
   add(plus, 10, view->get_height() * 4);
   window->set_size(window->get_width() + 120, window->get_height() + 90);

@@ -137,6 +137,48 @@ TEST_F(time_line_view_test, the_view_range_stays_inside_the_show_with_its_width)
   EXPECT_DOUBLE_EQ(timeline.time_pos_max, 1.0 - 0.75 * 0.125);
 }
 
+// The operator zooms the rows and the composition's rows with their pan-zoom
+// sliders; the Timeline of a new project (a reset) shows the whole show in
+// both again: each range and each slider's window from 0 to 1, and the
+// composition's rows as wide as their canvas.
+TEST_F(time_line_view_test, a_new_projects_timeline_shows_the_whole_show_in_the_rows_and_the_compositions) {
+  auto* composition_zoom = dynamic_cast<oglui::pan_zoom_slider*>(timeline.info_composition_pan_zoom_w);
+  ASSERT_TRUE(timeline.zoom_slider != nullptr && composition_zoom != nullptr && timeline.composition_timeline != nullptr &&
+              timeline.info_composition_canvas_w != nullptr);
+  struct zoomed_area {
+    const char* name;
+    oglui::pan_zoom_slider* slider;
+    int slider_offset;
+    const double& low;
+    const double& high;
+  };
+  const zoomed_area areas[] = {
+      {"rows", timeline.zoom_slider, 1051, timeline.time_pos_min, timeline.time_pos_max},
+      {"composition", composition_zoom, 1255, timeline.composition_time_pos_min, timeline.composition_time_pos_max}};
+  for (const zoomed_area& a : areas) {
+    a.slider->set_range(0.4, 0.6);
+    oglui::event dragged;
+    dragged.id = 5000 + a.slider_offset;
+    dragged.event_type = oglui::event_type::value_changed;
+    dragged.a_data = 0.4;
+    dragged.b_data = 0.6;
+    EXPECT_TRUE(timeline.oglui_callback(dragged)) << a.name;
+    ASSERT_DOUBLE_EQ(a.low, 0.4) << a.name << " zoomed in";
+    ASSERT_DOUBLE_EQ(a.high, 0.6) << a.name;
+  }
+  ASSERT_GT(timeline.composition_timeline->get_width(), timeline.info_composition_canvas_w->get_width());
+
+  timeline.show_as_a_new_project();
+  for (const zoomed_area& a : areas) {
+    EXPECT_DOUBLE_EQ(a.low, 0.0) << a.name;
+    EXPECT_DOUBLE_EQ(a.high, 1.0) << a.name;
+    EXPECT_DOUBLE_EQ(a.slider->get_low_value(), 0.0) << a.name << "'s slider";
+    EXPECT_DOUBLE_EQ(a.slider->get_high_value(), 1.0) << a.name << "'s slider";
+  }
+  EXPECT_EQ(timeline.composition_timeline->get_width(), timeline.info_composition_canvas_w->get_width())
+      << "the composition's rows span their canvas";
+}
+
 // After a drag of clips the keys go to the clip rows again; the same move
 // from the network leaves the focus where it is.
 TEST_F(time_line_view_test, a_dragged_clip_hands_the_keys_back_to_the_clip_rows) {
