@@ -45,11 +45,12 @@ std::string structured_light_auto_calibration::undecodable_camera(const slac_pre
         codes.push_back(code_fitted_to(code_, output.output_resolution[0], output.output_resolution[1]));
   }
   for (const structured_light::binary_code& code : codes) {
+    const int width = picture.get_width(), height = picture.get_height();
     std::string why;
-    const bool fits = decode_check_ ? decode_check_(picture.get_width(), picture.get_height(), code, &why)
-                                    : structured_light_decode_fits(picture.get_width(), picture.get_height(), code, &why);
+    const bool fits = decode_check_ ? decode_check_(width, height, code, &why)
+                                    : structured_light_decode_fits(width, height, code, &why);
     if (!fits)
-      return "its pictures of " + std::to_string(picture.get_width()) + " x " + std::to_string(picture.get_height()) +
+      return "its pictures of " + std::to_string(width) + " x " + std::to_string(height) +
              " pixels cannot be decoded here (" + why + ")";
   }
   return {};
