@@ -18,8 +18,8 @@
 #include "calibration_core/src/structured_light_pictures_internal.h"
 #include "oxel/gl/cg/fragment_program.h"
 #include "oxel/gl/framebuffer.h"
-#include "oxel/gl/gl_error_scope.h"
 #include "oxel/gl/gl_drawing.h"
+#include "oxel/gl/gl_error_scope.h"
 #include "oxel/gl/texture.h"
 #include "oxel/gl/texture_readback.h"
 #include "oxel/log_stream.h"
@@ -299,6 +299,8 @@ decoded_image detail::decode_structured_light_within(const decode_limits& most, 
       paired ? detail::inverse_pairs_light(pictures, code, noise) : std::vector<detail::pair_light>();
   const int least_contrast = static_cast<int>(std::lround(parameters.light_separation / 100.0 * 765.0));
 
+  // Making the target may have raised errors its completeness already told.
+  errors.take();
   decode_target& target = target_for(resources, plan.width, plan.height);
   gl::texture_3d& volume = target.volume;
   volume.upload_slices(plan.width, plan.height, texels, 0, texels, nullptr, GL_RGBA, GL_RGBA16, GL_UNSIGNED_SHORT);

@@ -66,7 +66,8 @@ extern const std::string structured_light_decode_fp;
 // picture 0 (an empty one too), gives an empty image and one WARNING on
 // channel "SLAC" naming that picture; so does a GL that cannot hold or
 // decode them (structured_light_decode_fits tells it beforehand), never a
-// failed pass read as a decode.
+// failed pass read as a decode. GL errors other work left pending are
+// logged (gl_error_scope), never taken for the decode's own.
 // The program is compiled once per GL context and kept. Each tile size's
 // render target and values' texture (some 50 bytes a pixel) are made once
 // and kept for the following decodes while a structured_light_decode_hold
