@@ -19,8 +19,9 @@ struct decode_limits {
 // GL_MAX_VIEWPORT_DIMS); a query the GL lacks reads 0 and leaves no error.
 decode_limits query_decode_limits();
 
-// The pictures in tiles of at most this many pixels: the GL keeps a tile's
-// values (some 40 bytes a pixel) and its floats (16) for the next decode.
+// The pictures in tiles of at most this many pixels: a tile's values (some
+// 40 bytes a pixel) and its floats (16) stay in the GL for the next decode
+// while a hold lives.
 constexpr long long decode_tile_pixels = 1LL << 21;
 
 // Where a side takes more than one tile, the tiles start at multiples of
