@@ -5,8 +5,11 @@
 // them (tests/calibration_core/gray_code_camera.h: footprint, lens blur,
 // vignette, noise).
 //   gpu_decode: decode_structured_light of the clear pictures (blur 0.6
-//     camera pixels, noise 3), pictures to decoded floats read back;
-//     gpu_decode_banded: of the banded ones (below), whose light it takes out.
+//     camera pixels, noise 3), pictures to decoded floats read back, under
+//     a hold as a run's decodes are (the GL targets made once);
+//     gpu_decode_banded: of the banded ones (below), whose light it takes out;
+//     gpu_decode_unheld: the clear ones with no hold, each decode making and
+//     releasing its GL targets as a lone decode does.
 //   opencv_get_proj_pixel: cv::structured_light::GrayCodePattern::getProjPixel
 //     (its defaults) over every pixel of the same pictures (as grey bytes,
 //     its bit order).
@@ -36,6 +39,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <opencv2/core.hpp>
 #include <opencv2/structured_light.hpp>
 #include <string>
@@ -143,10 +147,12 @@ camera_positions positions_of(const oxel::calibration::decoded_image& image) {
   return out;
 }
 
-void decode_pictures(benchmark::State& state, const std::vector<oxel::picture<3>>& pictures) {
+void decode_pictures(benchmark::State& state, const std::vector<oxel::picture<3>>& pictures, bool held = true) {
   oxel::bench::make_gl_context();
   const oxel::structured_light::binary_code code = gray_inverted_code();
   oxel::calibration::decoded_image image;
+  std::optional<oxel::calibration::structured_light_decode_hold> hold;
+  if (held) hold.emplace();
   for (auto _ : state) {
     image = oxel::calibration::decode_structured_light({}, pictures, code);
     benchmark::DoNotOptimize(image.data.data());
@@ -163,6 +169,9 @@ void gpu_decode_banded(benchmark::State& state) {
   decode_pictures(state, banded.pictures);
 }
 BENCHMARK(gpu_decode_banded)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void gpu_decode_unheld(benchmark::State& state) { decode_pictures(state, clear_sequence().pictures, false); }
+BENCHMARK(gpu_decode_unheld)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void opencv_get_proj_pixel(benchmark::State& state) {
   const camera_sequence& s = clear_sequence();

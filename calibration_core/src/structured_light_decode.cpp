@@ -7,7 +7,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "oxel/gl/cg/fragment_program.h"
 #include "oxel/gl/framebuffer.h"
 #include "oxel/gl/gl_drawing.h"
+#include "oxel/gl/gl_error_scope.h"
 #include "oxel/gl/texture.h"
 #include "oxel/gl/texture_readback.h"
 #include "oxel/log_stream.h"
@@ -50,9 +50,9 @@ struct decode_target {
   gl::texture_3d volume;
 };
 
-// The program and the targets, compiled and allocated once in the context
-// that first decodes, and kept: an acquisition decodes many views of one
-// size. Another context gets its own; what was made in a context that is
+// The program, compiled once in the context that first decodes and kept,
+// and the targets, kept while a hold lives (a run decodes many views of one
+// size). Another context gets its own; what was made in a context that is
 // gone is never released, its names belonging to that context.
 struct decode_resources {
   platform::window::context_handle context = nullptr;
@@ -72,6 +72,10 @@ struct decode_cache {
   std::vector<std::unique_ptr<decode_resources>> abandoned;
   std::uint64_t program_loads = 0;
   std::uint32_t next_stamp = 0x5A17C0DEu;
+  int holds = 0;
+  // The last hold went while another context was current: the targets of
+  // `current` go at the next call in theirs.
+  bool release_due = false;
 };
 
 void stamp_context(decode_resources& r, std::uint32_t stamp) {
@@ -102,9 +106,38 @@ decode_cache& cache() {
   return *kept;
 }
 
+// The targets' textures go through the texture manager, their
+// framebuffers here: the context they were made in is current.
+void release_targets(decode_resources& resources) {
+  for (auto& [size, target] : resources.targets) {
+    target->framebuffer.destroy();
+    target->texture.reset();
+    target->volume.reset();
+  }
+  resources.targets.clear();
+}
+
+// What a call that found no hold made goes as it returns, whichever way.
+class release_when_unheld {
+ public:
+  release_when_unheld(const decode_cache& cache, decode_resources& resources) : cache_(cache), resources_(resources) {}
+  release_when_unheld(const release_when_unheld&) = delete;
+  release_when_unheld& operator=(const release_when_unheld&) = delete;
+  ~release_when_unheld() {
+    if (cache_.holds == 0) release_targets(resources_);
+  }
+
+ private:
+  const decode_cache& cache_;
+  decode_resources& resources_;
+};
+
 // The resources of the current context, the program loaded.
 decode_resources& resources_for_current_context(decode_cache& c) {
-  if (c.current == nullptr || !made_in_current_context(*c.current)) {
+  const bool same = c.current != nullptr && made_in_current_context(*c.current);
+  if (same && c.release_due) release_targets(*c.current);
+  c.release_due = false;
+  if (!same) {
     if (c.current) c.abandoned.push_back(std::move(c.current));
     c.current = std::make_unique<decode_resources>();
     c.current->context = platform::window::get_current_context();
@@ -132,8 +165,8 @@ decode_target& target_for(decode_resources& resources, int width, int height) {
 
 // What the decode of width x height pictures of `code` would use in the
 // current context, or false and why it cannot.
-bool prepare_decode(decode_resources& resources, int width, int height, const structured_light::binary_code& code,
-                    detail::tile_plan& plan, std::string& why) {
+bool prepare_decode(decode_resources& resources, const detail::decode_limits& limits, int width, int height,
+                    const structured_light::binary_code& code, detail::tile_plan& plan, std::string& why) {
   if (width < 1 || height < 1) {
     why = "pictures of " + std::to_string(width) + " x " + std::to_string(height) + " pixels hold nothing to decode";
     return false;
@@ -142,7 +175,7 @@ bool prepare_decode(decode_resources& resources, int width, int height, const st
     why = "the decode program did not compile in this GL";
     return false;
   }
-  if (!detail::plan_tiles(width, height, std::max(1, detail::decode_value_slices(code)), resources.limits, plan, why))
+  if (!detail::plan_tiles(width, height, std::max(1, detail::decode_value_slices(code)), limits, plan, why))
     return false;
   if (!target_for(resources, plan.width, plan.height).complete) {
     why = "this GL cannot render " + std::to_string(plan.width) + " x " + std::to_string(plan.height) +
@@ -152,26 +185,44 @@ bool prepare_decode(decode_resources& resources, int width, int height, const st
   return true;
 }
 
-// The first GL error since the last call, 0 for none; the others are dropped.
-GLenum take_gl_error() {
-  const GLenum first = glGetError();
-  if (first != GL_NO_ERROR)
-    while (glGetError() != GL_NO_ERROR) {
-    }
-  return first;
-}
-
 void warn_nothing_decoded(const std::string& why) {
   log_warning.begin_message("SLAC") << "structured-light decode : " << why << "; nothing decoded" << log_end;
 }
 
-std::string gl_error_text(GLenum error) {
-  std::ostringstream text;
-  text << "GL error 0x" << std::hex << error;
-  return text.str();
+// The GL's limits, narrowed where `most` has a side above 0.
+detail::decode_limits narrowed(detail::decode_limits limits, const detail::decode_limits& most) {
+  const auto narrow = [](int& side, int cap) {
+    if (cap > 0) side = std::min(side, cap);
+  };
+  narrow(limits.volume_side, most.volume_side);
+  narrow(limits.target_width, most.target_width);
+  narrow(limits.target_height, most.target_height);
+  return limits;
+}
+
+std::int64_t texture_bytes(const gl::texture& texture, int bytes_per_texel) {
+  if (!texture.is_valid()) return 0;
+  return static_cast<std::int64_t>(texture.get_width()) * texture.get_height() * std::max(1, texture.get_depth()) *
+         bytes_per_texel;
 }
 
 }  // namespace
+
+structured_light_decode_hold::structured_light_decode_hold() {
+  decode_cache& c = cache();
+  const std::lock_guard<std::mutex> lock(c.mutex);
+  ++c.holds;
+}
+
+structured_light_decode_hold::~structured_light_decode_hold() {
+  decode_cache& c = cache();
+  const std::lock_guard<std::mutex> lock(c.mutex);
+  if (--c.holds > 0 || c.current == nullptr) return;
+  if (platform::window::get_current_context() != nullptr && made_in_current_context(*c.current))
+    release_targets(*c.current);
+  else
+    c.release_due = true;
+}
 
 bool structured_light_decode_fits(int width, int height, const structured_light::binary_code& code,
                                   std::string* why) {
@@ -180,13 +231,28 @@ bool structured_light_decode_fits(int width, int height, const structured_light:
   if (platform::window::get_current_context() == nullptr) {
     reason = "no GL context is current";
   } else {
+    const gl::gl_error_scope errors("the structured-light decode's check");
     decode_cache& kept = cache();
     const std::lock_guard<std::mutex> lock(kept.mutex);
+    decode_resources& resources = resources_for_current_context(kept);
+    const release_when_unheld release{kept, resources};
     detail::tile_plan plan;
-    fits = prepare_decode(resources_for_current_context(kept), width, height, code, plan, reason);
+    fits = prepare_decode(resources, resources.limits, width, height, code, plan, reason);
   }
   if (why != nullptr) *why = fits ? std::string() : reason;
   return fits;
+}
+
+std::int64_t structured_light_decode_kept_bytes() {
+  decode_cache& c = cache();
+  const std::lock_guard<std::mutex> lock(c.mutex);
+  if (c.current == nullptr) return 0;
+  std::int64_t bytes = 0;
+  for (const auto& [size, target] : c.current->targets) {
+    const bool three = target->texture.is_valid() && target->texture.get_format() == GL_RGB32F;
+    bytes += texture_bytes(target->texture, three ? 12 : 16) + texture_bytes(target->volume, 8);
+  }
+  return bytes;
 }
 
 std::uint64_t structured_light_decode_program_loads() {
@@ -197,6 +263,12 @@ std::uint64_t structured_light_decode_program_loads() {
 
 decoded_image decode_structured_light(const decode_parameters& parameters, const std::vector<picture<3>>& pictures,
                                       const structured_light::binary_code& code) {
+  return detail::decode_structured_light_within({}, parameters, pictures, code);
+}
+
+decoded_image detail::decode_structured_light_within(const decode_limits& most, const decode_parameters& parameters,
+                                                     const std::vector<picture<3>>& pictures,
+                                                     const structured_light::binary_code& code) {
   if (pictures.empty()) return {};
   if (!detail::check_pictures(pictures, detail::pictures_read_by_decode(code), "structured-light decode")) return {};
   const int width = pictures.front().width();
@@ -205,12 +277,14 @@ decoded_image decode_structured_light(const decode_parameters& parameters, const
   const int texels = std::max(1, detail::decode_value_slices(code));
   const bool paired = code.pattern_mode_ == structured_light::binary_code::gray_inverted;
 
+  gl::gl_error_scope errors("the structured-light decode");
   decode_cache& kept = cache();
   const std::lock_guard<std::mutex> lock(kept.mutex);
   decode_resources& resources = resources_for_current_context(kept);
+  const release_when_unheld release{kept, resources};
   detail::tile_plan plan;
   std::string why;
-  if (!prepare_decode(resources, width, height, code, plan, why)) {
+  if (!prepare_decode(resources, narrowed(resources.limits, most), width, height, code, plan, why)) {
     warn_nothing_decoded(why);
     return {};
   }
@@ -225,15 +299,16 @@ decoded_image decode_structured_light(const decode_parameters& parameters, const
       paired ? detail::inverse_pairs_light(pictures, code, noise) : std::vector<detail::pair_light>();
   const int least_contrast = static_cast<int>(std::lround(parameters.light_separation / 100.0 * 765.0));
 
-  take_gl_error();  // an earlier error is not the decode's
+  // Making the target may have raised errors its completeness already told.
+  errors.take();
   decode_target& target = target_for(resources, plan.width, plan.height);
   gl::texture_3d& volume = target.volume;
   volume.upload_slices(plan.width, plan.height, texels, 0, texels, nullptr, GL_RGBA, GL_RGBA16, GL_UNSIGNED_SHORT);
-  if (const GLenum error = take_gl_error(); error != GL_NO_ERROR) {
+  if (const GLenum error = errors.take(); error != GL_NO_ERROR) {
     volume.reset();
     warn_nothing_decoded("the GL could not make a texture of " + std::to_string(plan.width) + " x " +
                          std::to_string(plan.height) + " x " + std::to_string(texels) + " for the code pictures (" +
-                         gl_error_text(error) + ")");
+                         gl::gl_error_text(error) + ")");
     return {};
   }
   gl::cg::fragment_program& program = resources.program;
@@ -287,7 +362,7 @@ decoded_image decode_structured_light(const decode_parameters& parameters, const
           (static_cast<std::size_t>(tile.y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(tile.x)) * 3;
       gl::read_pixels(0, 0, tile.width, tile.height, image.data.data() + corner, GL_RGB, GL_FLOAT);
       target.framebuffer.pop_viewport();
-      failed = take_gl_error();
+      failed = errors.take();
     }
   glPixelStorei(GL_UNPACK_ROW_LENGTH, unpack_row_length);
   glPixelStorei(GL_PACK_ROW_LENGTH, pack_row_length);
@@ -297,7 +372,7 @@ decoded_image decode_structured_light(const decode_parameters& parameters, const
   if (failed != GL_NO_ERROR) {
     warn_nothing_decoded("the GL failed on a tile of " + std::to_string(tile.width) + " x " +
                          std::to_string(tile.height) + " pixels at (" + std::to_string(tile.x) + ", " +
-                         std::to_string(tile.y) + ") (" + gl_error_text(failed) + ")");
+                         std::to_string(tile.y) + ") (" + gl::gl_error_text(failed) + ")");
     return {};
   }
   return image;

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdlib>
 
+#include "calibration_core/src/structured_light_decode_tiles.h"
+
 namespace oxel::calibration::detail {
 
 namespace {
@@ -13,6 +15,9 @@ constexpr int block_side = 32;
 // three from row to row.
 constexpr int sample_step = 8;
 constexpr int sample_shift = 3;
+// Tiles start at multiples of the blocks' side (and so of the samples'
+// step): a tile's blocks and samples are those of the whole pictures.
+static_assert(decode_tile_alignment % block_side == 0 && block_side % sample_step == 0);
 // A block is judged on this many counted pixels at least.
 constexpr int fewest_samples = 16;
 // A pair's stripes show where its difference reaches a quarter of what

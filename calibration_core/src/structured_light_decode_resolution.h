@@ -18,12 +18,13 @@ namespace oxel::calibration::detail {
 // show a quarter of it, the stripes are finer than the camera's pixels and
 // lens there, and what the pair's pictures differ by is the light's change
 // and the surface's own texture under the stripes, never the code's
-// position. Parts are blocks of 32 x 32 pixels of the tile, judged on an
-// eighth of the pixels of each row (in steps that shift from row to row,
-// so that no stripes fall alike on all of them) that white and black tell
-// apart by `least_contrast` (in levels of the three channels' sum) at
-// least; a pair's difference is its value and the margin `light` took off
-// it. Other codes than paired bits have none.
+// position. Parts are blocks of 32 x 32 pixels of the pictures (a tile
+// starts at a block's corner), judged on an eighth of the pixels of each
+// row (in steps that shift from row to row, so that no stripes fall alike
+// on all of them) that white and black tell apart by `least_contrast` (in
+// levels of the three channels' sum) at least; a pair's difference is its
+// value and the margin `light` took off it. Other codes than paired bits
+// have none.
 //
 // What white and black differ by at the pixels judged, read once for all
 // the slices of a tile: row after row, each row's judged pixels in order,

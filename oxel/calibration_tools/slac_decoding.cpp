@@ -5,6 +5,7 @@
 #include <GL/glew.h>
 
 #include <iostream>
+#include <optional>
 
 #include "oxel/assert.h"
 #include "oxel/calibration/structured_light_decode.h"
@@ -136,6 +137,10 @@ bool structured_light_auto_calibration::decode(std::int32_t view_index, std::int
     for (std::size_t i = 0; i < preset->slac_data_iter.size(); ++i) views.push_back(i);
   const std::int32_t kept_view = current_camera_index_;
   const std::int32_t kept_output = current_output_index_;
+  // The decodes of many views share the decode's GL targets, let go at the
+  // end unless a run still holds them.
+  std::optional<structured_light_decode_hold> hold(std::in_place);
+  bool decoded = false;
   for (const std::size_t i : views) {
     current_camera_index_ = static_cast<std::int32_t>(i);
     slac_preset_data& view = preset->slac_data_iter[i];
@@ -158,11 +163,14 @@ bool structured_light_auto_calibration::decode(std::int32_t view_index, std::int
         fit_code_to_projector(o.output_resolution[0], o.output_resolution[1]);
       set_frame_sequence(&view, &outputs, static_cast<std::int32_t>(u));
       decode_frames();
+      decoded = true;
       // A run decodes many outputs in one go: the frames' textures are let go between them.
       singleton<gl::tex_manager>::get_instance()->gc();
       std::cout << "Decoding - Camera: " << i << " - Output: " << u << std::endl;
     }
   }
+  hold.reset();
+  if (decoded) singleton<gl::tex_manager>::get_instance()->gc();
   current_camera_index_ = kept_view;
   current_output_index_ = kept_output;
   refresh_preview_textures();

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "oxel/calibration/structured_light_decode.h"
 #include "oxel/calibration_tools/calibration_3d_interface.h"
 #include "oxel/calibration_tools/calibration_report_content.h"
 #include "oxel/calibration_tools/multi_view_runner.h"
@@ -474,6 +475,11 @@ class structured_light_auto_calibration {
   // The engine's own sleep (the waits after starting a camera); tests give
   // one that moves their fake clock. An empty function restores the real one.
   void set_sleep(std::function<void(std::int32_t)> sleep);
+  // Whether this GL can decode a camera's width x height pictures of a code,
+  // and why not (structured_light_decode_fits); tests give one of a GL that
+  // holds less. An empty function restores the real one.
+  using decode_check = std::function<bool(int, int, const structured_light::binary_code&, std::string*)>;
+  void set_decode_check(decode_check check);
 
   int get_state() const;
   // The view being processed, null without a state or outside its views;
@@ -538,6 +544,13 @@ class structured_light_auto_calibration {
   void apply_scene_preset_settings(std::int32_t kind, std::int32_t scene_preset_id);
   void advance_view();
   void start_sequence();
+  // Why this GL cannot decode `view`'s camera pictures of the codes the run
+  // shows its outputs, or nothing where it can (or the camera shows no
+  // picture yet: the decode tells then).
+  std::string undecodable_camera(const slac_preset& preset, const slac_preset_data& view) const;
+  // Refuses the run (a WARNING and an outcome each) where a camera it
+  // visits, or with `current_only` the current one, cannot be decoded.
+  bool refuse_undecodable_cameras(bool current_only);
   void solve_output(slac_preset* preset, slac_preset_data* view, std::int32_t output_index);
 
   // ---- Computing the calibration (slac_compute.cpp) ----
@@ -557,6 +570,9 @@ class structured_light_auto_calibration {
   void initialize_reconstruction_slac_preset(bool force);
   // The code and the state's resolution follow an output of that size.
   void fit_code_to_projector(std::int32_t width, std::int32_t height);
+  // `code` as fit_code_to_projector makes it for an output of that size.
+  static structured_light::binary_code code_fitted_to(structured_light::binary_code code, std::int32_t width,
+                                                      std::int32_t height);
   void enter_reconstruction_settings();
   void restore_settings();
   // The view's fields become the scene state's lasting record of its camera.
@@ -739,6 +755,12 @@ class structured_light_auto_calibration {
   // The run.
   slac_scene_link* scene_link_ = nullptr;
   std::function<void(std::int32_t)> sleep_;
+  decode_check decode_check_;
+  // Set as a run starts: the check of every camera before its first frame is done.
+  bool cameras_checked_ = false;
+  // Keeps the decode's GL targets from one view's decode to the next while
+  // a run goes; reset as it stops.
+  std::optional<structured_light_decode_hold> decode_hold_;
   int state_ = idle_state;
   std::int32_t step_time_ms_ = 0;  // 0: the first step of this state is to come
   std::int32_t extra_delay_ms_ = 1;

@@ -135,14 +135,22 @@ void structured_light_auto_calibration::initialize_reconstruction_slac_preset(bo
   apply_preset_code(*preset);
 }
 
+structured_light::binary_code structured_light_auto_calibration::code_fitted_to(structured_light::binary_code code,
+                                                                               std::int32_t width,
+                                                                               std::int32_t height) {
+  const std::int32_t n = math::next_power_of_two(std::max(width, height));
+  if (n != code.resolution_) {
+    code.resolution_ = n;
+    code.max_iteration_ = structured_light::binary_code::bit_count_for(n);
+  }
+  return code;
+}
+
 void structured_light_auto_calibration::fit_code_to_projector(std::int32_t width, std::int32_t height) {
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
-  const std::int32_t n = math::next_power_of_two(std::max(width, height));
-  if (slac_preset* preset = current_state(); preset != nullptr && preset->resolution != n) preset->resolution = n;
-  if (n != code_.resolution_) {
-    code_.resolution_ = n;
-    code_.max_iteration_ = structured_light::binary_code::bit_count_for(n);
-  }
+  code_ = code_fitted_to(code_, width, height);
+  if (slac_preset* preset = current_state(); preset != nullptr && preset->resolution != code_.resolution_)
+    preset->resolution = code_.resolution_;
 }
 
 void structured_light_auto_calibration::enter_reconstruction_settings() {

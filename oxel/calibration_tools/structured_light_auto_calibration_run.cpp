@@ -30,18 +30,52 @@ void log(const std::string& text, log_level level) {
   singleton<log_manager>::get_instance()->add_message(text, level, "SLAC");
 }
 
-// Why this GL cannot decode `view`'s camera pictures of `code`, or nothing
-// where it can (or the camera shows no picture yet: the decode tells then).
-std::string undecodable_camera(const slac_preset_data& view, const structured_light::binary_code& code) {
+}  // namespace
+
+std::string structured_light_auto_calibration::undecodable_camera(const slac_preset& preset,
+                                                                  const slac_preset_data& view) const {
   const gl::texture_rectangle picture = input_device::input_device_manager::instance().get_input_texture(view.input_li);
   if (!picture.is_valid()) return {};
-  std::string why;
-  if (structured_light_decode_fits(picture.get_width(), picture.get_height(), code, &why)) return {};
-  return "its pictures of " + std::to_string(picture.get_width()) + " x " + std::to_string(picture.get_height()) +
-         " pixels cannot be decoded here (" + why + ")";
+  // In mode 2 the code follows each output's size; otherwise it is the state's.
+  std::vector<structured_light::binary_code> codes{code_};
+  if (preset.pattern_mode == gray_inverted_pattern) {
+    codes.clear();
+    for (const slac_output& output : view.output_id_list)
+      if (output.ur)
+        codes.push_back(code_fitted_to(code_, output.output_resolution[0], output.output_resolution[1]));
+  }
+  for (const structured_light::binary_code& code : codes) {
+    const int width = picture.get_width(), height = picture.get_height();
+    std::string why;
+    const bool fits = decode_check_ ? decode_check_(width, height, code, &why)
+                                    : structured_light_decode_fits(width, height, code, &why);
+    if (!fits)
+      return "its pictures of " + std::to_string(width) + " x " + std::to_string(height) +
+             " pixels cannot be decoded here (" + why + ")";
+  }
+  return {};
 }
 
-}  // namespace
+bool structured_light_auto_calibration::refuse_undecodable_cameras(bool current_only) {
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
+  slac_preset* preset = current_state();
+  if (preset == nullptr) return false;
+  const slac_preset_data* current = get_current_view();
+  bool refused = false;
+  for (const slac_preset_data& view : preset->slac_data_iter) {
+    if (current_only ? &view != current : view.output_id_list.empty()) continue;
+    const std::string why = undecodable_camera(*preset, view);
+    if (why.empty()) continue;
+    log("Could not auto-calibrate the projectors of camera \"" + view.name + "\" : " + why + ".", WARNING);
+    projector_solve_outcome outcome;
+    outcome.device = "Camera \"" + view.name + "\"";
+    outcome.camera = true;
+    outcome.reason = "its projectors could not be auto-calibrated: " + why;
+    run_outcomes_.push_back(outcome);
+    refused = true;
+  }
+  return refused;
+}
 
 // ---- Accessors ----
 
@@ -54,6 +88,11 @@ void structured_light_auto_calibration::set_scene_link(slac_scene_link* link) {
 void structured_light_auto_calibration::set_sleep(std::function<void(std::int32_t)> sleep) {
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
   sleep_ = std::move(sleep);
+}
+
+void structured_light_auto_calibration::set_decode_check(decode_check check) {
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
+  decode_check_ = std::move(check);
 }
 
 void structured_light_auto_calibration::sleep_ms(std::int32_t ms) {
@@ -267,6 +306,8 @@ void structured_light_auto_calibration::begin_run(bool slave, std::vector<slac_p
   state_ = starting_state;
   network_slave_ = slave;
   busy_ = true;
+  cameras_checked_ = false;
+  if (!decode_hold_) decode_hold_.emplace();
   // Pictures and showings of an earlier run say nothing of this one.
   showings_.clear();
   wait_key_ = {-1, -1, -1};
@@ -319,6 +360,7 @@ void structured_light_auto_calibration::stop() {
   next_output_pending_ = false;
   exposure_count_ = 0;
   network_slave_ = false;
+  decode_hold_.reset();
   settle_run_pictures();
   if (saved_selection_ != -1 && scene_link_ != nullptr) scene_link_->select_device(saved_selection_);
   saved_selection_ = -1;
@@ -539,21 +581,14 @@ void structured_light_auto_calibration::advance_view() {
 
 void structured_light_auto_calibration::start_sequence() {
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
-  // A camera whose pictures cannot be decoded is refused before its first frame.
-  if (slac_preset* preset = current_state()) {
-    for (const slac_preset_data& view : preset->slac_data_iter) {
-      if (!is_reconstruction() && &view != get_current_view()) continue;
-      const std::string why = undecodable_camera(view, code_);
-      if (why.empty()) continue;
-      log("Could not auto-calibrate the projectors of camera \"" + view.name + "\" : " + why + ".", WARNING);
-      projector_solve_outcome outcome;
-      outcome.device = "Camera \"" + view.name + "\"";
-      outcome.camera = true;
-      outcome.reason = "its projectors could not be auto-calibrated: " + why;
-      run_outcomes_.push_back(outcome);
-      stop();
-      return;
-    }
+  // A camera whose pictures cannot be decoded is refused before the run's
+  // first frame, not after the cameras before it were acquired; one that
+  // showed no picture then is checked again as its sequence starts.
+  const bool current_only = cameras_checked_ && !is_reconstruction();
+  cameras_checked_ = true;
+  if (refuse_undecodable_cameras(current_only)) {
+    stop();
+    return;
   }
   async_frames_.clear();
   frame_index_ = 0;

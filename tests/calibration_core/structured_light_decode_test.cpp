@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "calibration_core/src/structured_light_decode_tiles.h"
+#include "calibration_core/src/structured_light_decode_values.h"
 #include "calibration_core/src/structured_light_pictures_internal.h"
 #include "oxel/log_level.h"
 #include "tests/calibration_core/gray_code_camera.h"
@@ -66,8 +68,9 @@ TEST(structured_light_slices, the_decode_reads_the_code_bits_of_both_axes_and_sk
 }
 
 // Tiles cover the pictures within the GL's limits and a tile's pixel
-// budget, as even as they come, none empty; a code deeper than the GL's 3D
-// textures has none.
+// budget, as even as they come, none empty, each side that takes more than
+// one tile in multiples of 32 pixels (where the limit holds 32); a code
+// deeper than the GL's 3D textures has none.
 TEST(structured_light_tiles, plans_cover_the_pictures_within_the_limits) {
   struct row {
     int width, height, texels;
@@ -76,11 +79,15 @@ TEST(structured_light_tiles, plans_cover_the_pictures_within_the_limits) {
   };
   const row rows[] = {
       {1280, 1024, 5, {2048, 16384, 16384}, {1, 1, 1280, 1024}},
-      {2100, 3, 5, {2048, 16384, 16384}, {2, 1, 1050, 3}},
-      {2, 2100, 5, {2048, 16384, 16384}, {1, 2, 2, 1050}},
+      {2100, 3, 5, {2048, 16384, 16384}, {2, 1, 1056, 3}},
+      {2, 2100, 5, {2048, 16384, 16384}, {1, 2, 2, 1056}},
       // Two tiles across fit the 3D textures, four the budget of 2^21 pixels.
-      {2448, 2048, 5, {2048, 16384, 16384}, {2, 2, 1224, 1024}},
-      // The render target's limits count too.
+      {2448, 2048, 5, {2048, 16384, 16384}, {2, 2, 1248, 1024}},
+      // A limit that is no multiple of 32 holds tiles of the multiple below it.
+      {3000, 40, 5, {1000, 16384, 16384}, {4, 1, 768, 40}},
+      {1280, 1024, 5, {1000, 16384, 16384}, {2, 2, 640, 512}},
+      {96, 40, 5, {16384, 80, 36}, {2, 2, 64, 32}},
+      // The render target's limits count too; below 32 they are the tiles.
       {5, 3, 1, {8, 2, 2}, {3, 2, 2, 2}},
   };
   for (const row& r : rows) {
@@ -94,6 +101,10 @@ TEST(structured_light_tiles, plans_cover_the_pictures_within_the_limits) {
     EXPECT_EQ(plan.height, r.plan.height);
     EXPECT_LT((plan.columns - 1) * plan.width, r.width);
     EXPECT_LT((plan.rows - 1) * plan.height, r.height);
+    if (r.limits.target_width >= 32 && r.limits.target_height >= 32) {
+      EXPECT_TRUE(plan.columns == 1 || plan.width % 32 == 0) << plan.width;
+      EXPECT_TRUE(plan.rows == 1 || plan.height % 32 == 0) << plan.height;
+    }
   }
   detail::tile_plan plan;
   std::string why;
@@ -446,6 +457,131 @@ TEST_F(structured_light_decode, pictures_beyond_the_gl_limits_decode_in_tiles) {
   std::string why;
   EXPECT_FALSE(structured_light_decode_fits(0, 8, code, &why));
   EXPECT_NE(why.find("0 x 8"), std::string::npos) << why;
+}
+
+// A camera that sees the projector's rows coarsely (its finest rows'
+// stripes unresolved in parts of its view) under a rolling shutter's bands
+// and a drifting exposure: tiles of the GL's limits narrowed across, down,
+// or both give what one pass over the whole pictures gives, pixel for
+// pixel, the parts whose stripes it does not resolve judged alike.
+TEST_F(structured_light_decode, tiled_decodes_give_the_untiled_result) {
+  const binary_code code = make_code(512, binary_code::gray_inverted, 512);
+  gray_code_camera camera;
+  camera.camera_width = 96;
+  camera.camera_height = 40;
+  camera.projector_width = 96;
+  camera.projector_height = 180;
+  camera.column_samples = 45;
+  camera.blur = 0.7;
+  camera.noise = 2;
+  camera.black = 20;
+  camera.white = 150;
+  camera.bands = 0.05;
+  camera.drift = 0.08;
+  const std::vector<picture<3>> pictures = camera.pictures(code);
+  const decoded_image whole = decode_structured_light({}, pictures, code);
+  ASSERT_EQ(whole.width, camera.camera_width);
+  ASSERT_EQ(whole.height, camera.camera_height);
+  const detail::decode_limits limits[] = {{56, 0, 0}, {0, 80, 0}, {0, 0, 36}, {0, 50, 36}, {40, 0, 0}};
+  for (const detail::decode_limits& most : limits) {
+    SCOPED_TRACE(::testing::Message() << "limits " << most.volume_side << ", " << most.target_width << " x "
+                                      << most.target_height);
+    const test::log_capture log;
+    const decoded_image tiled = detail::decode_structured_light_within(most, {}, pictures, code);
+    EXPECT_TRUE(log.messages().empty());
+    ASSERT_EQ(tiled.width, whole.width);
+    ASSERT_EQ(tiled.height, whole.height);
+    int differ = 0, first_x = -1, first_y = -1;
+    for (int y = 0; y < whole.height; ++y)
+      for (int x = 0; x < whole.width; ++x)
+        if (tiled.get_x(x, y) != whole.get_x(x, y) || tiled.get_y(x, y) != whole.get_y(x, y) ||
+            tiled.get_invalid(x, y) != whole.get_invalid(x, y)) {
+          if (differ++ == 0) first_x = x, first_y = y;
+        }
+    EXPECT_EQ(differ, 0) << "pixels decoded otherwise than in one pass, the first at (" << first_x << ", "
+                         << first_y << ")";
+  }
+}
+
+// A GL error other code left pending is reported (a WARNING on channel
+// "gl" naming it) and not taken for the decode's own: the decode, and its
+// check, go on whole. The decode leaves no error of its own behind.
+TEST_F(structured_light_decode, gl_errors_pending_before_the_decode_are_reported_not_taken_as_its_own) {
+  const binary_code code = make_code(16, binary_code::plain_stripes, 16);
+  std::vector<picture<3>> pictures = flat_pictures(10, 3, 10);
+  for (int p = 0; p < 3; ++p) set_pixel(pictures[8], p, 200);
+  ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  {
+    const test::log_capture log;
+    glBindTexture(0, 0);  // GL_INVALID_ENUM, another code's
+    const decoded_image image = decode_structured_light({}, pictures, code);
+    EXPECT_EQ(image.width, 3);
+    EXPECT_EQ(log.count(WARNING, "GL error 0x500 was pending before the structured-light decode"), 1)
+        << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(log.count(WARNING, "nothing decoded"), 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  }
+  {
+    const test::log_capture log;
+    glBindTexture(0, 0);
+    std::string why;
+    EXPECT_TRUE(structured_light_decode_fits(3, 1, code, &why)) << why;
+    EXPECT_EQ(log.count(WARNING, "GL error 0x500 was pending before the structured-light decode's check"), 1)
+        << ::testing::PrintToString(log.texts(WARNING));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  }
+}
+
+// Without a hold a decode keeps no target nor values' texture once it
+// returns (the program stays compiled). A hold keeps them from one decode
+// to the next, the results alike, and as the last hold goes they go: then
+// where their context is current, else at the decode's next call in it.
+TEST_F(structured_light_decode, a_hold_keeps_the_targets_between_decodes_and_the_last_to_go_releases_them) {
+  const binary_code code = make_code(16, binary_code::gray_inverted, 16);
+  gray_code_camera camera;
+  camera.camera_width = 24;
+  camera.camera_height = 16;
+  camera.projector_width = 16;
+  camera.projector_height = 16;
+  const std::vector<picture<3>> pictures = camera.pictures(code);
+  const decoded_image unheld = decode_structured_light({}, pictures, code);
+  ASSERT_FALSE(unheld.empty());
+  EXPECT_EQ(structured_light_decode_kept_bytes(), 0);
+  const std::uint64_t loads = structured_light_decode_program_loads();
+  // The values (four 16-bit a texel) and the floats of every pixel.
+  const std::int64_t pixels = camera.camera_width * camera.camera_height;
+  const std::int64_t values_bytes = pixels * 8 * detail::decode_value_slices(code);
+  std::int64_t held_bytes = 0;
+  {
+    const structured_light_decode_hold outer;
+    {
+      const structured_light_decode_hold inner;
+      EXPECT_EQ(decode_structured_light({}, pictures, code).data, unheld.data);
+      held_bytes = structured_light_decode_kept_bytes();
+      EXPECT_GE(held_bytes, values_bytes + pixels * 12);
+      EXPECT_LE(held_bytes, values_bytes + pixels * 16);
+    }
+    EXPECT_EQ(structured_light_decode_kept_bytes(), held_bytes) << "the outer hold keeps them";
+    EXPECT_EQ(decode_structured_light({}, pictures, code).data, unheld.data);
+    EXPECT_EQ(structured_light_decode_kept_bytes(), held_bytes) << "the next decode reuses them";
+  }
+  EXPECT_EQ(structured_light_decode_kept_bytes(), 0);
+  EXPECT_EQ(structured_light_decode_program_loads(), loads) << "the program stays";
+
+  // The last hold goes while no context is current: the next call in theirs
+  // releases them first (under a new hold, the check then makes the target
+  // again, the values' texture only at a decode).
+  auto hold = std::make_unique<structured_light_decode_hold>();
+  ASSERT_FALSE(decode_structured_light({}, pictures, code).empty());
+  ASSERT_EQ(structured_light_decode_kept_bytes(), held_bytes);
+  ASSERT_TRUE(window->get_context()->release_current());
+  hold.reset();
+  ASSERT_TRUE(window->get_context()->make_current());
+  EXPECT_EQ(structured_light_decode_kept_bytes(), held_bytes);
+  const structured_light_decode_hold next;
+  std::string why;
+  EXPECT_TRUE(structured_light_decode_fits(camera.camera_width, camera.camera_height, code, &why)) << why;
+  EXPECT_EQ(structured_light_decode_kept_bytes(), held_bytes - values_bytes);
 }
 
 TEST_F(structured_light_decode, lists_that_lack_a_picture_give_an_empty_image_and_one_warning) {

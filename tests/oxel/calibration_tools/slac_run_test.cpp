@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "oxel/calibration/structured_light_decode.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/gl/gl_window.h"
 #include "oxel/input_device/input_device_manager.h"
@@ -149,17 +151,24 @@ TEST_F(slac_run_test, a_run_visits_one_camera_and_its_two_projectors_and_stores_
   EXPECT_EQ(engine_->get_state(), engine_t::acquiring_state);
   EXPECT_EQ(engine_->get_current_output_index(), 0);
 
-  // Frames 0 .. T + 1 of each output, then the run ends by itself.
+  // Frames 0 .. T + 1 of each output, then the run ends by itself. The
+  // decode's GL targets are kept from the first output's decode to the
+  // next, and released as the run stops.
   std::vector<std::int32_t> outputs_seen;
+  std::int64_t kept_between_decodes = 0;
   int steps = 0;
   while (engine_->is_busy() && steps < 200) {
     turn(2);
     if (outputs_seen.empty() || outputs_seen.back() != engine_->get_current_output_index())
       outputs_seen.push_back(engine_->get_current_output_index());
+    if (engine_->is_busy() && engine_->get_decode_count() == 1)
+      kept_between_decodes = std::max(kept_between_decodes, oxel::calibration::structured_light_decode_kept_bytes());
     ++steps;
   }
   EXPECT_FALSE(engine_->is_busy());
   EXPECT_EQ(engine_->get_state(), engine_t::idle_state);
+  EXPECT_GT(kept_between_decodes, 0);
+  EXPECT_EQ(oxel::calibration::structured_light_decode_kept_bytes(), 0);
   for (const std::int32_t projector : {11, 12}) {
     for (int f = 0; f < 6; ++f) EXPECT_TRUE(std::filesystem::exists(frame_file(projector, f))) << projector << " " << f;
     EXPECT_FALSE(std::filesystem::exists(frame_file(projector, 6)));
@@ -299,6 +308,88 @@ TEST_F(slac_run_test, edge_cases_of_a_run) {
     use(state);
     engine_->start({});
     c.check(*this);
+  }
+}
+
+// Every camera of a run is checked before the run's first frame: one whose
+// pictures this GL cannot decode (in mode 2 at the code of any of its
+// projectors) refuses the run then, each such camera named with why, and
+// nothing of the cameras before it is acquired; where all fit, the run goes
+// on to its first frame.
+TEST_F(slac_run_test, a_camera_that_cannot_be_decoded_refuses_the_run_before_its_first_frame) {
+  constexpr int second_slot = camera_slot + 3;
+  struct row {
+    const char* what;
+    std::int32_t pattern_mode;
+    std::function<bool(int, const oxel::structured_light::binary_code&)> fits;  // picture width, code
+    std::vector<std::string> refused;
+  };
+  const std::vector<row> rows = {
+      {"the second camera's pictures", 4, [](int width, const auto&) { return width <= 8; }, {"Cam 2"}},
+      {"the first camera's pictures", 4, [](int width, const auto&) { return width >= 16; }, {"Cam 1"}},
+      {"both cameras", 4, [](int, const auto&) { return false; }, {"Cam 1", "Cam 2"}},
+      {"mode 2: the code of the second camera's projector", 2,
+       [](int, const oxel::structured_light::binary_code& code) { return code.resolution_ <= 64; }, {"Cam 2"}},
+      {"every camera fits", 2, [](int, const auto&) { return true; }, {}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    TearDown();
+    scene_ = slac_test_scene();
+    SetUp();
+    // Cam 2 takes pictures of 16 x 12 pixels and sees a projector of 1024 x 768.
+    const auto second = oxel::test::add_test_input_device(second_slot, "second cam device");
+    const std::vector<std::uint8_t> frame = grey(16, 12, 90);
+    second->set_frame(16, 12, frame.data());
+    second->update();
+    second->get_texture();
+    take_picture(8, 6, 90);
+    device_->get_texture();
+    scene_.add_entry(scene_state, slac_test_scene::camera(20, "Cam 2", second_slot));
+    scene_.add_entry(scene_state, slac_test_scene::projector(21, "P3", 1024, 768));
+    scene_.add_below(20, slac_test_scene::projector(21, "P3", 1024, 768));
+    std::vector<std::string> asked;
+    engine_->set_decode_check([&](int width, int height, const oxel::structured_light::binary_code& code,
+                                  std::string* why) {
+      asked.push_back(std::to_string(width) + " x " + std::to_string(height));
+      if (r.fits(width, code)) return true;
+      *why = "this GL holds less";
+      return false;
+    });
+    slac_preset state = small_state();
+    state.pattern_mode = r.pattern_mode;
+    use(state);
+    const oxel::test::log_capture log;
+    engine_->start({});
+    EXPECT_EQ(engine_->get_current_preset().slac_data_iter.size(), 2u);
+    step_until_state_is_not(engine_t::starting_state, 501);
+    step_until_state_is_not(engine_t::settling_state, 501);
+    EXPECT_NE(std::find(asked.begin(), asked.end(), "16 x 12"), asked.end()) << "Cam 2 checked at the start";
+    if (r.refused.empty()) {
+      EXPECT_EQ(engine_->get_state(), engine_t::acquiring_state);
+      EXPECT_EQ(engine_->get_frame_index(), 0);
+      EXPECT_EQ(log.count(oxel::WARNING, "Could not auto-calibrate"), 0);
+    } else {
+      EXPECT_FALSE(engine_->is_busy());
+      EXPECT_EQ(engine_->get_state(), engine_t::idle_state);
+      EXPECT_FALSE(std::filesystem::exists(frame_file(11, 0))) << "nothing of Cam 1 acquired";
+      EXPECT_EQ(engine_->get_decode_count(), 0);
+      EXPECT_EQ(log.count(oxel::WARNING, "Could not auto-calibrate"), static_cast<int>(r.refused.size()));
+      const std::vector<oxel::calibration::projector_solve_outcome> outcomes = engine_->get_run_outcomes();
+      EXPECT_EQ(outcomes.size(), r.refused.size());
+      for (std::size_t i = 0; i < std::min(outcomes.size(), r.refused.size()); ++i) {
+        const std::string size = r.refused[i] == "Cam 1" ? "8 x 6" : "16 x 12";
+        EXPECT_EQ(log.count(oxel::WARNING, "Could not auto-calibrate the projectors of camera \"" + r.refused[i] +
+                                               "\" : its pictures of " + size +
+                                               " pixels cannot be decoded here (this GL holds less)."),
+                  1)
+            << ::testing::PrintToString(log.texts(oxel::WARNING));
+        EXPECT_EQ(outcomes[i].device, "Camera \"" + r.refused[i] + "\"");
+        EXPECT_TRUE(outcomes[i].camera);
+      }
+    }
+    engine_->stop();
+    oxel::input_device::input_device_manager::instance().remove_input_device(second_slot);
   }
 }
 

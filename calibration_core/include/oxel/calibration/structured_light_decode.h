@@ -66,18 +66,37 @@ extern const std::string structured_light_decode_fp;
 // picture 0 (an empty one too), gives an empty image and one WARNING on
 // channel "SLAC" naming that picture; so does a GL that cannot hold or
 // decode them (structured_light_decode_fits tells it beforehand), never a
-// failed pass read as a decode.
-// The program is compiled once per GL context and each tile size's render
-// target and values' texture made once, then kept for the following decodes.
+// failed pass read as a decode. GL errors other work left pending are
+// logged (gl_error_scope), never taken for the decode's own.
+// The program is compiled once per GL context and kept. Each tile size's
+// render target and values' texture (some 50 bytes a pixel) are made once
+// and kept for the following decodes while a structured_light_decode_hold
+// lives; without one the decode releases them as it returns.
 decoded_image decode_structured_light(const decode_parameters& parameters, const std::vector<picture<3>>& pictures,
                                       const structured_light::binary_code& code);
 
 // Whether the current GL context can decode width x height pictures of
 // `code`: its program compiles, the code's values fit its 3D textures and
 // it renders floats at the tile size. Otherwise false and, given `why`, the
-// reason. Makes what the decode keeps (the program, the target).
+// reason. Makes what the decode keeps (the program; the target while a hold
+// lives).
 bool structured_light_decode_fits(int width, int height, const structured_light::binary_code& code,
                                   std::string* why);
+
+// While one lives (a run that decodes many views of one size holds one),
+// the decode keeps the targets and values' textures it makes for the next
+// decodes. As the last one goes they are released: then, where the context
+// they were made in is current, else at the decode's next call in it.
+class structured_light_decode_hold {
+ public:
+  structured_light_decode_hold();
+  ~structured_light_decode_hold();
+  structured_light_decode_hold(const structured_light_decode_hold&) = delete;
+  structured_light_decode_hold& operator=(const structured_light_decode_hold&) = delete;
+};
+
+// The bytes of GL storage the decode keeps, in the context it last ran in.
+std::int64_t structured_light_decode_kept_bytes();
 
 // How many times the decode program was compiled in this process.
 std::uint64_t structured_light_decode_program_loads();
