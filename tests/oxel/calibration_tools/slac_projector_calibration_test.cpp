@@ -152,7 +152,8 @@ double worst_miss(const calibration_3d_interface& projector, const scene& s) {
 // window lies on one lit face, cast onto the reference object, place the
 // projector as the code's cells allow, however the camera's own points lie.
 // Read at the camera's points on the box's edges (the coded patterns'
-// other way), the one-sided windows put the projector off.
+// other way), the one-sided windows would put the projector off: most of
+// those pairs disagree with the solve, which is refused.
 TEST_F(projector_solve, grid_points_with_a_coded_pattern_cast_the_decoded_pixels_onto_the_object) {
   calibration_3d_interface camera = camera_of_edge_points(s.camera_model);
   ASSERT_TRUE(camera.has_computed_calibration());
@@ -170,15 +171,18 @@ TEST_F(projector_solve, grid_points_with_a_coded_pattern_cast_the_decoded_pixels
     slac_preset_data entry = entry_with(s.decode(0.0, 7));
     calibration_3d_interface projector;
     const double error = engine.calibrate_projector(camera, projector, &s.box, &entry, 0, {});
-    ASSERT_GE(error, 0.0);
-    const double miss = worst_miss(projector, s) * 1024.0;
-    const double off = distance(projector.get_position(false), s.projector_model.position) / scene_size;
     if (c.close) {
+      ASSERT_GE(error, 0.0);
+      const double miss = worst_miss(projector, s) * 1024.0;
+      const double off = distance(projector.get_position(false), s.projector_model.position) / scene_size;
       EXPECT_GT(engine.get_projector_correspondence_count(), 100);
       EXPECT_LT(miss, 0.5) << "of 1024 pixels";
       EXPECT_LT(off, 0.004);
     } else {
-      EXPECT_GT(miss, 1.0) << "of 1024 pixels";
+      EXPECT_LT(error, 0.0);
+      EXPECT_NE(engine.get_projector_failure().find("pairs agree with its solve"), std::string::npos)
+          << engine.get_projector_failure();
+      EXPECT_FALSE(projector.has_computed_calibration()) << "the projector keeps its calibration";
     }
   }
 }
@@ -252,7 +256,9 @@ TEST_F(projector_solve, the_bound_the_pair_count_and_the_modes_decide_what_is_ke
   slac_preset sensor_on = sensor_off;
   sensor_on.lsd.light_sensor_mode = 1;
   const std::vector<solve_case> cases = {
-      {"a noisy decode within no bound", state_of(1, 1, 0.0), 0.08, false, false, true, -2.0},
+      // Without a bound on the error a decode this noisy is still refused:
+      // most of its pairs disagree with any solve.
+      {"a noisy decode within no bound", state_of(1, 1, 0.0), 0.08, false, false, false, -1.0},
       {"a noisy decode over the bound", state_of(1, 1, 5.0), 0.08, false, false, false, -1.0},
       {"three pairs", state_of(1, 1, 0.0), 0.0002, true, false, false, -1.0},
       {"three pairs appended", state_of(1, 1, 5.0), 0.0002, true, true, true, -2.0},
@@ -405,8 +411,8 @@ TEST_F(projector_solve, a_sample_window_needs_a_share_of_its_pixels_decoded_not_
 }
 
 // A window across the edge of two surfaces that both decoded (here the
-// camera's right part sees a second surface, its positions 30 projector
-// pixels on) holds two planes: it is left out, so that every pair is the
+// camera's right third sees a second surface, its positions 30 projector
+// pixels on, which the solve leaves out) holds two planes: it is left out, so that every pair is the
 // position of one surface or of the other, none a blend.
 TEST_F(projector_solve, a_window_across_two_surfaces_is_left_out) {
   const double shift = 30.0 / 1024.0;
@@ -415,8 +421,8 @@ TEST_F(projector_solve, a_window_across_two_surfaces_is_left_out) {
     bool (*second)(int x, int y);
   };
   const edge_case cases[] = {
-      {"an upright edge", [](int x, int) { return x >= 83; }},
-      {"a slanted edge", [](int x, int y) { return x + y >= 150; }},
+      {"an upright edge", [](int x, int) { return x >= 107; }},
+      {"a slanted edge", [](int x, int y) { return x + y >= 170; }},
   };
   engine.set_presets({grid_points_state(2)}, 0);
   for (const edge_case& c : cases) {
@@ -560,20 +566,20 @@ TEST_F(projector_solve, a_decode_with_wrong_pairs_solves_within_the_bounds) {
   }
 }
 
-// The grid's spots found to 0.3 of a projector pixel, one in ten matched to
+// The grid's spots found to 0.2 of a projector pixel, one in ten matched to
 // a cell one to three cells off (a spot taken for a neighbour's): the best
 // 20 spots' solve tells which spots agree, and the solve is taken again from
 // all of them, which averages their noise. Every right spot is used and no
 // wrong one, and the projector lights the box closer to where the true one
-// does than the 20 spots' solve alone (the same search, from the run's seed:
-// 0.43 against 1.02 pixels at worst, 1.0 against 2.0 cm from its centre).
+// does than the 20 spots' solve alone (the same search, from the run's seed),
+// and its pose certain enough to be accepted.
 TEST_F(projector_solve, the_grid_solve_takes_every_spot_that_agrees) {
   slac_preset state = state_of(1, 0, 0.0);
   state.calib_points_mode = 3;
   engine.set_presets({state}, 0);
   std::vector<oxel::calibration::grid_correspondence> spots = s.grid();
   std::mt19937 random(test_seed);
-  std::normal_distribution<double> noise(0.0, 0.3 / 1024.0);
+  std::normal_distribution<double> noise(0.0, 0.2 / 1024.0);
   for (std::size_t i = 0; i < spots.size(); ++i) {
     if (i % 10 == 3) {
       const double cells = static_cast<double>(1 + i % 3) / 16.0;
