@@ -102,8 +102,8 @@ report_finding describe_projector_solve(const projector_solve_outcome& outcome) 
       outcome.uncertainty_known
           ? ", pose " + uncertainty_text(outcome.position_uncertainty, outcome.turn_uncertainty)
           : "";
-  found.title = outcome.device + ": " + string_utils::to_fixed_string(outcome.error, 2) + " px" + pose + ", " +
-                points(outcome.used) + " used, " + std::to_string(outcome.left_out) + " left out";
+  found.title = outcome.device + ": " + string_utils::to_fixed_string(outcome.error, 2) + " px, " +
+                points(outcome.used) + " used, " + std::to_string(outcome.left_out) + " left out" + pose;
   found.detail = "Mean reprojection error in pixels of a 1024-pixel image";
   if (outcome.uncertainty_known)
     found.detail += ", and the pose's uncertainty (" + std::to_string(static_cast<int>(uncertainty_deviations)) +

@@ -74,9 +74,9 @@ struct projector_solve_outcome {
   double turn_uncertainty = 0.0;
 };
 
-// The report's line for one outcome: a solved projector's error, its pose's
-// uncertainty and point counts (a warning from an error above 1, an error above 2, as the views'
-// colours), or the reason a solve failed or was refused (an error), with
+// The report's line for one outcome: a solved projector's error, its point
+// counts and its pose's uncertainty (a warning from an error above 1, an
+// error above 2, as the views' colours), or the reason a solve failed or was refused (an error), with
 // the advice on lines of its own below it.
 report_finding describe_projector_solve(const projector_solve_outcome& outcome);
 

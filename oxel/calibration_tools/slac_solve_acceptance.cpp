@@ -45,7 +45,7 @@ std::string uncertainty_text(double position, double degrees) {
 
 solve_judgement judge_projector_solve(const calibration_3d_interface& solved, const matrix4& projection,
                                       const std::vector<vector3>& points, const std::vector<vector3>& pixels,
-                                      double tolerance, bool lens_known) {
+                                      double tolerance, bool lens_known, double overlap) {
   solve_judgement j;
   // The pairs the solve rests on: those it kept; with the lens held, those
   // that agree with it (its pose search keeps no list of them).
@@ -97,8 +97,9 @@ solve_judgement judge_projector_solve(const calibration_3d_interface& solved, co
   }
   const pose_uncertainty u = estimate_pose_uncertainty(projection, used_points, used_pixels, !lens_known);
   j.uncertainty_known = u.determined;
-  j.position_uncertainty = uncertainty_deviations * u.position;
-  j.turn_uncertainty = uncertainty_deviations * u.degrees;
+  const double alike = std::sqrt(std::max(overlap, 1.0));
+  j.position_uncertainty = uncertainty_deviations * alike * u.position;
+  j.turn_uncertainty = uncertainty_deviations * alike * u.degrees;
 
   if (!lens_known && j.off_plane_share < least_off_plane_share) {
     j.reason = "the " + std::to_string(j.used) + " pairs of its solve lie on one surface (off its plane by " +

@@ -36,8 +36,9 @@ inline constexpr double least_agreeing_share = 0.6;
 // own pairs is one it agrees with.
 inline constexpr double agreement_deviations = 3.0;
 // The pose's uncertainty is given as this many deviations, along its least
-// certain direction: a pose off by more is a chance of a few in a thousand.
-inline constexpr double uncertainty_deviations = 3.0;
+// certain direction: the pose lies within it but for a chance of one in
+// twenty.
+inline constexpr double uncertainty_deviations = 2.0;
 // Bounds of that uncertainty, scene units (metres) and degrees: a projected
 // picture of some 2 m at 2.5 m moves by about a centimetre (a pixel or
 // two) at either.
@@ -67,12 +68,15 @@ struct solve_judgement {
 // takes it (or, where larger, `agreement_deviations` of the residuals of the
 // pairs the solve rests on). With `lens_known` the solve held the projector's own lens and
 // moved only its pose (`projection` then the lens times the pose), where
-// one plane tells the pose too.
+// one plane tells the pose too. `overlap` is how many of the pairs share
+// each decoded pixel (windows that overlap): their errors are that much
+// alike, and the pose that much less certain than as many independent
+// pairs would make it.
 solve_judgement judge_projector_solve(const calibration_3d_interface& solved,
                                       const calibration_3d_interface::matrix4& projection,
                                       const std::vector<calibration_3d_interface::vector3>& points,
                                       const std::vector<calibration_3d_interface::vector3>& pixels, double tolerance,
-                                      bool lens_known);
+                                      bool lens_known, double overlap = 1.0);
 
 // The uncertainty as the report and the log show it: "± 0.12 cm and ± 0.03 degrees".
 std::string uncertainty_text(double position, double degrees);

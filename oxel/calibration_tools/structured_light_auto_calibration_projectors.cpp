@@ -524,8 +524,10 @@ double structured_light_auto_calibration::calibrate_projector(
       points.push_back(lens_known ? lists.points[i] : solved.transformation_freeze.transform_point(lists.points[i]));
       pixels.push_back(lists.pixels[i]);
     }
+    // Pairs of overlapping windows share decoded pixels, and their errors.
+    const double overlap = code_rays && gathered.window >= 1 ? code_window_overlap(image, gathered.window) : 1.0;
     projector_judgement_ =
-        judge_projector_solve(solved, projection, points, pixels, agreeing_pair_tolerance, lens_known);
+        judge_projector_solve(solved, projection, points, pixels, agreeing_pair_tolerance, lens_known, overlap);
     if (projector_judgement_.accepted) return true;
     projector_failure_advice_ = projector_judgement_.advice;
     fail(projector_judgement_.reason);

@@ -474,38 +474,20 @@ TEST_F(projector_solve, where_windows_are_too_few_the_solve_falls_back_to_smalle
     ASSERT_GE(engine.calibrate_projector(s.camera, projector, &s.box, &entry, 0, {}), 0.0)
         << engine.get_projector_failure();
     EXPECT_GT(engine.get_projector_correspondence_count(), 20);
-    EXPECT_EQ(log.count(oxel::INFO,
-                        "Camera \"C1\": 0 pairs from windows of 11 x 11 pixels of its decode; the solve takes "),
-              1);
+    // (The state's windows, on their overlapping grid, give a few pairs or none.)
+    EXPECT_EQ(log.count(oxel::INFO, " pairs from windows of 11 x 11 pixels of its decode; the solve takes "), 1);
+    EXPECT_EQ(log.count(oxel::INFO, "Camera \"C1\": "), 1);
     EXPECT_EQ(log.count(oxel::INFO, c.taken), 1);
     EXPECT_LT(worst_miss(projector, s) * 1024.0, 1.0) << "of 1024 pixels";
     EXPECT_LT(distance(projector.get_position(false), s.projector_model.position), 0.01) << "metres";
   }
 }
 
-namespace {
-
-// The largest angle in degrees between a row of the solved rotation and the
-// true projector's axis it stands for (a projection fixes each up to its sign).
-double degrees_off(const calibration_3d_interface& solved, const oxel::test::slac_synthetic::pinhole& truth) {
-  const auto& rotation = solved.device_model.get_rotation();
-  const vector3 axes[3] = {truth.right, truth.down, truth.forward};
-  double worst = 0.0;
-  for (int r = 0; r < 3; ++r) {
-    const vector3 row{rotation(r, 0), rotation(r, 1), rotation(r, 2)};
-    const double c = std::clamp(std::abs(oxel::math::dot(oxel::math::normalized(row), axes[r])), 0.0, 1.0);
-    worst = std::max(worst, std::acos(c) * 180.0 / 3.14159265358979323846);
-  }
-  return worst;
-}
-
-}  // namespace
-
 // The solve's outlier handling (the subset search, then every pair within 2
-// pixels of its solve): a decode whose every patch of camera pixels (one
-// sample window each: 5 x 5 on the grid of the windows) is off by noise of
-// 0.3 projector pixels, and 10 or 20 % of the patches off by far (20 to 200
-// pixels) or a little (3 to 8), gives as many wrong pairs and still places
+// pixels of its solve): a decode whose every patch of camera pixels (the
+// size of a sample window, 5 x 5) is off by noise of 0.3 projector pixels,
+// and 10 or 20 % of the patches off by far (20 to 200 pixels) or a little
+// (3 to 8), gives up to as many wrong pairs and still places
 // the projector within 1 cm and 0.2 degrees, at an error within a pixel.
 // (The draw is one where, at 20 %, the subset search's solve and one solve
 // from the pairs agreeing with it ended 0.55 degrees off.)
@@ -557,10 +539,14 @@ TEST_F(projector_solve, a_decode_with_wrong_pairs_solves_within_the_bounds) {
     ASSERT_GE(error, 0.0) << engine.get_projector_failure();
     const double gathered = static_cast<double>(projector.points_3d.size());
     ASSERT_GT(gathered, 100.0);
+    // The windows overlap: one across a wrong patch's edge lies on no one
+    // surface and is left out, so at most the patches' share of the pairs
+    // is wrong, and some are.
     const double wrong_share = pairs_off(projector, s, 2.0 * pixel) / gathered;
-    EXPECT_NEAR(wrong_share, wrong, 0.2 * wrong + 0.01) << "the pairs' share that is wrong";
+    EXPECT_LE(wrong_share, 1.2 * wrong + 0.01) << "the pairs' share that is wrong";
+    EXPECT_EQ(wrong_share > 0.0, wrong > 0.0) << "the pairs' share that is wrong: " << wrong_share;
     EXPECT_LT(distance(projector.get_position(false), s.projector_model.position), 0.01) << "metres";
-    EXPECT_LT(degrees_off(projector, s.projector_model), 0.2);
+    EXPECT_LT(oxel::test::slac_synthetic::degrees_off(projector, s.projector_model), 0.2);
     EXPECT_LT(error * 1024.0, 1.0) << "of 1024 pixels";
     EXPECT_LT(worst_miss(projector, s) * 1024.0, 1.0) << "of 1024 pixels";
   }

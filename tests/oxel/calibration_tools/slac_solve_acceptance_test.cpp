@@ -115,9 +115,10 @@ TEST(slac_solve_acceptance, pairs_over_the_faces_are_accepted_and_their_uncertai
     EXPECT_GT(j.turn_uncertainty, 0.0);
     EXPECT_LE(j.position_uncertainty, oxel::calibration::most_position_uncertainty);
     EXPECT_LE(j.turn_uncertainty, oxel::calibration::most_turn_uncertainty);
-    // Three deviations: the solve stands within them.
+    // Two deviations: the solve stands within three of them.
     const double off = oxel::math::length(set.solved.get_position(false) - s.projector_model.position);
-    EXPECT_LT(off, j.position_uncertainty) << "the solve stands " << off << " off";
+    EXPECT_LT(off, 1.5 * j.position_uncertainty) << "the solve stands " << off << " off";
+    EXPECT_GT(off, 0.05 * j.position_uncertainty) << "an uncertainty far beyond the solve's";
   }
 }
 
@@ -226,7 +227,7 @@ TEST(slac_solve_acceptance, the_report_shows_the_pose_uncertainty_beside_the_err
   outcome.turn_uncertainty = 0.061;
   const oxel::calibration::report_finding found = describe_projector_solve(outcome);
   EXPECT_EQ(found.title,
-            "Projector \"P1\": 0.25 px, pose ± 0.42 cm and ± 0.061 degrees, 120 points used, 4 left out");
+            "Projector \"P1\": 0.25 px, 120 points used, 4 left out, pose ± 0.42 cm and ± 0.061 degrees");
   EXPECT_NE(found.detail.find("at most ± 1.00 cm and ± 0.200 degrees"), std::string::npos) << found.detail;
   EXPECT_EQ(found.severity, 0);
 }
