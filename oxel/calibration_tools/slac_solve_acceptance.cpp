@@ -37,6 +37,16 @@ bool project_by(const matrix4& projection, const vector3& point, vector2& at) {
   return std::isfinite(at[0]) && std::isfinite(at[1]);
 }
 
+// The smallest principal deviation of the points against their largest: 0
+// for points on one plane (or fewer than three).
+double off_plane_share(const std::vector<vector3>& points) {
+  if (points.size() < 3) return 0.0;
+  const vector3 d = point_set_principal_axes(points).principal_deviations();
+  const double largest = std::max({d[0], d[1], d[2]});
+  const double smallest = std::min({d[0], d[1], d[2]});
+  return largest > 0.0 ? smallest / largest : 0.0;
+}
+
 }  // namespace
 
 std::string uncertainty_text(double position, double degrees) {
@@ -89,18 +99,26 @@ solve_judgement judge_projector_solve(const calibration_3d_interface& solved, co
     used_pixels = agreeing_pixels;
   }
   j.used = static_cast<int>(used_points.size());
-  if (used_points.size() >= 3) {
-    const vector3 d = point_set_principal_axes(used_points).principal_deviations();
-    const double largest = std::max({d[0], d[1], d[2]});
-    const double smallest = std::min({d[0], d[1], d[2]});
-    j.off_plane_share = largest > 0.0 ? smallest / largest : 0.0;
-  }
+  j.off_plane_share = off_plane_share(used_points);
   const pose_uncertainty u = estimate_pose_uncertainty(projection, used_points, used_pixels, !lens_known);
   j.uncertainty_known = u.determined;
   const double alike = std::sqrt(std::max(overlap, 1.0));
   j.position_uncertainty = uncertainty_deviations * alike * u.position;
   j.turn_uncertainty = uncertainty_deviations * alike * u.degrees;
 
+  // A solve that kept the pairs of one surface, of the decode's on several
+  // (not a few strays beside them), agrees with a part of it only.
+  const bool one_of_many = !lens_known && j.off_plane_share < least_off_plane_share &&
+                           j.used < least_agreeing_share * j.gathered &&
+                           off_plane_share(std::vector<vector3>(points.begin(), points.begin() +
+                                                                static_cast<std::ptrdiff_t>(n))) >= least_off_plane_share;
+  if (one_of_many) {
+    j.reason = "only the " + std::to_string(j.used) + " pairs of one surface agree with its solve, of " +
+               std::to_string(j.gathered) + " gathered over more than one";
+    j.advice = {"The decode sees the projector elsewhere on the other surfaces: check the camera's focus and "
+                "exposure, and that the camera's calibration and its view's Object Reference match the scene."};
+    return j;
+  }
   if (!lens_known && j.off_plane_share < least_off_plane_share) {
     j.reason = "the " + std::to_string(j.used) + " pairs of its solve lie on one surface (off its plane by " +
                acceptance_figure(100.0 * j.off_plane_share, 1) + " % of their extent, " +

@@ -260,6 +260,8 @@ void slac_box_solves_test::run_table(std::int32_t pattern_mode, const std::vecto
         EXPECT_LT(cm, exact ? 0.2 : 1.0) << figures.str();
         EXPECT_LT(degrees, exact ? 0.05 : 0.2) << figures.str();
         EXPECT_TRUE(o.uncertainty_known);
+        EXPECT_EQ(log.count(oxel::INFO, "Projector \"P1\" : its pose is uncertain by ± "), 1)
+            << "the console gives the pose's uncertainty";
         EXPECT_LE(o.position_uncertainty, 0.01);
         EXPECT_LE(o.turn_uncertainty, 0.2);
       } else {

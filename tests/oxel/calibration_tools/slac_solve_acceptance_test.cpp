@@ -176,6 +176,9 @@ TEST(slac_solve_acceptance, a_solve_is_refused_with_its_reason_and_what_to_chang
   const std::vector<refusal_case> cases = {
       {"pairs on one face, lens free", one_face, 0.3 / 1024.0, 0, "the 64 pairs of its solve lie on one surface",
        "Show the camera more of the object, or a second surface at another depth"},
+      {"a solve of one face of three", three_faces(), 0.3 / 1024.0, 72,
+       "only the 36 pairs of one surface agree with its solve, of 108 gathered over more than one",
+       "The decode sees the projector elsewhere on the other surfaces"},
       {"half the gathered pairs misread", three_faces(), 0.3 / 1024.0, 54,
        "only 54 of 108 pairs agree with its solve (within 2.0 px, 60 % needed)", "check that the camera's calibration"},
       {"a corner of 10 cm under a pixel's noise", small_corner, 1.0 / 1024.0, 0, "the pose is uncertain by ± ",
