@@ -5,6 +5,7 @@
 #include <limits>
 #include <set>
 
+#include "oxel/calibration_tools/slac_solve_acceptance.h"
 #include "oxel/string_utils.h"
 
 namespace oxel::calibration {
@@ -97,10 +98,18 @@ report_finding describe_projector_solve(const projector_solve_outcome& outcome) 
   }
   const auto points = [](int n) { return std::to_string(n) + (n == 1 ? " point" : " points"); };
   report_finding found;
+  const std::string pose =
+      outcome.uncertainty_known
+          ? ", pose " + uncertainty_text(outcome.position_uncertainty, outcome.turn_uncertainty)
+          : "";
   found.title = outcome.device + ": " + string_utils::to_fixed_string(outcome.error, 2) + " px, " +
-                points(outcome.used) + " used, " + std::to_string(outcome.left_out) + " left out";
-  found.detail = "Mean reprojection error in pixels of a 1024-pixel image; the solve's random draws from seed " +
-                 std::to_string(outcome.seed) + ".";
+                points(outcome.used) + " used, " + std::to_string(outcome.left_out) + " left out" + pose;
+  found.detail = "Mean reprojection error in pixels of a 1024-pixel image";
+  if (outcome.uncertainty_known)
+    found.detail += ", and the pose's uncertainty (" + std::to_string(static_cast<int>(uncertainty_deviations)) +
+                    " deviations along its least certain direction, from the pairs' spread and residuals; at most " +
+                    uncertainty_text(most_position_uncertainty, most_turn_uncertainty) + ")";
+  found.detail += "; the solve's random draws from seed " + std::to_string(outcome.seed) + ".";
   found.severity = outcome.error > 2.0 ? 2 : outcome.error > 1.0 ? 1 : 0;
   return found;
 }

@@ -67,11 +67,16 @@ struct projector_solve_outcome {
   std::string detail;  // more of why, for the reason's tooltip (the reason itself when empty)
   std::vector<std::string> advice;  // what to change, whole sentences shown under the reason
   std::uint32_t seed = 0;  // of the solve's random draws
+  // A solved pose's uncertainty (the bound the solve met): scene units
+  // (metres) and degrees.
+  bool uncertainty_known = false;
+  double position_uncertainty = 0.0;
+  double turn_uncertainty = 0.0;
 };
 
-// The report's line for one outcome: a solved projector's error and point
-// counts (a warning from an error above 1, an error above 2, as the views'
-// colours), or the reason a solve failed or was refused (an error), with
+// The report's line for one outcome: a solved projector's error, its point
+// counts and its pose's uncertainty (a warning from an error above 1, an
+// error above 2, as the views' colours), or the reason a solve failed or was refused (an error), with
 // the advice on lines of its own below it.
 report_finding describe_projector_solve(const projector_solve_outcome& outcome);
 

@@ -175,6 +175,52 @@ bool fit_planes(const std::vector<window_pixel>& pixels, const code_planes& from
   return true;
 }
 
+// The value at the window's centre of a quadratic in the pixel offsets over
+// the pixels `kept` marks, along one axis of the code: a surface at a slant,
+// seen in perspective, curves the code across a window, and a plane fitted
+// to it misses the centre by half that curvature times the offsets' mean
+// square, the same way in every window of the surface. `plane_value` where
+// the pixels leave the quadratic open.
+double quadratic_at_centre(const std::vector<window_pixel>& pixels, const std::vector<unsigned char>& kept,
+                           std::size_t axis, double plane_value) {
+  constexpr int terms = 6;
+  double a[terms][terms + 1] = {};
+  int count = 0;
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    if (kept[i] == 0) continue;
+    ++count;
+    const double x = pixels[i].dx;
+    const double y = pixels[i].dy;
+    const double basis[terms] = {1.0, x, y, x * x, x * y, y * y};
+    for (int r = 0; r < terms; ++r) {
+      for (int c = 0; c < terms; ++c) a[r][c] += basis[r] * basis[c];
+      a[r][terms] += basis[r] * pixels[i].code[axis];
+    }
+  }
+  if (count < 2 * terms) return plane_value;
+  // Gaussian elimination with partial pivoting; a pivot this small against
+  // the count means the offsets do not span the quadratic.
+  for (int c = 0; c < terms; ++c) {
+    int pivot = c;
+    for (int r = c + 1; r < terms; ++r)
+      if (std::abs(a[r][c]) > std::abs(a[pivot][c])) pivot = r;
+    if (!(std::abs(a[pivot][c]) > 1e-9 * count)) return plane_value;
+    if (pivot != c)
+      for (int k = 0; k <= terms; ++k) std::swap(a[c][k], a[pivot][k]);
+    for (int r = c + 1; r < terms; ++r) {
+      const double f = a[r][c] / a[c][c];
+      for (int k = c; k <= terms; ++k) a[r][k] -= f * a[c][k];
+    }
+  }
+  double solution[terms] = {};
+  for (int r = terms - 1; r >= 0; --r) {
+    double sum = a[r][terms];
+    for (int k = r + 1; k < terms; ++k) sum -= a[r][k] * solution[k];
+    solution[r] = sum / a[r][r];
+  }
+  return std::isfinite(solution[0]) ? solution[0] : plane_value;
+}
+
 // Decoded pixels in each of the four quarters about the centre, each
 // quarter holding one of the four rays from it (so that a centre pixel on a
 // surface's edge, with one side of it decoded, is never inside them).
@@ -202,10 +248,18 @@ int sample_step(const decoded_image& image, int least) {
   return std::max(least, static_cast<int>(std::ceil(std::sqrt(area / most_code_samples))));
 }
 
+// The step of the windows' grid: a quarter of a window's side, sixteen
+// times the pairs of windows side by side (their errors alike where they
+// share pixels, which the solve's uncertainty counts), or more for at most
+// some 10000 of them.
+int window_step(const decoded_image& image, int window) {
+  return sample_step(image, std::max(1, (window + 1) / 2));
+}
+
 // The window centres of the sample grid.
 std::vector<std::array<int, 2>> window_centres(const decoded_image& image, int window) {
   std::vector<std::array<int, 2>> centres;
-  const int step = sample_step(image, 2 * window + 1);
+  const int step = window_step(image, window);
   for (int cy = window + 1; cy + window + 1 < image.height; cy += step)
     for (int cx = window + 1; cx + window + 1 < image.width; cx += step) centres.push_back({cx, cy});
   return centres;
@@ -287,7 +341,7 @@ bool fit_code_window(const decoded_image& image, int cx, int cy, int window, con
   if (spread_about(pixels, kept, planes) > tolerance * spread_share_of_tolerance) return false;
   if (around_centre && !around_the_centre(pixels, kept)) return false;
   for (std::size_t axis = 0; axis < 2; ++axis) {
-    fit.code[axis] = planes[axis].at;
+    fit.code[axis] = quadratic_at_centre(pixels, kept, axis, planes[axis].at);
     fit.d_code_d_camera[axis][0] = planes[axis].along_x;
     fit.d_code_d_camera[axis][1] = planes[axis].along_y;
   }
@@ -306,6 +360,13 @@ std::vector<code_sample> sample_code_windows(const decoded_image& image, int win
     samples.push_back({window_vector2{(c[0] + 0.5) / image.width, (c[1] + 0.5) / image.height}, fit.code});
   }
   return samples;
+}
+
+double code_window_overlap(const decoded_image& image, int window) {
+  if (window < 1) return 1.0;
+  const double side = 2.0 * window + 1.0;
+  const double step = window_step(image, window);
+  return std::max(1.0, side * side / (step * step));
 }
 
 std::vector<code_sample> sample_decoded_pixels(const decoded_image& image, const window_vector2& scale) {

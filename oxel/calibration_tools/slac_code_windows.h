@@ -44,7 +44,9 @@ double one_surface_tolerance(const decoded_image& image, int window, const math:
 // spread about it by at most half the tolerance (a fold between two faces
 // bends them) and, with `around_centre`, they lie on every side of the
 // centre (so that the plane is read inside the surface, not beyond its
-// edge). False otherwise.
+// edge). The position at the centre is that of a quadratic over the plane's
+// pixels (a slanted surface seen in perspective curves the code across the
+// window). False otherwise.
 bool fit_code_window(const decoded_image& image, int cx, int cy, int window, const math::vector<2, double>& scale,
                      double tolerance, double share, bool around_centre, code_window_fit& fit);
 
@@ -54,11 +56,15 @@ inline constexpr double own_window_share = 0.5;
 inline constexpr double smaller_window_share = 0.25;
 
 // The window samples whose window lies on one surface with `share` of its
-// pixels decoded, each read at its centre, on a grid of `2 x window + 1`
-// steps from (window + 1, window + 1) (or more, for at most some 10000
-// of them).
+// pixels decoded, each read at its centre, on a grid of `window + 1` steps
+// (windows overlapping by half) from (window + 1, window + 1) (or more, for
+// at most some 10000 of them).
 std::vector<code_sample> sample_code_windows(const decoded_image& image, int window,
                                              const math::vector<2, double>& scale, double share);
+
+// How many of the windows of sample_code_windows hold each decoded pixel,
+// on average: the windows' area over the grid step's.
+double code_window_overlap(const decoded_image& image, int window);
 
 // The decoded pixels themselves, one per cell of the same grid as windows of
 // no size (the one nearest the cell's centre).

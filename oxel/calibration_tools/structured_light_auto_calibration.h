@@ -28,6 +28,7 @@
 #include "oxel/calibration_tools/slac_frame_store.h"
 #include "oxel/calibration_tools/slac_scene_link.h"
 #include "oxel/calibration_tools/slac_sequence_checks.h"
+#include "oxel/calibration_tools/slac_solve_acceptance.h"
 #include "oxel/calibration_tools/slac_correspondences.h"
 #include "oxel/gl/texture.h"
 #include "oxel/picture/picture.h"
@@ -121,6 +122,9 @@ class structured_light_auto_calibration {
   std::vector<std::string> get_projector_failure_advice() const;
   // The correspondences the last calibrate_projector gathered.
   int get_projector_correspondence_count() const;
+  // How the last calibrate_projector's solve was judged (the pairs that
+  // agree with it, the pose's uncertainty): default without a judged solve.
+  solve_judgement get_projector_judgement() const;
   // What the projector solves of the run gave, in the order they ran (a
   // camera whose projectors could not start counts once); emptied when a run
   // or a solve of every projector starts. The report widget shows them when
@@ -711,6 +715,7 @@ class structured_light_auto_calibration {
   std::string projector_failure_;
   std::vector<std::string> projector_failure_advice_;
   int projector_correspondences_ = 0;
+  solve_judgement projector_judgement_;
   std::vector<projector_solve_outcome> run_outcomes_;
   mutable std::recursive_mutex sender_mutex_;
   socket::SOCKET_UDP_V3 sender_socket_{0};

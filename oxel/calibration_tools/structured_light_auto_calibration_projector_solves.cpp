@@ -166,6 +166,17 @@ void structured_light_auto_calibration::calibrate_projectors(const slac_preset& 
       singleton<log_manager>::get_instance()->add_message(
           "Projector \"" + pj.name + "\" : its solve drew from seed " + std::to_string(random_draws::default_seed) + ".",
           INFO, "SLAC");
+      const solve_judgement judged = get_projector_judgement();
+      if (judged.uncertainty_known) {
+        outcome.uncertainty_known = true;
+        outcome.position_uncertainty = judged.position_uncertainty;
+        outcome.turn_uncertainty = judged.turn_uncertainty;
+        singleton<log_manager>::get_instance()->add_message(
+            "Projector \"" + pj.name + "\" : its pose is uncertain by " +
+                uncertainty_text(judged.position_uncertainty, judged.turn_uncertainty) + "; " +
+                std::to_string(judged.agreeing) + " of " + std::to_string(judged.gathered) + " pairs agree with it.",
+            INFO, "SLAC");
+      }
       outcome.solved = true;
       outcome.seed = random_draws::default_seed;
       outcome.error = result * error_scale;

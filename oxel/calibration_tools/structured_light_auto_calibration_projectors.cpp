@@ -12,6 +12,7 @@
 #include "oxel/calibration_tools/best_subset_calibration.h"
 #include "oxel/calibration_tools/slac_agreeing_pairs.h"
 #include "oxel/calibration_tools/slac_code_windows.h"
+#include "oxel/calibration_tools/slac_pose_fit.h"
 #include "oxel/calibration_tools/slac_projected_footprint.h"
 #include "oxel/calibration_tools/slac_solve_advice.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
@@ -149,14 +150,27 @@ correspondence_lists find_reflectors(const calibration_3d_interface& camera, con
   return lists;
 }
 
-// The upper median of the decoded positions in the window around the pixel,
-// skipping the image's border and undecoded pixels, times `scale` (the
-// decoded positions' share of the projector's picture); false when none.
-bool look_up_code(const decoded_image& image, const vector3& at, int window, const vector2& scale, vector2& code) {
+// The decoded position at the point (normalised camera position `at`),
+// times `scale` (the decoded positions' share of the projector's picture):
+// where the window around its pixel lies on one surface (`tolerance` > 0,
+// see fit_code_window), the window's plane read at the point itself, which
+// the pixel's own position misses by up to half a pixel; else the upper
+// median of the window's decoded positions, skipping the image's border and
+// undecoded pixels. False when none decoded.
+bool look_up_code(const decoded_image& image, const vector3& at, int window, const vector2& scale, double tolerance,
+                  vector2& code) {
   std::vector<float> xs;
   std::vector<float> ys;
   const int cx = static_cast<int>(at[0] * image.width);
   const int cy = static_cast<int>(at[1] * image.height);
+  code_window_fit fit;
+  if (tolerance > 0.0 && fit_code_window(image, cx, cy, window, scale, tolerance, own_window_share, true, fit)) {
+    const double dx = at[0] * image.width - (cx + 0.5);
+    const double dy = at[1] * image.height - (cy + 0.5);
+    for (std::size_t axis = 0; axis < 2; ++axis)
+      code[axis] = fit.code[axis] + fit.d_code_d_camera[axis][0] * dx + fit.d_code_d_camera[axis][1] * dy;
+    return true;
+  }
   for (int dy = -window; dy <= window; ++dy) {
     for (int dx = -window; dx <= window; ++dx) {
       const int x = cx + dx;
@@ -330,6 +344,7 @@ double structured_light_auto_calibration::calibrate_projector(
   projector_failure_.clear();
   projector_failure_advice_.clear();
   projector_correspondences_ = 0;
+  projector_judgement_ = solve_judgement();
   const auto fail = [this](std::string why) {
     projector_failure_ = std::move(why);
     return -1.0;
@@ -442,6 +457,7 @@ double structured_light_auto_calibration::calibrate_projector(
     const bool only_active = state.calib_points_mode == camera_points || state.calib_points_mode == rigid_points;
     const bool check_occlusion = !occluders.empty() && camera.has_computed_calibration();
     const vector3 centre = camera.get_position(false);
+    const double surface_tolerance = image.empty() || window < 1 ? 0.0 : one_surface_tolerance(image, window, scale);
     for (std::size_t i = 0; i < lists.points.size(); ++i) {
       const vector3 seen = camera.project_point(lists.points[i], false, false);
       if (!inside_unit_square(seen) || (only_active && !lists.active[i])) {
@@ -453,7 +469,7 @@ double structured_light_auto_calibration::calibrate_projector(
         continue;
       }
       vector2 code;
-      if (!look_up_code(image, seen, window, scale, code)) {
+      if (!look_up_code(image, seen, window, scale, surface_tolerance, code)) {
         lists.active[i] = false;
         decode_missed_points = true;
         continue;
@@ -496,6 +512,27 @@ double structured_light_auto_calibration::calibrate_projector(
     return fail("too few correspondences: " + std::to_string(lists.count) + " seen by camera \"" + entry->name +
                 "\", 4 needed");
   };
+  // A solve replaces the projector only on evidence it did not choose: its
+  // pairs spread beyond one plane (or the lens held), most of those
+  // gathered agree with it, and its pose is certain within bounds.
+  const auto accepted = [&](const calibration_3d_interface& solved, const calibration_3d_interface::matrix4& projection,
+                            bool lens_known) {
+    std::vector<vector3> points;
+    std::vector<vector3> pixels;
+    for (std::size_t i = 0; i < lists.points.size() && i < lists.pixels.size() && i < lists.active.size(); ++i) {
+      if (!lists.active[i]) continue;
+      points.push_back(lens_known ? lists.points[i] : solved.transformation_freeze.transform_point(lists.points[i]));
+      pixels.push_back(lists.pixels[i]);
+    }
+    // Pairs of overlapping windows share decoded pixels, and their errors.
+    const double overlap = code_rays && gathered.window >= 1 ? code_window_overlap(image, gathered.window) : 1.0;
+    projector_judgement_ =
+        judge_projector_solve(solved, projection, points, pixels, agreeing_pair_tolerance, lens_known, overlap);
+    if (projector_judgement_.accepted) return true;
+    projector_failure_advice_ = projector_judgement_.advice;
+    fail(projector_judgement_.reason);
+    return false;
+  };
   // Solve the projector.
   if (state.apply_calib_mode == compute_calibration_mode) {
     const bool append =
@@ -514,6 +551,7 @@ double structured_light_auto_calibration::calibrate_projector(
         solve_again_from_agreeing_pairs(solved, agreeing_pair_tolerance);
       } else if (state.pattern_mode != gaussian_grid_pattern && lists.count > 10) {
         refine_calibration_by_subsets(solved, 9, 100);
+        solve_again_from_agreeing_pairs(solved, agreeing_pair_tolerance);
       } else if (lists.count > subset_pairs) {
         // The grid's spots: the best subset tells which agree, and all that agree solve.
         refine_calibration_by_subsets(solved, subset_pairs, 100);
@@ -524,14 +562,25 @@ double structured_light_auto_calibration::calibrate_projector(
         return fail_few();
       }
     }
+    // The linear solve only approaches the projection that places its pairs best.
+    if (!append && !config_singleton::get_static_menu_state(full_clean_option)) refine_projection(solved);
     if (!(max_error <= 0.0 || solved.compute_error() * error_scale < max_error || append))
       return fail("the error reached " + error_text(solved.compute_error()) + " px, above the limit of " +
                   error_text(max_error / error_scale) + " px (" + std::to_string(lists.count) + " correspondences)");
+    // (Appended points and the full cleanup are the user's own choice of pairs.)
+    if (!append && !config_singleton::get_static_menu_state(full_clean_option) &&
+        !accepted(solved, solved.affine_matrix, false))
+      return -1.0;
     projector = solved;
   } else {
     const bool pose_only = state.apply_calib_mode == compute_pose_mode;
-    find_best_calibration(projector, lists.points, lists.pixels, lists.active, 100, max_error / error_scale, 0.2,
-                          pose_only);
+    calibration_3d_interface solved = projector;
+    if (find_best_calibration(solved, lists.points, lists.pixels, lists.active, 100, max_error / error_scale, 0.2,
+                              pose_only) >= 0.0) {
+      if (!accepted(solved, pose_only ? solved.affine_matrix * solved.pose_transform : solved.affine_matrix, pose_only))
+        return -1.0;
+      projector = solved;
+    }
     if (pose_only) return succeed(projector.p_err);
   }
 
@@ -576,6 +625,11 @@ std::string structured_light_auto_calibration::get_projector_failure() const {
 std::vector<std::string> structured_light_auto_calibration::get_projector_failure_advice() const {
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
   return projector_failure_advice_;
+}
+
+solve_judgement structured_light_auto_calibration::get_projector_judgement() const {
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return projector_judgement_;
 }
 
 int structured_light_auto_calibration::get_projector_correspondence_count() const {

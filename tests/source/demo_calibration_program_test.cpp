@@ -902,6 +902,119 @@ TEST_F(demo_calibration_modes_program, a_camera_too_coarse_for_the_code_ends_the
   close_program(window);
 }
 
+// The demo copy's tracking camera seen through a lens of `focal` pixels
+// over its `width` (the demo's 920 over 1280 before): the scene camera's
+// calibration in the saved project narrowed about its picture's middle to
+// the same lens, as a camera calibration of that camera would leave it.
+// False when the project holds no calibration centred on the camera.
+bool narrow_the_scene_camera(const std::string& project, double focal, double width) {
+  const std::string path = project + "/config/default_save.vrx";
+  std::string text = oxel::test::read_file(path);
+  const double k = focal / width / (demo::camera_focal_pixels / demo::camera_width);
+  const vector3 camera_centre{demo::projector_x[0], demo::camera_height, demo::projector_distance};
+  bool changed = false;
+  for (std::size_t at = text.find("<calibration_3d_interface>"); at != std::string::npos;
+       at = text.find("<calibration_3d_interface>", at + 1)) {
+    const std::size_t end = text.find("</calibration_3d_interface>", at);
+    const std::size_t matrix_at = text.find("<affine_matrix>", at);
+    if (end == std::string::npos || matrix_at == std::string::npos || matrix_at > end) continue;
+    const std::string block = text.substr(matrix_at, text.find("</affine_matrix>", matrix_at) - matrix_at);
+    const std::vector<saved_pose> pose = saved_poses(block);
+    if (pose.size() != 1 || length(minus(pose[0].centre, camera_centre)) > 0.01) continue;
+    // x' = 0.5 + k (x - 0.5) of the normalised picture: rows 0 and 1 become
+    // k times themselves plus (1 - k) / 2 times row 2.
+    std::istringstream numbers(block.substr(15));
+    std::array<double, 16> m{};
+    for (double& v : m) numbers >> v;
+    for (int r = 0; r < 2; ++r)
+      for (int c = 0; c < 4; ++c)
+        m[static_cast<std::size_t>(4 * r + c)] = k * m[static_cast<std::size_t>(4 * r + c)] +
+                                                 0.5 * (1.0 - k) * m[static_cast<std::size_t>(8 + c)];
+    std::ostringstream rows;
+    rows << std::setprecision(17);
+    for (int r = 0; r < 4; ++r) {
+      for (int c = 0; c < 4; ++c) rows << (c == 0 ? "" : " ") << m[static_cast<std::size_t>(4 * r + c)];
+      rows << "\n";
+    }
+    std::string block_text = text.substr(at, end - at);
+    const auto element = [&](const std::string& tag) {
+      const std::size_t open = block_text.find("<" + tag + ">");
+      const std::size_t close = block_text.find("</" + tag + ">", open);
+      return std::make_pair(open, close == std::string::npos ? close : close + tag.size() + 3);
+    };
+    const auto [matrix_open, matrix_close] = element("affine_matrix");
+    block_text.replace(matrix_open, matrix_close - matrix_open, "<affine_matrix>\n" + rows.str() + "</affine_matrix>");
+    // The inverse and the GL matrices follow from the projection when loaded without them.
+    for (const char* tag : {"affine_inverse_matrix", "gl_projection_matrix", "gl_modelview_matrix"}) {
+      const auto [open, close] = element(tag);
+      if (open != std::string::npos && close != std::string::npos) block_text.erase(open, close - open);
+    }
+    // The pixels of its own solve, seen through the same lens.
+    const auto [pixels_open, pixels_close] = element("pixels_list");
+    if (pixels_open != std::string::npos && pixels_close != std::string::npos) {
+      const std::string start = "<pixels_list>";
+      std::istringstream values(block_text.substr(pixels_open + start.size(),
+                                                  pixels_close - pixels_open - start.size() - 14));
+      std::ostringstream narrowed_pixels;
+      narrowed_pixels << std::setprecision(17) << start << "\n";
+      for (double x, y, w; values >> x >> y >> w;)
+        narrowed_pixels << 0.5 + k * (x - 0.5) << " " << 0.5 + k * (y - 0.5) << " " << w << " ";
+      narrowed_pixels << "\n</pixels_list>";
+      block_text.replace(pixels_open, pixels_close - pixels_open, narrowed_pixels.str());
+    }
+    text.replace(at, end - at, block_text);
+    changed = true;
+    break;
+  }
+  std::ofstream(path, std::ios::binary) << text;
+  return changed;
+}
+
+// A camera whose longer lens (640 x 480 pixels, a focal of 665 instead of
+// 460) sees only the right side of the calibration box: its pairs lie on
+// one plane, which cannot tell projector 1's distance from its focal length.
+// The run is refused saying so and what to change, on the console and in
+// the report, and projector 1 keeps the pose it had.
+TEST_F(demo_calibration_modes_program, a_camera_that_sees_one_side_of_the_box_is_refused_and_the_pose_kept) {
+  ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
+  bool narrowed = false;
+  before_start_ = [&](const std::string& project) {
+    change_camera_line(project, [](const std::string& line) { return with_keys(line, camera_like_keys + " f=665"); });
+    give_camera_its_latency(project);
+    narrowed = narrow_the_scene_camera(project, 665.0, 640.0);
+  };
+  const unsigned long window = start_demo();
+  if (window == 0) return;
+  ASSERT_TRUE(narrowed) << "the saved project holds the scene camera's calibration";
+  const std::optional<saved_pose> before = nearest_to_projector_1(saved_poses(saved_project(window)));
+  ASSERT_TRUE(before) << "the saved project holds projector 1's projection";
+  const std::optional<std::size_t> from = run_auto_calibrate(window);
+  if (!from) return;
+  const std::string failed = console_line("Projector \"Projector 1\"  was unable to auto-calibrate", *from);
+  std::cout << "demo_calibration (one side of the box): " << failed << "\n";
+  EXPECT_EQ(console_line(solved_text, *from), "");
+  ASSERT_NE(failed, "") << "the console says projector 1 was not solved";
+  const std::string reason = " pairs of its solve lie on one surface (off its plane by ";
+  const std::string advice = "Show the camera more of the object, or a second surface at another depth, where the "
+                             "projector lights it; or, with the projector's lens known, solve its pose alone (Compute "
+                             "Pose).";
+  EXPECT_NE(failed.find(reason), std::string::npos) << failed;
+  EXPECT_NE(failed.find(advice), std::string::npos) << failed;
+  EXPECT_TRUE(wait_for(
+      [&] {
+        const std::vector<std::string> rows = labels_starting("Projector \"Projector 1\": was unable to auto-calibrate: ");
+        return rows.size() == 1 && rows.front().find(reason) != std::string::npos &&
+               rows.front().find(advice) != std::string::npos;
+      },
+      patient_looks))
+      << "the report gives the reason and the advice: "
+      << ::testing::PrintToString(labels_starting("Projector \"Projector 1\": "));
+  const std::optional<saved_pose> after = nearest_to_projector_1(saved_poses(saved_project(window)));
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->projection, before->projection) << "projector 1 keeps its pose";
+  close_program(window);
+}
+
 // The id of the primitive labelled `label` in a saved project (its
 // `<child_iter>` key); -1 when there is none.
 int saved_primitive_id(const std::string& project_text, const std::string& label) {

@@ -29,6 +29,7 @@
 #include "oxel/singleton.h"
 #include "oxel/system/folder_registry.h"
 #include "platform/camera_library/camera_library.h"
+#include "tests/oxel/calibration_tools/slac_output_readback.h"
 #include "tests/oxel/calibration_tools/slac_test_scene.h"
 #include "tests/oxel/gl/shader_test_support.h"
 #include "tests/oxel/gl/texture_test_support.h"
@@ -217,37 +218,12 @@ class slac_camera_like_test : public oxel::gl::test::texture_test {
     // optics made of it).
     const std::int32_t frame = engine_->get_shown_frame(projector_id);
     const bool same = frame >= 0 && frame == drawn_frame_ && drawn_ != nullptr;
-    std::vector<std::uint8_t> rgba(same ? 0 : static_cast<std::size_t>(w) * h * 4);
-    {
-      // Only the part the camera sees is drawn: the output's viewport,
-      // moved so that the part falls on the target.
-      oxel::gl::test::shader_target target(w, h, false);
-      glViewport(-x0, -(output_height - (y0 + h)), output_width, output_height);
-      {
-        const engine_t::pattern_place_scope scope(*engine_, &window_);
-        glColor4f(1, 1, 1, 1);
-        engine_->draw_pattern(projector_id, output_width, output_height);
-      }
-      if (!same) {
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-      }
-    }
-    engine_->put_out_pattern(&window_);
+    // Only the part the camera sees is drawn.
+    const std::vector<std::uint8_t> rgba = oxel::test::draw_and_read_back(*engine_, &window_, projector_id,
+                                                                          output_width, output_height, x0, y0, w, h,
+                                                                          !same);
     if (same) return drawn_;
-    auto source = std::make_shared<lib::picture_source>();
-    source->width = w;
-    source->height = h;
-    source->bgra.resize(rgba.size());
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const std::uint8_t* from = &rgba[(static_cast<std::size_t>(h - 1 - y) * w + x) * 4];
-        std::uint8_t* to = &source->bgra[(static_cast<std::size_t>(y) * w + x) * 4];
-        to[0] = from[2];
-        to[1] = from[1];
-        to[2] = from[0];
-        to[3] = 255;
-      }
+    auto source = oxel::test::picture_of_read_back(rgba, w, h);
     // The mapping into the part read back.
     for (int i = 0; i < 3; ++i) {
       source->homography[i] = m.h[i] - x0 * m.h[6 + i];

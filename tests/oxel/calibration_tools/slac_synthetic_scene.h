@@ -102,6 +102,20 @@ inline std::vector<slac_reference_object::rigid_point> face_points() {
   return points;
 }
 
+// The largest angle in degrees between a row of a solved rotation and the
+// true device's axis it stands for (a projection fixes each up to its sign).
+inline double degrees_off(const calibration_3d_interface& solved, const pinhole& truth) {
+  const auto& rotation = solved.device_model.get_rotation();
+  const vector3 axes[3] = {truth.right, truth.down, truth.forward};
+  double worst = 0.0;
+  for (int r = 0; r < 3; ++r) {
+    const vector3 row{rotation(r, 0), rotation(r, 1), rotation(r, 2)};
+    const double c = std::clamp(std::abs(oxel::math::dot(oxel::math::normalized(row), axes[r])), 0.0, 1.0);
+    worst = std::max(worst, std::acos(c) * 180.0 / 3.14159265358979323846);
+  }
+  return worst;
+}
+
 struct scene {
   pinhole camera_model{vector3{1.4, 1.0, 1.9}, vector3{0.0, 0.0, 0.0}, 1.0, 4.0 / 3.0};
   pinhole projector_model{vector3{0.7, 1.5, 1.7}, vector3{0.05, 0.0, 0.0}, 0.9, 1.0};

@@ -1,0 +1,317 @@
+// Runs of the auto-calibration through a simulated camera on the box of the
+// synthetic scene: the projector's frames are drawn at its output's size and
+// the camera sees them where the projector lights the box's faces (each
+// camera pixel mapped to the output pixel that lights the surface it looks
+// at), through its optics and sensor. Each run ends with the projector
+// solved close to where it truly stands, or refused with the reason and
+// what to change, its view keeping its calibration: never a pose far off
+// reported as solved.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <iostream>
+#include <limits>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "oxel/calibration_tools/structured_light_auto_calibration.h"
+#include "oxel/input_device/input_device_manager.h"
+#include "oxel/log_manager.h"
+#include "oxel/singleton.h"
+#include "oxel/system/folder_registry.h"
+#include "platform/camera_library/camera_library.h"
+#include "tests/oxel/calibration_tools/slac_engine_fixture.h"
+#include "tests/oxel/calibration_tools/slac_output_readback.h"
+#include "tests/oxel/calibration_tools/slac_synthetic_scene.h"
+#include "tests/oxel/calibration_tools/slac_test_scene.h"
+#include "tests/oxel/gl/shader_test_support.h"
+#include "tests/oxel/gl/texture_test_support.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_input_device.h"
+
+namespace {
+
+using oxel::calibration::calibration_3d_interface;
+using oxel::calibration::projector_solve_outcome;
+using oxel::calibration::slac_preset;
+using oxel::calibration::structured_light_auto_calibration;
+using oxel::test::slac_test_scene;
+using engine_t = structured_light_auto_calibration;
+namespace lib = platform::camera_library;
+namespace synthetic = oxel::test::slac_synthetic;
+using vector3 = calibration_3d_interface::vector3;
+
+constexpr int camera_slot = 8;
+constexpr std::int32_t camera_id = 10;
+constexpr std::int32_t projector_id = 11;
+constexpr std::int32_t box_id = 50;
+// The box scene's projector, 2.3 m from the box: a pixel of its output
+// spans some 5 mm there.
+constexpr int output_width = 512;
+constexpr int output_height = 384;
+
+// What a run must end with.
+enum class ending {
+  solved_exactly,     // within 0.2 cm and 0.05 degrees
+  solved,             // within 1 cm and 0.2 degrees
+  solved_or_refused,  // within 1 cm and 0.2 degrees, or refused saying why
+  refused_one_surface,
+};
+
+struct box_camera {
+  const char* what;
+  synthetic::pinhole model;
+  int width, height;
+  ending end;
+  // The optics and the sensor (none: each pixel shows the light at its centre).
+  double blur = 0.0, level = 1.0, noise = 0.0;
+  bool lamp = false;
+  double bands = 0.0;
+  int draws = 1;
+
+  bool sensed() const { return blur > 0.0 || level < 1.0 || noise > 0.0 || lamp || bands > 0.0; }
+  box_camera seen_through(double b, double l, double n, bool with_lamp, double band_amplitude = 0.0) const {
+    box_camera c = *this;
+    c.blur = b;
+    c.level = l;
+    c.noise = n;
+    c.lamp = with_lamp;
+    c.bands = band_amplitude;
+    return c;
+  }
+  box_camera drawn(int n) const {
+    box_camera c = *this;
+    c.draws = n;
+    return c;
+  }
+};
+
+// The scene's camera, 2.5 m from the box, seeing three faces: 256 x 192
+// pixels of some 10 mm, two projector pixels each.
+synthetic::pinhole scene_camera() { return synthetic::scene().camera_model; }
+
+class slac_box_solves_test : public oxel::test::slac_engine_test {
+ protected:
+  slac_box_solves_test() : slac_engine_test(camera_slot) {}
+  void SetUp() override {
+    slac_engine_test::SetUp();
+    if (HasFatalFailure()) return;
+    device_ = oxel::test::add_test_input_device(camera_slot, "cam device");
+    const std::vector<std::uint8_t> dark(64 * 48 * 4, 0);
+    device_->set_frame(64, 48, dark.data());
+    device_->update();
+    device_->get_texture();
+    scene_.current = 3;
+    scene_.add_entry(3, slac_test_scene::camera(camera_id, "Cam", camera_slot));
+    scene_.add_entry(3, slac_test_scene::projector(projector_id, "P1", output_width, output_height));
+    scene_.add_below(camera_id, slac_test_scene::projector(projector_id, "P1", output_width, output_height));
+    scene_.primitives = {slac_test_scene::camera(camera_id, "Cam", camera_slot),
+                         slac_test_scene::projector(projector_id, "P1", output_width, output_height)};
+    scene_.objects[box_id] = &scene3d_.box;
+  }
+
+  // The camera's view solved from exact pairs on the box, the projector's
+  // view uncalibrated; and which output pixel each camera pixel sees. The
+  // camera's pictures hold its rows from the bottom of its view, as the
+  // decode reads them.
+  void place(const box_camera& c) {
+    std::vector<vector3> points;
+    std::vector<vector3> pixels;
+    for (const auto& rp : synthetic::face_points()) {
+      points.push_back(rp.position);
+      pixels.push_back(c.model.project(rp.position));
+    }
+    slac_test_scene::test_view camera_view;
+    camera_view.calibration.set_correspondences(points, pixels, std::vector<bool>(points.size(), true), true, true,
+                                                false);
+    camera_view.reference_id = box_id;
+    scene_.key_views[{camera_id, 100 + camera_id}] = {camera_view};
+    scene_.key_views[{projector_id, 100 + projector_id}] = {slac_test_scene::test_view()};
+
+    const synthetic::pinhole& projector = scene3d_.projector_model;
+    auto map = std::make_shared<std::vector<float>>(static_cast<std::size_t>(c.width) * c.height * 2,
+                                                    std::numeric_limits<float>::quiet_NaN());
+    for (int r = 0; r < c.height; ++r)
+      for (int x = 0; x < c.width; ++x) {
+        const vector3 direction = c.model.ray((x + 0.5) / c.width, (c.height - r - 0.5) / c.height);
+        vector3 hit, lit;
+        if (!scene3d_.box.intersect_ray(c.model.position, direction, hit, 0.0)) continue;
+        if (!scene3d_.box.intersect_ray(projector.position, hit - projector.position, lit, 0.0) ||
+            oxel::math::length(lit - hit) > 1e-6)
+          continue;
+        const vector3 p = projector.project(hit);
+        if (p[0] < 0.0 || p[0] >= 1.0 || p[1] < 0.0 || p[1] >= 1.0) continue;
+        const std::size_t at = (static_cast<std::size_t>(r) * c.width + x) * 2;
+        (*map)[at] = static_cast<float>(p[0] * output_width);
+        (*map)[at + 1] = static_cast<float>(p[1] * output_height);
+      }
+    map_ = map;
+  }
+
+  // The output's frame as the run shows it now, kept while it shows the same.
+  std::shared_ptr<const lib::picture_source> shown_frame() {
+    const std::int32_t frame = engine_->get_shown_frame(projector_id);
+    const bool same = frame >= 0 && frame == drawn_frame_ && drawn_ != nullptr;
+    const std::vector<std::uint8_t> rgba = oxel::test::draw_and_read_back(
+        *engine_, &window_, projector_id, output_width, output_height, 0, 0, output_width, output_height, !same);
+    if (same) return drawn_;
+    auto source = oxel::test::picture_of_read_back(rgba, output_width, output_height);
+    source->output_map = map_;
+    drawn_frame_ = frame;
+    drawn_ = source;
+    return source;
+  }
+
+  std::vector<std::uint8_t> camera_picture(const box_camera& c, std::shared_ptr<const lib::picture_source> source) {
+    lib::frame frame(c.width, c.height, ++frame_id_, true, {}, std::move(source));
+    if (c.sensed()) {
+      lib::sensor_model sensor;
+      sensor.footprint = true;
+      sensor.blur = c.blur;
+      sensor.level = c.level;
+      sensor.noise = c.noise;
+      sensor.seed = 11 + static_cast<std::uint64_t>(draw_);
+      sensor.bands = c.bands;
+      if (c.lamp) {
+        sensor.lamp_x = c.width / 6;
+        sensor.lamp_y = c.height / 5;
+        sensor.lamp_radius = c.width / 16;
+      }
+      frame.set_sensor(sensor);
+    }
+    std::vector<std::uint8_t> bgra(static_cast<std::size_t>(c.width) * c.height * 4);
+    frame.rasterize(c.width, c.height, c.width * 4, 32, bgra.data());
+    return bgra;
+  }
+
+  void step(int ms) {
+    now_ += ms;
+    engine_->process_acquisition_step();
+  }
+
+  // One run of the camera in a pattern mode, a picture each turn, until it
+  // ends (bounded).
+  void run(const box_camera& c, std::int32_t pattern_mode) {
+    place(c);
+    slac_preset state;
+    state.pattern_mode = pattern_mode;
+    state.code_resolution = pattern_mode == 0 ? 32 : 64;
+    state.resolution = 512;
+    state.frame_exposure = 1;
+    state.cam_delay = 100;
+    state.apply_calib_mode = 1;
+    state.calib_points_mode = 3;
+    engine_->set_presets({state}, 0);
+    drawn_frame_ = -1;
+    drawn_.reset();
+    engine_->start({});
+    step(0);
+    step(501);
+    for (int turn = 0; turn < 2000 && engine_->is_busy(); ++turn) {
+      if (engine_->get_state() == engine_t::acquiring_state) {
+        const std::vector<std::uint8_t> picture = camera_picture(c, shown_frame());
+        device_->set_frame(c.width, c.height, picture.data());
+        device_->update();
+        device_->get_texture();
+      }
+      step(101);
+    }
+    ASSERT_FALSE(engine_->is_busy()) << "the run did not end within 2000 turns";
+  }
+
+  void run_table(std::int32_t pattern_mode, const std::vector<box_camera>& cameras);
+
+  synthetic::scene scene3d_;
+  std::shared_ptr<const std::vector<float>> map_;
+  const int window_ = 0;
+  int frame_id_ = 0;
+  std::int32_t drawn_frame_ = -1;
+  std::shared_ptr<const lib::picture_source> drawn_;
+  int draw_ = 0;
+};
+
+void slac_box_solves_test::run_table(std::int32_t pattern_mode, const std::vector<box_camera>& cameras) {
+  for (const box_camera& c : cameras)
+    for (draw_ = 0; draw_ < c.draws; ++draw_) {
+      SCOPED_TRACE(std::string(c.what) + ", mode " + std::to_string(pattern_mode) + ", noise draw " +
+                   std::to_string(draw_));
+      const oxel::test::log_capture log;
+      run(c, pattern_mode);
+      if (HasFatalFailure()) return;
+      const std::vector<projector_solve_outcome> outcomes = engine_->get_run_outcomes();
+      ASSERT_EQ(outcomes.size(), 1u) << ::testing::PrintToString(log.texts(oxel::WARNING));
+      const projector_solve_outcome& o = outcomes[0];
+      const calibration_3d_interface& view = scene_.key_views[{projector_id, 100 + projector_id}].at(0).calibration;
+      std::ostringstream figures;
+      if (o.solved) {
+        const double cm = 100.0 * oxel::math::length(view.get_position(false) - scene3d_.projector_model.position);
+        const double degrees = synthetic::degrees_off(view, scene3d_.projector_model);
+        figures << "solved " << cm << " cm and " << degrees << " degrees off, " << o.used << " pairs used, "
+                << o.left_out << " left out, uncertain by " << 100.0 * o.position_uncertainty << " cm and "
+                << o.turn_uncertainty << " degrees";
+        const bool exact = c.end == ending::solved_exactly;
+        EXPECT_NE(c.end, ending::refused_one_surface) << figures.str();
+        EXPECT_LT(cm, exact ? 0.2 : 1.0) << figures.str();
+        EXPECT_LT(degrees, exact ? 0.05 : 0.2) << figures.str();
+        EXPECT_TRUE(o.uncertainty_known);
+        EXPECT_EQ(log.count(oxel::INFO, "Projector \"P1\" : its pose is uncertain by ± "), 1)
+            << "the console gives the pose's uncertainty";
+        EXPECT_LE(o.position_uncertainty, 0.01);
+        EXPECT_LE(o.turn_uncertainty, 0.2);
+      } else {
+        figures << "refused: " << o.reason << " " << ::testing::PrintToString(o.advice);
+        EXPECT_TRUE(c.end == ending::solved_or_refused || c.end == ending::refused_one_surface) << figures.str();
+        EXPECT_FALSE(o.advice.empty()) << "a refusal says what to change";
+        EXPECT_FALSE(view.has_computed_calibration()) << "the projector keeps its calibration";
+        EXPECT_EQ(log.count(oxel::WARNING, "Projector \"P1\"  was unable to auto-calibrate. : "), 1)
+            << ::testing::PrintToString(log.texts(oxel::WARNING));
+        if (c.end == ending::refused_one_surface) {
+          EXPECT_NE(o.reason.find("lie on one surface"), std::string::npos) << o.reason;
+          EXPECT_NE(o.advice.front().find("a second surface at another depth"), std::string::npos);
+        }
+      }
+      std::cout << c.what << ", mode " << pattern_mode << ", draw " << draw_ << ": " << figures.str() << std::endl;
+    }
+  draw_ = 0;
+}
+
+// The cameras of a mode's table: a perfect one (solved exactly where the
+// code gives each camera pixel its projector pixel, the inverted Gray code;
+// the grid's spots and the sliding pattern's lines, read on a slanted face,
+// within the camera-like bounds), one that sees a single face, one whose
+// rows are three times as coarse as its columns, a coarse one and a
+// camera-like one (under flickering light in the inverted Gray code, whose
+// run costs least).
+std::vector<box_camera> box_cameras(std::int32_t pattern_mode) {
+  const synthetic::pinhole three_faces = scene_camera();
+  // Straight above the box's top face (z), seeing no other.
+  const synthetic::pinhole one_face(vector3{0.3, 0.2, 2.4}, vector3{0.0, 0.0, 0.5}, 1.0, 4.0 / 3.0);
+  const box_camera camera_like{"a camera-like camera", three_faces, 256, 192, ending::solved_or_refused};
+  return {
+      {"a perfect camera", three_faces, 256, 192, pattern_mode == 2 ? ending::solved_exactly : ending::solved},
+      {"a camera that sees one face", one_face, 256, 192, ending::refused_one_surface},
+      {"a camera of 256 x 64 pixels", three_faces, 256, 64, ending::solved_or_refused},
+      // Four projector pixels a camera pixel, blurred, dim and noisy, a lamp in view.
+      box_camera{"a coarse camera", three_faces, 128, 96, ending::solved_or_refused}.seen_through(1.5, 0.35, 4.0,
+                                                                                                 true),
+      pattern_mode == 2 ? camera_like.seen_through(1.0, 0.6, 2.0, true, 0.07)
+                        : camera_like.seen_through(1.0, 0.6, 2.0, false).drawn(pattern_mode == 0 ? 2 : 1),
+  };
+}
+
+// One suite a mode: each gets its own time.
+class slac_box_solves_grid : public slac_box_solves_test {};
+class slac_box_solves_sliding : public slac_box_solves_test {};
+class slac_box_solves_inverted : public slac_box_solves_test {};
+
+TEST_F(slac_box_solves_grid, every_camera_solves_close_or_is_refused_saying_why) { run_table(0, box_cameras(0)); }
+TEST_F(slac_box_solves_sliding, every_camera_solves_close_or_is_refused_saying_why) { run_table(1, box_cameras(1)); }
+TEST_F(slac_box_solves_inverted, every_camera_solves_close_or_is_refused_saying_why) { run_table(2, box_cameras(2)); }
+
+}  // namespace
