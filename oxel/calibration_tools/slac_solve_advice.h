@@ -32,12 +32,15 @@ struct few_pairs_figures {
 };
 
 // Whole sentences, the first the pixels kept, then what the figures point
-// to: the camera too coarse for the code (a coarser code, a lower Total
-// Resolution, a closer camera), the code resolved but lost (focus,
-// exposure, light), too little decoded to tell (light, focus, exposure, and
-// what the calibrations or the projector's pose in the scene say of the
-// camera's footprint), or rays that miss the object (the camera's
-// calibration, the reference).
+// to: the camera too coarse for the code (the finest Code Resolution and
+// Total Resolution it resolves, the Sliding Pattern's for the inverted Gray
+// code; where no setting of the pattern suits it, that, and the Gaussian
+// Grid or how much more finely a closer camera must see), the code resolved
+// but lost (focus, exposure, light), too little decoded to tell (light,
+// focus, exposure, and what the calibrations or the devices' poses in the
+// scene say of the camera's footprint, else one step coarser), or rays that
+// miss the object (the camera's calibration, the reference). A setting it
+// names is one the settings' sliders offer.
 std::vector<std::string> explain_few_pairs(const few_pairs_figures& figures);
 
 }  // namespace oxel::calibration

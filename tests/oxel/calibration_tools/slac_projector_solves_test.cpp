@@ -432,9 +432,9 @@ TEST_F(projector_solves, too_few_pairs_say_what_the_decode_kept_how_finely_the_c
        "exposure"},
       {"a camera too coarse for the inverted Gray code", 2, 256, 2048, +in_patches, 1.0, false, false, nullptr,
        {kept_patches, "(it tells single projector pixels apart): the camera is too coarse for it.",
-        "Use the Sliding Pattern, whose finest stripes are wider, or a camera closer to the surface or with a longer "
-        "lens."},
-       "Code Resolution"},
+        "Use the Sliding Pattern at Code Resolution 32 and Total Resolution 256, whose finest stripes are wider, or a "
+        "camera closer to the surface or with a longer lens."},
+       "a coarser code"},
       {"a camera that resolves a coarse code", 1, 32, 256, +in_patches, 0.25, false, false, nullptr,
        {kept_patches, "(Total Resolution 256): the camera resolves it.",
         "Check the camera's focus and exposure (Frame Exposure), and that nothing but the projector changes the light "
@@ -462,8 +462,8 @@ TEST_F(projector_solves, too_few_pairs_say_what_the_decode_kept_how_finely_the_c
         // (14.3 from the scene's pose, 14.4 from the true one)
         " x 6.5 projector pixels; this code needs at most 3.0 x 3.0 (it tells single projector pixels apart): the "
         "camera is too coarse for it.",
-        "Use the Sliding Pattern, whose finest stripes are wider, or a camera closer to the surface or with a longer "
-        "lens."},
+        "Use the Sliding Pattern at Code Resolution 64 and Total Resolution 512, whose finest stripes are wider, or a "
+        "camera closer to the surface or with a longer lens."},
        "exposure"},
       {"an object away from the camera's view", 1, 256, 2048, +every_pixel, 1.0, true, false, nullptr,
        {"The decode kept 6666 of 19200 camera pixels (34.7 %).",
