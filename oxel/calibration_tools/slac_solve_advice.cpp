@@ -148,7 +148,16 @@ std::vector<std::string> explain_few_pairs(const few_pairs_figures& f) {
       lines.push_back("If those are right, use " + step +
                       ": a blurred or dimly lit camera loses a code finer than it sees clearly.");
   };
+  // Pictures that showed the frame before, of a camera that would show the
+  // change, are late before they are blurred or dim.
+  const auto late_pictures = [&] {
+    if (f.unchanged_pictures <= 0) return;
+    lines.push_back(std::to_string(f.unchanged_pictures) + " of its pictures showed no change from the frame before: "
+                    "if the camera delivers its pictures late, set a longer delay from projector to camera "
+                    "(delay/latency (ms), now " + std::to_string(f.camera_delay_ms) + ").");
+  };
   if (!f.footprint.measured && !f.calibrated_footprint.measured) {
+    late_pictures();
     lines.push_back(too_few + ": " + look_at_the_light);
     then_coarser();
     return lines;
@@ -185,6 +194,7 @@ std::vector<std::string> explain_few_pairs(const few_pairs_figures& f) {
   figures += coarse ? ": the camera is too coarse for it." : ": the camera resolves it.";
   lines.push_back(figures);
   if (!coarse) {
+    late_pictures();
     if (from_decode) {
       lines.push_back("Check the camera's focus and exposure (Frame Exposure), and that nothing but the projector "
                       "changes the light on the surface while the code is shown.");

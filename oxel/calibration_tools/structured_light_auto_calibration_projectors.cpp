@@ -495,6 +495,9 @@ double structured_light_auto_calibration::calibrate_projector(
       figures.pattern_mode = state.pattern_mode;
       figures.code_resolution = state.code_resolution;
       figures.total_resolution = state.resolution;
+      const auto unchanged = unchanged_pictures_.find({entry->input_id, output_index});
+      figures.unchanged_pictures = unchanged != unchanged_pictures_.end() ? unchanged->second : 0;
+      figures.camera_delay_ms = state.cam_delay;
       figures.surface_samples = gathered.surface_samples;
       figures.missed_rays = gathered.missed_rays;
       projector_failure_advice_ = explain_few_pairs(figures);

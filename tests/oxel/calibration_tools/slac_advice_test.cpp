@@ -53,6 +53,14 @@ few_pairs_figures figures_of(std::int32_t mode, std::int32_t code, std::int32_t 
   return f;
 }
 
+// The same, `unchanged` of its pictures kept though they showed no change
+// from the frame before, taken 250 ms after their frames.
+few_pairs_figures with_unchanged(few_pairs_figures f, int unchanged) {
+  f.unchanged_pictures = unchanged;
+  f.camera_delay_ms = 250;
+  return f;
+}
+
 std::string joined(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
@@ -130,6 +138,25 @@ TEST(slac_advice, each_refusal_names_settings_that_exist_and_suit_the_camera_or_
         "If those are right, use a lower Total Resolution (256): a blurred or dimly lit camera loses a code finer than "
         "it sees clearly."},
        {"Use "}},
+      {"a camera that resolves the code, some of whose pictures showed the frame before: their delay first",
+       with_unchanged(figures_of(1, 64, 512, 3.2, 3.2, 1024, 768, false), 14),
+       {"sliding lines (Total Resolution 512): the camera resolves it.",
+        "14 of its pictures showed no change from the frame before: if the camera delivers its pictures late, set a "
+        "longer delay from projector to camera (delay/latency (ms), now 250).",
+        "So check that the camera sees the projector's light on the object, and its focus and exposure (Frame "
+        "Exposure)."},
+       {}},
+      {"nothing tells the footprint, some pictures showed the frame before",
+       with_unchanged(figures_of(2, 1024, 512, 0.0, 0.0), 3),
+       {"3 of its pictures showed no change from the frame before: if the camera delivers its pictures late, set a "
+        "longer delay from projector to camera (delay/latency (ms), now 250).",
+        "Too few of its pixels decoded side by side to tell how finely the camera sees the code: check that the camera "
+        "sees the projector's light on the object, and its focus and exposure (Frame Exposure)."},
+       {}},
+      {"a camera too coarse for the code: its unchanged pictures are the code it cannot see, not a delay",
+       with_unchanged(figures_of(1, 64, 2048, 3.2, 3.2, 1024, 768), 20),
+       {"Use a lower Total Resolution (512) or a camera closer to the surface or with a longer lens."},
+       {"delay"}},
   };
   for (const advice_row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -143,7 +170,8 @@ TEST(slac_advice, each_refusal_names_settings_that_exist_and_suit_the_camera_or_
       EXPECT_NE(at, std::string::npos) << line << "\nin:\n" << text;
       if (at != std::string::npos) after = at + line.size();
     }
-    for (const std::string& part : row.unsaid) EXPECT_EQ(text.find(part), std::string::npos) << part << "\nin:\n" << text;
+    for (const std::string& part : row.unsaid)
+      EXPECT_EQ(text.find(part), std::string::npos) << part << "\nin:\n" << text;
   }
 }
 
@@ -357,7 +385,8 @@ TEST_F(slac_report_window, a_refusal_with_its_advice_shows_whole_on_a_1280_x_720
   oxel::oglui::test::ui().add_container(box);
   run.engine.build_settings_panel(box, 150);
   run.engine.calibrate_all_projectors();
-  auto* window = dynamic_cast<oxel::oglui::widget*>(oxel::oglui::test::ui().get_item(7000 + 80, oxel::oglui::type_widget));
+  auto* window =
+      dynamic_cast<oxel::oglui::widget*>(oxel::oglui::test::ui().get_item(7000 + 80, oxel::oglui::type_widget));
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(window->is_visible()) << "the run's end shows the \"SLAC\" window";
   window->update_layout();
