@@ -24,6 +24,7 @@
 #include "oxel/system/folder_registry.h"
 #include "platform/camera_library/camera_library.h"
 #include "tests/oxel/calibration_tools/slac_synthetic_scene.h"
+#include "tests/oxel/calibration_tools/slac_output_picture.h"
 #include "tests/oxel/calibration_tools/slac_test_scene.h"
 #include "tests/oxel/gl/shader_test_support.h"
 #include "tests/oxel/gl/texture_test_support.h"
@@ -47,20 +48,6 @@ constexpr std::int32_t camera_id = 10, camera_key = 110, projector_id = 20, proj
 constexpr int output_size = 256;
 constexpr int camera_w = 80, camera_h = 60;
 
-// The rows of a calibration's projection (depth negative in front) that put
-// points where the pinhole does: as the scene poses a projector none has
-// solved.
-oxel::math::matrix<3, 4, double> projection_of(const synthetic::pinhole& p) {
-  const vector3 rows[3] = {(p.right * p.focal + p.forward * 0.5) * -1.0,
-                           (p.down * (p.focal * p.aspect) + p.forward * 0.5) * -1.0, p.forward * -1.0};
-  oxel::math::matrix<3, 4, double> m;
-  for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 3; ++c) m(r, c) = rows[r][c];
-    m(r, 3) = -oxel::math::dot(rows[r], p.position);
-  }
-  return m;
-}
-
 class slac_advice_followed : public oxel::gl::test::texture_test {
  protected:
   void SetUp() override {
@@ -80,7 +67,7 @@ class slac_advice_followed : public oxel::gl::test::texture_test {
     scene_.key_views[{camera_id, camera_key}] = {camera_view};
     scene_.key_views[{projector_id, projector_key}] = {slac_test_scene::test_view()};
     // A first run: the scene poses the projector where it stands.
-    scene_.scene_projections[projector_id] = projection_of(s_.projector_model);
+    scene_.scene_projections[projector_id] = synthetic::projection_of(s_.projector_model);
     map_ = std::make_shared<std::vector<float>>(output_map());
   }
   void TearDown() override {
@@ -125,17 +112,8 @@ class slac_advice_followed : public oxel::gl::test::texture_test {
     auto source = std::make_shared<lib::picture_source>();
     source->width = output_size;
     source->height = output_size;
-    source->bgra.resize(rgba.size());
     // Read back from the bottom row; the map counts rows from the top.
-    for (int y = 0; y < output_size; ++y)
-      for (int x = 0; x < output_size; ++x) {
-        const std::uint8_t* from = &rgba[(static_cast<std::size_t>(output_size - 1 - y) * output_size + x) * 4];
-        std::uint8_t* to = &source->bgra[(static_cast<std::size_t>(y) * output_size + x) * 4];
-        to[0] = from[2];
-        to[1] = from[1];
-        to[2] = from[0];
-        to[3] = 255;
-      }
+    source->bgra = oxel::test::top_down_bgra(rgba, output_size, output_size);
     source->output_map = map_;
     const int w = camera_w, h = camera_h;
     lib::frame frame(w, h, f + 1, true, {}, std::move(source));

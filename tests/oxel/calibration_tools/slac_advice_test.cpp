@@ -227,19 +227,6 @@ namespace synthetic = oxel::test::slac_synthetic;
 using oxel::test::slac_test_scene;
 using vector3 = oxel::calibration::calibration_3d_interface::vector3;
 
-// The rows of a calibration's projection that put points where the pinhole
-// does (depth negative in front): as the scene poses a device.
-oxel::math::matrix<3, 4, double> projection_of(const synthetic::pinhole& p) {
-  const vector3 rows[3] = {(p.right * p.focal + p.forward * 0.5) * -1.0,
-                           (p.down * (p.focal * p.aspect) + p.forward * 0.5) * -1.0, p.forward * -1.0};
-  oxel::math::matrix<3, 4, double> m;
-  for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 3; ++c) m(r, c) = rows[r][c];
-    m(r, 3) = -oxel::math::dot(rows[r], p.position);
-  }
-  return m;
-}
-
 // A calibration solved from exact pairs of the pinhole on these points.
 oxel::calibration::calibration_3d_interface solved_as(const synthetic::pinhole& device,
                                                       const std::vector<vector3>& points) {
@@ -325,7 +312,8 @@ TEST(slac_advice_engine, without_a_measurable_decode_the_projectors_calibration_
     SCOPED_TRACE(row.what);
     failing_solve run;
     if (row.calibrated_elsewhere) run.projector_calibration() = solved_as(elsewhere, far_points);
-    if (row.scene_pose) run.scene.scene_projections[failing_solve::projector_id] = projection_of(run.s.projector_model);
+    if (row.scene_pose)
+      run.scene.scene_projections[failing_solve::projector_id] = synthetic::projection_of(run.s.projector_model);
     oxel::calibration::structured_light_auto_calibration& engine = run.engine;
     oxel::test::log_capture log;
     engine.calibrate_all_projectors();
@@ -380,7 +368,7 @@ TEST_F(slac_report_window, a_refusal_with_its_advice_shows_whole_on_a_1280_x_720
         oxel::oglui::make_picture_skin_texture(oxel::picture<4>(16, 16, std::vector<std::uint8_t>(16 * 16 * 4, 255))),
         static_cast<oxel::oglui::skin_style>(style), oxel::oglui::skin_state_free, 0);
   failing_solve run;
-  run.scene.scene_projections[failing_solve::projector_id] = projection_of(run.s.projector_model);
+  run.scene.scene_projections[failing_solve::projector_id] = synthetic::projection_of(run.s.projector_model);
   auto* box = new oxel::oglui::widget("SLAC Options", 7000, true, true, true);
   oxel::oglui::test::ui().add_container(box);
   run.engine.build_settings_panel(box, 150);

@@ -29,6 +29,7 @@
 #include "oxel/singleton.h"
 #include "oxel/system/folder_registry.h"
 #include "platform/camera_library/camera_library.h"
+#include "tests/oxel/calibration_tools/slac_output_picture.h"
 #include "tests/oxel/calibration_tools/slac_test_scene.h"
 #include "tests/oxel/gl/shader_test_support.h"
 #include "tests/oxel/gl/texture_test_support.h"
@@ -238,16 +239,7 @@ class slac_camera_like_test : public oxel::gl::test::texture_test {
     auto source = std::make_shared<lib::picture_source>();
     source->width = w;
     source->height = h;
-    source->bgra.resize(rgba.size());
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const std::uint8_t* from = &rgba[(static_cast<std::size_t>(h - 1 - y) * w + x) * 4];
-        std::uint8_t* to = &source->bgra[(static_cast<std::size_t>(y) * w + x) * 4];
-        to[0] = from[2];
-        to[1] = from[1];
-        to[2] = from[0];
-        to[3] = 255;
-      }
+    source->bgra = oxel::test::top_down_bgra(rgba, w, h);
     // The mapping into the part read back.
     for (int i = 0; i < 3; ++i) {
       source->homography[i] = m.h[i] - x0 * m.h[6 + i];

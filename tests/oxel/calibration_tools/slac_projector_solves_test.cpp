@@ -359,19 +359,6 @@ TEST_F(projector_solves, in_retro_vis_mode_the_lit_reflectors_refine_the_camera_
   EXPECT_EQ(log.count(oxel::INFO, solved_line), 1) << "then the projector is solved";
 }
 
-// The rows of a calibration's projection (depth negative in front) that put
-// points where the pinhole does: as the scene poses a projector.
-oxel::math::matrix<3, 4, double> projection_of(const synthetic::pinhole& p) {
-  const vector3 rows[3] = {(p.right * p.focal + p.forward * 0.5) * -1.0,
-                           (p.down * (p.focal * p.aspect) + p.forward * 0.5) * -1.0, p.forward * -1.0};
-  oxel::math::matrix<3, 4, double> m;
-  for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 3; ++c) m(r, c) = rows[r][c];
-    m(r, 3) = -oxel::math::dot(rows[r], p.position);
-  }
-  return m;
-}
-
 // A decode that kept only a few pixels (four patches of 3 x 3, too small
 // for a window of the state and too few to solve from) ends the solve with
 // what the decode kept, how finely the camera sees the code and what to
@@ -503,7 +490,7 @@ TEST_F(projector_solves, too_few_pairs_say_what_the_decode_kept_how_finely_the_c
                                                        true, false);
     }
     scene_.scene_projections.clear();
-    if (c.scene_pose != nullptr) scene_.scene_projections[projector_id] = projection_of(*c.scene_pose);
+    if (c.scene_pose != nullptr) scene_.scene_projections[projector_id] = synthetic::projection_of(*c.scene_pose);
     engine_.set_presets({state}, 0);
     // A run fits the inverted Gray code to the projector's picture.
     if (c.pattern_mode == 2) engine_.fit_code_to_projector(1920, 1080);
