@@ -59,17 +59,14 @@ code_footprint footprint_through_calibrations(const calibration_3d_interface& ca
 }
 
 footprint_without_decode footprint_through_devices(const calibration_3d_interface& camera,
-                                                   const calibration_3d_interface* camera_in_scene,
                                                    const calibration_3d_interface& projector,
                                                    const calibration_3d_interface* projector_in_scene,
                                                    const slac_reference_object& object, int width, int height,
                                                    double min_d) {
-  const calibration_3d_interface& seeing =
-      camera.has_computed_calibration() || camera_in_scene == nullptr ? camera : *camera_in_scene;
   footprint_without_decode result;
-  result.footprint = footprint_through_calibrations(seeing, projector, object, width, height, min_d);
+  result.footprint = footprint_through_calibrations(camera, projector, object, width, height, min_d);
   if (!result.footprint.measured && projector_in_scene != nullptr) {
-    result.footprint = footprint_through_calibrations(seeing, *projector_in_scene, object, width, height, min_d);
+    result.footprint = footprint_through_calibrations(camera, *projector_in_scene, object, width, height, min_d);
     result.from_scene = result.footprint.measured;
   }
   return result;

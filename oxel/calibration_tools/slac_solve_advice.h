@@ -42,7 +42,7 @@ struct few_pairs_figures {
 // Grid or how much more finely a closer camera must see), the code resolved
 // but lost (its pictures late where some showed no change from the frame
 // before, focus, exposure, light), too little decoded to tell (light,
-// focus, exposure, and what the calibrations or the devices' poses in the
+// focus, exposure, and what the calibrations or the projector's pose in the
 // scene say of the camera's footprint, else one step coarser), or rays that
 // miss the object (the camera's calibration, the reference). A setting it
 // names is one the settings' sliders offer.

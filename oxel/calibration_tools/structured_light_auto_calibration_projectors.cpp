@@ -477,17 +477,15 @@ double structured_light_auto_calibration::calibrate_projector(
       figures.footprint = measure_code_footprint(image, scale);
       if (!figures.footprint.measured) {
         // Where the decode cannot tell, the devices' calibrations, or the
-        // pose and lens the scene gives them, tell how finely the camera
-        // sees the projector.
-        std::optional<calibration_3d_interface> camera_in_scene, projector_in_scene;
+        // pose and lens the scene gives the projector, tell how finely the
+        // camera sees it.
+        std::optional<calibration_3d_interface> projector_in_scene;
         calibration_3d_interface::matrix34 projection;
-        if (scene_link_ != nullptr && scene_link_->get_scene_projection(entry->input_id, projection))
-          camera_in_scene = calibration_of_projection(projection);
         if (scene_link_ != nullptr && projector_id >= 0 && scene_link_->get_scene_projection(projector_id, projection))
           projector_in_scene = calibration_of_projection(projection);
-        const footprint_without_decode seen = footprint_through_devices(
-            camera, camera_in_scene ? &*camera_in_scene : nullptr, projector,
-            projector_in_scene ? &*projector_in_scene : nullptr, *object, image.width, image.height, state.min_d);
+        const footprint_without_decode seen =
+            footprint_through_devices(camera, projector, projector_in_scene ? &*projector_in_scene : nullptr, *object,
+                                      image.width, image.height, state.min_d);
         figures.calibrated_footprint = seen.footprint;
         figures.footprint_from_scene = seen.from_scene;
       }
