@@ -38,8 +38,8 @@ struct few_pairs_figures {
 // Whole sentences, the first the pixels kept, then what the figures point
 // to: the camera too coarse for the code (the finest Code Resolution and
 // Total Resolution it resolves, the Sliding Pattern's for the inverted Gray
-// code; where no setting of the pattern suits it, that, and the Gaussian
-// Grid or how much more finely a closer camera must see), the code resolved
+// code; where no setting suits it, that, and how much more finely a closer
+// camera must see), the code resolved
 // but lost (its pictures late where some showed no change from the frame
 // before, focus, exposure, light), too little decoded to tell (light,
 // focus, exposure, and what the calibrations or the projector's pose in the
