@@ -1,6 +1,7 @@
 // The report viewer's layout, its tables and findings, and the role menu.
 #include "oxel/calibration_tools/calibration_report_widget.h"
 
+#include <algorithm>
 #include <sstream>
 #include <utility>
 
@@ -63,16 +64,24 @@ gl::texture_rectangle make_color_swatch(const calibration::report_color& color) 
 
 }  // namespace
 
-widget* make_message_row(int kind, const std::string& text, const std::string& tooltip) {
+widget* make_message_row(int kind, const std::string& text, const std::string& tooltip, int width) {
   auto* row = box("", layout_mode::row);
+  int room = width - 2 * row->get_margin();
   if (kind != 0) {
     auto* icon = new button("default button", anonymous);
     icon->set_style(kind == 1 ? 18 : 16);
     row->add_item(icon);
+    room -= icon->get_width() + row->get_spacing();
   }
   auto* l = new label(text, anonymous);
-  // A reason with its advice below it keeps its lines.
-  if (text.find('\n') != std::string::npos) l->set_text_mode(label::multi_line);
+  // A reason with its advice below it keeps its lines; in a width, each
+  // wraps within it.
+  if (width > 0) {
+    l->set_alignment(1, 0);
+    l->wrap_within(std::max(room, 1), l->get_height());
+  } else if (text.find('\n') != std::string::npos) {
+    l->set_text_mode(label::multi_line);
+  }
   l->set_tooltip(tooltip);
   row->add_item(l);
   return row;
@@ -121,7 +130,10 @@ void calibration_report_widget::build_layout(const std::string& name) {
   viewer_->set_size(400, 300);
   viewer_->set_draw_callback([this](int, int, float) { draw_scene(); });
 
-  widget* labels = box("", layout_mode::row);
+  // Side by side where both fit in the 3D view's width, else one below the
+  // other: the column stays as wide as the view.
+  widget* labels = box("", layout_mode::grid);
+  labels->set_max_size(viewer_->get_width(), labels->get_max_size().y());
   for (label* l : {status_label_, message_label_}) {
     l->set_font(font_settings{"arial", 36, color4(1.0, 1.0, 1.0, 1.0)});
     labels->add_item(l);
@@ -247,7 +259,7 @@ void calibration_report_widget::fill_messages(const calibration::multi_view_cali
   for (const calibration::report_finding& f :
        calibration::find_report_findings(report.get_uncalibrated_devices(), report.get_reprojection_statistics(),
                                          report.get_reference_point_errors(), scale))
-    side_container_->add_item(make_message_row(f.severity, f.title, f.detail));
+    side_container_->add_item(make_message_row(f.severity, f.title, f.detail, viewer_->get_width()));
 }
 
 void calibration_report_widget::show_run_outcomes(const std::vector<calibration::projector_solve_outcome>& outcomes) {
@@ -256,7 +268,7 @@ void calibration_report_widget::show_run_outcomes(const std::vector<calibration:
   int projectors = 0;
   for (const calibration::projector_solve_outcome& outcome : outcomes) {
     const calibration::report_finding f = calibration::describe_projector_solve(outcome);
-    side_container_->add_item(make_message_row(f.severity, f.title, f.detail));
+    side_container_->add_item(make_message_row(f.severity, f.title, f.detail, viewer_->get_width()));
     if (outcome.solved) ++solved;
     if (!outcome.camera) ++projectors;
   }

@@ -124,6 +124,7 @@ class calibration_report_widget : public widget {
 
 // A message row of the findings: an icon button (style 18 for a warning, 16
 // for an error, none for kind 0) and the label with the detail as its tooltip.
-widget* make_message_row(int kind, const std::string& text, const std::string& tooltip);
+// With a width, the row is no wider: its text wraps within it.
+widget* make_message_row(int kind, const std::string& text, const std::string& tooltip, int width = 0);
 
 }  // namespace oxel::oglui

@@ -82,7 +82,11 @@ void structured_light_auto_calibration::refuse_when_waited_too_long(std::int32_t
 
 bool structured_light_auto_calibration::accept_frame_picture(const slac_preset_data& view) {
   const std::array<std::int32_t, 3> key{current_camera_index_, current_output_index_, frame_index_};
-  if (frame_index_ == 0) picture_checks_.restart();
+  int& unchanged = unchanged_pictures_[{view.input_id, current_output_index_}];
+  if (frame_index_ == 0) {
+    picture_checks_.restart();
+    unchanged = 0;
+  }
   std::string wrong;
   const bool follows = previous_key_[0] == key[0] && previous_key_[1] == key[1] && previous_key_[2] == key[2] - 1;
   if (follows) {
@@ -92,7 +96,10 @@ bool structured_light_auto_calibration::accept_frame_picture(const slac_preset_d
     const code_picture_checks::judgement verdict =
         picture_checks_.judge(code_, frame_index_, size[0], size[1], previous_picture_, view.last_frame,
                               picture_retakes_ + 1 > picture_retake_limit);
-    if (!verdict.note.empty()) singleton<log_manager>::get_instance()->add_message(verdict.note, INFO, "SLAC");
+    if (!verdict.note.empty()) {
+      singleton<log_manager>::get_instance()->add_message(verdict.note, INFO, "SLAC");
+      ++unchanged;
+    }
     wrong = verdict.wrong;
   }
   if (!wrong.empty()) {

@@ -32,8 +32,9 @@ code_footprint footprint_through_calibrations(const calibration_3d_interface& ca
     if (!object.intersect_ray(centre, camera.unproject_pixel(at, 1.0, false, false) - centre, point, min_d))
       return false;
     seen = projector.project_point(point, false, false);
+    // (Depth is negative in front: a point behind the projector is not in its picture.)
     return std::isfinite(seen[0]) && std::isfinite(seen[1]) && seen[0] >= 0.0 && seen[0] <= 1.0 && seen[1] >= 0.0 &&
-           seen[1] <= 1.0;
+           seen[1] <= 1.0 && seen[2] <= 0.0;
   };
   std::array<std::vector<double>, 2> spans;
   for (int j = 0; j < footprint_grid; ++j) {
@@ -55,6 +56,20 @@ code_footprint footprint_through_calibrations(const calibration_3d_interface& ca
   }
   footprint.measured = true;
   return footprint;
+}
+
+footprint_without_decode footprint_through_devices(const calibration_3d_interface& camera,
+                                                   const calibration_3d_interface& projector,
+                                                   const calibration_3d_interface* projector_in_scene,
+                                                   const slac_reference_object& object, int width, int height,
+                                                   double min_d) {
+  footprint_without_decode result;
+  result.footprint = footprint_through_calibrations(camera, projector, object, width, height, min_d);
+  if (!result.footprint.measured && projector_in_scene != nullptr) {
+    result.footprint = footprint_through_calibrations(camera, *projector_in_scene, object, width, height, min_d);
+    result.from_scene = result.footprint.measured;
+  }
+  return result;
 }
 
 calibration_3d_interface calibration_of_projection(const calibration_3d_interface::matrix34& projection) {

@@ -19,6 +19,20 @@ code_footprint footprint_through_calibrations(const calibration_3d_interface& ca
                                               const slac_reference_object& object, int width, int height,
                                               double min_d);
 
+// How finely the camera sees the projector where its decode cannot tell:
+// through their present calibrations, a projector none has solved (or whose
+// calibration puts nothing of the object the camera sees in its picture)
+// taken where the scene poses it (null: the scene gives no pose).
+struct footprint_without_decode {
+  code_footprint footprint;
+  bool from_scene = false;  // the projector's pose and lens in the scene told it
+};
+footprint_without_decode footprint_through_devices(const calibration_3d_interface& camera,
+                                                   const calibration_3d_interface& projector,
+                                                   const calibration_3d_interface* projector_in_scene,
+                                                   const slac_reference_object& object, int width, int height,
+                                                   double min_d);
+
 // A device solved to the projection of those rows (in the form of a
 // calibration's), as the scene poses a projector none has solved yet.
 calibration_3d_interface calibration_of_projection(const calibration_3d_interface::matrix34& projection);

@@ -29,15 +29,23 @@ struct few_pairs_figures {
   // camera rays missed the reference object.
   int surface_samples = 0;
   int missed_rays = 0;
+  // The sequence's pictures kept that showed no change from the frame
+  // before, and the delay from projector to camera they were taken after.
+  int unchanged_pictures = 0;
+  std::int32_t camera_delay_ms = 0;
 };
 
 // Whole sentences, the first the pixels kept, then what the figures point
-// to: the camera too coarse for the code (a coarser code, a lower Total
-// Resolution, a closer camera), the code resolved but lost (focus,
-// exposure, light), too little decoded to tell (light, focus, exposure, and
-// what the calibrations or the projector's pose in the scene say of the
-// camera's footprint), or rays that miss the object (the camera's
-// calibration, the reference).
+// to: the camera too coarse for the code (the finest Code Resolution and
+// Total Resolution it resolves, the Sliding Pattern's for the inverted Gray
+// code; where no setting suits it, that, and how much more finely a closer
+// camera must see), the code resolved
+// but lost (its pictures late where some showed no change from the frame
+// before, focus, exposure, light), too little decoded to tell (light,
+// focus, exposure, and what the calibrations or the projector's pose in the
+// scene say of the camera's footprint, else one step coarser), or rays that
+// miss the object (the camera's calibration, the reference). A setting it
+// names is one the settings' sliders offer.
 std::vector<std::string> explain_few_pairs(const few_pairs_figures& figures);
 
 }  // namespace oxel::calibration

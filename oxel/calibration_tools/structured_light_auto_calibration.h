@@ -839,6 +839,10 @@ class structured_light_auto_calibration {
   std::array<std::int32_t, 3> previous_key_{-1, -1, -1};
   // What the camera's pictures of the current sequence showed so far.
   code_picture_checks picture_checks_;
+  // Per (camera, output index) of the last sequence, its pictures kept that
+  // showed no change from the frame before: a camera that resolves the code
+  // and still shows that much delivers its pictures late.
+  std::map<std::pair<std::int32_t, std::int32_t>, int> unchanged_pictures_;
 };
 
 }  // namespace oxel::calibration

@@ -225,14 +225,17 @@ void structured_light_auto_calibration::show_run_outcomes() {
   if (oglui::calibration_report_widget* viewer = runner_.get_report_widget()) {
     viewer->set_visible(true);
     viewer->show_run_outcomes(run_outcomes_);
-    // A long reason widens the window: it is moved back onto the screen.
+    // The window is moved onto the screen where the report makes it reach
+    // past an edge.
     oglui::container* window = viewer;
     while (window->get_parent() != nullptr) window = window->get_parent();
     window->update_layout();
-    const int screen = singleton<oglui::oglui_interface>::get_instance()->get_screen_width();
-    const int overlap = window->get_position().x() + window->get_width() - screen;
-    if (overlap > 0)
-      window->set_position(std::max(0, window->get_position().x() - overlap), window->get_position().y());
+    const oglui::oglui_interface& ui = *singleton<oglui::oglui_interface>::get_instance();
+    const int past_right = window->get_position().x() + window->get_width() - ui.get_screen_width();
+    const int past_bottom = window->get_position().y() + window->get_height() - ui.get_screen_height();
+    if (past_right > 0 || past_bottom > 0)
+      window->set_position(std::max(0, window->get_position().x() - std::max(past_right, 0)),
+                           std::max(0, window->get_position().y() - std::max(past_bottom, 0)));
   }
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -491,20 +492,26 @@ double structured_light_auto_calibration::calibrate_projector(
       figures.camera_pixels = image.width * image.height;
       figures.footprint = measure_code_footprint(image, scale);
       if (!figures.footprint.measured) {
-        // A projector none has solved (a first run) stands where the scene
-        // puts it, near enough to tell how finely the camera sees it.
-        calibration_3d_interface::matrix34 scene_projection;
-        figures.footprint_from_scene = !projector.has_computed_calibration() && projector_id >= 0 &&
-                                       scene_link_ != nullptr &&
-                                       scene_link_->get_scene_projection(projector_id, scene_projection);
-        figures.calibrated_footprint = footprint_through_calibrations(
-            camera, figures.footprint_from_scene ? calibration_of_projection(scene_projection) : projector, *object,
-            image.width, image.height, state.min_d);
+        // Where the decode cannot tell, the devices' calibrations, or the
+        // pose and lens the scene gives the projector, tell how finely the
+        // camera sees it.
+        std::optional<calibration_3d_interface> projector_in_scene;
+        calibration_3d_interface::matrix34 projection;
+        if (scene_link_ != nullptr && projector_id >= 0 && scene_link_->get_scene_projection(projector_id, projection))
+          projector_in_scene = calibration_of_projection(projection);
+        const footprint_without_decode seen =
+            footprint_through_devices(camera, projector, projector_in_scene ? &*projector_in_scene : nullptr, *object,
+                                      image.width, image.height, state.min_d);
+        figures.calibrated_footprint = seen.footprint;
+        figures.footprint_from_scene = seen.from_scene;
       }
       figures.projector_size = projector_size;
       figures.pattern_mode = state.pattern_mode;
       figures.code_resolution = state.code_resolution;
       figures.total_resolution = state.resolution;
+      const auto unchanged = unchanged_pictures_.find({entry->input_id, output_index});
+      figures.unchanged_pictures = unchanged != unchanged_pictures_.end() ? unchanged->second : 0;
+      figures.camera_delay_ms = state.cam_delay;
       figures.surface_samples = gathered.surface_samples;
       figures.missed_rays = gathered.missed_rays;
       projector_failure_advice_ = explain_few_pairs(figures);

@@ -79,9 +79,7 @@ void fit_message_label(oglui::item& line, int width) {
     line.set_size(width, log_panel::message_height);
     return;
   }
-  l->set_size(width, log_panel::message_height);
-  l->apply_text(l->get_label());
-  l->set_size(width, std::max(log_panel::message_height, l->get_label_size().y()));
+  l->wrap_within(width, log_panel::message_height);
 }
 
 oglui::label* make_message_label(const log_manager::message& m, int width) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -836,7 +837,10 @@ TEST_F(demo_calibration_modes_program, the_dense_codes_find_where_projector_1_tr
 // cannot tell the inverted Gray code's single pixels apart: the run ends
 // without a solve, and the console and the report say how much of its
 // picture the decode kept, how finely the camera sees the code and what to
-// change; projector 1 keeps the pose it had.
+// change (the Sliding Pattern at settings that exist and suit the camera);
+// projector 1 keeps the pose it had. A second run that follows the advice
+// either solves projector 1 within 1 cm and 0.2 degrees or ends with a
+// refusal that names a further change.
 TEST_F(demo_calibration_modes_program, a_camera_too_coarse_for_the_code_ends_the_run_saying_what_to_change) {
   ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
   const unsigned long window = start_demo_with({"inverted Gray code", 2, 0, 0}, coarse_camera_keys);
@@ -859,13 +863,14 @@ TEST_F(demo_calibration_modes_program, a_camera_too_coarse_for_the_code_ends_the
                              "spans ";
   const std::string too_coarse = " projector pixels; this code needs at most 3.0 x 3.0 (it tells single projector "
                                  "pixels apart): the camera is too coarse for it.";
-  const std::string use = "Use the Sliding Pattern, whose finest stripes are wider, or a camera closer to the surface "
-                          "or with a longer lens.";
+  const std::string use_from = "Use the Sliding Pattern at Code Resolution ";
+  const std::string use = ", whose finest stripes are wider, or a camera closer to the surface or with a longer lens.";
   EXPECT_NE(failed.find(": too few correspondences: "), std::string::npos) << failed;
   EXPECT_NE(failed.find(" camera pixels ("), std::string::npos) << failed;
   const std::size_t kept_at = failed.find(kept);
   const std::size_t coarse_at = failed.find(coarse);
-  const std::vector<std::size_t> order{kept_at, coarse_at, failed.find(too_coarse), failed.find(use)};
+  const std::size_t use_at = failed.find(use_from);
+  const std::vector<std::size_t> order{kept_at, coarse_at, failed.find(too_coarse), use_at, failed.find(use)};
   EXPECT_TRUE(std::find(order.begin(), order.end(), std::string::npos) == order.end() &&
               std::is_sorted(order.begin(), order.end()) && order.back() + use.size() == failed.size())
       << failed;
@@ -875,6 +880,18 @@ TEST_F(demo_calibration_modes_program, a_camera_too_coarse_for_the_code_ends_the
     std::sscanf(failed.c_str() + coarse_at + coarse.size(), "%lf x %lf", &across, &down);
   EXPECT_GT(across, 3.0) << failed;
   EXPECT_GT(down, 3.0) << failed;
+  // The settings it names are on their sliders and resolve the camera by
+  // the rule it states: stripes of two camera pixels at least, four Total
+  // Resolution pixels a camera pixel at most.
+  int code = 0, total = 0;
+  if (use_at != std::string::npos)
+    std::sscanf(failed.c_str() + use_at + use_from.size(), "%d and Total Resolution %d", &code, &total);
+  const auto on_slider = [](int n, int least) { return n >= least && n <= 2048 && (n & (n - 1)) == 0; };
+  EXPECT_TRUE(on_slider(code, 32) && on_slider(total, 256)) << failed;
+  EXPECT_GE(demo::output_width / (2.0 * code), across) << failed;
+  EXPECT_GE(demo::output_height / (2.0 * code), down) << failed;
+  EXPECT_LE(across, 4.0 * demo::output_width / total) << failed;
+  EXPECT_LE(down, 4.0 * demo::output_height / total) << failed;
   // The report says the same: the reason, then each sentence of the advice
   // on a line of its own (the item tree writes a line's end as a backslash
   // and an n).
@@ -900,6 +917,32 @@ TEST_F(demo_calibration_modes_program, a_camera_too_coarse_for_the_code_ends_the
   ASSERT_TRUE(after);
   EXPECT_EQ(after->projection, before->projection) << "projector 1 keeps its pose";
   close_program(window);
+  if (HasFailure() || !on_slider(code, 32) || !on_slider(total, 256)) return;
+
+  // The advice followed.
+  const unsigned long again = start_demo_with({"sliding pattern as advised", 1, code, total}, coarse_camera_keys);
+  if (again == 0) return;
+  const std::optional<std::size_t> second = run_auto_calibrate(again);
+  if (!second) return;
+  const std::string solved = console_line(solved_text, *second);
+  const std::string refused = console_line("Projector \"Projector 1\"  was unable to auto-calibrate", *second);
+  std::cout << "demo_calibration (coarse camera, the Sliding Pattern at " << code << " / " << total
+            << "): " << (solved.empty() ? refused : solved) << "\n";
+  if (!solved.empty()) {
+    const std::optional<saved_pose> pose = nearest_to_projector_1(saved_poses(saved_project(again)));
+    ASSERT_TRUE(pose) << "the saved project holds projector 1's projection";
+    const saved_pose truth = true_projector_1();
+    EXPECT_LT(length(minus(pose->centre, truth.centre)), 0.01) << solved;
+    EXPECT_LT(angle_between(pose->rotation, truth.rotation), 0.2) << solved;
+  } else {
+    // A further change: a setting, the pattern or the camera to use, or
+    // what to show the camera.
+    std::string lower = refused;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    EXPECT_TRUE(lower.find(" use ") != std::string::npos || lower.find("show the camera") != std::string::npos)
+        << refused;
+  }
+  close_program(again);
 }
 
 // The demo copy's tracking camera seen through a lens of `focal` pixels

@@ -43,22 +43,29 @@ inline std::vector<std::uint8_t> draw_and_read_back(calibration::structured_ligh
   return rgba;
 }
 
+// The output's pixels as GL read them back (RGBA, rows from the bottom), as
+// a camera's picture source holds them (BGRA, opaque, rows from the top).
+inline std::vector<std::uint8_t> top_down_bgra(const std::vector<std::uint8_t>& rgba, int width, int height) {
+  std::vector<std::uint8_t> bgra(rgba.size());
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const std::uint8_t* from = &rgba[(static_cast<std::size_t>(height - 1 - y) * width + x) * 4];
+      std::uint8_t* to = &bgra[(static_cast<std::size_t>(y) * width + x) * 4];
+      to[0] = from[2];
+      to[1] = from[1];
+      to[2] = from[0];
+      to[3] = 255;
+    }
+  return bgra;
+}
+
 // The pixels read back as the camera library's picture.
 inline std::shared_ptr<platform::camera_library::picture_source> picture_of_read_back(
     const std::vector<std::uint8_t>& rgba, int width, int height) {
   auto source = std::make_shared<platform::camera_library::picture_source>();
   source->width = width;
   source->height = height;
-  source->bgra.resize(rgba.size());
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const std::uint8_t* from = &rgba[(static_cast<std::size_t>(height - 1 - y) * width + x) * 4];
-      std::uint8_t* to = &source->bgra[(static_cast<std::size_t>(y) * width + x) * 4];
-      to[0] = from[2];
-      to[1] = from[1];
-      to[2] = from[0];
-      to[3] = 255;
-    }
+  source->bgra = top_down_bgra(rgba, width, height);
   return source;
 }
 

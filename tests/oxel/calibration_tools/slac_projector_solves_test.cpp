@@ -359,19 +359,6 @@ TEST_F(projector_solves, in_retro_vis_mode_the_lit_reflectors_refine_the_camera_
   EXPECT_EQ(log.count(oxel::INFO, solved_line), 1) << "then the projector is solved";
 }
 
-// The rows of a calibration's projection (depth negative in front) that put
-// points where the pinhole does: as the scene poses a projector.
-oxel::math::matrix<3, 4, double> projection_of(const synthetic::pinhole& p) {
-  const vector3 rows[3] = {(p.right * p.focal + p.forward * 0.5) * -1.0,
-                           (p.down * (p.focal * p.aspect) + p.forward * 0.5) * -1.0, p.forward * -1.0};
-  oxel::math::matrix<3, 4, double> m;
-  for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 3; ++c) m(r, c) = rows[r][c];
-    m(r, 3) = -oxel::math::dot(rows[r], p.position);
-  }
-  return m;
-}
-
 // A decode that kept only a few pixels (four patches of 3 x 3, too small
 // for a window of the state and too few to solve from) ends the solve with
 // what the decode kept, how finely the camera sees the code and what to
@@ -432,9 +419,9 @@ TEST_F(projector_solves, too_few_pairs_say_what_the_decode_kept_how_finely_the_c
        "exposure"},
       {"a camera too coarse for the inverted Gray code", 2, 256, 2048, +in_patches, 1.0, false, false, nullptr,
        {kept_patches, "(it tells single projector pixels apart): the camera is too coarse for it.",
-        "Use the Sliding Pattern, whose finest stripes are wider, or a camera closer to the surface or with a longer "
-        "lens."},
-       "Code Resolution"},
+        "Use the Sliding Pattern at Code Resolution 32 and Total Resolution 256, whose finest stripes are wider, or a "
+        "camera closer to the surface or with a longer lens."},
+       "a coarser code"},
       {"a camera that resolves a coarse code", 1, 32, 256, +in_patches, 0.25, false, false, nullptr,
        {kept_patches, "(Total Resolution 256): the camera resolves it.",
         "Check the camera's focus and exposure (Frame Exposure), and that nothing but the projector changes the light "
@@ -462,8 +449,8 @@ TEST_F(projector_solves, too_few_pairs_say_what_the_decode_kept_how_finely_the_c
         // (14.3 from the scene's pose, 14.4 from the true one)
         " x 6.5 projector pixels; this code needs at most 3.0 x 3.0 (it tells single projector pixels apart): the "
         "camera is too coarse for it.",
-        "Use the Sliding Pattern, whose finest stripes are wider, or a camera closer to the surface or with a longer "
-        "lens."},
+        "Use the Sliding Pattern at Code Resolution 64 and Total Resolution 512, whose finest stripes are wider, or a "
+        "camera closer to the surface or with a longer lens."},
        "exposure"},
       {"an object away from the camera's view", 1, 256, 2048, +every_pixel, 1.0, true, false, nullptr,
        {"The decode kept 6666 of 19200 camera pixels (34.7 %).",
@@ -503,7 +490,7 @@ TEST_F(projector_solves, too_few_pairs_say_what_the_decode_kept_how_finely_the_c
                                                        true, false);
     }
     scene_.scene_projections.clear();
-    if (c.scene_pose != nullptr) scene_.scene_projections[projector_id] = projection_of(*c.scene_pose);
+    if (c.scene_pose != nullptr) scene_.scene_projections[projector_id] = synthetic::projection_of(*c.scene_pose);
     engine_.set_presets({state}, 0);
     // A run fits the inverted Gray code to the projector's picture.
     if (c.pattern_mode == 2) engine_.fit_code_to_projector(1920, 1080);

@@ -371,10 +371,13 @@ TEST_F(slac_report, a_runs_outcomes_replace_the_findings_with_one_row_per_projec
     if (i != 0) {
       EXPECT_EQ(items[0]->get_style(), 16);
     }
-    // A reason with advice keeps its lines.
+    // Each row's text wraps within the 3D view's width; a reason with
+    // advice keeps its lines.
     const auto* text = dynamic_cast<const oglui::label*>(items.back());
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->get_text_mode() == oglui::label::multi_line, i == 1) << f.title;
+    EXPECT_EQ(text->get_text_mode(), oglui::label::wrapped) << f.title;
+    EXPECT_LE(row->get_width(), w.get_viewer()->get_width()) << f.title;
+    if (i == 1) EXPECT_GE(text->get_text_lines().size(), 3u) << f.title;
   }
   // The camera is no projector: one of two solved.
   EXPECT_EQ(w.get_status_label()->get_label(), "Auto-Calibration");

@@ -56,6 +56,19 @@ struct pinhole {
   }
 };
 
+// The rows of a calibration's projection (depth negative in front) that put
+// points where the pinhole does: as the scene poses a device.
+inline oxel::math::matrix<3, 4, double> projection_of(const pinhole& p) {
+  const vector3 rows[3] = {(p.right * p.focal + p.forward * 0.5) * -1.0,
+                           (p.down * (p.focal * p.aspect) + p.forward * 0.5) * -1.0, p.forward * -1.0};
+  oxel::math::matrix<3, 4, double> m;
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) m(r, c) = rows[r][c];
+    m(r, 3) = -oxel::math::dot(rows[r], p.position);
+  }
+  return m;
+}
+
 // An axis-aligned box, its rays hit by the slab test.
 class box_object : public slac_reference_object {
  public:

@@ -56,6 +56,13 @@ void label::apply_text(const std::string& text) {
   update_layout();
 }
 
+void label::wrap_within(int width, int least_height) {
+  text_mode_ = wrapped;
+  set_size(width, least_height);
+  apply_text(label_);
+  set_size(width, std::max(least_height, label_size_.y()));
+}
+
 vector2i label::get_size() const {
   vector2i size = size_;
   if (editing_) {

@@ -74,6 +74,10 @@ class label : public item {
 
   // Takes the text as it is (also while editing) and rebuilds the lines and the size.
   void apply_text(const std::string& text);
+  // Word-wraps the text at `width` and takes that width and its lines'
+  // height (at least `least_height`): a long text is read whole in a
+  // narrow place.
+  void wrap_within(int width, int least_height);
   // Horizontal 1 = left, otherwise centred; vertical 0 = centred, otherwise top.
   void set_alignment(int horizontal, int vertical);
   // Also shows the text beam over an editable label.
