@@ -692,6 +692,7 @@ const bounded_key bounded_keys[] = {
     {"bands", nullptr, &sensor_model::bands, 0.0, 1.0, false, "0 to 1"},
     {"band_period", nullptr, &sensor_model::band_period, 0.0, unbounded, true, "above 0"},
     {"noise", nullptr, &sensor_model::noise, 0.0, unbounded, false, "0 or more"},
+    {"gamma", nullptr, &sensor_model::gamma, 0.2, 5.0, false, "0.2 to 5"},
 };
 
 // One key of a camera line; false (and the error) for an unknown key or a
