@@ -94,6 +94,18 @@ bool structured_light_auto_calibration::accept_frame_picture(const slac_preset_d
                               picture_retakes_ + 1 > picture_retake_limit);
     if (!verdict.note.empty()) singleton<log_manager>::get_instance()->add_message(verdict.note, INFO, "SLAC");
     wrong = verdict.wrong;
+    if (verdict.late) {
+      // Every picture kept so far shows the frame before its own: the
+      // camera delivers its pictures later than the delay allows for, by
+      // up to the time from one frame to the next.
+      const slac_preset* preset = current_state();
+      const std::int32_t delay = extra_delay_ms_ + (preset != nullptr ? preset->cam_delay : 0);
+      const std::int32_t enough = delay + std::max<std::int32_t>(now_ms() - previous_taken_ms_, 1);
+      refuse_acquisition(wrong + ": the camera's pictures are late, each showing the frame before its own; set a "
+                         "camera delay (\"Delay/Latency (ms)\" in the SLAC Settings) of " + std::to_string(enough) +
+                         " ms or more, against " + std::to_string(delay) + " ms now");
+      return false;
+    }
   }
   if (!wrong.empty()) {
     if (++picture_retakes_ > picture_retake_limit) {
@@ -107,6 +119,7 @@ bool structured_light_auto_calibration::accept_frame_picture(const slac_preset_d
   }
   previous_picture_ = view.last_frame;
   previous_key_ = key;
+  previous_taken_ms_ = now_ms();
   return true;
 }
 

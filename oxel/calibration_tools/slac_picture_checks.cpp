@@ -179,6 +179,30 @@ inverse_judgement judge_inverse(const picture<3>& a, const picture<3>& b, const 
   return judgement;
 }
 
+bool change_shows_the_frame_before(const structured_light::binary_code& code, int frame,
+                                   const picture_change& change) {
+  if (!shows_change_clearly(change)) return false;
+  const std::size_t least = least_change(change);
+  const int total = code.get_total_frame_count();
+  // Frame 1 of the inverted code lights what frame 0 left dark and the
+  // other way round: beyond the light, the change goes both ways wherever
+  // the camera shows the code clearly.
+  if (frame == 1) {
+    const change_counts& c = change.code;
+    return code.pattern_mode_ == structured_light::binary_code::gray_inverted &&
+           std::min(c.falling, c.rising) <= std::max(least, std::max(c.falling, c.rising) / 8);
+  }
+  // The white and the black are judged on the change beyond the light and
+  // on the change as taken alike: a light fit that took part of a code
+  // frame of soft spots for light, or a change of the light itself, leaves
+  // one of them off.
+  const auto wrong_way = [&](const change_counts& c) {
+    if (frame == total) return c.falling >= std::max(10 * least, c.rising / 4);
+    return frame == total + 1 && c.rising >= std::max(10 * least, c.falling / 4);
+  };
+  return wrong_way(change.code) && wrong_way(change.taken);
+}
+
 int code_change_axis(const structured_light::binary_code& code, int frame) {
   using structured_light::binary_code;
   const int total = code.get_total_frame_count();

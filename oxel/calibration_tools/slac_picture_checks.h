@@ -98,6 +98,17 @@ inverse_judgement judge_inverse(const picture<3>& a, const picture<3>& b, const 
                                 const picture<3>* first_before, const picture<3>* second_before,
                                 const pair_view& view = {});
 
+// Whether the change to code frame `frame` goes the wrong way for its frame
+// where the code tells which way it goes, whatever the camera's response:
+// in the inverted code, the change to frame 1 goes one way, the other at
+// most an eighth as much (the picture of frame 0 was of the dark or the
+// light before the code, not of the frame that frame 1 inverts); the white after the code darkens a quarter as much as
+// it lights (it is a code frame); the black after it lights a quarter as
+// much as it darkens (it is the white). Judged only where the change shows
+// clearly (see shows_change_clearly).
+bool change_shows_the_frame_before(const structured_light::binary_code& code, int frame,
+                                   const picture_change& change);
+
 // Whether the change from code frame `frame` - 1 to `frame` shows in every
 // camera that sees the projector over a few of the code's cells, once it
 // resolves the change's scale: the first stripes after the finest, the

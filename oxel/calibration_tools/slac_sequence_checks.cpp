@@ -97,6 +97,11 @@ code_picture_checks::judgement code_picture_checks::judge(const structured_light
     verdict.note = "the camera's picture of code frame " + name + " shows no change from frame " + name_before +
                    " beyond its noise, where the camera need not show one: kept, taken the camera delay after the "
                    "frame came out";
+  } else if (change_shows_the_frame_before(code, frame, change)) {
+    verdict.wrong = "the camera's picture of code frame " + name + " shows the frame before it" +
+                    light_note(change.light);
+    verdict.late = true;
+    return verdict;
   } else if (inverse_frame) {
     const picture<3>* first_before = pair_known_ ? &pair_first_ : nullptr;
     const picture<3>* second_before = pair_known_ ? &pair_second_ : nullptr;

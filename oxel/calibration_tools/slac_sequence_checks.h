@@ -28,6 +28,12 @@ class code_picture_checks {
     // A line to log about a picture kept that shows no change where the
     // camera need not show one.
     std::string note;
+    // Whether the picture shows the frame before its own, where the code
+    // tells which way its light must go (the dark before the sequence, its
+    // white, its black): the camera's pictures are late, and every picture
+    // kept so far is of the frame before its own. Taking it again mends
+    // nothing.
+    bool late = false;
   };
   // The judgement of `taken`, the picture taken for code frame `frame` of `code` drawn
   // over `width` x `height` projector pixels, against `before`, the picture
@@ -35,7 +41,7 @@ class code_picture_checks {
   // it showed to the sequence's. On the `last_try` a wrong picture's reason
   // also says what the pictures show, where they tell it: the light changed
   // by more than a light change is taken to, something moved, nothing of
-  // the code shows.
+  // the code shows. Before frame 0 the projector shows none of the code.
   judgement judge(const structured_light::binary_code& code, int frame, int width, int height,
                   const picture<3>& before, const picture<3>& taken, bool last_try);
 

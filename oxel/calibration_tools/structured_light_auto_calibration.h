@@ -807,9 +807,11 @@ class structured_light_auto_calibration {
   std::int32_t wait_since_ms_ = 0;
   std::string wait_reason_;
   int picture_retakes_ = 0;
-  // The picture taken for the frame before, and for which (view, output, frame).
+  // The picture taken for the frame before, for which (view, output,
+  // frame), and when it was taken.
   picture<3> previous_picture_;
   std::array<std::int32_t, 3> previous_key_{-1, -1, -1};
+  std::int32_t previous_taken_ms_ = 0;
   // What the camera's pictures of the current sequence showed so far.
   code_picture_checks picture_checks_;
 };
