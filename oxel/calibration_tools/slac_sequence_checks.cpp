@@ -1,7 +1,10 @@
 #include "oxel/calibration_tools/slac_sequence_checks.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "oxel/calibration_tools/slac_picture_checks.h"
 
@@ -58,6 +61,22 @@ std::string what_the_inverse_shows(const picture<3>& a, const picture<3>& b, con
   return {};
 }
 
+// The responses a camera's levels are taken back through, as exponents
+// (level / full)^exponent: linear first, then the gammas cameras deliver.
+constexpr double responses[] = {1.0, 1.4, 1.8, 2.0, 2.2, 2.4, 2.6, 3.0};
+
+// `p` taken back to light through `exponent`, at full scale where it was.
+picture<3> through_response(const picture<3>& p, double exponent) {
+  if (exponent == 1.0) return p;
+  std::array<std::uint8_t, 256> table{};
+  for (int v = 0; v < 256; ++v)
+    table[static_cast<std::size_t>(v)] =
+        static_cast<std::uint8_t>(std::lround(255.0 * std::pow(v / 255.0, exponent)));
+  std::vector<std::uint8_t> bytes(p.data(), p.data() + p.byte_count());
+  for (std::uint8_t& b : bytes) b = table[b];
+  return picture<3>(p.width(), p.height(), std::move(bytes));
+}
+
 }  // namespace
 
 void code_picture_checks::restart() {
@@ -66,6 +85,40 @@ void code_picture_checks::restart() {
   pair_first_ = {};
   pair_second_ = {};
   pair_known_ = false;
+  response_ = 1.0;
+  response_known_ = false;
+}
+
+bool code_picture_checks::inverse_adds_up(const picture<3>& before, const picture<3>& taken,
+                                          const picture_change& change, double* exponent) const {
+  if (!pair_known_) {
+    *exponent = response_;
+    return judge_inverse(before, taken, change, nullptr, nullptr).can_be;
+  }
+  // The response the pairs told first, then the others, each judged on the
+  // pictures taken back to light through it; the one that leaves the
+  // fewest pixels adding up to another sum is the camera's.
+  std::vector<double> tried{response_};
+  for (const double r : responses)
+    if (r != response_) tried.push_back(r);
+  std::size_t fewest = static_cast<std::size_t>(-1);
+  bool any = false;
+  for (const double r : tried) {
+    const picture<3> a = through_response(before, r), b = through_response(taken, r);
+    const picture<3> p = through_response(pair_first_, r), q = through_response(pair_second_, r);
+    // Taken back to light, a level's noise grows by the response's slope,
+    // at most the exponent (at full scale).
+    const picture_change lit = r == 1.0 ? change : measure_change(a, b, r * change.noise);
+    const inverse_judgement j = judge_inverse(a, b, lit, &p, &q);
+    if (j.can_be && j.other < fewest) {
+      fewest = j.other;
+      *exponent = r;
+      any = true;
+    }
+    // The response the pairs told before still holds: the camera's.
+    if (any && r == response_ && response_known_) break;
+  }
+  return any;
 }
 
 code_picture_checks::judgement code_picture_checks::judge(const structured_light::binary_code& code, int frame,
@@ -105,10 +158,24 @@ code_picture_checks::judgement code_picture_checks::judge(const structured_light
   } else if (inverse_frame) {
     const picture<3>* first_before = pair_known_ ? &pair_first_ : nullptr;
     const picture<3>* second_before = pair_known_ ? &pair_second_ : nullptr;
-    if (!judge_inverse(before, taken, change, first_before, second_before).can_be) {
+    double exponent = response_;
+    if (inverse_adds_up(before, taken, change, &exponent)) {
+      if (pair_known_) {
+        response_ = exponent;
+        response_known_ = true;
+      }
+    } else {
       verdict.wrong = "the camera's picture of code frame " + name + " is no inverse of its picture of frame " +
-                      name_before +
-                      (last_try ? what_the_inverse_shows(before, taken, change, first_before, second_before) : "");
+                      name_before;
+      if (last_try) {
+        // What the pictures show, taken back to light as the pairs told.
+        const picture<3> a = through_response(before, response_), b = through_response(taken, response_);
+        const picture<3> p = through_response(pair_first_, response_), q = through_response(pair_second_, response_);
+        verdict.wrong += what_the_inverse_shows(a, b,
+                                                response_ == 1.0 ? change : measure_change(a, b, response_ * change.noise),
+                                                first_before != nullptr ? &p : nullptr,
+                                                second_before != nullptr ? &q : nullptr);
+      }
       return verdict;
     }
   }

@@ -9,6 +9,8 @@
 
 namespace oxel::calibration {
 
+struct picture_change;
+
 // What one camera's pictures of one pattern sequence showed so far, and
 // whether its next picture can be the picture of its code frame (see
 // slac_picture_checks.h): a picture that shows no change beyond the noise
@@ -16,7 +18,11 @@ namespace oxel::calibration {
 // the frame before; one that should invert the frame before and does not is
 // of no frame. What the camera showed is kept per axis (a camera at a slant
 // resolves the rows more coarsely than the columns), with the least noise
-// its pairs showed and its last inverse pair.
+// its pairs showed, its last inverse pair and its response: light adds up
+// in a camera's levels only where its response is linear, and most
+// cameras deliver levels of a gamma of about 2.2, so an inverse pair is
+// judged on the pictures' light, the levels taken back through the
+// response the pairs tell best.
 class code_picture_checks {
  public:
   // A new sequence: only what any camera that sees the code shows is known.
@@ -46,6 +52,12 @@ class code_picture_checks {
                   const picture<3>& before, const picture<3>& taken, bool last_try);
 
  private:
+  // Whether `taken` can be the inverse of `before`, judged through each
+  // response the camera may have (the one the pairs told first); the
+  // response that judged it.
+  bool inverse_adds_up(const picture<3>& before, const picture<3>& taken, const picture_change& change,
+                       double* exponent) const;
+
   // The finest change of the code along the columns and along the rows, in
   // projector pixels, that this camera showed clearly in the sequence.
   std::array<double, 2> finest_clear_change_{};
@@ -55,6 +67,11 @@ class code_picture_checks {
   picture<3> pair_first_;
   picture<3> pair_second_;
   bool pair_known_ = false;
+  // The camera's response as far as the inverse pairs told it: the
+  // exponent that takes its levels back to light (1: linear), and whether a
+  // pair told it.
+  double response_ = 1.0;
+  bool response_known_ = false;
 };
 
 }  // namespace oxel::calibration

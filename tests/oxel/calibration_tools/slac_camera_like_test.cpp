@@ -601,6 +601,8 @@ TEST_F(slac_camera_like_responses, every_camera_is_taken_whole_and_decodes_where
       camera(0, 512, 2.0, 0.7, 0.6, 2.0, false).responding(2.2),
       camera(1, 512, 2.0, 0.7, 0.6, 2.0, false).responding(1.8),
       camera(1, 1024, 1.5, 1.0, 0.6, 2.0, false).sized(96, 72).responding(2.2).keeping(solve_share),
+      camera(2, 512, 2.0, 0.7, 0.6, 2.0, false).responding(2.2),
+      camera(2, 512, 1.5, 1.0, 0.6, 2.0, false).sized(96, 72).responding(2.6).keeping(solve_share),
   });
 }
 

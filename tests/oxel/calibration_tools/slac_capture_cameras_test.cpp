@@ -80,7 +80,7 @@ TEST(slac_capture_cameras, a_late_camera_is_refused_at_once_saying_its_pictures_
 // Every right picture of these cameras is taken, none taken again, and
 // none of them is judged late.
 TEST(slac_capture_cameras, right_pictures_of_ordinary_cameras_are_taken_whole) {
-  for (const simulated_camera& c : over_draws({simulated_camera{}, responding(1.8), responding(2.2), banded(0.1, 8.0),
+  for (const simulated_camera& c : over_draws({simulated_camera{}, responding(1.8), responding(2.2), responding(2.6), banded(0.1, 8.0),
                                                banded(0.2, 40.0), banded(0.2, 200.0)})) {
     SCOPED_TRACE(describe(c));
     const sequence_run run = run_sequence(c, oxel::test::right_camera());
@@ -88,6 +88,25 @@ TEST(slac_capture_cameras, right_pictures_of_ordinary_cameras_are_taken_whole) {
     EXPECT_EQ(run.retakes, 0);
     EXPECT_TRUE(run.kept_wrong.empty());
   }
+}
+
+// Through a curved response an inverse is judged on the light the levels
+// stand for: the picture of another frame where an inverse should be is
+// still no inverse, whichever response the camera has (before, a gamma of
+// 2.2 made every right inverse "no inverse").
+TEST(slac_capture_cameras, through_any_response_another_frame_is_no_inverse) {
+  for (const simulated_camera& c : over_draws({responding(1.8), responding(2.2), responding(2.6)}))
+    for (const int frame : {7, 21}) {
+      SCOPED_TRACE(describe(c) + ", frame " + std::to_string(frame));
+      const sequence_run run =
+          run_sequence(c, oxel::test::right_camera(), 0, frame, [&c](int f) { return c.take(f + 2, 100); });
+      EXPECT_EQ(run.refused_frame, frame) << run.why;
+      EXPECT_EQ(run.why.rfind("the camera's picture of code frame " + std::to_string(frame) +
+                                  " is no inverse of its picture of frame " + std::to_string(frame - 1),
+                              0),
+                0u)
+          << run.why;
+    }
 }
 
 }  // namespace
