@@ -85,6 +85,9 @@ struct correlation_sums {
       const double va = saa - sa * sa / n, vb = sbb - sb * sb / n, cab = sab - sa * sb / n;
       const double flat = 1e-9 * (saa + sbb);
       if (va > flat && vb > flat) out.correlation = cab / std::sqrt(va * vb);
+      // The first picture against the change b - a.
+      const double vd = vb + va - 2.0 * cab;
+      if (va > flat && vd > flat) out.change_correlation = (cab - va) / std::sqrt(va * vd);
     }
     return out;
   }
@@ -147,7 +150,7 @@ inverse_judgement judge_inverse(const picture<3>& a, const picture<3>& b, const 
     const change_counts& c = change.taken;
     if (c.changed < std::max(10 * least_change(change), change.pixels / 50)) return judgement;
     const std::size_t tenth = c.changed / 10;
-    judgement.can_be = c.rising >= tenth && c.falling >= tenth && c.correlation < 0.5;
+    judgement.can_be = c.rising >= tenth && c.falling >= tenth && c.change_correlation < -0.5;
     return judgement;
   }
   judgement.light = fit_pair_light(a, b, *first_before, *second_before, change.noise, view);
@@ -195,7 +198,10 @@ bool change_shows_the_frame_before(const structured_light::binary_code& code, in
   // The white and the black are judged on the change beyond the light and
   // on the change as taken alike: a light fit that took part of a code
   // frame of soft spots for light, or a change of the light itself, leaves
-  // one of them off.
+  // one of them off. The inverted code's late pictures show at frame 1; its
+  // white follows a frame that may light half the view, whose pictures'
+  // dark levels carry a curved response's noise.
+  if (code.pattern_mode_ == structured_light::binary_code::gray_inverted) return false;
   const auto wrong_way = [&](const change_counts& c) {
     if (frame == total) return c.falling >= std::max(10 * least, c.rising / 4);
     return frame == total + 1 && c.rising >= std::max(10 * least, c.falling / 4);
@@ -218,7 +224,10 @@ bool code_change_shows_in_any_view(const structured_light::binary_code& code, in
   const int total = code.get_total_frame_count();
   if (frame <= 0 || frame > total + 1) return false;
   if (frame == total + 1) return true;
-  if (frame == total) return false;
+  // The white lights what the last code frame left dark: the spots' and
+  // the slides' dark between them shows in any view; the inverted code's
+  // last frame may light all the camera sees.
+  if (frame == total) return code.pattern_mode_ != binary_code::gray_inverted;
   if (code.pattern_mode_ == binary_code::gaussian_grid && frame == total - 1) return true;
   const int per_axis = code.get_frame_count_per_axis();
   const int bits = code.max_iteration_;

@@ -40,6 +40,12 @@ class code_picture_checks {
     // kept so far is of the frame before its own. Taking it again mends
     // nothing.
     bool late = false;
+    // The frame whose kept picture may be the wrong one (-1: none): it
+    // showed no change from its own frame before, where the camera need
+    // not show one, and this inverse does not invert it (the frame before)
+    // or does not add up to the pair it closed. The run may take the
+    // sequence again from that frame (see step_back) before this one.
+    int retake_from = -1;
   };
   // The judgement of `taken`, the picture taken for code frame `frame` of `code` drawn
   // over `width` x `height` projector pixels, against `before`, the picture
@@ -50,6 +56,9 @@ class code_picture_checks {
   // the code shows. Before frame 0 the projector shows none of the code.
   judgement judge(const structured_light::binary_code& code, int frame, int width, int height,
                   const picture<3>& before, const picture<3>& taken, bool last_try);
+  // The sequence is taken again from `frame` (a judgement's
+  // `retake_from`): what the checks knew before that frame holds again.
+  void step_back(int frame);
 
  private:
   // Whether `taken` can be the inverse of `before`, judged through each
@@ -72,6 +81,21 @@ class code_picture_checks {
   // pair told it.
   double response_ = 1.0;
   bool response_known_ = false;
+  // Whether the last picture kept, of a frame an inverse follows, showed no
+  // change from the frame before it.
+  bool unconfirmed_ = false;
+  // The least noise before that picture was judged.
+  double noise_before_unconfirmed_ = 0.0;
+  // The inverse kept without a change, whose pair is the last (-1: none),
+  // and the pair and least noise before it.
+  int doubted_pair_frame_ = -1;
+  picture<3> doubted_first_;
+  picture<3> doubted_second_;
+  bool doubted_known_ = false;
+  double doubted_noise_ = 0.0;
+  // Whether the last picture kept showed clearly that its frame darkened
+  // part of the view.
+  bool last_darkened_ = false;
 };
 
 }  // namespace oxel::calibration

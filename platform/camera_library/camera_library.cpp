@@ -471,7 +471,7 @@ bool camera::advance(const std::vector<scene_marker>& scene) {
     const std::int64_t exposure = now_us() - static_cast<std::int64_t>(description_.latency_ms * 1000.0);
     auto next = std::make_shared<frame>(description_.width, description_.height, frame_index_, grayscale,
                                         std::move(objects), grayscale || colour ? picture_at(exposure) : nullptr,
-                                        exposure);
+                                        description_.stamps_delivery ? now_us() : exposure);
     next->set_sensor(description_.sensor);
     if (colour) {
       // The colour stream: the picture goes out encoded, for the attached
@@ -721,6 +721,7 @@ bool parse_camera_key(const std::string& key, const std::string& text, double va
   else if (key == "stall") out->stall_frame = static_cast<int>(value);
   else if (key == "output") out->watched_output = static_cast<int>(value);
   else if (key == "footprint") out->sensor.footprint = value != 0.0;
+  else if (key == "stamps_delivery") out->stamps_delivery = value != 0.0;
   else if (key == "lamp_x") out->sensor.lamp_x = value;
   else if (key == "lamp_y") out->sensor.lamp_y = value;
   else if (key == "lamp_level") out->sensor.lamp_level = value;

@@ -251,6 +251,10 @@ struct camera_description {
   // How long after taking a picture the camera delivers it (milliseconds):
   // each frame shows what the camera saw that long before it came.
   double latency_ms = 0.0;
+  // Whether its frames carry the moment they came as their exposure time,
+  // not the moment the camera saw what they show (a camera whose clock
+  // tells only its deliveries): the latency then does not show in them.
+  bool stamps_delivery = false;
   // The output the camera watches (the program names its outputs by
   // number; negative: none) and where each camera pixel sees it: row-major
   // 3 x 3, camera pixel -> output pixel.
@@ -432,7 +436,7 @@ std::vector<camera_manager_listener*> listeners();
 //   camera serial=<n> [revision=<n>] [color=0|1] [width=<n>] [height=<n>]
 //          [gain=0|1] [cx=<x>] [cy=<y>] [f=<pixels>] [k1=<k>] [k2=<k>] [k3=<k>]
 //          [px=<m>] [py=<m>] [pz=<m>] [rx=<deg>] [ry=<deg>] [rz=<deg>]
-//          [button=<frame>]... [unplug=<frame>] [stall=<frame>] [latency=<ms>]
+//          [button=<frame>]... [unplug=<frame>] [stall=<frame>] [latency=<ms>] [stamps_delivery=0|1]
 //          [output=<n>] [h0=<h>] ... [h8=<h>] [footprint=0|1] [blur=<pixels>]
 //          [texture=<0..1>] [level=<0..1>] [lamp=<pixels>] [lamp_x=<x>] [lamp_y=<y>]
 //          [lamp_level=<level>] [drift=<0..1>] [bands=<0..1>] [band_period=<rows>]
@@ -443,7 +447,8 @@ std::vector<camera_manager_listener*> listeners();
 //   surface x0=<m> y0=<m> z0=<m> ... x3=<m> y3=<m> z3=<m>
 // A camera with a latency delivers each picture that many milliseconds
 // after it took it (a real camera's exposure, read-out and transfer): its
-// frames show what it saw then and carry that moment as their exposure time.
+// frames show what it saw then and carry that moment as their exposure time,
+// or with `stamps_delivery=1` the moment they came.
 // The footprint, blur, texture, level, lamp, drift, bands, band_period,
 // noise and gamma keys make its pictures of a watched output as a real camera's (see
 // sensor_model); a value out of its bounds refuses the line, naming the key.

@@ -603,6 +603,9 @@ TEST_F(slac_camera_like_responses, every_camera_is_taken_whole_and_decodes_where
       camera(1, 1024, 1.5, 1.0, 0.6, 2.0, false).sized(96, 72).responding(2.2).keeping(solve_share),
       camera(2, 512, 2.0, 0.7, 0.6, 2.0, false).responding(2.2),
       camera(2, 512, 1.5, 1.0, 0.6, 2.0, false).sized(96, 72).responding(2.6).keeping(solve_share),
+      // The demo's camera: a pixel of some 1.6 projector pixels, a lamp in
+      // view, a textured surface.
+      camera(2, 512, 1.6, 0.8, 0.6, 2.0, true).lit_by(0.0, 0.0, 0.1).responding(2.2).keeping(solve_share),
   });
 }
 

@@ -3,6 +3,7 @@
 // changes between pictures, a camera late by a frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,52 @@ TEST(slac_capture_cameras, through_any_response_another_frame_is_no_inverse) {
                 0u)
           << run.why;
     }
+}
+
+// How many pixels of two pictures differ by more than `by` levels.
+std::size_t pixels_apart(const oxel::picture<3>& a, const oxel::picture<3>& b, int by) {
+  std::size_t apart = 0;
+  for (std::size_t i = 0; i < a.byte_count() && i < b.byte_count(); i += 3)
+    apart += std::abs(a.data()[i] - b.data()[i]) > by ? 1 : 0;
+  return apart;
+}
+
+// A camera that shows the frame before once, at any frame of the sequence
+// (the first inverse of each axis among them), never ends the run, and has
+// that picture taken again: at its own frame where the change shows, or,
+// where it could be kept (the change need not show), once the inverse after
+// it does not invert it or does not add up to the pair it closed, from its
+// frame on. A stale picture still kept is one the camera cannot tell from
+// its own frame's (the two frames look alike in its view, but for a few
+// pixels). Before, a stale first inverse of the rows ended the run at the
+// rows' next inverse.
+TEST(slac_capture_cameras, one_stale_picture_at_any_frame_is_taken_again) {
+  const oxel::structured_light::binary_code code = simulated_camera::code();
+  const int total = code.get_total_frame_count();
+  simulated_camera slant;
+  slant.ry = 4.0;
+  // Under bands of 10 % over 40 rows the rows' stripes of 32 rows, as
+  // coarse as the bands, may pass for the light: one stale picture there is
+  // kept (frame 24), so the bands here are of 5 %.
+  std::vector<simulated_camera> cameras = over_draws({simulated_camera{}});
+  cameras.push_back(banded(0.05, 40.0, 0.05));
+  cameras.push_back(slant);
+  for (const simulated_camera& c : cameras) {
+    simulated_camera quiet = c;
+    quiet.noise = 0.0;
+    for (int stale = 1; stale <= total + 1; ++stale) {
+      SCOPED_TRACE(describe(c) + ", frame " + std::to_string(stale) + " showing the frame before once");
+      const sequence_run run =
+          run_sequence(c, [stale](int frame, int attempt) { return frame == stale && attempt == 0 ? frame - 1 : frame; });
+      EXPECT_EQ(run.refused_frame, -1) << run.why;
+      EXPECT_LE(run.retakes, 2);
+      for (const int f : run.kept_wrong) {
+        EXPECT_EQ(f, stale);
+        EXPECT_LE(pixels_apart(quiet.take(f - 1, 0), quiet.take(f, 0), 30), 8u)
+            << "a stale picture kept where its frame looks otherwise";
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -122,8 +122,9 @@ inline shown_frame right_camera() {
 
 // Takes frames 0 .. white and black through `camera` and the sequence's
 // checks, a picture a try, a refused one again up to `retake_limit` times,
-// as the run does (a late one ends it at once); `wrong` replaces the picture of frame `wrong_frame` at
-// every try.
+// as the run does (a late one ends it at once; where the checks doubt the
+// picture kept for the frame before, that frame is taken again, once a
+// frame); `wrong` replaces the picture of frame `wrong_frame` at every try.
 inline sequence_run run_sequence(const simulated_camera& camera, const shown_frame& shown, int retake_limit = 6,
                                  int wrong_frame = -1,
                                  const std::function<picture<3>(int)>& wrong = {}) {
@@ -132,22 +133,36 @@ inline sequence_run run_sequence(const simulated_camera& camera, const shown_fra
   checks.restart();
   sequence_run run;
   int shot = 0;
-  const int first = shown(0, 0);
-  if (first != 0) run.kept_wrong.push_back(0);
-  picture<3> before = camera.take(first, shot++);
-  for (int frame = 1; frame <= code.get_total_frame_count() + 1; ++frame) {
-    for (int attempt = 0;; ++attempt) {
-      const int seen = shown(frame, attempt);
+  // The attempts at each frame so far (a frame taken again after a step
+  // back goes on counting its tries), and the frame seen in each kept
+  // picture.
+  std::vector<int> attempts(static_cast<std::size_t>(code.get_total_frame_count() + 2), 0);
+  std::vector<int> kept(attempts.size(), -1);
+  std::vector<picture<3>> pictures(attempts.size());
+  kept[0] = shown(0, attempts[0]++);
+  pictures[0] = camera.take(kept[0], shot++);
+  int stepped_back_from = -1;
+  for (int frame = 1; frame <= code.get_total_frame_count() + 1;) {
+    for (int tries = 0;; ++tries) {
+      const int seen = shown(frame, attempts[static_cast<std::size_t>(frame)]++);
       const picture<3> taken = frame == wrong_frame ? wrong(frame) : camera.take(seen, shot++);
-      const calibration::code_picture_checks::judgement j =
-          checks.judge(code, frame, 256, 192, before, taken, attempt == retake_limit);
+      const calibration::code_picture_checks::judgement j = checks.judge(
+          code, frame, 256, 192, pictures[static_cast<std::size_t>(frame - 1)], taken, tries == retake_limit);
       if (j.wrong.empty()) {
         run.kept_unchanged += j.note.empty() ? 0 : 1;
-        if (seen != frame) run.kept_wrong.push_back(frame);
-        before = taken;
+        kept[static_cast<std::size_t>(frame)] = seen;
+        pictures[static_cast<std::size_t>(frame)] = taken;
+        ++frame;
         break;
       }
-      if (attempt == retake_limit || j.late) {
+      if (j.retake_from >= 1 && stepped_back_from != frame && frame - j.retake_from <= 3) {
+        stepped_back_from = frame;
+        checks.step_back(j.retake_from);
+        ++run.retakes;
+        frame = j.retake_from;
+        break;
+      }
+      if (tries == retake_limit || j.late) {
         run.late = j.late;
         run.refused_frame = frame;
         run.why = j.wrong;
@@ -156,6 +171,8 @@ inline sequence_run run_sequence(const simulated_camera& camera, const shown_fra
       ++run.retakes;
     }
   }
+  for (std::size_t f = 0; f < kept.size(); ++f)
+    if (kept[f] != static_cast<int>(f)) run.kept_wrong.push_back(static_cast<int>(f));
   return run;
 }
 
