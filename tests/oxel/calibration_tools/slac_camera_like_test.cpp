@@ -302,7 +302,10 @@ class slac_camera_like_test : public oxel::gl::test::texture_test {
   // shows the frame before it, in new pictures, whatever the output shows;
   // a `late` camera shows in each picture what the output showed 202 ms
   // before (the delay, 100 ms, is shorter than the camera's latency).
-  void run(const camera_case& c, int stuck_from = -1, bool late = false) {
+  // A camera `stale_once` at a frame shows the frame before over the first
+  // two turns that frame is shown (its first picture of it), then the
+  // frame.
+  void run(const camera_case& c, int stuck_from = -1, bool late = false, int stale_once = -1) {
     slac_preset state;
     state.pattern_mode = c.pattern_mode;
     state.code_resolution = c.pattern_mode == 0 ? 32 : 64;
@@ -317,8 +320,12 @@ class slac_camera_like_test : public oxel::gl::test::texture_test {
     engine_->start({});
     step(0);
     step(501);
+    int stale_turns = 0;
     for (int turn = 0; turn < 2000 && engine_->is_busy(); ++turn) {
       if (engine_->get_state() == engine_t::acquiring_state) {
+        const bool stale = engine_->get_frame_index() == stale_once && stale_turns < 2;
+        stale_turns += stale ? 1 : 0;
+        const std::shared_ptr<const lib::picture_source> frame_before = last_seen_;
         std::shared_ptr<const lib::picture_source> seen = shown_frame(c);
         // Two turns before: 202 ms, past the delay and a frame's turns.
         shown_before_.push_back(seen);
@@ -326,7 +333,9 @@ class slac_camera_like_test : public oxel::gl::test::texture_test {
         if (stuck_from < 0 || engine_->get_frame_index() < stuck_from) last_seen_ = seen;
         const std::shared_ptr<const lib::picture_source> late_seen =
             shown_before_.size() == 3 ? shown_before_.front() : dark_;
-        const std::vector<std::uint8_t> picture = camera_picture(c, late ? late_seen : last_seen_);
+        const std::vector<std::uint8_t> picture =
+            camera_picture(c, late ? late_seen : stale ? frame_before : last_seen_);
+        if (stale) last_seen_ = frame_before;
         device_->set_frame(c.width, c.height, picture.data());
         device_->update();
         device_->get_texture();
@@ -640,6 +649,26 @@ TEST_F(slac_camera_like_test, a_late_camera_is_refused_in_every_mode_naming_the_
     EXPECT_NE(warnings[0].find(" ms now).", against), std::string::npos) << warnings[0];
     EXPECT_EQ(log.count(oxel::INFO, ": taken again"), 0) << "a late camera is not taken again";
     EXPECT_EQ(engine_->get_decode_count(), 0) << "a refused run decodes nothing";
+  }
+}
+
+// A camera that shows the frame before once, at the first inverse of the
+// columns or of the rows, or at a frame an inverse follows: its picture is
+// taken again and the run goes on whole (before, a stale first inverse of
+// the rows was kept and ended the run at the rows' next inverse).
+TEST_F(slac_camera_like_test, one_stale_picture_of_the_inverted_code_is_taken_again) {
+  const camera_case c = camera(2, 512, 1.0, 0.0, 1.0, 1.0, false).sized(96, 72);
+  // The code over the output: 11 bits an axis, each then its inverse.
+  for (const int stale : {1, 22 + 1, 6, 22 + 4}) {
+    SCOPED_TRACE(describe(c) + ", frame " + std::to_string(stale) + " showing the frame before once");
+    const oxel::test::log_capture log;
+    run(c, -1, false, stale);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(log.count(oxel::WARNING, "unable to auto-calibrate"), 0) << ::testing::PrintToString(log.texts(oxel::WARNING));
+    EXPECT_LE(log.count(oxel::INFO, ": taken again"), 1) << ::testing::PrintToString(log.texts(oxel::INFO));
+    EXPECT_GE(engine_->get_decode_count(), 1) << "the sequence was decoded";
+    const decode_check d = check_decode(c);
+    EXPECT_GE(d.kept, d.least) << "camera pixels the decode kept";
   }
 }
 
