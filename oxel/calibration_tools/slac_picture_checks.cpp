@@ -188,12 +188,16 @@ bool change_shows_the_frame_before(const structured_light::binary_code& code, in
   const std::size_t least = least_change(change);
   const int total = code.get_total_frame_count();
   // Frame 1 of the inverted code lights what frame 0 left dark and the
-  // other way round: beyond the light, the change goes both ways wherever
-  // the camera shows the code clearly.
+  // other way round: the change goes both ways wherever the camera shows
+  // the code clearly, beyond the light and as taken (a light fit that took
+  // part of a change of low contrast for light leaves it one way beyond
+  // the light).
   if (frame == 1) {
-    const change_counts& c = change.code;
-    return code.pattern_mode_ == structured_light::binary_code::gray_inverted &&
-           std::min(c.falling, c.rising) <= std::max(least, std::max(c.falling, c.rising) / 8);
+    const auto one_way = [&](const change_counts& c) {
+      return std::min(c.falling, c.rising) <= std::max(least, std::max(c.falling, c.rising) / 8);
+    };
+    return code.pattern_mode_ == structured_light::binary_code::gray_inverted && one_way(change.code) &&
+           one_way(change.taken);
   }
   // The white and the black are judged on the change beyond the light and
   // on the change as taken alike: a light fit that took part of a code

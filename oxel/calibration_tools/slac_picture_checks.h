@@ -106,8 +106,8 @@ inverse_judgement judge_inverse(const picture<3>& a, const picture<3>& b, const 
 
 // Whether the change to code frame `frame` goes the wrong way for its frame
 // where the code tells which way it goes, whatever the camera's response:
-// in the inverted code, the change to frame 1 goes one way, the other at
-// most an eighth as much (the picture of frame 0 was of the dark or the
+// in the inverted code, the change to frame 1 goes one way, beyond the
+// light and as taken, the other at most an eighth as much (the picture of frame 0 was of the dark or the
 // light before the code, not of the frame that frame 1 inverts); in the
 // other modes, the white after the code darkens a quarter as much as it
 // lights (it is a code frame), the black after it lights a quarter as much

@@ -78,11 +78,24 @@ TEST(slac_capture_cameras, a_late_camera_is_refused_at_once_saying_its_pictures_
     }
 }
 
+// A scene lit by ambient light twice the projection's, on a surface of a
+// texture of `texture`.
+simulated_camera low_contrast(double texture) {
+  simulated_camera c;
+  c.ambient = 100.0;
+  c.lit = 50.0;
+  c.texture = texture;
+  return c;
+}
+
 // Every right picture of these cameras is taken, none taken again, and
-// none of them is judged late.
+// none of them is judged late (a change of low contrast that the light fit
+// takes in part for light still goes both ways as taken).
 TEST(slac_capture_cameras, right_pictures_of_ordinary_cameras_are_taken_whole) {
-  for (const simulated_camera& c : over_draws({simulated_camera{}, responding(1.8), responding(2.2), responding(2.6), banded(0.1, 8.0),
-                                               banded(0.2, 40.0), banded(0.2, 200.0)})) {
+  for (const simulated_camera& c :
+       over_draws({simulated_camera{}, responding(1.8), responding(2.2), responding(2.6), banded(0.1, 8.0),
+                   banded(0.2, 8.0), banded(0.2, 40.0), banded(0.2, 200.0), banded(0.1, 200.0), banded(0.0, 40.0, 0.2),
+                   low_contrast(0.0), low_contrast(0.1)})) {
     SCOPED_TRACE(describe(c));
     const sequence_run run = run_sequence(c, oxel::test::right_camera());
     EXPECT_EQ(run.refused_frame, -1) << run.why;
