@@ -107,7 +107,7 @@ picture_change measure_change(const picture<3>& a, const picture<3>& b, double k
   if (change.noise_measured) noise = known_noise > 0.0 ? std::min(measured, known_noise) : measured;
   change.noise = std::max(noise, 1.0);
   change.light = fit_light_change(a, b, change.noise, largest_gain);
-  if (!has_structure(a, change.noise)) limit_to_drift(change.light);
+  limit_to_drift(change.light, has_structure(a, change.noise) ? largest_whole_change : largest_drift);
   // Two grey levels at least: below that a camera's rounding and drift.
   const double threshold = std::max(5.0 * change.noise, 6.0);
   correlation_sums code, taken;

@@ -95,7 +95,7 @@ TEST(slac_capture_cameras, right_pictures_of_ordinary_cameras_are_taken_whole) {
   for (const simulated_camera& c :
        over_draws({simulated_camera{}, responding(1.8), responding(2.2), responding(2.6), banded(0.1, 8.0),
                    banded(0.2, 8.0), banded(0.2, 40.0), banded(0.2, 200.0), banded(0.1, 200.0), banded(0.0, 40.0, 0.2),
-                   low_contrast(0.0), low_contrast(0.1)})) {
+                   low_contrast(0.0), low_contrast(0.1), low_contrast(0.2), low_contrast(0.3)})) {
     SCOPED_TRACE(describe(c));
     const sequence_run run = run_sequence(c, oxel::test::right_camera());
     EXPECT_EQ(run.refused_frame, -1) << run.why;
@@ -151,6 +151,7 @@ TEST(slac_capture_cameras, one_stale_picture_at_any_frame_is_taken_again) {
   std::vector<simulated_camera> cameras = over_draws({simulated_camera{}});
   cameras.push_back(banded(0.05, 40.0, 0.05));
   cameras.push_back(slant);
+  cameras.push_back(low_contrast(0.1));
   for (const simulated_camera& c : cameras) {
     simulated_camera quiet = c;
     quiet.noise = 0.0;
