@@ -165,12 +165,12 @@ bool invert_3(const std::array<std::array<double, 3>, 3>& m, std::array<std::arr
 
 bool light_change::shows() const { return largest_told >= std::max(0.02, 4.0 * deviation); }
 
-void limit_to_drift(light_change& light) {
+void limit_to_drift(light_change& light, double share) {
   if (light.row_gain.empty()) return;
   std::vector<float> gains = light.row_gain;
   std::nth_element(gains.begin(), gains.begin() + static_cast<std::ptrdiff_t>(gains.size() / 2), gains.end());
   const double median = gains[gains.size() / 2];
-  const double limited = std::clamp(median, 1.0 / (1.0 + largest_drift), 1.0 + largest_drift);
+  const double limited = std::clamp(median, 1.0 / (1.0 + share), 1.0 + share);
   if (median == limited || median <= 0.0) return;
   light.largest_told = 0.0;
   for (std::size_t y = 0; y < light.row_gain.size(); ++y) {

@@ -8,8 +8,11 @@
 // run, saying why, and solves nothing.
 #include <algorithm>
 #include <array>
+#include <deque>
+#include <iterator>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/log_manager.h"
@@ -86,6 +89,7 @@ bool structured_light_auto_calibration::accept_frame_picture(const slac_preset_d
   if (frame_index_ == 0) {
     picture_checks_.restart();
     unchanged = 0;
+    stepped_back_from_ = -1;
   }
   std::string wrong;
   const bool follows = previous_key_[0] == key[0] && previous_key_[1] == key[1] && previous_key_[2] == key[2] - 1;
@@ -101,6 +105,39 @@ bool structured_light_auto_calibration::accept_frame_picture(const slac_preset_d
       ++unchanged;
     }
     wrong = verdict.wrong;
+    if (verdict.retake_from >= 1 && stepped_back_from_ != frame_index_) {
+      // The picture kept for that frame may be of the frame before it: the
+      // sequence is shown and taken again from there, then this frame.
+      const std::int32_t from = verdict.retake_from;
+      const auto before = std::find_if(kept_pictures_.begin(), kept_pictures_.end(),
+                                       [&](const auto& kept) { return kept.first == from - 1; });
+      if (before != kept_pictures_.end()) {
+        stepped_back_from_ = frame_index_;
+        picture_checks_.step_back(from);
+        singleton<log_manager>::get_instance()->add_message(
+            wrong + ": its frame " + std::to_string(from) + " showed no change from frame " +
+                std::to_string(from - 1) + " and is taken again, and the frames after it",
+            INFO, "SLAC");
+        previous_picture_ = before->second;
+        kept_pictures_.erase(std::next(before), kept_pictures_.end());
+        frame_index_ = from;
+        previous_key_[2] = from - 1;
+        step_time_ms_ = now_ms();
+        return false;
+      }
+    }
+    if (verdict.late) {
+      // Every picture kept so far shows the frame before its own: the
+      // camera delivers its pictures later than the delay allows for, by
+      // up to the time from one frame to the next.
+      const slac_preset* preset = current_state();
+      const std::int32_t delay = extra_delay_ms_ + (preset != nullptr ? preset->cam_delay : 0);
+      const std::int32_t enough = delay + std::max<std::int32_t>(now_ms() - previous_taken_ms_, 1);
+      refuse_acquisition(wrong + ": the camera's pictures are late, each showing the frame before its own; set a "
+                         "camera delay (\"Delay/Latency (ms)\" in the SLAC Settings) of " + std::to_string(enough) +
+                         " ms or more, against " + std::to_string(delay) + " ms now");
+      return false;
+    }
   }
   if (!wrong.empty()) {
     if (++picture_retakes_ > picture_retake_limit) {
@@ -114,6 +151,11 @@ bool structured_light_auto_calibration::accept_frame_picture(const slac_preset_d
   }
   previous_picture_ = view.last_frame;
   previous_key_ = key;
+  // Far enough back for a doubted inverse pair and the frames after it.
+  if (frame_index_ == 0) kept_pictures_.clear();
+  kept_pictures_.emplace_back(frame_index_, view.last_frame);
+  while (kept_pictures_.size() > 4) kept_pictures_.pop_front();
+  previous_taken_ms_ = now_ms();
   return true;
 }
 

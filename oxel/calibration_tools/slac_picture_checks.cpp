@@ -85,6 +85,9 @@ struct correlation_sums {
       const double va = saa - sa * sa / n, vb = sbb - sb * sb / n, cab = sab - sa * sb / n;
       const double flat = 1e-9 * (saa + sbb);
       if (va > flat && vb > flat) out.correlation = cab / std::sqrt(va * vb);
+      // The first picture against the change b - a.
+      const double vd = vb + va - 2.0 * cab;
+      if (va > flat && vd > flat) out.change_correlation = (cab - va) / std::sqrt(va * vd);
     }
     return out;
   }
@@ -104,7 +107,7 @@ picture_change measure_change(const picture<3>& a, const picture<3>& b, double k
   if (change.noise_measured) noise = known_noise > 0.0 ? std::min(measured, known_noise) : measured;
   change.noise = std::max(noise, 1.0);
   change.light = fit_light_change(a, b, change.noise, largest_gain);
-  if (!has_structure(a, change.noise)) limit_to_drift(change.light);
+  limit_to_drift(change.light, has_structure(a, change.noise) ? largest_whole_change : largest_drift);
   // Two grey levels at least: below that a camera's rounding and drift.
   const double threshold = std::max(5.0 * change.noise, 6.0);
   correlation_sums code, taken;
@@ -147,7 +150,7 @@ inverse_judgement judge_inverse(const picture<3>& a, const picture<3>& b, const 
     const change_counts& c = change.taken;
     if (c.changed < std::max(10 * least_change(change), change.pixels / 50)) return judgement;
     const std::size_t tenth = c.changed / 10;
-    judgement.can_be = c.rising >= tenth && c.falling >= tenth && c.correlation < 0.5;
+    judgement.can_be = c.rising >= tenth && c.falling >= tenth && c.change_correlation < -0.5;
     return judgement;
   }
   judgement.light = fit_pair_light(a, b, *first_before, *second_before, change.noise, view);
@@ -179,6 +182,37 @@ inverse_judgement judge_inverse(const picture<3>& a, const picture<3>& b, const 
   return judgement;
 }
 
+bool change_shows_the_frame_before(const structured_light::binary_code& code, int frame,
+                                   const picture_change& change) {
+  if (!shows_change_clearly(change)) return false;
+  const std::size_t least = least_change(change);
+  const int total = code.get_total_frame_count();
+  // Frame 1 of the inverted code lights what frame 0 left dark and the
+  // other way round: the change goes both ways wherever the camera shows
+  // the code clearly, beyond the light and as taken (a light fit that took
+  // part of a change of low contrast for light leaves it one way beyond
+  // the light).
+  if (frame == 1) {
+    const auto one_way = [&](const change_counts& c) {
+      return std::min(c.falling, c.rising) <= std::max(least, std::max(c.falling, c.rising) / 8);
+    };
+    return code.pattern_mode_ == structured_light::binary_code::gray_inverted && one_way(change.code) &&
+           one_way(change.taken);
+  }
+  // The white and the black are judged on the change beyond the light and
+  // on the change as taken alike: a light fit that took part of a code
+  // frame of soft spots for light, or a change of the light itself, leaves
+  // one of them off. The inverted code's late pictures show at frame 1; its
+  // white follows a frame that may light half the view, whose pictures'
+  // dark levels carry a curved response's noise.
+  if (code.pattern_mode_ == structured_light::binary_code::gray_inverted) return false;
+  const auto wrong_way = [&](const change_counts& c) {
+    if (frame == total) return c.falling >= std::max(10 * least, c.rising / 4);
+    return frame == total + 1 && c.rising >= std::max(10 * least, c.falling / 4);
+  };
+  return wrong_way(change.code) && wrong_way(change.taken);
+}
+
 int code_change_axis(const structured_light::binary_code& code, int frame) {
   using structured_light::binary_code;
   const int total = code.get_total_frame_count();
@@ -194,7 +228,10 @@ bool code_change_shows_in_any_view(const structured_light::binary_code& code, in
   const int total = code.get_total_frame_count();
   if (frame <= 0 || frame > total + 1) return false;
   if (frame == total + 1) return true;
-  if (frame == total) return false;
+  // The white lights what the last code frame left dark: the spots' and
+  // the slides' dark between them shows in any view; the inverted code's
+  // last frame may light all the camera sees.
+  if (frame == total) return code.pattern_mode_ != binary_code::gray_inverted;
   if (code.pattern_mode_ == binary_code::gaussian_grid && frame == total - 1) return true;
   const int per_axis = code.get_frame_count_per_axis();
   const int bits = code.max_iteration_;

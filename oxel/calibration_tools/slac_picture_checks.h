@@ -23,13 +23,16 @@ namespace oxel::calibration {
 // How two pictures differ, pixel by pixel, in brightness levels (the sum
 // of a pixel's three channels, 0 .. 765): the pixels whose brightness
 // changed by more than five times the noise (and by more than two grey
-// levels), those of them that rose and fell, and the correlation of the two
-// pictures over them (0 where either is flat there).
+// levels), those of them that rose and fell, the correlation of the two
+// pictures over them (0 where either is flat there), and that of the first
+// picture with the change (an inverse darkens what was lit and lights what
+// was dark, whatever the surface's texture and the camera's response).
 struct change_counts {
   std::size_t changed = 0;
   std::size_t rising = 0;
   std::size_t falling = 0;
   double correlation = 0.0;
+  double change_correlation = 0.0;
 };
 
 // The change from picture `a` to picture `b`.
@@ -92,18 +95,34 @@ struct inverse_judgement {
 // another sum beyond the noise. Without a pair before (null, or pictures of
 // another size), where enough pixels changed as taken (ten times the least,
 // and one in fifty of the pixels): the changed pixels go both ways (a tenth
-// of them at least each way) and the two pictures do not rise and fall
-// together there (correlation below one half); the light changes neither.
+// of them at least each way) and the change falls where the first picture
+// was bright and rises where it was dark (the first picture's levels and
+// the change correlate below minus one half: a texture both pictures carry,
+// or a response that is not linear, changes neither); the light changes
+// neither.
 inverse_judgement judge_inverse(const picture<3>& a, const picture<3>& b, const picture_change& change,
                                 const picture<3>* first_before, const picture<3>* second_before,
                                 const pair_view& view = {});
+
+// Whether the change to code frame `frame` goes the wrong way for its frame
+// where the code tells which way it goes, whatever the camera's response:
+// in the inverted code, the change to frame 1 goes one way, beyond the
+// light and as taken, the other at most an eighth as much (the picture of frame 0 was of the dark or the
+// light before the code, not of the frame that frame 1 inverts); in the
+// other modes, the white after the code darkens a quarter as much as it
+// lights (it is a code frame), the black after it lights a quarter as much
+// as it darkens (it is the white). Judged only where the change shows
+// clearly (see shows_change_clearly).
+bool change_shows_the_frame_before(const structured_light::binary_code& code, int frame,
+                                   const picture_change& change);
 
 // Whether the change from code frame `frame` - 1 to `frame` shows in every
 // camera that sees the projector over a few of the code's cells, once it
 // resolves the change's scale: the first stripes after the finest, the
 // first of an axis, each inverse of mode 2, the slides of mode 1, the spots
-// of mode 0 and the black after the white. Others (two coarse stripes, the
-// white after a code frame) may look alike over a part of the projector.
+// of mode 0, the white after the spots or the slides and the black after
+// the white. Others (two coarse stripes, the white after mode 2's last
+// inverse) may look alike over a part of the projector.
 bool code_change_shows_in_any_view(const structured_light::binary_code& code, int frame);
 
 // The coarsest feature, in projector pixels, of the change from code frame

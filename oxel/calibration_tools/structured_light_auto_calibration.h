@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <array>
+#include <deque>
 #include <cstdint>
 #include <functional>
 #include <istream>
@@ -834,9 +835,16 @@ class structured_light_auto_calibration {
   std::int32_t wait_since_ms_ = 0;
   std::string wait_reason_;
   int picture_retakes_ = 0;
-  // The picture taken for the frame before, and for which (view, output, frame).
+  // The picture taken for the frame before, for which (view, output,
+  // frame), and when it was taken.
   picture<3> previous_picture_;
   std::array<std::int32_t, 3> previous_key_{-1, -1, -1};
+  std::int32_t previous_taken_ms_ = 0;
+  // The pictures kept for the last frames of the sequence, the newest last
+  // (for a frame the checks doubt is taken again, with those after it), and
+  // the frame from which the run last stepped back so (once a frame).
+  std::deque<std::pair<std::int32_t, picture<3>>> kept_pictures_;
+  std::int32_t stepped_back_from_ = -1;
   // What the camera's pictures of the current sequence showed so far.
   code_picture_checks picture_checks_;
   // Per (camera, output index) of the last sequence, its pictures kept that

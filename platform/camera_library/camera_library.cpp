@@ -471,7 +471,7 @@ bool camera::advance(const std::vector<scene_marker>& scene) {
     const std::int64_t exposure = now_us() - static_cast<std::int64_t>(description_.latency_ms * 1000.0);
     auto next = std::make_shared<frame>(description_.width, description_.height, frame_index_, grayscale,
                                         std::move(objects), grayscale || colour ? picture_at(exposure) : nullptr,
-                                        exposure);
+                                        description_.stamps_delivery ? now_us() : exposure);
     next->set_sensor(description_.sensor);
     if (colour) {
       // The colour stream: the picture goes out encoded, for the attached
@@ -762,6 +762,7 @@ const bounded_key bounded_keys[] = {
     {"bands", nullptr, &sensor_model::bands, 0.0, 1.0, false, "0 to 1"},
     {"band_period", nullptr, &sensor_model::band_period, 1.0, 100000.0, false, "1 to 100000"},
     {"noise", nullptr, &sensor_model::noise, 0.0, 1000.0, false, "0 to 1000"},
+    {"gamma", nullptr, &sensor_model::gamma, 0.2, 5.0, false, "0.2 to 5"},
 };
 
 // The bounds of the camera's other keys. A camera's rays and its view of a
@@ -770,7 +771,7 @@ const key_bounds camera_bounds[] = {
     {"serial revision button", whole_number},
     // -1: none (no output watched, never unplugged, never stalled).
     {"output unplug stall", {-1.0, 2147483647.0, false, "-1 to 2147483647"}},
-    {"color gain footprint", flag},
+    {"color gain footprint stamps_delivery", flag},
     {"width height", {1.0, 4096.0, false, "1 to 4096"}},
     {"f", focal_pixels},
     {"cx cy", centre_pixels},
@@ -808,6 +809,7 @@ bool parse_camera_key(const std::string& key, const std::string& text, double va
   else if (key == "stall") out->stall_frame = static_cast<int>(value);
   else if (key == "output") out->watched_output = static_cast<int>(value);
   else if (key == "footprint") out->sensor.footprint = value != 0.0;
+  else if (key == "stamps_delivery") out->stamps_delivery = value != 0.0;
   else if (key == "lamp_x") out->sensor.lamp_x = value;
   else if (key == "lamp_y") out->sensor.lamp_y = value;
   else if (key == "lamp_level") out->sensor.lamp_level = value;

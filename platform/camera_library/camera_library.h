@@ -65,7 +65,8 @@ struct picture_source {
 
 // What a camera's optics and sensor make of the light (the script's
 // `footprint=`, `blur=`, `texture=`, `level=`, `lamp=`, `drift=`, `bands=`,
-// `band_period=` and `noise=` keys), in the order light goes through them:
+// `band_period=`, `noise=` and `gamma=` keys), in the order light goes
+// through them:
 // - the surface's own texture: it reflects 1 + `texture` * t of the light
 //   that falls on it, t a fixed pattern within [-1, 1] over the output's
 //   pixels (features of 4, 2 and 1 pixels), the same in every picture and
@@ -85,8 +86,9 @@ struct picture_source {
 //   light times 1 + a share within +-`drift`; a rolling shutter under
 //   flickering light puts bands across the rows, row y (camera pixels) times
 //   1 + `bands` * sin(2 pi y / `band_period` + a phase new in each picture);
-//   noise of deviation `noise` (levels of 255); then the levels, clipped at
-//   full scale.
+//   noise of deviation `noise` (levels of 255); the response: each level v,
+//   clipped at full scale, taken as 255 (v / 255)^(1 / `gamma`) (1: linear;
+//   most cameras deliver 2.2 by default); then the levels.
 // A camera with none of them shows each camera pixel's point of the picture,
 // as it always did; one with neither footprint nor blur takes the light at
 // each pixel's centre as that camera does.
@@ -105,9 +107,10 @@ struct sensor_model {
   double drift = 0.0;         // 0 to 1
   double bands = 0.0;         // 0 to 1
   double band_period = 40.0;  // camera rows, above 0
+  double gamma = 1.0;         // the response, 0.2 to 5
   bool any() const {
     return footprint || blur > 0.0 || texture > 0.0 || level != 1.0 || noise > 0.0 || lamp_radius > 0.0 ||
-           drift > 0.0 || bands > 0.0;
+           drift > 0.0 || bands > 0.0 || gamma != 1.0;
   }
   // Whether the optics (all before the sensor's drift, bands and noise) are
   // the same.
@@ -248,6 +251,10 @@ struct camera_description {
   // How long after taking a picture the camera delivers it (milliseconds):
   // each frame shows what the camera saw that long before it came.
   double latency_ms = 0.0;
+  // Whether its frames carry the moment they came as their exposure time,
+  // not the moment the camera saw what they show (a camera whose clock
+  // tells only its deliveries): the latency then does not show in them.
+  bool stamps_delivery = false;
   // The output the camera watches (the program names its outputs by
   // number; negative: none) and where each camera pixel sees it: row-major
   // 3 x 3, camera pixel -> output pixel.
@@ -429,23 +436,24 @@ std::vector<camera_manager_listener*> listeners();
 //   camera serial=<n> [revision=<n>] [color=0|1] [width=<n>] [height=<n>]
 //          [gain=0|1] [cx=<x>] [cy=<y>] [f=<pixels>] [k1=<k>] [k2=<k>] [k3=<k>]
 //          [px=<m>] [py=<m>] [pz=<m>] [rx=<deg>] [ry=<deg>] [rz=<deg>]
-//          [button=<frame>]... [unplug=<frame>] [stall=<frame>] [latency=<ms>]
+//          [button=<frame>]... [unplug=<frame>] [stall=<frame>] [latency=<ms>] [stamps_delivery=0|1]
 //          [output=<n>] [h0=<h>] ... [h8=<h>] [footprint=0|1] [blur=<pixels>]
 //          [texture=<0..1>] [level=<0..1>] [lamp=<pixels>] [lamp_x=<x>] [lamp_y=<y>]
 //          [lamp_level=<level>] [drift=<0..1>] [bands=<0..1>] [band_period=<rows>]
-//          [noise=<levels>]
+//          [noise=<levels>] [gamma=<0.2..5>]
 //   marker x=<m> y=<m> z=<m> [code=<n>] [bits=<n>] [radius=<pixels>]
 //   projector output=<n> [width=<n>] [height=<n>] [f=<pixels>] [cx=<x>] [cy=<y>]
 //          [px=<m>] [py=<m>] [pz=<m>] [rx=<deg>] [ry=<deg>] [rz=<deg>]
 //   surface x0=<m> y0=<m> z0=<m> ... x3=<m> y3=<m> z3=<m>
 // A camera with a latency delivers each picture that many milliseconds
 // after it took it (a real camera's exposure, read-out and transfer): its
-// frames show what it saw then and carry that moment as their exposure time.
-// The footprint, blur, texture, level, lamp, drift, bands, band_period and
-// noise keys make its pictures of a watched output as a real camera's (see
-// sensor_model). Every key's value has bounds (platform/README.md names
-// them; NaN and the infinities are within none): a value out of them refuses
-// the script, "out of bounds: KEY=TEXT (BOUNDS)".
+// frames show what it saw then and carry that moment as their exposure time,
+// or with `stamps_delivery=1` the moment they came.
+// The footprint, blur, texture, level, lamp, drift, bands, band_period,
+// noise and gamma keys make its pictures of a watched output as a real
+// camera's (see sensor_model). Every key's value has bounds
+// (platform/README.md names them; NaN and the infinities are within none): a
+// value out of them refuses the script, "out of bounds: KEY=TEXT (BOUNDS)".
 // A projector line tells where the projector of that output truly stands
 // (its pose as a camera's, its lens over its output's pixels); with one, a
 // camera that watches the output sees it on the surfaces (flat convex

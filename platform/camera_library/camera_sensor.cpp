@@ -65,6 +65,11 @@ void expose(const std::vector<float>& light, int width, int height, int channels
   const std::vector<float>& normal = normal_table();
   const std::uint64_t seed = frame_seed(sensor, frame_id);
   const bool gained = sensor.drift > 0.0 || sensor.bands > 0.0;
+  // The response is taken on the light as the sensor gathered it, noise
+  // included, before the levels are quantised.
+  const bool curved = sensor.gamma != 1.0;
+  const double exponent = 1.0 / sensor.gamma;
+  const auto respond = [exponent](double value) { return 255.0 * std::pow(value / 255.0, exponent); };
   const double row_height = static_cast<double>(frame_height) / height;
   for (int py = 0; py < height; ++py) {
     const double gain = gained ? exposure_gain(sensor, frame_id, (py + 0.5) * row_height) : 1.0;
@@ -76,6 +81,7 @@ void expose(const std::vector<float>& light, int width, int height, int channels
         double value = light[i * channels + k];
         if (gained) value *= gain;
         if (sensor.noise > 0.0) value += sensor.noise * normal[mix_bits(seed + i * 3 + k) & 0xffff];
+        if (curved) value = respond(std::clamp(value, 0.0, 255.0));
         v[k] = static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L));
       }
       if (bytes == 1) {

@@ -23,7 +23,8 @@ double exposure_gain(const sensor_model& sensor, int frame_id, double row);
 
 // Frame `frame_id`'s picture of `light` (channels per pixel, row by row,
 // width x height pixels of a frame of frame_height rows) into the buffer:
-// the exposure's gain, the noise, then the levels, clipped at full scale;
+// the exposure's gain, the noise, the response (gamma), then the levels,
+// clipped at full scale;
 // 1 byte a pixel (grey) or 4 (BGRA, opaque).
 void expose(const std::vector<float>& light, int width, int height, int channels, int frame_height,
             const sensor_model& sensor, int frame_id, int pitch, int bytes, std::uint8_t* buffer);

@@ -664,6 +664,8 @@ const std::string camera_like_keys = "width=640 height=480 f=460 " + lens_and_li
 // The same under flickering light through a rolling shutter: rows of ±5 %
 // over 40 rows, a new phase in each picture.
 const std::string banded_camera_keys = camera_like_keys + " bands=0.05 band_period=40";
+// The response most cameras deliver: each level v of 255 as 255 (v/255)^(1/2.2).
+const std::string usual_response = "gamma=2.2";
 // A camera too coarse for the inverted Gray code: the same view through
 // 320 x 240 pixels (a pixel some 3.2 x 3.2 output pixels), blurred 1.5
 // pixels, lit at 35 % with noise of 4 levels, the lamp where the others have
@@ -701,8 +703,9 @@ class demo_calibration_modes_program : public demo_calibration_program {
     fs::remove(tree_file_);
     switched_ = false;
     before_start_ = [this, setting, camera_keys](const std::string& project) {
-      change_camera_line(project, [&](const std::string& line) { return with_keys(line, camera_keys); });
+      // The case's keys last: a latency among them is the camera's.
       give_camera_its_latency(project);
+      change_camera_line(project, [&](const std::string& line) { return with_keys(line, camera_keys); });
       switched_ = switch_pattern(project, setting);
     };
     const unsigned long window = start_demo();
@@ -816,7 +819,9 @@ TEST_F(demo_calibration_modes_program, the_grid_finds_where_projector_1_truly_st
 }
 
 // The inverted Gray code, one projector pixel a position, each bit then its
-// inverse, in steady light; then the sliding pattern at the preset's own
+// inverse, in steady light, through the response most cameras deliver (a
+// gamma of 2.2: light does not add up in its levels); then, through the
+// same response, the sliding pattern at the preset's own
 // code and total resolution (code stripes of 64 cells, then 16 slide frames
 // an axis) under flickering light. The flicker makes its decode lose a
 // pixel here and there: the solve still takes nearly as many points (at
@@ -824,13 +829,54 @@ TEST_F(demo_calibration_modes_program, the_grid_finds_where_projector_1_truly_st
 // windows of the camera's picture, and solves as well.
 TEST_F(demo_calibration_modes_program, the_dense_codes_find_where_projector_1_truly_stands_the_sliding_one_under_flicker) {
   solve_figures steady;
-  solves_projector_1_in({"inverted Gray code", 2, 0, 0}, camera_like_keys, steady);
+  solves_projector_1_in({"inverted Gray code", 2, 0, 0}, camera_like_keys + " " + usual_response, steady);
   if (HasFatalFailure() || steady.used < 0) return;
   solve_figures banded;
-  solves_projector_1_in({"sliding pattern", 1, 64, 512}, banded_camera_keys, banded);
+  solves_projector_1_in({"sliding pattern", 1, 64, 512}, banded_camera_keys + " " + usual_response, banded);
   if (HasFatalFailure() || banded.used < 0) return;
   EXPECT_GE(banded.used, 0.8 * steady.used) << "under bands of ±5 % the sliding pattern's solve used " << banded.used
                                             << " points, the Gray code's in steady light " << steady.used;
+}
+
+// A camera that delivers its pictures later than the state's camera delay
+// (250 ms) allows for, and stamps them as they come, shows in each picture
+// a frame before its own: in
+// the grid and in the sliding pattern the run ends before it decodes,
+// saying that the pictures are late and what delay to set; projector 1
+// keeps its pose.
+TEST_F(demo_calibration_modes_program, a_late_camera_ends_the_run_saying_what_delay_to_set) {
+  ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
+  for (const pattern_setting& setting : {pattern_setting{"grid", 0, 0, 0}, pattern_setting{"sliding pattern", 1, 64, 512}}) {
+    SCOPED_TRACE(setting.name);
+    const unsigned long window = start_demo_with(setting, camera_like_keys + " latency=700 stamps_delivery=1");
+    if (window == 0) return;
+    const std::optional<saved_pose> before = nearest_to_projector_1(saved_poses(saved_project(window)));
+    ASSERT_TRUE(before) << "the saved project holds projector 1's projection";
+    const std::optional<std::size_t> from = run_auto_calibrate(window);
+    if (!from) return;
+    const std::string failed = console_line("Projector \"Projector 1\" was unable to auto-calibrate : ", *from);
+    std::cout << "demo_calibration (late camera, " << setting.name << "): " << failed << "\n";
+    EXPECT_EQ(console_line(solved_text, *from), "");
+    EXPECT_EQ(console_line("Decoding", *from), "") << "a refused run decodes nothing";
+    EXPECT_NE(failed.find("its camera's pictures could not be matched to its code frames (the camera's picture of "
+                          "code frame "),
+              std::string::npos)
+        << failed;
+    EXPECT_NE(failed.find(" shows the frame before it"), std::string::npos) << failed;
+    EXPECT_NE(failed.find("the camera's pictures are late, each showing the frame before its own; set a camera delay "
+                          "(\"Delay/Latency (ms)\" in the SLAC Settings) of "),
+              std::string::npos)
+        << failed;
+    const std::size_t against = failed.find(" ms or more, against ");
+    ASSERT_NE(against, std::string::npos) << failed;
+    const std::size_t number = failed.rfind(" of ", against) + 4;
+    EXPECT_GT(std::atoi(failed.c_str() + number), 250) << "a delay beyond the one set: " << failed;
+    const std::optional<saved_pose> after = nearest_to_projector_1(saved_poses(saved_project(window)));
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->projection, before->projection) << "projector 1 keeps its pose";
+    close_program(window);
+    if (HasFatalFailure()) return;
+  }
 }
 
 // A camera whose pixel spans some three of projector 1's output pixels

@@ -176,8 +176,8 @@ TEST(simulated_camera_sensor, the_script_gives_each_pixel_the_optics_and_sensor_
     EXPECT_NEAR(s.deviation, r.spread, 0.5 + r.spread / 4);
     EXPECT_EQ(taken[0] != taken[1], std::string(r.keys).find("noise") != std::string::npos) << "new noise each frame";
     if (std::string(r.keys).find("lamp") != std::string::npos) EXPECT_GT(taken[0][4 * 32 + 4], 200) << "the lamp";
-    const std::string zeros = line.substr(0, line.size() - 1) + " texture=0 drift=0 bands=0 band_period=9\n";
-    EXPECT_EQ(sensor_test_frames(zeros, {columns}, 2)[0], taken) << "the sensor's keys at 0";
+    const std::string zeros = line.substr(0, line.size() - 1) + " texture=0 drift=0 bands=0 band_period=9 gamma=1\n";
+    EXPECT_EQ(sensor_test_frames(zeros, {columns}, 2)[0], taken) << "the sensor's keys at 0, a linear response";
   }
 }
 
@@ -377,6 +377,33 @@ TEST(simulated_camera_sensor, the_sensor_takes_each_picture_with_its_own_bands_a
   EXPECT_GT(highest - lowest, 0.1) << "the drift's range";
 }
 
+// The response is the sensor's last step: each level v the light gives
+// (after the exposure's level) is delivered as 255 (v / 255)^(1 / gamma),
+// so a camera of gamma above 1 lifts the dark levels and keeps black and
+// full scale; light beyond full scale still clips there.
+TEST(simulated_camera_sensor, the_response_curves_each_level_before_it_is_quantised) {
+  constexpr int width = 64, height = 4;
+  // Column x gives 4 x, full scale beyond column 60; seen at half exposure
+  // too.
+  const auto ramp = sensor_test_picture(width, height, [](int x, int) { return std::min(255, 4 * x); },
+                                        {1, 0, 0, 0, 1, 0, 0, 0, 1});
+  struct row {
+    double gamma, level;
+  };
+  for (const row r : {row{1.8, 1.0}, row{2.2, 1.0}, row{2.6, 0.5}, row{0.5, 1.0}, row{2.2, 1.6}}) {
+    SCOPED_TRACE(testing::Message() << "gamma " << r.gamma << ", level " << r.level);
+    const std::string line = "camera serial=3 width=64 height=4 level=" + std::to_string(r.level) +
+                             " gamma=" + std::to_string(r.gamma) + "\n";
+    const std::vector<sensor_picture> taken = sensor_test_frames(line, {ramp}, 1)[0];
+    ASSERT_EQ(taken.size(), 1u);
+    for (int x = 0; x < width; ++x) {
+      const double light = std::min(255.0, std::min(255, 4 * x) * r.level);
+      const double expected = 255.0 * std::pow(light / 255.0, 1.0 / r.gamma);
+      EXPECT_NEAR(taken[0][static_cast<std::size_t>(2 * width + x)], expected, 0.5 + 1e-9) << "column " << x;
+    }
+  }
+}
+
 // The surface's own texture stays on the surface: two cameras that see the
 // same surface from places 5 and 3 picture pixels apart (one taking a point
 // a pixel, one its footprint) see the same texture at the same point, in
@@ -424,6 +451,8 @@ TEST(simulated_camera_sensor, a_sensor_key_out_of_its_bounds_refuses_the_script)
       {"bands=-0.1", "0 to 1"}, {"bands=1.5", "0 to 1"},     {"band_period=0", "1 to 100000"},
       {"drift=-0.2", "0 to 1"}, {"texture=2", "0 to 1"},     {"blur=-1", "0 to 10"},
       {"noise=nan", "0 to 1000"},
+      {"gamma=0.1", "0.2 to 5"}, {"gamma=6", "0.2 to 5"},    {"gamma=nan", "0.2 to 5"},
+      {"gamma=inf", "0.2 to 5"}, {"gamma=-2.2", "0.2 to 5"},
   };
   for (const auto& [key, bounds] : rows) {
     SCOPED_TRACE(key);

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -75,6 +76,8 @@ struct camera_case {
   // each picture, 40 rows a period), an exposure that drifts from picture
   // to picture by up to `drift`, and the surface's own texture.
   double bands = 0.0, drift = 0.0, texture = 0.0;
+  // The camera's response: each level v delivered as 255 (v / 255)^(1 / gamma).
+  double gamma = 1.0;
 
   camera_case keeping(double share) const {
     camera_case c = *this;
@@ -95,6 +98,11 @@ struct camera_case {
   camera_case drawn(int n) const {
     camera_case c = *this;
     c.draws = n;
+    return c;
+  }
+  camera_case responding(double response_gamma) const {
+    camera_case c = *this;
+    c.gamma = response_gamma;
     return c;
   }
   camera_case lit_by(double band_amplitude, double exposure_drift = 0.0, double surface_texture = 0.0) const {
@@ -127,6 +135,7 @@ std::string describe(const camera_case& c) {
   if (c.bands > 0.0) out << ", bands of " << c.bands * 100 << " %";
   if (c.drift > 0.0) out << ", an exposure drifting by " << c.drift * 100 << " %";
   if (c.texture > 0.0) out << ", a texture of " << c.texture * 100 << " %";
+  if (c.gamma != 1.0) out << ", a response of gamma " << c.gamma;
   return out.str();
 }
 
@@ -246,6 +255,7 @@ class slac_camera_like_test : public oxel::gl::test::texture_test {
     sensor.bands = c.bands;
     sensor.drift = c.drift;
     sensor.texture = c.texture;
+    sensor.gamma = c.gamma;
     if (c.lamp) {
       // A lamp in a corner, brighter than the projection.
       sensor.lamp_x = 24;
@@ -265,8 +275,13 @@ class slac_camera_like_test : public oxel::gl::test::texture_test {
 
   // Starts a run of the case and takes its frames, a picture each turn,
   // until it ends (bounded). From code frame `stuck_from` on, the camera
-  // shows the frame before it, in new pictures, whatever the output shows.
-  void run(const camera_case& c, int stuck_from = -1) {
+  // shows the frame before it, in new pictures, whatever the output shows;
+  // a `late` camera shows in each picture what the output showed 202 ms
+  // before (the delay, 100 ms, is shorter than the camera's latency).
+  // A camera `stale_once` at a frame shows the frame before over the first
+  // two turns that frame is shown (its first picture of it), then the
+  // frame.
+  void run(const camera_case& c, int stuck_from = -1, bool late = false, int stale_once = -1) {
     slac_preset state;
     state.pattern_mode = c.pattern_mode;
     state.code_resolution = c.pattern_mode == 0 ? 32 : 64;
@@ -277,14 +292,26 @@ class slac_camera_like_test : public oxel::gl::test::texture_test {
     engine_->set_presets({state}, 0);
     drawn_frame_ = -1;
     drawn_.reset();
+    shown_before_.clear();
     engine_->start({});
     step(0);
     step(501);
+    int stale_turns = 0;
     for (int turn = 0; turn < 2000 && engine_->is_busy(); ++turn) {
       if (engine_->get_state() == engine_t::acquiring_state) {
+        const bool stale = engine_->get_frame_index() == stale_once && stale_turns < 2;
+        stale_turns += stale ? 1 : 0;
+        const std::shared_ptr<const lib::picture_source> frame_before = last_seen_;
         std::shared_ptr<const lib::picture_source> seen = shown_frame(c);
+        // Two turns before: 202 ms, past the delay and a frame's turns.
+        shown_before_.push_back(seen);
+        if (shown_before_.size() > 3) shown_before_.pop_front();
         if (stuck_from < 0 || engine_->get_frame_index() < stuck_from) last_seen_ = seen;
-        const std::vector<std::uint8_t> picture = camera_picture(c, last_seen_);
+        const std::shared_ptr<const lib::picture_source> late_seen =
+            shown_before_.size() == 3 ? shown_before_.front() : dark_;
+        const std::vector<std::uint8_t> picture =
+            camera_picture(c, late ? late_seen : stale ? frame_before : last_seen_);
+        if (stale) last_seen_ = frame_before;
         device_->set_frame(c.width, c.height, picture.data());
         device_->update();
         device_->get_texture();
@@ -371,6 +398,9 @@ class slac_camera_like_test : public oxel::gl::test::texture_test {
   const int window_ = 0;
   int frame_id_ = 0;
   std::shared_ptr<const lib::picture_source> last_seen_;
+  // What the output showed the last turns, and before the run: nothing.
+  std::deque<std::shared_ptr<const lib::picture_source>> shown_before_;
+  std::shared_ptr<const lib::picture_source> dark_ = std::make_shared<lib::picture_source>();
   std::int32_t drawn_frame_ = -1;
   std::shared_ptr<const lib::picture_source> drawn_;
   // The row's noise draw.
@@ -543,6 +573,78 @@ TEST_F(slac_camera_like_test, a_camera_stuck_on_the_frame_before_is_refused_wher
                                         std::to_string(f - 1) + " beyond its noise, where the camera need not show one");
     EXPECT_EQ(kept > 0, r.kept) << kept;
     EXPECT_EQ(engine_->get_decode_count(), 0) << "a refused run decodes nothing";
+  }
+}
+
+// A camera of the response most cameras deliver (gamma 2.2), or another,
+// is taken whole in every mode: no check takes light to add up in its
+// levels.
+class slac_camera_like_responses : public slac_camera_like_test {};
+
+TEST_F(slac_camera_like_responses, every_camera_is_taken_whole_and_decodes_where_it_looks) {
+  run_table({
+      camera(0, 512, 2.0, 0.7, 0.6, 2.0, false).responding(2.2),
+      camera(1, 512, 2.0, 0.7, 0.6, 2.0, false).responding(1.8),
+      camera(1, 1024, 1.5, 1.0, 0.6, 2.0, false).sized(96, 72).responding(2.2).keeping(solve_share),
+      camera(2, 512, 2.0, 0.7, 0.6, 2.0, false).responding(2.2),
+      camera(2, 512, 1.5, 1.0, 0.6, 2.0, false).sized(96, 72).responding(2.6).keeping(solve_share),
+      // The demo's camera: a pixel of some 1.6 projector pixels, a lamp in
+      // view, a textured surface.
+      camera(2, 512, 1.6, 0.8, 0.6, 2.0, true).lit_by(0.0, 0.0, 0.1).responding(2.2).keeping(solve_share),
+  });
+}
+
+// A camera that delivers each picture later than the run's camera delay
+// allows for shows in each picture the frame before: it is refused in every
+// mode, its message saying that the pictures are late and what delay to
+// set, and nothing is decoded.
+TEST_F(slac_camera_like_test, a_late_camera_is_refused_in_every_mode_naming_the_delay_to_set) {
+  for (const camera_case& c : {camera(0, 512, 2.0, 0.7, 0.6, 2.0, false), camera(1, 512, 2.0, 0.7, 0.6, 2.0, false),
+                               camera(2, 512, 2.0, 0.7, 0.6, 2.0, false).responding(2.2)}) {
+    SCOPED_TRACE(describe(c));
+    const oxel::test::log_capture log;
+    run(c, -1, true);
+    if (HasFatalFailure()) return;
+    const std::vector<std::string> warnings = log.texts(oxel::WARNING);
+    ASSERT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
+    EXPECT_NE(warnings[0].find("unable to auto-calibrate : its camera's pictures could not be matched to its code "
+                               "frames (the camera's picture of code frame "),
+              std::string::npos)
+        << warnings[0];
+    EXPECT_NE(warnings[0].find(" shows the frame before it"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("the camera's pictures are late, each showing the frame before its own; set a camera "
+                               "delay (\"Delay/Latency (ms)\" in the SLAC Settings) of "),
+              std::string::npos)
+        << warnings[0];
+    // The run's delay (the state's and the engine's own) and, beyond it,
+    // the time from one frame to the next.
+    const std::size_t against = warnings[0].find(" ms or more, against 10");
+    ASSERT_NE(against, std::string::npos) << warnings[0];
+    const std::size_t number = warnings[0].rfind(" of ", against) + 4;
+    EXPECT_GE(std::stoi(warnings[0].substr(number, against - number)), 202) << "the delay advised";
+    EXPECT_NE(warnings[0].find(" ms now).", against), std::string::npos) << warnings[0];
+    EXPECT_EQ(log.count(oxel::INFO, ": taken again"), 0) << "a late camera is not taken again";
+    EXPECT_EQ(engine_->get_decode_count(), 0) << "a refused run decodes nothing";
+  }
+}
+
+// A camera that shows the frame before once, at the first inverse of the
+// columns or of the rows, or at a frame an inverse follows: its picture is
+// taken again and the run goes on whole (before, a stale first inverse of
+// the rows was kept and ended the run at the rows' next inverse).
+TEST_F(slac_camera_like_test, one_stale_picture_of_the_inverted_code_is_taken_again) {
+  const camera_case c = camera(2, 512, 1.0, 0.0, 1.0, 1.0, false).sized(96, 72);
+  // The code over the output: 11 bits an axis, each then its inverse.
+  for (const int stale : {1, 22 + 1, 6, 22 + 4}) {
+    SCOPED_TRACE(describe(c) + ", frame " + std::to_string(stale) + " showing the frame before once");
+    const oxel::test::log_capture log;
+    run(c, -1, false, stale);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(log.count(oxel::WARNING, "unable to auto-calibrate"), 0) << ::testing::PrintToString(log.texts(oxel::WARNING));
+    EXPECT_LE(log.count(oxel::INFO, ": taken again"), 1) << ::testing::PrintToString(log.texts(oxel::INFO));
+    EXPECT_GE(engine_->get_decode_count(), 1) << "the sequence was decoded";
+    const decode_check d = check_decode(c);
+    EXPECT_GE(d.kept, d.least) << "camera pixels the decode kept";
   }
 }
 

@@ -22,6 +22,7 @@
 #include "oxel/calibration_tools/slac_picture_checks.h"
 #include "oxel/calibration_tools/slac_sequence_checks.h"
 #include "oxel/structured_light/binary_code.h"
+#include "tests/oxel/calibration_tools/slac_simulated_sequence.h"
 
 namespace {
 
@@ -94,117 +95,22 @@ TEST(slac_picture_checks, an_inverse_adds_up_to_what_the_inverse_pair_before_add
   }
 }
 
-// A small camera looking at the middle of a projector that shows mode 2's
-// code of 256 positions an axis: each pixel the mean over the projector
-// pixels it covers (`rx` x `ry` of them: a slant gives the rows a larger
-// footprint), on a surface whose texture scales its light, lit at `lit`
-// grey levels over an `ambient` light; each picture with its own noise,
-// rolling-shutter bands (a new phase each picture) and exposure.
-struct simulated_camera {
-  double rx = 1.0, ry = 1.0;
-  double bands = 0.0;     // the bands' amplitude, a share of the light
-  double period = 40.0;   // rows
-  double drift = 0.0;     // the exposure's change from picture to picture, at most
-  double texture = 0.0;   // the texture's amplitude
-  double lit = 150.0, ambient = 8.0, noise = 2.0;
-  unsigned seed = 0;  // the noise's, the bands' and the exposure's draws
-  static constexpr int width = 64, height = 48;
+using oxel::test::describe;
+using oxel::test::sequence_run;
+using oxel::test::simulated_camera;
 
-  static oxel::structured_light::binary_code code() {
-    oxel::structured_light::binary_code c;
-    c.pattern_mode_ = oxel::structured_light::binary_code::gray_inverted;
-    c.resolution_ = 256;
-    c.max_iteration_ = 8;
-    c.both_axes_ = true;
-    return c;
-  }
-  // Whether frame `frame` (of `per_axis` an axis, `total` in all) lights
-  // projector pixel (u, v).
-  static bool lights(int frame, int per_axis, int total, int u, int v) {
-    if (frame >= total) return frame == total;
-    const int d = (frame % per_axis) / 2, i = frame >= per_axis ? v : u;
-    return (((i ^ (i >> 1)) >> d) & 1) != (frame % 2 == 1);
-  }
-  // The picture of frame `frame`, the camera's `shot`-th (its noise, bands
-  // and exposure).
-  picture<3> take(int frame, int shot) const {
-    std::mt19937 random(1000u * seed + static_cast<unsigned>(shot));
-    std::normal_distribution<double> grain(0.0, 1.0);
-    std::uniform_real_distribution<double> phase(0.0, 1.0);
-    const double shift = phase(random) * period;
-    const double exposure = 1.0 + drift * (2.0 * phase(random) - 1.0);
-    const int samples_x = static_cast<int>(std::ceil(rx)), samples_y = static_cast<int>(std::ceil(ry));
-    const oxel::structured_light::binary_code c = code();
-    const int per_axis = c.get_frame_count_per_axis(), total = c.get_total_frame_count();
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width) * height * 3);
-    for (int y = 0; y < height; ++y) {
-      const double band = 1.0 + bands * std::sin(2.0 * 3.14159265358979 * (y + shift) / period);
-      for (int x = 0; x < width; ++x) {
-        double share = 0.0;
-        for (int j = 0; j < samples_y; ++j)
-          for (int i = 0; i < samples_x; ++i) {
-            const double u = 128.0 - rx * width / 2 + rx * (x + (i + 0.5) / samples_x);
-            const double v = 96.0 - ry * height / 2 + ry * (y + (j + 0.5) / samples_y);
-            // Beyond the projector's edge, none of its light.
-            if (u >= 0.0 && v >= 0.0 && u < 256.0 && v < 192.0 &&
-                lights(frame, per_axis, total, static_cast<int>(u), static_cast<int>(v)))
-              share += 1.0;
-          }
-        share /= samples_x * samples_y;
-        const double surface = 1.0 + texture * std::sin(0.9 * x + 0.3 * y) * std::cos(0.5 * y - 0.2 * x);
-        const double v = (ambient + lit * share) * surface * band * exposure + noise * grain(random);
-        const auto level = static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
-        for (int c = 0; c < 3; ++c) bytes[(static_cast<std::size_t>(y) * width + x) * 3 + c] = level;
-      }
-    }
-    return picture<3>(width, height, std::move(bytes));
-  }
-};
-
-// How a sequence through the simulated camera went: the first picture the
-// checks refused (-1: none) and why, and how many showed no change the
-// camera need not show.
-struct sequence_run {
-  int refused_frame = -1;
-  std::string why;
-  int kept_unchanged = 0;
-};
-
-// Takes frames 0 .. white and black through `camera` and the sequence's
-// checks, each picture once; from frame `stuck_from` on the camera shows the
+// Frames 0 .. white and black through `camera`, each picture once (the
+// first refusal ends it); from frame `stuck_from` on the camera shows the
 // frame before it (in new pictures); `wrong` replaces the picture of frame
 // `wrong_frame`.
-template <typename wrong_picture>
-sequence_run run_sequence(const simulated_camera& camera, int stuck_from, int wrong_frame, wrong_picture wrong) {
-  const oxel::structured_light::binary_code code = simulated_camera::code();
-  cal::code_picture_checks checks;
-  checks.restart();
-  sequence_run run;
-  picture<3> before = camera.take(0, 0);
-  for (int frame = 1; frame <= code.get_total_frame_count() + 1; ++frame) {
-    const int shown = stuck_from >= 0 && frame >= stuck_from ? stuck_from - 1 : frame;
-    const picture<3> taken = frame == wrong_frame ? wrong(frame) : camera.take(shown, frame);
-    const cal::code_picture_checks::judgement j = checks.judge(code, frame, 256, 192, before, taken, true);
-    if (!j.wrong.empty()) {
-      run.refused_frame = frame;
-      run.why = j.wrong;
-      return run;
-    }
-    run.kept_unchanged += j.note.empty() ? 0 : 1;
-    before = taken;
-  }
-  return run;
+sequence_run run_sequence(const simulated_camera& camera, int stuck_from, int wrong_frame,
+                          const std::function<picture<3>(int)>& wrong) {
+  const auto shown = [stuck_from](int frame, int) { return stuck_from >= 0 && frame >= stuck_from ? stuck_from - 1 : frame; };
+  return oxel::test::run_sequence(camera, shown, 0, wrong_frame, wrong);
 }
 
 sequence_run run_sequence(const simulated_camera& camera, int stuck_from = -1) {
-  return run_sequence(camera, stuck_from, -1, [](int) { return picture<3>(); });
-}
-
-std::string describe(const simulated_camera& c) {
-  std::ostringstream out;
-  out << c.rx << " x " << c.ry << " projector pixels a camera pixel, bands of " << c.bands * 100 << " %, drift "
-      << c.drift * 100 << " %, texture " << c.texture * 100 << " %, noise " << c.noise;
-  return out.str();
+  return run_sequence(camera, stuck_from, -1, {});
 }
 
 // Light that changes smoothly across the pictures and from one to the next,

@@ -59,7 +59,7 @@ TEST(camera_script_bounds, every_key_refuses_values_beyond_its_bounds_nan_and_in
   const bounded_keys_row rows[] = {
       {line_kind::camera, "serial revision button", 0, 2147483647, "0 to 2147483647"},
       {line_kind::camera, "output unplug stall", -1, 2147483647, "-1 to 2147483647"},
-      {line_kind::camera, "color gain footprint texture drift bands", 0, 1, "0 to 1"},
+      {line_kind::camera, "color gain footprint stamps_delivery texture drift bands", 0, 1, "0 to 1"},
       {line_kind::camera, "width height", 1, 4096, "1 to 4096"},
       {line_kind::camera, "f", 1, 1e6, "1 to 1000000"},
       {line_kind::camera, "cx cy", -1e6, 1e6, "-1000000 to 1000000"},
@@ -74,6 +74,7 @@ TEST(camera_script_bounds, every_key_refuses_values_beyond_its_bounds_nan_and_in
       {line_kind::camera, "lamp_x lamp_y", -100000, 100000, "-100000 to 100000"},
       {line_kind::camera, "band_period", 1, 100000, "1 to 100000"},
       {line_kind::camera, "noise", 0, 1000, "0 to 1000"},
+      {line_kind::camera, "gamma", 0.2, 5, "0.2 to 5"},
       {line_kind::marker, "x y z", -10000, 10000, "-10000 to 10000"},
       {line_kind::marker, "code", -1, 2147483647, "-1 to 2147483647"},
       {line_kind::marker, "bits", 0, 31, "0 to 31"},

@@ -167,33 +167,42 @@ TEST_F(watched_output_test, a_camera_sees_the_surfaces_as_the_true_projector_lig
 }
 
 // A camera with a latency of 20 ms delivers at each frame what it saw 20 ms
-// before, stamped with that moment: the output's grey of then, black before
-// it was first handed a picture; without one it shows the newest grey.
+// before, stamped with that moment (or, one that stamps its deliveries,
+// with the moment it came): the output's grey of then, black before it was
+// first handed a picture; without one it shows the newest grey.
 TEST_F(watched_output_test, a_camera_with_a_latency_shows_what_it_saw_that_long_before) {
-  std::int64_t now = 1'000'000;
-  lib::set_time_source([&now] { return now; });
-  lib::camera* camera = start("camera serial=3 width=4 height=4 output=5 latency=20\n");
-  ASSERT_NE(camera, nullptr);
-  const auto show_grey = [&](std::uint8_t level) {
-    std::vector<std::uint8_t> bgra(4 * 4 * 4, level);
-    ASSERT_TRUE(camera->show_watched_output(4, 4, 4, 4, bgra));
-  };
-  // What the newest frame shows at its middle, and when it was taken.
-  const auto seen = [&] {
-    const std::vector<std::uint8_t> grey = grey_frame(*camera);
-    return std::pair<int, std::int64_t>{grey.empty() ? -1 : grey[5], camera->get_latest_frame()->exposure_us()};
-  };
-  show_grey(100);  // at 1.000 s
-  now += 10'000;
-  EXPECT_EQ(seen(), (std::pair<int, std::int64_t>{0, 990'000})) << "before the first picture";
-  now += 20'000;
-  show_grey(200);  // at 1.030 s
-  now += 10'000;
-  EXPECT_EQ(seen(), (std::pair<int, std::int64_t>{100, 1'020'000}));
-  now += 10'000;
-  EXPECT_EQ(seen(), (std::pair<int, std::int64_t>{200, 1'030'000})) << "taken as the second came";
-  now += 500'000;
-  EXPECT_EQ(seen(), (std::pair<int, std::int64_t>{200, 1'530'000}));
+  for (const bool stamps_delivery : {false, true}) {
+    SCOPED_TRACE(stamps_delivery ? "stamped as it came" : "stamped as it saw");
+    std::int64_t now = 1'000'000;
+    lib::set_time_source([&now] { return now; });
+    lib::camera* camera = start(std::string("camera serial=3 width=4 height=4 output=5 latency=20") +
+                                (stamps_delivery ? " stamps_delivery=1\n" : "\n"));
+    ASSERT_NE(camera, nullptr);
+    const auto show_grey = [&](std::uint8_t level) {
+      std::vector<std::uint8_t> bgra(4 * 4 * 4, level);
+      ASSERT_TRUE(camera->show_watched_output(4, 4, 4, 4, bgra));
+    };
+    // What the newest frame shows at its middle, and when it says it was
+    // taken.
+    const auto seen = [&] {
+      const std::vector<std::uint8_t> grey = grey_frame(*camera);
+      return std::pair<int, std::int64_t>{grey.empty() ? -1 : grey[5], camera->get_latest_frame()->exposure_us()};
+    };
+    const std::int64_t stamp_lag = stamps_delivery ? 0 : 20'000;
+    show_grey(100);  // at 1.000 s
+    now += 10'000;
+    EXPECT_EQ(seen(), (std::pair<int, std::int64_t>{0, 1'010'000 - stamp_lag})) << "before the first picture";
+    now += 20'000;
+    show_grey(200);  // at 1.030 s
+    now += 10'000;
+    EXPECT_EQ(seen(), (std::pair<int, std::int64_t>{100, 1'040'000 - stamp_lag}));
+    now += 10'000;
+    EXPECT_EQ(seen(), (std::pair<int, std::int64_t>{200, 1'050'000 - stamp_lag})) << "taken as the second came";
+    now += 500'000;
+    EXPECT_EQ(seen(), (std::pair<int, std::int64_t>{200, 1'550'000 - stamp_lag}));
+    lib::manager::destroy_instance();
+    lib::clear_script();
+  }
 
   struct row {
     const char* line;

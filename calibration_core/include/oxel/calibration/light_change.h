@@ -66,8 +66,15 @@ light_change fit_light_change(const picture<3>& a, const picture<3>& b, double n
 constexpr double largest_drift = 0.15;
 
 // Limits the change of the whole picture's light (the rows' median gain) to
-// `largest_drift` either way, keeping each row's own change against it.
-void limit_to_drift(light_change& light);
+// `share` either way, keeping each row's own change against it.
+void limit_to_drift(light_change& light, double share = largest_drift);
+
+// In a picture with structure, the change of the whole picture's light
+// from one picture to the next stays within this share either way: an
+// exposure drifting by up to a fifth seldom changes by more between two
+// pictures, while the code's change of a stripe that fills the view, under
+// ambient light twice the projection's, is half the light.
+constexpr double largest_whole_change = 0.3;
 
 // The lights of an inverse pair's pictures against those of the inverse
 // pair before: per row the gains that make first·g1 + second·g2, less the
