@@ -421,6 +421,11 @@ std::istream& read_sequence_interface(std::istream& in, sequence_interface& owne
     } else if (const text_section::end_rule* rule = field_rule(token)) {
       const std::string tag = token;
       text::read_block(in, token, tag, "setting " + tag, *rule, owner.kept_fields, read_field);
+    } else if (token != "</sequence_interface>"sv) {
+      // A word the record does not know is reported; a number glued to the
+      // marker is no value of it, and the marker still stands.
+      text::check(token, "</sequence_interface>");
+      if (text_section::closing_tag_in(token).tag == "</new_id_generation_v2>"sv) marker = true;
     }
   }
   text::check(xml_utils::token_met(in, token), "</sequence_interface>");
