@@ -43,17 +43,23 @@ std::string replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
-// A setting of the sequences record that does not read is kept as text up to
-// the next setting; what it holds may be a tag of a block around it. A block
-// whose reader stopped at an earlier closing tag than the one its scan ended
-// it at is kept whole, so that the tag never changes where a block ends.
-TEST_F(show_kept_text_test, a_kept_setting_that_holds_a_tag_never_moves_the_end_of_a_block_at_the_next_load) {
+// A setting, a sequence or a screen that does not read is kept as text; what
+// it holds may be a tag of a block around it. A block whose reader stopped at
+// an earlier closing tag than the one its scan ended it at is kept whole, so
+// that the tag never changes where a block ends.
+TEST_F(show_kept_text_test, a_kept_text_that_holds_a_tag_never_moves_the_end_of_a_block_at_the_next_load) {
   const std::string fresh = fresh_text();
   const std::string setting = "<current_sequence_id> 1 </current_sequence_id>\n";
   ASSERT_NE(fresh.find(setting), std::string::npos);
   const auto holding = [&](const std::string& tag, const std::string& closing_after) {
     std::string text = replaced(fresh, setting, "<current_sequence_id> " + tag + "\n");
     return replaced(text, closing_after, closing_after + closing_after);
+  };
+  // `line` after the opening tag `field`, the block's closing tag twice.
+  const auto inside = [&](const std::string& field, const std::string& line) {
+    EXPECT_NE(fresh.find(field), std::string::npos) << field;
+    return replaced(replaced(fresh, field, field + line + "\n"), "</show_sequence_interface>\n",
+                    "</show_sequence_interface>\n</show_sequence_interface>\n");
   };
   const struct {
     const char* what;
@@ -68,6 +74,12 @@ TEST_F(show_kept_text_test, a_kept_setting_that_holds_a_tag_never_moves_the_end_
        holding("<sequence_interface>", "</sequence_interface>\n")},
       {"a list's opening tag, that list's closing tag twice", holding("<ssd_list>", "</ssd_list>\n")},
       {"a list item's opening tag, its closing tag twice", holding("<ssd_list_iter>", "</ssd_list_iter>\n")},
+      // A block of no record's, or the tag alone, inside a setting, a
+      // sequence's field or a screen's, each of which is then kept as text.
+      {"a block of no record's in a setting",
+       inside("<next_generate_layer_id>\n", "<zzz> <show_sequence_interface> </zzz>")},
+      {"the tag alone in a sequence's field", inside("<ssd_size>\n", "<show_sequence_interface>")},
+      {"the tag alone in a screen's field", inside("<sequence_minimized>\n", "<show_sequence_interface>")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
