@@ -15,6 +15,7 @@
 #include "oxel/show/show_text.h"
 #include "oxel/stream_words.h"
 #include "oxel/string_utils.h"
+#include "oxel/text_section.h"
 #include "oxel/xml_utils.h"
 
 namespace oxel::show {
@@ -151,6 +152,14 @@ std::istream& read_keyframe(std::istream& in, container_keyframe& k) {
     } else if (token == (older ? "<parameter_visible>"sv : "<pv>"sv)) {
       bool dropped = false;
       read_value(in, token, dropped, older ? "</parameter_visible>" : "</pv>");
+    } else {
+      // A word the record does not know is reported; a number glued to the
+      // record's closing tag is no value of it, and the tag still closes it.
+      check(token, close_tag);
+      if (text_section::closing_tag_in(token).tag == close_tag) {
+        token = close_tag;
+        break;
+      }
     }
   }
   check(token, close_tag);

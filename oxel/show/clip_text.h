@@ -12,7 +12,8 @@
 // (also `<container_state>`), its keyframes `<ck2>` (also
 // `<container_keyframe>`) and its composer `<composer>`. Each reader updates
 // an existing object and leaves it, and the stream, untouched when the next
-// token opens none of its forms; unknown tokens inside a record are skipped.
+// token opens none of its forms; unknown tokens inside a record are skipped
+// (a keyframe reports them).
 namespace oxel::show {
 
 std::ostream& write_keyframe(std::ostream& out, const container_keyframe& keyframe);

@@ -87,6 +87,19 @@ bool bounded(std::istream& in, pos_type body, const oxel::text_section::stream_s
   return true;
 }
 
+// Where the first word a view of a record holds past what its reader took
+// stands (npos when none): the closing tag the reader took then is not the
+// one where the scan ended the record (the scan counted an element of the
+// record's name in it as nested), and the record written back from its
+// values would end elsewhere at the next load.
+std::size_t word_left(std::istream& view) {
+  view >> std::ws;
+  const pos_type at = view.tellg();
+  std::string rest;
+  if (!oxel::text_section::read_word(view, rest)) return std::string::npos;
+  return at == pos_type(-1) ? 0 : static_cast<std::size_t>(static_cast<std::streamoff>(at));
+}
+
 // Keeps the record from its opening tag (`open_size` before `body`) to
 // `extent`'s end, a text without its closing tag less its last line end
 // (the writer puts one after each kept text); leaves `in` at the end.
@@ -162,6 +175,7 @@ bool read_list_item(std::istream& in, std::string& token, const oxel::text_secti
   bool whole = false;
   bool ran_out = false;
   std::size_t stopped = std::string::npos;
+  std::size_t left = std::string::npos;
   {
     // The reader cannot read past the item, whatever its record holds.
     oxel::text_section::bounded_stream record(in, extent);
@@ -171,11 +185,12 @@ bool read_list_item(std::istream& in, std::string& token, const oxel::text_secti
     if (whole) {
       std::string closing;
       oxel::text_section::read_word(record, closing);
-      whole = closing == close;
+      if (closing == close) left = word_left(record);
+      whole = closing == close && left == std::string::npos;
     }
     if (!whole) {
       ran_out = !record_read && record.eof();
-      stopped = stop_of(record, record_read, watch);
+      stopped = left != std::string::npos ? left : stop_of(record, record_read, watch);
     }
   }
   token = close;
@@ -201,7 +216,7 @@ bool read_bounded_item(std::istream& in, std::string& token, const oxel::text_se
     if (item) {
       std::string closing;
       oxel::text_section::read_word(item, closing);
-      whole = check(closing, rule.closing.front().c_str());
+      whole = check(closing, rule.closing.front().c_str()) && word_left(item) == std::string::npos;
     }
   }
   token = rule.closing.front();
@@ -238,10 +253,12 @@ bool read_block(std::istream& in, std::string& token, const std::string& tag, co
     }
     const bool record_read = static_cast<bool>(block);
     const bool closes = std::find(rule.closing.begin(), rule.closing.end(), token) != rule.closing.end();
-    whole = record_read && !watch.own_drops() && extent.closed && closes;
+    const std::size_t left =
+        record_read && extent.closed && closes ? word_left(block) : std::string::npos;
+    whole = record_read && !watch.own_drops() && extent.closed && closes && left == std::string::npos;
     if (!whole) {
       ran_out = !record_read && block.eof();
-      stopped = stop_of(block, record_read, watch);
+      stopped = left != std::string::npos ? left : stop_of(block, record_read, watch);
     }
   }
   if (whole) {

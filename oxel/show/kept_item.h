@@ -50,7 +50,8 @@ const oxel::text_section::end_rule& list_item_rule(show_list list);
 // ends where `rule` ends the item, so that it never reads into the next
 // item. The item is whole when that view did not fail, no value was dropped
 // (those of the items inside it that were kept do not count) and its closing
-// tag follows the record; then the answer is true. Otherwise the item's text,
+// tag follows the record where `rule` ends it (nothing of the item is left
+// unread); then the answer is true. Otherwise the item's text,
 // up to its closing tag or to where `rule` ends it, joins `kept` at `place`,
 // one ERROR names it (`what`), its line and the line of its first bad value
 // (or of its end, without its closing tag), `in` stands after it, and the
@@ -64,7 +65,7 @@ bool read_list_item(std::istream& in, std::string& token, const oxel::text_secti
 // view of `in` that ends where `rule` ends the item: what its record holds
 // is read, and never the next item. `in` is left after the item with
 // `token` its closing tag; the answer is whether the record read whole and
-// its closing tag followed. When the text ends inside the item, `in` fails
+// its closing tag followed, where `rule` ends the item. When the text ends inside the item, `in` fails
 // at its end.
 bool read_bounded_item(std::istream& in, std::string& token, const oxel::text_section::end_rule& rule,
                        const std::function<void(std::istream&)>& read);
@@ -74,7 +75,9 @@ bool read_bounded_item(std::istream& in, std::string& token, const oxel::text_se
 // through its closing tag (left in `token`) and answers false for a tag it
 // does not know, whose tokens are then taken one by one. The block is whole
 // when the view did not fail, no value was dropped and one of `rule`'s
-// closing tags closed it; otherwise its text joins `kept` under `tag`, one
+// closing tags closed it where `rule` ends it (a reader that stops at an
+// earlier one leaves a text that, written from its values, would end
+// elsewhere at the next load); otherwise its text joins `kept` under `tag`, one
 // ERROR names it (`what`) and its lines, `in` stands after it with `token`
 // its closing tag, and the answer is false. When the text ends inside the
 // block, it is read as far as it goes.

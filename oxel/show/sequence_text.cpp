@@ -421,6 +421,11 @@ std::istream& read_sequence_interface(std::istream& in, sequence_interface& owne
     } else if (const text_section::end_rule* rule = field_rule(token)) {
       const std::string tag = token;
       text::read_block(in, token, tag, "setting " + tag, *rule, owner.kept_fields, read_field);
+    } else if (token != "</sequence_interface>"sv) {
+      // A word the record does not know is reported; a number glued to the
+      // marker is no value of it, and the marker still stands.
+      text::check(token, "</sequence_interface>");
+      if (text_section::closing_tag_in(token).tag == "</new_id_generation_v2>"sv) marker = true;
     }
   }
   text::check(xml_utils::token_met(in, token), "</sequence_interface>");
@@ -438,11 +443,18 @@ std::istream& read_sequence_interface(std::istream& in, sequence_interface& owne
   int largest_sequence = -1;
   int largest_part = -1;
   int largest_row = -1;
+  // The clips of a sequence whose record held none of its fields (an empty
+  // item) stand as they were: their ids count as those read, or the next
+  // load, reading them, would move the counter.
+  int largest_clip = largest_clip_id_read;
   for (const sequence* s : owner.sequences) {
     largest_sequence = std::max(largest_sequence, s->id);
     for (const sub_sequence* part : s->sub_sequences) {
       largest_part = std::max(largest_part, part->id);
-      for (const layer* row : part->layers) largest_row = std::max(largest_row, row->id);
+      for (const layer* row : part->layers) {
+        largest_row = std::max(largest_row, row->id);
+        for (const auto& clip : row->containers) largest_clip = std::max(largest_clip, clip->id);
+      }
     }
   }
   const auto raise = [](int& counter, const char* name, int largest) {
@@ -454,7 +466,7 @@ std::istream& read_sequence_interface(std::istream& in, sequence_interface& owne
     raise(next_generate_sub_sequence_id, "next_generate_sub_sequence_id", largest_part);
     raise(next_generate_layer_id, "next_generate_layer_id", largest_row);
   }
-  raise(next_generate_container_id, "next_generate_container_id", marker ? largest_clip_id_read : -1);
+  raise(next_generate_container_id, "next_generate_container_id", marker ? largest_clip : -1);
   // The show plays a sequence: when every sequence record was kept, one stands in for them.
   if (owner.sequences.empty()) {
     sequence* stand_in = owner.add_sequence();

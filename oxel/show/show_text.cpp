@@ -64,9 +64,8 @@ void write_line_time(std::ostream& out, const char* tag, const timing::time& val
   out << "\n</" << tag << ">\n";
 }
 
-bool check(const std::string& token, const char* expected, where at) {
-  if (token == expected) return true;
-  return xml_utils::check_closing_tag(token, expected, source_name(at).c_str(), at.line());
+bool report_unexpected(const std::string& token, std::string_view expected, where at) {
+  return xml_utils::check_closing_tag(token, std::string(expected), source_name(at).c_str(), at.line());
 }
 
 bool expect(bool ok, const char* expression, where at) {
@@ -81,11 +80,6 @@ bool check_count(long long items, long long announced, const char* expression, w
   return false;
 }
 
-bool read_check(std::istream& in, std::string& token, const char* expected, where at) {
-  token.clear();
-  text_section::read_word(in, token);
-  return check(token, expected, at);
-}
 
 void read_time(std::istream& in, std::string& token, timing::time& value, const char* close_tag, where at) {
   timing::time::read(in, value);

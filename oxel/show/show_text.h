@@ -5,8 +5,10 @@
 #include <set>
 #include <source_location>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "oxel/stream_words.h"
 #include "oxel/timing/time.h"
 
 // Shared pieces of the show's tagged text: how its records write values and
@@ -35,15 +37,25 @@ void write_inline(std::ostream& out, const char* tag, long long value);
 // "<tag>\n" time block "\n</tag>\n".
 void write_line_time(std::ostream& out, const char* tag, const timing::time& value);
 
-// Reports `token` when it is not `expected`; true when it is.
-bool check(const std::string& token, const char* expected, where at = where::current());
+// Reports `token` when it is not `expected` (what is named after it); answers false.
+bool report_unexpected(const std::string& token, std::string_view expected, where at);
+// Reports `token` when it is not `expected`; true when it is. Inline: most
+// tokens checked are the tag expected, and the tags are literals whose
+// length is known where the check is made.
+inline bool check(const std::string& token, std::string_view expected, where at = where::current()) {
+  return token == expected || report_unexpected(token, expected, at);
+}
 // Reports `expression` as failed unless `ok`; answers `ok`.
 bool expect(bool ok, const char* expression, where at = where::current());
 // Reports a list whose items read differ from its announced count (the
 // items read are kept); true when they agree.
 bool check_count(long long items, long long announced, const char* expression, where at = where::current());
 // Reads the next token into `token` and checks it.
-bool read_check(std::istream& in, std::string& token, const char* expected, where at = where::current());
+inline bool read_check(std::istream& in, std::string& token, std::string_view expected, where at = where::current()) {
+  token.clear();
+  text_section::read_word(in, token);
+  return check(token, expected, at);
+}
 
 // Reads one value of the field's kind after its opening tag, then the closing
 // tag into `token` (checked). A value that does not parse leaves `value` as it

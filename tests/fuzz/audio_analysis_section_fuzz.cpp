@@ -50,11 +50,15 @@ extern "C" int OXEL_FUZZ_ENTRY(audio_analysis_section)(const std::uint8_t* data,
     return 0;
   }
   check_analyzers(first);
-  const std::string once = written(first);
-  audio_analysis_interface second;
-  std::istringstream again(once);
-  second.read_xml(again);
-  if (again.fail()) oxel::fuzz::fail("what was written does not read");
-  oxel::fuzz::fail_unless_same(once, written(second), "the section");
+  oxel::fuzz::fail_unless_settled(
+      written(first),
+      [](const std::string& text) {
+        audio_analysis_interface second;
+        std::istringstream again(text);
+        second.read_xml(again);
+        if (again.fail()) oxel::fuzz::fail("what was written does not read");
+        return written(second);
+      },
+      "the section");
   return 0;
 }

@@ -47,19 +47,27 @@ extern "C" int OXEL_FUZZ_ENTRY(fixture_elements)(const std::uint8_t* data, std::
     const std::unique_ptr<oxel::io::dmx::artnet_fixture> fixture = make_kind(k);
     std::istringstream in(text);
     fixture->read_xml(in);
-    const std::string first = written(*fixture);
-    const std::unique_ptr<oxel::io::dmx::artnet_fixture> fresh = make_kind(k);
-    std::istringstream again(first);
-    fresh->read_xml(again);
-    oxel::fuzz::fail_unless_same(first, written(*fresh), "a fixture");
+    oxel::fuzz::fail_unless_settled(
+        written(*fixture),
+        [k](const std::string& first) {
+          const std::unique_ptr<oxel::io::dmx::artnet_fixture> fresh = make_kind(k);
+          std::istringstream again(first);
+          fresh->read_xml(again);
+          return written(*fresh);
+        },
+        "a fixture");
   }
   oxel::io::dmx::fixture_template kind(-1, "fixture");
   std::istringstream in(text);
   kind.read_xml(in);
-  const std::string first = written(kind);
-  oxel::io::dmx::fixture_template fresh(-1, "fixture");
-  std::istringstream again(first);
-  fresh.read_xml(again);
-  oxel::fuzz::fail_unless_same(first, written(fresh), "a template");
+  oxel::fuzz::fail_unless_settled(
+      written(kind),
+      [](const std::string& first) {
+        oxel::io::dmx::fixture_template fresh(-1, "fixture");
+        std::istringstream again(first);
+        fresh.read_xml(again);
+        return written(fresh);
+      },
+      "a template");
   return 0;
 }

@@ -18,11 +18,16 @@ extern "C" int OXEL_FUZZ_ENTRY(fixture_manager_element)(const std::uint8_t* data
   manager.read_xml(in);
   std::ostringstream out;
   manager.write_xml(out);
-  oxel::io::dmx::artnet_fixture_manager fresh;
-  std::istringstream again(out.str());
-  fresh.read_xml(again);
-  std::ostringstream rewritten;
-  fresh.write_xml(rewritten);
-  oxel::fuzz::fail_unless_same(out.str(), rewritten.str(), "the element");
+  oxel::fuzz::fail_unless_settled(
+      out.str(),
+      [](const std::string& text) {
+        oxel::io::dmx::artnet_fixture_manager fresh;
+        std::istringstream again(text);
+        fresh.read_xml(again);
+        std::ostringstream rewritten;
+        fresh.write_xml(rewritten);
+        return rewritten.str();
+      },
+      "the element");
   return 0;
 }

@@ -129,4 +129,16 @@ inline void fail_unless_same(const std::string& first, const std::string& again,
   std::abort();
 }
 
+// Ends the process unless a text read back settles: `again` reads a text
+// into a fresh object and answers what that writes. The first text written
+// reads back as itself, and so does that (a third save), so that nothing the
+// reading leaves behind, as a counter of the process, changes a later save.
+template <class Again>
+void fail_unless_settled(const std::string& first, Again again, const char* what,
+                         std::source_location where = std::source_location::current()) {
+  const std::string second = again(first);
+  fail_unless_same(first, second, what, where);
+  fail_unless_same(second, again(second), what, where);
+}
+
 }  // namespace oxel::fuzz

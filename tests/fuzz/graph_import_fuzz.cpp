@@ -60,10 +60,14 @@ extern "C" int OXEL_FUZZ_ENTRY(graph_import)(const std::uint8_t* data, std::size
   }
   if (manager.get_selected_graph_index() != count - 1) oxel::fuzz::fail("the last graph is not selected");
 
-  const std::string written = saved(manager);
-  graph_manager again;
-  std::istringstream reread(written);
-  again.read(reread);
-  oxel::fuzz::fail_unless_same(written, saved(again), "an imported graph list");
+  oxel::fuzz::fail_unless_settled(
+      saved(manager),
+      [](const std::string& text) {
+        graph_manager again;
+        std::istringstream reread(text);
+        again.read(reread);
+        return saved(again);
+      },
+      "an imported graph list");
   return 0;
 }

@@ -91,9 +91,9 @@ extern "C" int OXEL_FUZZ_ENTRY(io_file)(const std::uint8_t* data, std::size_t si
   const std::string text(reinterpret_cast<const char*>(data), size);
   {
     host first;
-    const std::string written = first.read_and_write(text);
-    host again;
-    oxel::fuzz::fail_unless_same(written, again.read_and_write(written), "an I/O record written");
+    oxel::fuzz::fail_unless_settled(
+        first.read_and_write(text), [](const std::string& written) { return host().read_and_write(written); },
+        "an I/O record written");
   }
   // The older mapping section goes to the mapping manager: the next input
   // starts without what this one left there.

@@ -30,12 +30,17 @@ extern "C" int OXEL_FUZZ_ENTRY(plugin_parameter)(const std::uint8_t* data, std::
   std::ostringstream out;
   oxel::media::fx::fx_utils::write_parameter(p, out);
   const std::string text = out.str();
-  oxel::media::fx::fx_parameter back = p;
-  std::istringstream in(text);
-  oxel::media::fx::fx_utils::read_parameter(back, in);
-  std::ostringstream rewritten;
-  oxel::media::fx::fx_utils::write_parameter(back, rewritten);
-  oxel::fuzz::fail_unless_same(text, rewritten.str(), "a plug-in's parameter written");
+  oxel::fuzz::fail_unless_settled(
+      text,
+      [&p](const std::string& saved) {
+        oxel::media::fx::fx_parameter back = p;
+        std::istringstream in(saved);
+        oxel::media::fx::fx_utils::read_parameter(back, in);
+        std::ostringstream rewritten;
+        oxel::media::fx::fx_utils::write_parameter(back, rewritten);
+        return rewritten.str();
+      },
+      "a plug-in's parameter written");
   bool again = false;
   oxel::media::fx::parameter_from_plugin_text(text.data(), text.size(), again);
   return 0;

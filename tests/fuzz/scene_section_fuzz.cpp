@@ -28,12 +28,18 @@ extern "C" int OXEL_FUZZ_ENTRY(scene_section)(const std::uint8_t* data, std::siz
   scene.write_xml(out);
   const std::string written = out.str();
   if (written.rfind("<sg>\n", 0) != 0) std::abort();
-  oxel::sg::scene_graph again;
-  std::istringstream back(written);
-  again.read_xml(back);
-  if (again.get_next_primitive_id() < scene.get_next_primitive_id()) std::abort();
-  std::ostringstream rewritten;
-  again.write_xml(rewritten);
-  oxel::fuzz::fail_unless_same(written, rewritten.str(), "a scene section written");
+  const int next_id = scene.get_next_primitive_id();
+  oxel::fuzz::fail_unless_settled(
+      written,
+      [next_id](const std::string& text) {
+        oxel::sg::scene_graph again;
+        std::istringstream back(text);
+        again.read_xml(back);
+        if (again.get_next_primitive_id() < next_id) std::abort();
+        std::ostringstream rewritten;
+        again.write_xml(rewritten);
+        return rewritten.str();
+      },
+      "a scene section written");
   return 0;
 }

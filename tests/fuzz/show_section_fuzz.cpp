@@ -1,6 +1,6 @@
 // Fuzz entry point of the show section reader: any bytes read into a fresh
 // show without a crash, and a section that was read is written as a text
-// that reads, into another fresh show, back to the same text.
+// that reads, into another fresh show, back to the same text, twice.
 #include <cstddef>
 #include <cstdint>
 #include <iostream>
@@ -43,12 +43,17 @@ extern "C" int OXEL_FUZZ_ENTRY(show_section)(const std::uint8_t* data, std::size
       written = out.str();
     }
     if (read) {
-      oxel::show::show_interface again;
-      std::istringstream in(written);
-      oxel::show::read_show_section(in, again);
-      std::ostringstream out;
-      oxel::show::write_show_section(out, again);
-      oxel::fuzz::fail_unless_same(written, out.str(), "a show section written");
+      oxel::fuzz::fail_unless_settled(
+          written,
+          [](const std::string& text) {
+            oxel::show::show_interface again;
+            std::istringstream in(text);
+            oxel::show::read_show_section(in, again);
+            std::ostringstream out;
+            oxel::show::write_show_section(out, again);
+            return out.str();
+          },
+          "a show section written");
     }
   }
   oxel::singleton<oxel::color_correction_interface>::destroy_instance();

@@ -23,13 +23,18 @@ extern "C" int OXEL_FUZZ_ENTRY(stack_record)(const std::uint8_t* data, std::size
     stack.read(in);
     std::ostringstream out;
     stack.write(out);
-    oxel::media::fx::stack_fx again;
-    std::istringstream back(out.str());
-    again.read(back);
-    std::ostringstream twice;
-    again.write(twice);
-    oxel::fuzz::fail_unless_same(out.str(), twice.str(), "an effect stack written");
-    const std::unique_ptr<oxel::media::fx::light_fx> copy = again.clone();
+    oxel::fuzz::fail_unless_settled(
+        out.str(),
+        [](const std::string& text) {
+          oxel::media::fx::stack_fx again;
+          std::istringstream back(text);
+          again.read(back);
+          std::ostringstream twice;
+          again.write(twice);
+          const std::unique_ptr<oxel::media::fx::light_fx> copy = again.clone();
+          return twice.str();
+        },
+        "an effect stack written");
   }
   return 0;
 }

@@ -112,6 +112,9 @@ bool read_block(std::istream& in, std::string& token, show_interface& show, olde
     // that failed fails it again where it stopped.
     const bool record_read = static_cast<bool>(in);
     const std::size_t stopped = record_read ? 0 : text_section::stop_offset(in, static_cast<std::size_t>(-1));
+    // A closing tag that ends the block's view leaves the stream at its end,
+    // where it still tells its place.
+    if (record_read) in.clear();
     const pos_type after = in.tellg();
     const std::vector<pos_type> found = find_lists(in, token, inside, "<region_list>", "</time_line>");
     // The timeline's own record names its older region lists: one inside a
@@ -160,8 +163,12 @@ bool read_block(std::istream& in, std::string& token, show_interface& show, olde
     text::read_check(in, token, "</show_sequence_interface>");
   } else if (token == "<layer_interface>"sv) {
     const std::vector<pos_type> found = find_lists(in, token, in.tellg(), "<layer_list>", "</layer_interface>");
+    const bool closed = in && token == "</layer_interface>"sv;
     const pos_type block_end = end_of(in);
     for (const pos_type at : found) older.layer_lists.push_back({at, block_end});
+    // Its older lists are all it holds that is read (an older block holds
+    // one of its own name): it is taken whole, to where its view ends.
+    if (closed) in.seekg(block_end);
   } else {
     return false;
   }

@@ -869,6 +869,29 @@ TEST_F(show_section_test, id_counters_at_the_ends_of_the_range_are_repaired_afte
   EXPECT_EQ(root->add_layer(false)->id, 13);
 }
 
+// A sequence item that holds nothing leaves the show's sequence as it was,
+// clips included: the clip counter ends above their ids too, so that the
+// next load, which reads those clips, gives the same counter.
+TEST_F(show_section_test, an_empty_sequence_item_leaves_the_clip_counter_above_the_clips_the_sequence_keeps) {
+  show_interface fresh;
+  std::string text = write(fresh);
+  const std::size_t item = text.find("<ssd_list_iter>\n");
+  ASSERT_NE(item, std::string::npos);
+  text.insert(item + std::string("<ssd_list_iter>").size(), " </ssd_list_iter>");
+  show_interface show;
+  std::istringstream in(text);
+  read_show_section(in, show);
+  for (const sub_sequence* part : show.get_sequence_interface().sequences.at(0)->sub_sequences)
+    for (const layer* row : part->layers)
+      for (const auto& clip : row->containers) EXPECT_GT(next_generate_container_id, clip->id);
+  const std::string first = write(show);
+  show_interface again;
+  std::istringstream back(first);
+  read_show_section(back, again);
+  const std::string second = write(again);
+  EXPECT_TRUE(second == first) << test_support::first_difference(second, first);
+}
+
 }  // namespace
 }  // namespace oxel::show
 
