@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "calibration_core/src/sliding_pattern_internal.h"
+#include "calibration_core/src/structured_light_decode_light.h"
 #include "calibration_core/src/structured_light_pictures_internal.h"
 #include "oxel/calibration/structured_light_refinement.h"
 
@@ -195,13 +196,18 @@ std::vector<slide_fraction> axis_fractions(const decoded_image& decoded, const s
 // unless it shows the pixel's white or its black to within `level_margin`
 // (a pixel lit whole, or dark, lies by no edge of that bit: where the
 // exposure puts white near the threshold, the threshold's side tells it).
-std::pair<int, int> code_cells(const std::vector<picture<3>>& pictures, int first, int bits, std::size_t p,
-                               float white, float black, float margin, float level_margin) {
+// Each picture's light is taken out first: `gains` holds, for bit b, the
+// row gain that takes its picture to the white's light (empty: none).
+std::pair<int, int> code_cells(const std::vector<picture<3>>& pictures, int first, int bits, std::size_t p, int row,
+                               const detail::pair_light* gains, float white, float black, float margin,
+                               float level_margin) {
   const float threshold = 0.7f * white + 0.3f * black;
   int gray = 0;
   int undecided = 0;
   for (int b = 0; b < bits; ++b) {
-    const float v = intensity(pictures[static_cast<std::size_t>(first + b)].data() + 3 * p);
+    const std::vector<float>& gain = gains[b].picture_gain;
+    const float v = intensity(pictures[static_cast<std::size_t>(first + b)].data() + 3 * p) *
+                    (gain.empty() ? 1.0f : gain[static_cast<std::size_t>(row)]);
     const bool whole = std::abs(v - white) <= level_margin || std::abs(v - black) <= level_margin;
     if (std::abs(v - threshold) <= margin && !whole)
       undecided |= 1 << b;
@@ -440,6 +446,9 @@ decoded_image decode_sliding_pattern(const sliding_decode_parameters& parameters
 
   const auto resolution = static_cast<float>(code.resolution_);
   const int edge_radius = std::max(radius, 2);
+  // Each code picture's light against the white's (the white's and the
+  // black's first, then the x bits, then the y bits).
+  const std::vector<detail::pair_light> light = detail::code_pictures_light(pictures, code, noise);
   // The cells each valid pixel's code pictures allow, along x and y.
   std::array<axis_cells, 2> code_of;
   for (int axis = 0; axis < 2; ++axis) {
@@ -448,8 +457,10 @@ decoded_image decode_sliding_pattern(const sliding_decode_parameters& parameters
     c.high.assign(pixels, -2);
     for (std::size_t p = 0; p < pixels; ++p) {
       if (decoded.data[3 * p + 2] != 0) continue;
-      const auto [low, high] = code_cells(pictures, axis == 0 ? 0 : per_axis, bits, p, intensity(white.data() + 3 * p),
-                                          intensity(dark.data() + 3 * p), bit_margin, level_margin);
+      const auto [low, high] =
+          code_cells(pictures, axis == 0 ? 0 : per_axis, bits, p, static_cast<int>(p / static_cast<std::size_t>(width)),
+                     light.data() + 2 + axis * bits, intensity(white.data() + 3 * p), intensity(dark.data() + 3 * p),
+                     bit_margin, level_margin);
       c.low[p] = low;
       c.high[p] = high;
     }

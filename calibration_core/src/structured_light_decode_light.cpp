@@ -180,4 +180,121 @@ std::vector<pair_light> inverse_pairs_light(const std::vector<picture<3>>& pictu
   return light;
 }
 
+namespace {
+
+// A light change this large between a code picture and the white (a drift
+// of each picture's own and bands in both) is still the light's: the
+// pixels the fit holds are those the code clearly lit or left dark, so no
+// code's change comes into it.
+constexpr double largest_code_picture_gain = 2.0;
+
+// The way from black to white beyond which a pixel is clearly lit, and
+// below which clearly dark: first as the picture reads, where a change of
+// its light and the white's may take a lit pixel two thirds of the way
+// down, then with the light that first look found taken out.
+constexpr double first_look_lit = 0.5;
+constexpr double clearly_lit = 0.6;
+constexpr double clearly_dark = 0.25;
+
+// A row's own pixels tell its gain where this many of them tell any: the
+// middle of theirs, which the few pixels of the code's edges the look
+// took for lit or dark do not move.
+constexpr std::size_t fewest_row_pixels = 8;
+
+// What each pixel of `shown` would read under the white's light: the
+// white's level or the black's, by what the code did there (its level
+// taken by `gain`, per row, where there is one, beyond `lit_way` of the
+// way from black to white, or below clearly_dark); nothing (0, below any
+// level that tells) where it does not tell, or the white lacks contrast.
+picture<3> expected_levels(const picture<3>& shown, const picture<3>& white, const picture<3>& black,
+                           const std::vector<float>& gain, double lit_way, double noise) {
+  const double least_contrast = std::max(3.0 * 4.0 * noise, 3.0 * 4.0);
+  const auto width = static_cast<std::size_t>(shown.width());
+  std::vector<std::uint8_t> expected(shown.byte_count(), 0);
+  for (std::size_t i = 0; i < shown.byte_count() / 3; ++i) {
+    const std::uint8_t* w = white.data() + i * 3;
+    const std::uint8_t* b = black.data() + i * 3;
+    const std::uint8_t* p = shown.data() + i * 3;
+    const int lit = w[0] + w[1] + w[2];
+    const int dark = b[0] + b[1] + b[2];
+    if (lit - dark < least_contrast) continue;
+    const double level = (p[0] + p[1] + p[2]) * (gain.empty() ? 1.0 : gain[i / width]);
+    const double way = (level - dark) / (lit - dark);
+    const std::uint8_t* from = way >= lit_way ? w : way <= clearly_dark ? b : nullptr;
+    if (from != nullptr) std::copy_n(from, 3, expected.data() + i * 3);
+  }
+  return {shown.width(), shown.height(), std::move(expected)};
+}
+
+// The gains that take `shown` to the white's light, from what its pixels
+// would read there (expected_levels); empty where its light shows no
+// change. The smooth fit follows bands of tens of rows; a light that
+// flickers faster puts bands of a few rows, which each row's own pixels
+// tell, where enough of them do.
+std::vector<float> gains_to_white(const picture<3>& shown, const picture<3>& under_white, double noise) {
+  // The fit takes the deviation of a difference of two pictures, in levels
+  // of the three channels' sum.
+  const double difference_noise = 3.0 * std::sqrt(2.0) * noise;
+  const light_change change = fit_light_change(under_white, shown, difference_noise, largest_code_picture_gain);
+  if (change.row_gain.empty()) return {};
+  std::vector<float> gain(change.row_gain.size());
+  const auto width = static_cast<std::size_t>(shown.width());
+  const double floor = std::max(10.0 * difference_noise, 30.0);
+  std::vector<float> ratios;
+  for (std::size_t y = 0; y < gain.size(); ++y) {
+    const float smooth = change.row_gain[y];
+    ratios.clear();
+    for (std::size_t i = y * width; i < (y + 1) * width; ++i) {
+      const std::uint8_t* e = under_white.data() + i * 3;
+      const std::uint8_t* p = shown.data() + i * 3;
+      const int reference = e[0] + e[1] + e[2];
+      if (reference < floor) continue;
+      const float ratio = static_cast<float>(p[0] + p[1] + p[2]) / static_cast<float>(reference);
+      ratios.push_back(ratio);
+    }
+    float own = smooth;
+    if (ratios.size() >= fewest_row_pixels) {
+      const auto middle = ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
+      std::nth_element(ratios.begin(), middle, ratios.end());
+      own = std::clamp(*middle, static_cast<float>(1.0 / largest_code_picture_gain),
+                       static_cast<float>(largest_code_picture_gain));
+    }
+    gain[y] = 1.0f / own;
+  }
+  // The light changed where a tenth of the rows change by 2 % at least
+  // (the smooth fit may hide bands of a few rows): else nothing is taken out.
+  std::vector<float> changes(gain.size());
+  for (std::size_t y = 0; y < gain.size(); ++y) changes[y] = std::abs(gain[y] - 1.0f);
+  const auto tenth = changes.begin() + static_cast<std::ptrdiff_t>(0.9 * static_cast<double>(changes.size() - 1));
+  std::nth_element(changes.begin(), tenth, changes.end());
+  if (*tenth < least_change) return {};
+  return gain;
+}
+
+}  // namespace
+
+std::vector<float> code_picture_gain(const picture<3>& shown, const picture<3>& white, const picture<3>& black,
+                                     double noise) {
+  if (shown.byte_count() == 0 || white.byte_count() != shown.byte_count() ||
+      black.byte_count() != shown.byte_count())
+    return {};
+  const std::vector<float> first = gains_to_white(shown, expected_levels(shown, white, black, {}, first_look_lit, noise), noise);
+  if (first.empty()) return {};
+  return gains_to_white(shown, expected_levels(shown, white, black, first, clearly_lit, noise), noise);
+}
+
+std::vector<pair_light> code_pictures_light(const std::vector<picture<3>>& pictures,
+                                            const structured_light::binary_code& code, double noise) {
+  const int values = decode_value_count(code);
+  std::vector<pair_light> light(static_cast<std::size_t>(std::max(values, 0)));
+  if (code.pattern_mode_ == structured_light::binary_code::gray_inverted || values < 2) return light;
+  const std::vector<int> slices = slice_pictures(code);
+  const int white = code.get_total_frame_count();
+  const picture<3>& lit = pictures[static_cast<std::size_t>(white)];
+  const picture<3>& dark = pictures[static_cast<std::size_t>(white) + 1];
+  for (std::size_t v = 2; v < light.size(); ++v)
+    light[v].picture_gain = code_picture_gain(pictures[static_cast<std::size_t>(slices[v - 2])], lit, dark, noise);
+  return light;
+}
+
 }  // namespace oxel::calibration::detail

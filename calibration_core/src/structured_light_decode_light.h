@@ -32,4 +32,22 @@ struct pair_light {
 std::vector<pair_light> inverse_pairs_light(const std::vector<picture<3>>& pictures,
                                             const structured_light::binary_code& code, double noise);
 
+// The light of one plain code picture (a code without inverse pairs)
+// against the white's: per row, the gain that takes the picture to the
+// white's light, or empty where its light shows no change. Each of its
+// pixels that the code clearly lit (beyond 0.6 of the way from black to
+// white) or left dark (below 0.25 of it) is held against the white's or
+// the black's level there, in the one smooth fit of a light change
+// (fit_light_change); the pixels in between (the stripes' edges, the
+// lines of the slides) and those without contrast tell nothing. `noise` is
+// one picture's sensor noise, in levels of intensity.
+std::vector<float> code_picture_gain(const picture<3>& shown, const picture<3>& white, const picture<3>& black,
+                                     double noise);
+
+// One a decode value (decode_value_count) of a code without inverse pairs:
+// the white's and the black's none, each code picture's gain to the
+// white's light in picture_gain (empty where it shows no change).
+std::vector<pair_light> code_pictures_light(const std::vector<picture<3>>& pictures,
+                                            const structured_light::binary_code& code, double noise);
+
 }  // namespace oxel::calibration::detail

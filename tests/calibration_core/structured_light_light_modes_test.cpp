@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "oxel/calibration/structured_light_decode.h"
+#include "oxel/calibration/structured_light_refinement.h"
+#include "oxel/picture/picture.h"
+#include "tests/calibration_core/gray_code_camera.h"
+#include "tests/calibration_core/sliding_camera.h"
+#include "tests/calibration_core/structured_light_scene.h"
+#include "tests/oxel/gl/shader_test_support.h"
+
+// Every pattern mode under what an ordinary camera gives: a response that is
+// not linear, a light of each picture's own (bands, a drifting exposure).
+// Whatever it keeps lies within 2 output pixels of where the camera looks,
+// and it keeps most of what a steady, linear camera keeps.
+namespace oxel::calibration {
+namespace {
+
+using structured_light_test::binary_code;
+using structured_light_test::camera_response;
+using structured_light_test::make_code;
+
+struct light_row {
+  double gamma, bands, band_period, drift;
+};
+
+// The rows every mode takes: the camera's response, bands of ±10 to ±20 %
+// at periods of 8 to 200 rows, a drift of up to 20 %, and both together.
+const light_row light_rows[] = {
+    {1.0, 0.0, 40, 0.0},   {2.2, 0.0, 40, 0.0},   {1.8, 0.0, 40, 0.0},   {2.6, 0.0, 40, 0.0},
+    {1.0, 0.15, 40, 0.0},  {1.0, 0.20, 40, 0.0},  {1.0, 0.20, 8, 0.0},   {1.0, 0.10, 200, 0.0},
+    {1.0, 0.0, 40, 0.20},  {1.0, 0.10, 40, 0.10}, {2.2, 0.20, 40, 0.0},  {2.2, 0.10, 200, 0.20},
+};
+
+std::string describe(const light_row& r, unsigned seed) {
+  std::ostringstream out;
+  out << "gamma " << r.gamma << ", bands of " << r.bands * 100 << " % over " << r.band_period << " rows, drift "
+      << r.drift * 100 << " %, seed " << seed;
+  return out.str();
+}
+
+void set_light(camera_response& camera, const light_row& r) {
+  camera.gamma = r.gamma;
+  camera.bands = r.bands;
+  camera.band_period = r.band_period;
+  camera.drift = r.drift;
+}
+
+class structured_light_light_modes : public gl::test::texture_test {};
+
+// The sliding pattern: every kept pixel within 2 output pixels, most kept.
+TEST_F(structured_light_light_modes, the_sliding_pattern_keeps_no_pixel_beyond_2_output_pixels) {
+  // Each light in two noise draws, one at each Total Resolution.
+  for (const int total_resolution : {512, 2048})
+    for (const light_row& r : light_rows) {
+      const unsigned seed = total_resolution == 512 ? 1u : 2u;
+      SCOPED_TRACE(::testing::Message() << "Total Resolution " << total_resolution << ", " << describe(r, seed));
+      structured_light_test::sliding_camera camera;
+      camera.seed = seed;
+      camera.white = 0.5 * 255;
+      camera.noise = 2.0;
+      set_light(camera, r);
+      const binary_code code = make_code(64, binary_code::sliding_pattern, total_resolution);
+      sliding_decode_parameters parameters;
+      parameters.output_width = camera.output_width;
+      parameters.output_height = camera.output_height;
+      const decoded_image image = decode_sliding_pattern(parameters, camera.pictures(code), code);
+      ASSERT_EQ(image.width, camera.camera_width);
+      const auto placed = camera.check(image, 2.0);
+      EXPECT_EQ(placed.beyond, 0) << "of " << placed.kept << " kept, the worst " << placed.worst
+                                  << " output pixels off";
+      // A light that changes leaves out some of what the slides tell
+      // within the bound at the finer Total Resolution.
+      const bool steady = r.bands == 0 && r.drift == 0;
+      EXPECT_GE(placed.kept, steady || total_resolution == 512 ? 8500 : 6000) << "of the camera's 10,800 pixels";
+    }
+}
+
+// The inverted Gray code on a camera of about a projector pixel a pixel.
+TEST_F(structured_light_light_modes, the_inverted_gray_code_keeps_no_pixel_beyond_2_output_pixels) {
+  const binary_code code = make_code(128, binary_code::gray_inverted, 128);
+  for (const light_row& r : light_rows)
+    for (const unsigned seed : {3u, 4u}) {
+      SCOPED_TRACE(describe(r, seed));
+      structured_light_test::gray_code_camera camera;
+      camera.camera_width = 128;
+      camera.camera_height = 96;
+      camera.projector_width = 128;
+      camera.projector_height = 96;
+      camera.seed = seed;
+      camera.noise = 2;
+      set_light(camera, r);
+      const decoded_image image = decode_structured_light({}, camera.pictures(code), code);
+      ASSERT_EQ(image.width, camera.camera_width);
+      int seen = 0, kept = 0, off = 0;
+      double worst = 0;
+      for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+          double u = 0, v = 0;
+          camera.projector_point(x + 0.5, y + 0.5, u, v);
+          const int reach = 3;
+          if (x < reach || y < reach || x >= image.width - reach || y >= image.height - reach || u < reach ||
+              v < reach || u > camera.projector_width - reach || v > camera.projector_height - reach)
+            continue;
+          ++seen;
+          if (image.get_invalid(x, y) != 0) continue;
+          ++kept;
+          const double error = std::max(std::abs(image.get_x(x, y) * code.resolution_ - u),
+                                        std::abs(image.get_y(x, y) * code.resolution_ - v));
+          worst = std::max(worst, error);
+          off += error > 2 ? 1 : 0;
+        }
+      EXPECT_EQ(off, 0) << "of " << kept << " kept, the worst " << worst << " output pixels off";
+      EXPECT_GE(kept, 0.9 * seen) << "of the " << seen << " pixels that see the code";
+    }
+}
+
+}  // namespace
+}  // namespace oxel::calibration
