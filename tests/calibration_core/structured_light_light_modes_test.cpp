@@ -121,5 +121,35 @@ TEST_F(structured_light_light_modes, the_inverted_gray_code_keeps_no_pixel_beyon
     }
 }
 
+// The Gaussian grid: every spot in its own cell, within 2 output pixels of
+// its centre, and most cells' spots found.
+TEST_F(structured_light_light_modes, the_gaussian_grid_places_every_spot_in_its_own_cell) {
+  const binary_code code = make_code(16, binary_code::gaussian_grid, 64);
+  std::size_t steady = 0;
+  for (const light_row& r : light_rows)
+    for (const unsigned seed : {5u, 6u}) {
+      SCOPED_TRACE(describe(r, seed));
+      structured_light_test::structured_light_scene scene;
+      scene.seed = seed;
+      // An exposure that leaves the brightest light unclipped.
+      scene.white = 170;
+      set_light(scene, r);
+      const std::vector<grid_correspondence> points = extract_grid_points({}, scene.pictures(code), code);
+      const structured_light_test::homography to_projector = scene.projector_to_camera.inverse();
+      int off = 0;
+      double worst = 0;
+      for (const grid_correspondence& p : points) {
+        const auto [u, v] = to_projector.map(p.camera_x * scene.camera_size, p.camera_y * scene.camera_size);
+        const double error = std::max(std::abs(u - p.projector_x * scene.projector_size),
+                                      std::abs(v - p.projector_y * scene.projector_size));
+        worst = std::max(worst, error);
+        off += error > 2 ? 1 : 0;
+      }
+      EXPECT_EQ(off, 0) << "of " << points.size() << " spots, the worst " << worst << " output pixels off";
+      if (&r == &light_rows[0]) steady = std::max(steady, points.size());
+      EXPECT_GE(points.size(), 0.8 * static_cast<double>(steady)) << "a steady linear camera finds " << steady;
+    }
+}
+
 }  // namespace
 }  // namespace oxel::calibration
