@@ -36,6 +36,9 @@ struct gray_code_camera : camera_response {
   double black = 30;      // the level the projector's black gives
   double white = 210;     // and its white, at the picture's centre
   double vignette = 0.3;  // the share of light lost in the corners
+  // A surface whose reflectance varies by up to this share either way from
+  // pixel to pixel, alike in every picture.
+  double texture = 0;
   double noise = 3;       // the sensor's deviation, in levels
   unsigned seed = 20270103;
   // Samples of a pixel's footprint along its column (a camera that sees the
@@ -126,7 +129,7 @@ struct gray_code_camera : camera_response {
       for (int y = 0; y < camera_height; ++y)
         for (int x = 0; x < camera_width; ++x) {
           const double dx = (x + 0.5) / camera_width - 0.5, dy = (y + 0.5) / camera_height - 0.5;
-          const double shaded = (1.0 - vignette * 2.0 * (dx * dx + dy * dy)) * shade(own, y);
+          const double shaded = (1.0 - vignette * 2.0 * (dx * dx + dy * dy)) * shade(own, y) * reflectance(x, y);
           const std::size_t p = static_cast<std::size_t>(y) * camera_width + x;
           const double read = level(shaded * (black + (white - black) * light[p]) + grain());
           const auto byte = static_cast<std::uint8_t>(std::lround(read));
@@ -176,6 +179,17 @@ struct gray_code_camera : camera_response {
       }
     }
   };
+
+  // The surface's reflectance at camera pixel (x, y): 1 and a share within
+  // `texture` either way, the same for every picture.
+  double reflectance(int x, int y) const {
+    if (texture == 0) return 1.0;
+    std::uint32_t h = static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u ^ seed;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return 1.0 + texture * (2.0 * static_cast<double>(h) / 4294967295.0 - 1.0);
+  }
 
   bool inside(double u, double v) const { return u >= 0 && v >= 0 && u < projector_width && v < projector_height; }
 

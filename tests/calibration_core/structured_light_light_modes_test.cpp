@@ -121,6 +121,61 @@ TEST_F(structured_light_light_modes, the_inverted_gray_code_keeps_no_pixel_beyon
     }
 }
 
+// The inverted Gray code on cameras that see the projector's rows 1, 3 and
+// 4.5 times as coarsely as its columns, through a lens of blur 1, on a
+// textured surface: a camera point lies anywhere in the cell of its
+// position, so every place kept lies within 2 output pixels of every cell
+// the pairs within the noise leave open; what the camera resolves is kept
+// (at 4.5, where the stripes of 4 rows are as fine as a pixel's footprint,
+// only the pixels that tell those).
+TEST_F(structured_light_light_modes, the_inverted_gray_code_bounds_coarse_footprints_in_output_pixels) {
+  struct footprint {
+    int projector_height;
+    int column_samples;
+    double least_kept;  // of the pixels that see the code
+  };
+  const footprint footprints[] = {{40, 3, 0.9}, {120, 9, 0.5}, {180, 15, 0.05}};
+  const binary_code code = make_code(256, binary_code::gray_inverted, 256);
+  for (const footprint& f : footprints)
+    for (const unsigned seed : {7u, 8u, 9u}) {
+      SCOPED_TRACE(::testing::Message() << "1 x " << f.projector_height / 40.0 << ", seed " << seed);
+      structured_light_test::gray_code_camera camera;
+      camera.camera_width = 96;
+      camera.camera_height = 40;
+      camera.projector_width = 96;
+      camera.projector_height = f.projector_height;
+      camera.column_samples = f.column_samples;
+      camera.blur = 1.0;
+      camera.texture = 0.2;
+      camera.noise = 2;
+      camera.black = 20;
+      camera.white = 150;
+      camera.seed = seed;
+      const decoded_image image = decode_structured_light({}, camera.pictures(code), code);
+      ASSERT_EQ(image.width, camera.camera_width);
+      int seen = 0, kept = 0, off = 0;
+      double worst = 0;
+      for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+          double u = 0, v = 0;
+          camera.projector_point(x + 0.5, y + 0.5, u, v);
+          const int reach = 3;
+          if (x < reach || y < reach || x >= image.width - reach || y >= image.height - reach || u < reach ||
+              v < 2 * reach || u > camera.projector_width - reach || v > camera.projector_height - 2 * reach)
+            continue;
+          ++seen;
+          if (image.get_invalid(x, y) != 0) continue;
+          ++kept;
+          const double error = std::max(std::abs(image.get_x(x, y) * code.resolution_ - u),
+                                        std::abs(image.get_y(x, y) * code.resolution_ - v));
+          worst = std::max(worst, error);
+          off += error > 2 ? 1 : 0;
+        }
+      EXPECT_EQ(off, 0) << "of " << kept << " kept, the worst " << worst << " output pixels off";
+      EXPECT_GE(kept, f.least_kept * seen) << "of the " << seen << " pixels that see the code";
+    }
+}
+
 // The Gaussian grid: every spot in its own cell, within 2 output pixels of
 // its centre, and most cells' spots found.
 TEST_F(structured_light_light_modes, the_gaussian_grid_places_every_spot_in_its_own_cell) {
