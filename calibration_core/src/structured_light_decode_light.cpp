@@ -200,6 +200,8 @@ constexpr double clearly_dark = 0.25;
 // middle of theirs, which the few pixels of the code's edges the look
 // took for lit or dark do not move.
 constexpr std::size_t fewest_row_pixels = 8;
+// The pixels of a row the code pictures' light is told from, at most.
+constexpr int row_pixels = 256;
 
 // What each pixel of `shown` would read under the white's light: the
 // white's level or the black's, by what the code did there (its level
@@ -291,9 +293,19 @@ std::vector<pair_light> code_pictures_light(const std::vector<picture<3>>& pictu
   const std::vector<int> slices = slice_pictures(code);
   const int white = code.get_total_frame_count();
   const picture<3>& lit = pictures[static_cast<std::size_t>(white)];
-  const picture<3>& dark = pictures[static_cast<std::size_t>(white) + 1];
+  // Every row (bands of a few rows), and a few hundred pixels of each, an
+  // odd number apart so that stripes of a power of two pixels do not fall
+  // alike on all of them: they tell a row's light as well as all of them.
+  pixel_grid g;
+  g.step_x = std::max(1, (lit.width() + row_pixels - 1) / row_pixels) | 1;
+  g.width = std::max(0, (lit.width() - g.step_x / 2 + g.step_x - 1) / g.step_x);
+  g.height = lit.height();
+  if (g.width < 1 || g.height < 1) return light;
+  const picture<3> white_seen = picked(lit, g);
+  const picture<3> black_seen = picked(pictures[static_cast<std::size_t>(white) + 1], g);
   for (std::size_t v = 2; v < light.size(); ++v)
-    light[v].picture_gain = code_picture_gain(pictures[static_cast<std::size_t>(slices[v - 2])], lit, dark, noise);
+    light[v].picture_gain =
+        code_picture_gain(picked(pictures[static_cast<std::size_t>(slices[v - 2])], g), white_seen, black_seen, noise);
   return light;
 }
 
