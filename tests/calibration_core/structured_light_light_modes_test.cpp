@@ -82,6 +82,34 @@ TEST_F(structured_light_light_modes, the_sliding_pattern_keeps_no_pixel_beyond_2
     }
 }
 
+// The sliding pattern by a shadow's edge and across a fold of the surface
+// (beyond it the output spreads 2.5 times as widely over the camera): the
+// pixels the shadow leaves some of the projector's light, and those whose
+// windows span both faces, are kept only where they lie within 2 output
+// pixels of where they look.
+TEST_F(structured_light_light_modes, the_sliding_pattern_keeps_no_pixel_off_by_a_shadows_edge_or_a_fold) {
+  for (const int total_resolution : {512, 2048})
+    for (const double edge : {40.3, 61.7}) {
+      SCOPED_TRACE(::testing::Message() << "Total Resolution " << total_resolution << ", shadow left of " << edge
+                                        << ", a fold 20 pixels to its right");
+      structured_light_test::sliding_camera camera;
+      camera.white = 0.5 * 255;
+      camera.shadow_column = edge;
+      camera.fold_column = edge + 20;
+      camera.fold_across = 2.5;
+      const binary_code code = make_code(64, binary_code::sliding_pattern, total_resolution);
+      sliding_decode_parameters parameters;
+      parameters.output_width = camera.output_width;
+      parameters.output_height = camera.output_height;
+      const decoded_image image = decode_sliding_pattern(parameters, camera.pictures(code), code);
+      ASSERT_EQ(image.width, camera.camera_width);
+      const auto placed = camera.check(image, 2.0);
+      EXPECT_EQ(placed.beyond, 0) << "of " << placed.kept << " kept, the worst " << placed.worst
+                                  << " output pixels off";
+      EXPECT_GE(placed.kept, 0.8 * (camera.camera_width - edge) * camera.camera_height);
+    }
+}
+
 // The inverted Gray code on a camera of about a projector pixel a pixel.
 TEST_F(structured_light_light_modes, the_inverted_gray_code_keeps_no_pixel_beyond_2_output_pixels) {
   const binary_code code = make_code(128, binary_code::gray_inverted, 128);
