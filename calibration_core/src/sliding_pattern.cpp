@@ -197,7 +197,8 @@ std::vector<slide_fraction> axis_fractions(const decoded_image& decoded, const s
 // (a pixel lit whole, or dark, lies by no edge of that bit: where the
 // exposure puts white near the threshold, the threshold's side tells it).
 // Each picture's light is taken out first: `gains` holds, for bit b, the
-// row gain that takes its picture to the white's light (empty: none).
+// row gain that takes its picture to the white's light (empty, or `gains`
+// null: none); `black` is the black's level under the white's light.
 std::pair<int, int> code_cells(const std::vector<picture<3>>& pictures, int first, int bits, std::size_t p, int row,
                                const detail::pair_light* gains, float white, float black, float margin,
                                float level_margin) {
@@ -205,9 +206,10 @@ std::pair<int, int> code_cells(const std::vector<picture<3>>& pictures, int firs
   int gray = 0;
   int undecided = 0;
   for (int b = 0; b < bits; ++b) {
-    const std::vector<float>& gain = gains[b].picture_gain;
-    const float v = intensity(pictures[static_cast<std::size_t>(first + b)].data() + 3 * p) *
-                    (gain.empty() ? 1.0f : gain[static_cast<std::size_t>(row)]);
+    const float gain = gains == nullptr || gains[b].picture_gain.empty()
+                           ? 1.0f
+                           : gains[b].picture_gain[static_cast<std::size_t>(row)];
+    const float v = intensity(pictures[static_cast<std::size_t>(first + b)].data() + 3 * p) * gain;
     const bool whole = std::abs(v - white) <= level_margin || std::abs(v - black) <= level_margin;
     if (std::abs(v - threshold) <= margin && !whole)
       undecided |= 1 << b;
@@ -417,12 +419,26 @@ decoded_image decode_sliding_pattern(const sliding_decode_parameters& parameters
   const int radius = detail::slide_window_radius(parameters.window, detail::cell_half_width(decoded), slides);
   const picture<3>& white = pictures[static_cast<std::size_t>(code.get_total_frame_count())];
   const picture<3>& dark = pictures[static_cast<std::size_t>(code.get_total_frame_count()) + 1];
-  std::vector<std::uint8_t> black(pixels);
-  for (std::size_t p = 0; p < pixels; ++p) black[p] = static_cast<std::uint8_t>(detail::integer_intensity(dark.data() + 3 * p));
   // The pictures' noise (that of one picture, code_pictures_noise): a code
   // picture differs from its threshold, 70 % of the way from black to white,
   // by it times 1.26; four deviations of that the camera tells from noise.
   const double noise = detail::code_pictures_noise(pictures, code);
+  // Each picture's light against the white's: the black's, then the x
+  // bits', then the y bits' (one a decode value), and the slides'.
+  const std::vector<detail::pair_light> light = detail::code_pictures_light(pictures, code, noise);
+  const bool lit_bits = light.size() >= static_cast<std::size_t>(2 + 2 * bits);
+  const std::vector<float> no_gain;
+  const std::vector<float>& black_gain = lit_bits ? light[1].picture_gain : no_gain;
+  const std::vector<std::vector<float>> slide_gains = detail::slide_pictures_light(pictures, code, noise, black_gain);
+  const auto black_level = [&](std::size_t p) {
+    const float level = intensity(dark.data() + 3 * p);
+    return black_gain.empty() ? level : level * black_gain[p / static_cast<std::size_t>(width)];
+  };
+  std::vector<std::uint8_t> black(pixels);
+  for (std::size_t p = 0; p < pixels; ++p)
+    black[p] = black_gain.empty()
+                   ? static_cast<std::uint8_t>(detail::integer_intensity(dark.data() + 3 * p))
+                   : static_cast<std::uint8_t>(std::min(255.0f, std::floor(black_level(p))));
   const auto bit_margin = static_cast<float>(std::max(4.0 * 1.26 * noise, 1.0));
   // Two pictures' difference: four deviations of it.
   const auto level_margin = static_cast<float>(std::max(4.0 * std::sqrt(2.0) * noise, 1.0));
@@ -436,7 +452,7 @@ decoded_image decode_sliding_pattern(const sliding_decode_parameters& parameters
   const std::array<double, 2> cell{extent_x / code.resolution_, extent_y / code.resolution_};
   const std::array<double, 2> told{slides > 0 ? bound * slides / cell[0] : 0.0, slides > 0 ? bound * slides / cell[1] : 0.0};
   const int along = 8 * radius;
-  detail::slide_score_band band(pictures, black);
+  detail::slide_score_band band(pictures, black, &slide_gains);
   // Where light clipped at full scale lies in the slides' windows.
   const std::vector<unsigned char> clipped = clipped_near(white, dark, bit_margin, radius, along);
   const std::vector<slide_fraction> x_slides =
@@ -446,9 +462,6 @@ decoded_image decode_sliding_pattern(const sliding_decode_parameters& parameters
 
   const auto resolution = static_cast<float>(code.resolution_);
   const int edge_radius = std::max(radius, 2);
-  // Each code picture's light against the white's (the white's and the
-  // black's first, then the x bits, then the y bits).
-  const std::vector<detail::pair_light> light = detail::code_pictures_light(pictures, code, noise);
   // The cells each valid pixel's code pictures allow, along x and y.
   std::array<axis_cells, 2> code_of;
   for (int axis = 0; axis < 2; ++axis) {
@@ -459,8 +472,8 @@ decoded_image decode_sliding_pattern(const sliding_decode_parameters& parameters
       if (decoded.data[3 * p + 2] != 0) continue;
       const auto [low, high] =
           code_cells(pictures, axis == 0 ? 0 : per_axis, bits, p, static_cast<int>(p / static_cast<std::size_t>(width)),
-                     light.data() + 2 + axis * bits, intensity(white.data() + 3 * p), intensity(dark.data() + 3 * p),
-                     bit_margin, level_margin);
+                     lit_bits ? light.data() + 2 + axis * bits : nullptr, intensity(white.data() + 3 * p),
+                     black_level(p), bit_margin, level_margin);
       c.low[p] = low;
       c.high[p] = high;
     }

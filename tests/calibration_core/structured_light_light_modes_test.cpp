@@ -110,6 +110,39 @@ TEST_F(structured_light_light_modes, the_sliding_pattern_keeps_no_pixel_off_by_a
     }
 }
 
+// A scene of low contrast (ambient light twice the projection's), under a
+// camera's response and an exposure that drifts by up to 10 %: the
+// sliding pattern keeps no pixel beyond 2 output pixels, and most of them
+// where the slides tell them within the bound.
+TEST_F(structured_light_light_modes, the_sliding_pattern_takes_a_scene_of_low_contrast) {
+  struct row {
+    int total_resolution;
+    double gamma, drift;
+    int least_kept;  // of the camera's 10,800 pixels
+  };
+  const row rows[] = {{512, 1.0, 0.0, 10000}, {512, 2.2, 0.10, 9000}, {2048, 1.0, 0.0, 10000},
+                      {2048, 2.2, 0.10, 3000}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(::testing::Message() << "Total Resolution " << r.total_resolution << ", gamma " << r.gamma
+                                      << ", drift " << r.drift * 100 << " %");
+    structured_light_test::sliding_camera camera;
+    camera.black = 90;
+    camera.white = 135;
+    camera.gamma = r.gamma;
+    camera.drift = r.drift;
+    camera.seed = 3;
+    const binary_code code = make_code(64, binary_code::sliding_pattern, r.total_resolution);
+    sliding_decode_parameters parameters;
+    parameters.output_width = camera.output_width;
+    parameters.output_height = camera.output_height;
+    const decoded_image image = decode_sliding_pattern(parameters, camera.pictures(code), code);
+    ASSERT_EQ(image.width, camera.camera_width);
+    const auto placed = camera.check(image, 2.0);
+    EXPECT_EQ(placed.beyond, 0) << "of " << placed.kept << " kept, the worst " << placed.worst << " output pixels off";
+    EXPECT_GE(placed.kept, r.least_kept);
+  }
+}
+
 // The inverted Gray code on a camera of about a projector pixel a pixel.
 TEST_F(structured_light_light_modes, the_inverted_gray_code_keeps_no_pixel_beyond_2_output_pixels) {
   const binary_code code = make_code(128, binary_code::gray_inverted, 128);
