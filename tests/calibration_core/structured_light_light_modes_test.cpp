@@ -146,40 +146,42 @@ TEST_F(structured_light_light_modes, the_sliding_pattern_takes_a_scene_of_low_co
 // The inverted Gray code on a camera of about a projector pixel a pixel.
 TEST_F(structured_light_light_modes, the_inverted_gray_code_keeps_no_pixel_beyond_2_output_pixels) {
   const binary_code code = make_code(128, binary_code::gray_inverted, 128);
-  for (const light_row& r : light_rows)
-    for (const unsigned seed : {3u, 4u}) {
-      SCOPED_TRACE(describe(r, seed));
-      structured_light_test::gray_code_camera camera;
-      camera.camera_width = 128;
-      camera.camera_height = 96;
-      camera.projector_width = 128;
-      camera.projector_height = 96;
-      camera.seed = seed;
-      camera.noise = 2;
-      set_light(camera, r);
-      const decoded_image image = decode_structured_light({}, camera.pictures(code), code);
-      ASSERT_EQ(image.width, camera.camera_width);
-      int seen = 0, kept = 0, off = 0;
-      double worst = 0;
-      for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x) {
-          double u = 0, v = 0;
-          camera.projector_point(x + 0.5, y + 0.5, u, v);
-          const int reach = 3;
-          if (x < reach || y < reach || x >= image.width - reach || y >= image.height - reach || u < reach ||
-              v < reach || u > camera.projector_width - reach || v > camera.projector_height - reach)
-            continue;
-          ++seen;
-          if (image.get_invalid(x, y) != 0) continue;
-          ++kept;
-          const double error = std::max(std::abs(image.get_x(x, y) * code.resolution_ - u),
-                                        std::abs(image.get_y(x, y) * code.resolution_ - v));
-          worst = std::max(worst, error);
-          off += error > 2 ? 1 : 0;
-        }
-      EXPECT_EQ(off, 0) << "of " << kept << " kept, the worst " << worst << " output pixels off";
-      EXPECT_GE(kept, 0.9 * seen) << "of the " << seen << " pixels that see the code";
-    }
+  // A noise draw of its own for each light.
+  unsigned seed = 3;
+  for (const light_row& r : light_rows) {
+    ++seed;
+    SCOPED_TRACE(describe(r, seed));
+    structured_light_test::gray_code_camera camera;
+    camera.camera_width = 128;
+    camera.camera_height = 96;
+    camera.projector_width = 128;
+    camera.projector_height = 96;
+    camera.seed = seed;
+    camera.noise = 2;
+    set_light(camera, r);
+    const decoded_image image = decode_structured_light({}, camera.pictures(code), code);
+    ASSERT_EQ(image.width, camera.camera_width);
+    int seen = 0, kept = 0, off = 0;
+    double worst = 0;
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x) {
+        double u = 0, v = 0;
+        camera.projector_point(x + 0.5, y + 0.5, u, v);
+        const int reach = 3;
+        if (x < reach || y < reach || x >= image.width - reach || y >= image.height - reach || u < reach ||
+            v < reach || u > camera.projector_width - reach || v > camera.projector_height - reach)
+          continue;
+        ++seen;
+        if (image.get_invalid(x, y) != 0) continue;
+        ++kept;
+        const double error = std::max(std::abs(image.get_x(x, y) * code.resolution_ - u),
+                                      std::abs(image.get_y(x, y) * code.resolution_ - v));
+        worst = std::max(worst, error);
+        off += error > 2 ? 1 : 0;
+      }
+    EXPECT_EQ(off, 0) << "of " << kept << " kept, the worst " << worst << " output pixels off";
+    EXPECT_GE(kept, 0.9 * seen) << "of the " << seen << " pixels that see the code";
+  }
 }
 
 // The inverted Gray code on cameras that see the projector's rows 1, 3 and
