@@ -245,14 +245,15 @@ struct row_gains {
 };
 
 // Whether a tenth of the rows change by 2 % at least (the smooth fit may
-// hide bands of a few rows).
-bool changes(const std::vector<float>& gain) {
+// hide bands of a few rows), and by four times `deviation`, what the noise
+// leaves in a row's gain.
+bool changes(const std::vector<float>& gain, double deviation = 0.0) {
   if (gain.empty()) return false;
   std::vector<float> change(gain.size());
   for (std::size_t y = 0; y < gain.size(); ++y) change[y] = std::abs(gain[y] - 1.0f);
   const auto tenth = change.begin() + static_cast<std::ptrdiff_t>(0.9 * static_cast<double>(change.size() - 1));
   std::nth_element(change.begin(), tenth, change.end());
-  return *tenth >= least_change;
+  return *tenth >= std::max(least_change, noise_deviations * deviation);
 }
 
 // The gains that take `shown` to the light of `expected`. The smooth fit
@@ -270,25 +271,42 @@ row_gains gains_to(const picture<3>& shown, const picture<3>& expected, double n
   const auto width = static_cast<std::size_t>(shown.width());
   const double floor = std::max(10.0 * difference_noise, 30.0);
   std::vector<float> ratios;
+  std::vector<double> deviations;
   for (std::size_t y = 0; y < out.gain.size(); ++y) {
     ratios.clear();
+    double level = 0.0;
     for (std::size_t i = y * width; i < (y + 1) * width; ++i) {
       const std::uint8_t* e = expected.data() + i * 3;
       const std::uint8_t* p = shown.data() + i * 3;
       const int reference = e[0] + e[1] + e[2];
-      if (reference >= floor) ratios.push_back(static_cast<float>(p[0] + p[1] + p[2]) / static_cast<float>(reference));
+      if (reference < floor) continue;
+      ratios.push_back(static_cast<float>(p[0] + p[1] + p[2]) / static_cast<float>(reference));
+      level += reference;
     }
     float own = change.row_gain[y];
     if (ratios.size() >= fewest_row_pixels) {
       const auto middle = ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
       std::nth_element(ratios.begin(), middle, ratios.end());
-      own = std::clamp(*middle, static_cast<float>(1.0 / largest_code_picture_gain),
-                       static_cast<float>(largest_code_picture_gain));
+      // The deviation the noise leaves in the middle of the row's ratios
+      // (that of a median, 1.25 times a mean's): the row keeps the smooth
+      // light where its own lies within three of them.
+      const double n = static_cast<double>(ratios.size());
+      const double deviation = 1.25 * difference_noise / (level / n) / std::sqrt(n);
+      deviations.push_back(deviation);
+      if (std::abs(*middle - own) > 3.0 * deviation * own)
+        own = std::clamp(*middle, static_cast<float>(1.0 / largest_code_picture_gain),
+                         static_cast<float>(largest_code_picture_gain));
       out.told[y] = 1;
     }
     out.gain[y] = 1.0f / own;
   }
-  out.shows = changes(out.gain);
+  double deviation = 0.0;
+  if (!deviations.empty()) {
+    std::nth_element(deviations.begin(), deviations.begin() + static_cast<std::ptrdiff_t>(deviations.size() / 2),
+                     deviations.end());
+    deviation = deviations[deviations.size() / 2];
+  }
+  out.shows = changes(out.gain, deviation);
   return out;
 }
 
