@@ -57,6 +57,10 @@ namespace {
 
 using detail::slide_fraction;
 
+// The widest window across the slides' lines, in cells, that still tells
+// their peak.
+constexpr double widest_window_cells = 0.75;
+
 // The intensity of a pixel's three bytes, as picture::get_intensity gives it.
 float intensity(const std::uint8_t* rgb) { return static_cast<float>(rgb[0] + rgb[1] + rgb[2]) / 3.0f; }
 
@@ -455,13 +459,6 @@ decoded_image decode_sliding_pattern(const sliding_decode_parameters& parameters
   detail::slide_score_band band(pictures, black, &slide_gains);
   // Where light clipped at full scale lies in the slides' windows.
   const std::vector<unsigned char> clipped = clipped_near(white, dark, bit_margin, radius, along);
-  const std::vector<slide_fraction> x_slides =
-      axis_fractions(decoded, clipped, band, bits, slides, radius, along, true, noise, told[0]);
-  const std::vector<slide_fraction> y_slides =
-      axis_fractions(decoded, clipped, band, per_axis + bits, slides, radius, along, false, noise, told[1]);
-
-  const auto resolution = static_cast<float>(code.resolution_);
-  const int edge_radius = std::max(radius, 2);
   // The cells each valid pixel's code pictures allow, along x and y.
   std::array<axis_cells, 2> code_of;
   for (int axis = 0; axis < 2; ++axis) {
@@ -479,6 +476,22 @@ decoded_image decode_sliding_pattern(const sliding_decode_parameters& parameters
     }
     set_cell_growth(c, width, height);
   }
+  // A window across the slides' lines that spans most of a cell holds the
+  // lines of every slide alike, and its peak tells nothing: on a camera
+  // that coarse (a cell of few pixels) each axis's window narrows, down to
+  // the pixel itself.
+  const auto across_lines = [&](const axis_cells& c) {
+    int r = radius;
+    while (r > 0 && (2 * r + 1) * c.per_pixel > widest_window_cells) --r;
+    return r;
+  };
+  const std::vector<slide_fraction> x_slides =
+      axis_fractions(decoded, clipped, band, bits, slides, across_lines(code_of[0]), along, true, noise, told[0]);
+  const std::vector<slide_fraction> y_slides = axis_fractions(decoded, clipped, band, per_axis + bits, slides,
+                                                              across_lines(code_of[1]), along, false, noise, told[1]);
+
+  const auto resolution = static_cast<float>(code.resolution_);
+  const int edge_radius = std::max(radius, 2);
   // The place of a pixel along one axis, in cells, or false where the
   // camera cannot tell it within the bound: the slides do not tell the
   // fraction within it (a cell of at most twice the bound gives its middle,

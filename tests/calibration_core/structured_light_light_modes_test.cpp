@@ -110,6 +110,34 @@ TEST_F(structured_light_light_modes, the_sliding_pattern_keeps_no_pixel_off_by_a
     }
 }
 
+// A camera that sees a code cell (16 output pixels) over few of its pixels,
+// 2.7 at 6 output pixels a camera pixel: the slides' window across their
+// lines narrows to what still tells their peak.
+TEST_F(structured_light_light_modes, the_sliding_pattern_takes_a_cell_of_few_camera_pixels) {
+  for (const double across : {3.0, 6.0})
+    for (const int total_resolution : {512, 2048}) {
+      SCOPED_TRACE(::testing::Message() << across << " output pixels a camera pixel, Total Resolution "
+                                        << total_resolution);
+      structured_light_test::sliding_camera camera;
+      camera.output_width = 1024;
+      camera.output_height = 1024;
+      camera.across = across;
+      camera.down = across;
+      camera.blur = 0.6;
+      camera.white = 150;
+      const binary_code code = make_code(64, binary_code::sliding_pattern, total_resolution);
+      sliding_decode_parameters parameters;
+      parameters.output_width = camera.output_width;
+      parameters.output_height = camera.output_height;
+      const decoded_image image = decode_sliding_pattern(parameters, camera.pictures(code), code);
+      ASSERT_EQ(image.width, camera.camera_width);
+      const auto placed = camera.check(image, 2.0);
+      EXPECT_EQ(placed.beyond, 0) << "of " << placed.kept << " kept, the worst " << placed.worst
+                                  << " output pixels off";
+      EXPECT_GE(placed.kept, 9500) << "of the camera's 10,800 pixels";
+    }
+}
+
 // A scene of low contrast (ambient light twice the projection's), under a
 // camera's response and an exposure that drifts by up to 10 %: the
 // sliding pattern keeps no pixel beyond 2 output pixels, and most of them
