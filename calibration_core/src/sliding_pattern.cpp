@@ -61,6 +61,9 @@ using detail::slide_fraction;
 // their peak.
 constexpr double widest_window_cells = 0.75;
 
+// The passes of the neighbours' agreement at most.
+constexpr int agreement_passes = 4;
+
 // The intensity of a pixel's three bytes, as picture::get_intensity gives it.
 float intensity(const std::uint8_t* rgb) { return static_cast<float>(rgb[0] + rgb[1] + rgb[2]) / 3.0f; }
 
@@ -535,7 +538,16 @@ decoded_image decode_sliding_pattern(const sliding_decode_parameters& parameters
       refined.data[3 * p] = static_cast<float>(cx / resolution);
       refined.data[3 * p + 1] = static_cast<float>(cy / resolution);
     }
-  const std::vector<unsigned char> agrees = agreeing(refined, kept, {extent_x, extent_y}, cell, bound);
+  // A pixel agrees only with neighbours that agree themselves: those a
+  // pass leaves out no longer count for the pixels around them (by a fold
+  // or a shadow's edge a few wrong places may back each other up), until
+  // no pass leaves out more (a few passes: each undoes only what the one
+  // before left out).
+  std::vector<unsigned char> agrees = agreeing(refined, kept, {extent_x, extent_y}, cell, bound);
+  for (int pass = 1; pass < agreement_passes && agrees != kept; ++pass) {
+    kept = agrees;
+    agrees = agreeing(refined, kept, {extent_x, extent_y}, cell, bound);
+  }
   for (std::size_t p = 0; p < agrees.size(); ++p) {
     if (agrees[p] != 0) continue;
     refined.data[3 * p] = -0.5f / resolution;
