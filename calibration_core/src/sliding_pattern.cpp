@@ -252,7 +252,50 @@ struct axis_cells {
   // by how many cells a pixel.
   std::array<double, 2> growth{0.0, 0.0};
   double per_pixel = 0.0;
+  // How many cells a pixel where the cells grow fastest: what a tenth of
+  // the picture's blocks of pixels grow by at least (a view of several
+  // surfaces, or at a slant, grows by more on some than on average).
+  double most_per_pixel = 0.0;
 };
+
+// Blocks of this many pixels a side tell how fast the cells grow in one part of a view.
+constexpr int growth_block = 16;
+
+// The growth of the decided cells in each block: the mean change from one
+// decided pixel to the next along its rows and along its columns (at most
+// a cell apart), taken together; most_per_pixel the tenth's largest.
+void set_fastest_growth(axis_cells& c, int width, int height) {
+  std::vector<double> rates;
+  const auto decided = [&](std::size_t p) { return c.low[p] == c.high[p]; };
+  for (int by = 0; by < height; by += growth_block)
+    for (int bx = 0; bx < width; bx += growth_block) {
+      std::array<double, 2> sum{0.0, 0.0};
+      std::array<double, 2> pairs{0.0, 0.0};
+      for (int y = by; y < std::min(height, by + growth_block); ++y)
+        for (int x = bx; x < std::min(width, bx + growth_block); ++x) {
+          const std::size_t p = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+          if (!decided(p)) continue;
+          const std::size_t right = p + 1;
+          const std::size_t down = p + static_cast<std::size_t>(width);
+          if (x + 1 < width && decided(right) && std::abs(c.low[right] - c.low[p]) <= 1) {
+            sum[0] += std::abs(c.low[right] - c.low[p]);
+            ++pairs[0];
+          }
+          if (y + 1 < height && decided(down) && std::abs(c.low[down] - c.low[p]) <= 1) {
+            sum[1] += std::abs(c.low[down] - c.low[p]);
+            ++pairs[1];
+          }
+        }
+      // A block that holds few decided pairs tells nothing.
+      if (pairs[0] < growth_block || pairs[1] < growth_block) continue;
+      rates.push_back(std::hypot(sum[0] / pairs[0], sum[1] / pairs[1]));
+    }
+  c.most_per_pixel = c.per_pixel;
+  if (rates.empty()) return;
+  const auto tenth = rates.begin() + static_cast<std::ptrdiff_t>(0.9 * static_cast<double>(rates.size() - 1));
+  std::nth_element(rates.begin(), tenth, rates.end());
+  c.most_per_pixel = std::max(c.per_pixel, *tenth);
+}
 
 // How the decided cells grow across the picture: the mean change from one
 // pixel to the next along its rows and along its columns, over neighbours
@@ -478,14 +521,15 @@ decoded_image decode_sliding_pattern(const sliding_decode_parameters& parameters
       c.high[p] = high;
     }
     set_cell_growth(c, width, height);
+    set_fastest_growth(c, width, height);
   }
   // A window across the slides' lines that spans most of a cell holds the
   // lines of every slide alike, and its peak tells nothing: on a camera
-  // that coarse (a cell of few pixels) each axis's window narrows, down to
-  // the pixel itself.
+  // that coarse (a cell of few pixels, where the cells grow fastest) each
+  // axis's window narrows, down to the pixel itself.
   const auto across_lines = [&](const axis_cells& c) {
     int r = radius;
-    while (r > 0 && (2 * r + 1) * c.per_pixel > widest_window_cells) --r;
+    while (r > 0 && (2 * r + 1) * c.most_per_pixel > widest_window_cells) --r;
     return r;
   };
   const std::vector<slide_fraction> x_slides =
