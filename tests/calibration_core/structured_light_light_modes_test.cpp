@@ -52,6 +52,49 @@ void set_light(camera_response& camera, const light_row& r) {
   camera.drift = r.drift;
 }
 
+// How an inverted Gray code decode places the pixels whose footprint and
+// blur lie on the projector and in the picture whole (`reach` pixels in from
+// the edges, `row_reach` projector rows in from the top and bottom): those
+// that see the code, those kept, and those beyond 2 output pixels.
+struct gray_code_placement {
+  int seen = 0, kept = 0, off = 0;
+  double worst = 0;
+};
+gray_code_placement place_gray_code(const structured_light_test::gray_code_camera& camera, const decoded_image& image,
+                                    const binary_code& code, int row_reach = 3) {
+  constexpr int reach = 3;
+  gray_code_placement p;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      double u = 0, v = 0;
+      camera.projector_point(x + 0.5, y + 0.5, u, v);
+      if (x < reach || y < reach || x >= image.width - reach || y >= image.height - reach || u < reach ||
+          v < row_reach || u > camera.projector_width - reach || v > camera.projector_height - row_reach)
+        continue;
+      ++p.seen;
+      if (image.get_invalid(x, y) != 0) continue;
+      ++p.kept;
+      const double error = std::max(std::abs(image.get_x(x, y) * code.resolution_ - u),
+                                    std::abs(image.get_y(x, y) * code.resolution_ - v));
+      p.worst = std::max(p.worst, error);
+      p.off += error > 2 ? 1 : 0;
+    }
+  return p;
+}
+
+// A camera of 128 x 96 pixels before a projector of as many, about a
+// projector pixel a camera pixel, noise of 2 levels.
+structured_light_test::gray_code_camera pixel_a_pixel_camera(unsigned seed) {
+  structured_light_test::gray_code_camera camera;
+  camera.camera_width = 128;
+  camera.camera_height = 96;
+  camera.projector_width = 128;
+  camera.projector_height = 96;
+  camera.noise = 2;
+  camera.seed = seed;
+  return camera;
+}
+
 class structured_light_light_modes : public gl::test::texture_test {};
 
 // The sliding pattern: every kept pixel within 2 output pixels, most kept.
@@ -171,6 +214,31 @@ TEST_F(structured_light_light_modes, the_sliding_pattern_takes_a_scene_of_low_co
   }
 }
 
+// The inverted Gray code in a scene of low contrast (ambient light twice the
+// projection's), under a camera's response and a drifting exposure: no kept
+// pixel beyond 2 output pixels, and the share of those that see the code
+// each row keeps at least.
+TEST_F(structured_light_light_modes, the_inverted_gray_code_takes_a_scene_of_low_contrast) {
+  struct row {
+    double gamma, drift, least_kept;
+  };
+  const row rows[] = {{1.0, 0.0, 0.8}, {2.2, 0.0, 0.7}, {1.0, 0.10, 0.7}, {2.2, 0.10, 0.1}};
+  const binary_code code = make_code(128, binary_code::gray_inverted, 128);
+  for (const row& r : rows) {
+    SCOPED_TRACE(::testing::Message() << "gamma " << r.gamma << ", drift " << r.drift * 100 << " %");
+    structured_light_test::gray_code_camera camera = pixel_a_pixel_camera(4);
+    camera.black = 100;
+    camera.white = 150;
+    camera.gamma = r.gamma;
+    camera.drift = r.drift;
+    const decoded_image image = decode_structured_light({}, camera.pictures(code), code);
+    ASSERT_EQ(image.width, camera.camera_width);
+    const gray_code_placement placed = place_gray_code(camera, image, code);
+    EXPECT_EQ(placed.off, 0) << "of " << placed.kept << " kept, the worst " << placed.worst << " output pixels off";
+    EXPECT_GE(placed.kept, r.least_kept * placed.seen) << "of the " << placed.seen << " pixels that see the code";
+  }
+}
+
 // The inverted Gray code on a camera of about a projector pixel a pixel.
 TEST_F(structured_light_light_modes, the_inverted_gray_code_keeps_no_pixel_beyond_2_output_pixels) {
   const binary_code code = make_code(128, binary_code::gray_inverted, 128);
@@ -179,36 +247,13 @@ TEST_F(structured_light_light_modes, the_inverted_gray_code_keeps_no_pixel_beyon
   for (const light_row& r : light_rows) {
     ++seed;
     SCOPED_TRACE(describe(r, seed));
-    structured_light_test::gray_code_camera camera;
-    camera.camera_width = 128;
-    camera.camera_height = 96;
-    camera.projector_width = 128;
-    camera.projector_height = 96;
-    camera.seed = seed;
-    camera.noise = 2;
+    structured_light_test::gray_code_camera camera = pixel_a_pixel_camera(seed);
     set_light(camera, r);
     const decoded_image image = decode_structured_light({}, camera.pictures(code), code);
     ASSERT_EQ(image.width, camera.camera_width);
-    int seen = 0, kept = 0, off = 0;
-    double worst = 0;
-    for (int y = 0; y < image.height; ++y)
-      for (int x = 0; x < image.width; ++x) {
-        double u = 0, v = 0;
-        camera.projector_point(x + 0.5, y + 0.5, u, v);
-        const int reach = 3;
-        if (x < reach || y < reach || x >= image.width - reach || y >= image.height - reach || u < reach ||
-            v < reach || u > camera.projector_width - reach || v > camera.projector_height - reach)
-          continue;
-        ++seen;
-        if (image.get_invalid(x, y) != 0) continue;
-        ++kept;
-        const double error = std::max(std::abs(image.get_x(x, y) * code.resolution_ - u),
-                                      std::abs(image.get_y(x, y) * code.resolution_ - v));
-        worst = std::max(worst, error);
-        off += error > 2 ? 1 : 0;
-      }
-    EXPECT_EQ(off, 0) << "of " << kept << " kept, the worst " << worst << " output pixels off";
-    EXPECT_GE(kept, 0.9 * seen) << "of the " << seen << " pixels that see the code";
+    const gray_code_placement placed = place_gray_code(camera, image, code);
+    EXPECT_EQ(placed.off, 0) << "of " << placed.kept << " kept, the worst " << placed.worst << " output pixels off";
+    EXPECT_GE(placed.kept, 0.9 * placed.seen) << "of the " << placed.seen << " pixels that see the code";
   }
 }
 
@@ -244,26 +289,9 @@ TEST_F(structured_light_light_modes, the_inverted_gray_code_bounds_coarse_footpr
       camera.seed = seed;
       const decoded_image image = decode_structured_light({}, camera.pictures(code), code);
       ASSERT_EQ(image.width, camera.camera_width);
-      int seen = 0, kept = 0, off = 0;
-      double worst = 0;
-      for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x) {
-          double u = 0, v = 0;
-          camera.projector_point(x + 0.5, y + 0.5, u, v);
-          const int reach = 3;
-          if (x < reach || y < reach || x >= image.width - reach || y >= image.height - reach || u < reach ||
-              v < 2 * reach || u > camera.projector_width - reach || v > camera.projector_height - 2 * reach)
-            continue;
-          ++seen;
-          if (image.get_invalid(x, y) != 0) continue;
-          ++kept;
-          const double error = std::max(std::abs(image.get_x(x, y) * code.resolution_ - u),
-                                        std::abs(image.get_y(x, y) * code.resolution_ - v));
-          worst = std::max(worst, error);
-          off += error > 2 ? 1 : 0;
-        }
-      EXPECT_EQ(off, 0) << "of " << kept << " kept, the worst " << worst << " output pixels off";
-      EXPECT_GE(kept, f.least_kept * seen) << "of the " << seen << " pixels that see the code";
+      const gray_code_placement placed = place_gray_code(camera, image, code, 6);
+      EXPECT_EQ(placed.off, 0) << "of " << placed.kept << " kept, the worst " << placed.worst << " output pixels off";
+      EXPECT_GE(placed.kept, f.least_kept * placed.seen) << "of the " << placed.seen << " pixels that see the code";
     }
 }
 
