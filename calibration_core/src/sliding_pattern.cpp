@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "calibration_core/src/sliding_pattern_internal.h"
+#include "calibration_core/src/structured_light_decode_light.h"
 #include "calibration_core/src/structured_light_pictures_internal.h"
 #include "oxel/calibration/structured_light_refinement.h"
 
@@ -55,6 +56,13 @@ int slide_window_radius(int window, int cell_half_width, int slides) {
 namespace {
 
 using detail::slide_fraction;
+
+// The widest window across the slides' lines, in cells, that still tells
+// their peak.
+constexpr double widest_window_cells = 0.75;
+
+// The passes of the neighbours' agreement at most.
+constexpr int agreement_passes = 4;
 
 // The intensity of a pixel's three bytes, as picture::get_intensity gives it.
 float intensity(const std::uint8_t* rgb) { return static_cast<float>(rgb[0] + rgb[1] + rgb[2]) / 3.0f; }
@@ -195,13 +203,20 @@ std::vector<slide_fraction> axis_fractions(const decoded_image& decoded, const s
 // unless it shows the pixel's white or its black to within `level_margin`
 // (a pixel lit whole, or dark, lies by no edge of that bit: where the
 // exposure puts white near the threshold, the threshold's side tells it).
-std::pair<int, int> code_cells(const std::vector<picture<3>>& pictures, int first, int bits, std::size_t p,
-                               float white, float black, float margin, float level_margin) {
+// Each picture's light is taken out first: `gains` holds, for bit b, the
+// row gain that takes its picture to the white's light (empty, or `gains`
+// null: none); `black` is the black's level under the white's light.
+std::pair<int, int> code_cells(const std::vector<picture<3>>& pictures, int first, int bits, std::size_t p, int row,
+                               const detail::pair_light* gains, float white, float black, float margin,
+                               float level_margin) {
   const float threshold = 0.7f * white + 0.3f * black;
   int gray = 0;
   int undecided = 0;
   for (int b = 0; b < bits; ++b) {
-    const float v = intensity(pictures[static_cast<std::size_t>(first + b)].data() + 3 * p);
+    const float gain = gains == nullptr || gains[b].picture_gain.empty()
+                           ? 1.0f
+                           : gains[b].picture_gain[static_cast<std::size_t>(row)];
+    const float v = intensity(pictures[static_cast<std::size_t>(first + b)].data() + 3 * p) * gain;
     const bool whole = std::abs(v - white) <= level_margin || std::abs(v - black) <= level_margin;
     if (std::abs(v - threshold) <= margin && !whole)
       undecided |= 1 << b;
@@ -237,7 +252,50 @@ struct axis_cells {
   // by how many cells a pixel.
   std::array<double, 2> growth{0.0, 0.0};
   double per_pixel = 0.0;
+  // How many cells a pixel where the cells grow fastest: what a tenth of
+  // the picture's blocks of pixels grow by at least (a view of several
+  // surfaces, or at a slant, grows by more on some than on average).
+  double most_per_pixel = 0.0;
 };
+
+// Blocks of this many pixels a side tell how fast the cells grow in one part of a view.
+constexpr int growth_block = 16;
+
+// The growth of the decided cells in each block: the mean change from one
+// decided pixel to the next along its rows and along its columns (at most
+// a cell apart), taken together; most_per_pixel the tenth's largest.
+void set_fastest_growth(axis_cells& c, int width, int height) {
+  std::vector<double> rates;
+  const auto decided = [&](std::size_t p) { return c.low[p] == c.high[p]; };
+  for (int by = 0; by < height; by += growth_block)
+    for (int bx = 0; bx < width; bx += growth_block) {
+      std::array<double, 2> sum{0.0, 0.0};
+      std::array<double, 2> pairs{0.0, 0.0};
+      for (int y = by; y < std::min(height, by + growth_block); ++y)
+        for (int x = bx; x < std::min(width, bx + growth_block); ++x) {
+          const std::size_t p = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+          if (!decided(p)) continue;
+          const std::size_t right = p + 1;
+          const std::size_t down = p + static_cast<std::size_t>(width);
+          if (x + 1 < width && decided(right) && std::abs(c.low[right] - c.low[p]) <= 1) {
+            sum[0] += std::abs(c.low[right] - c.low[p]);
+            ++pairs[0];
+          }
+          if (y + 1 < height && decided(down) && std::abs(c.low[down] - c.low[p]) <= 1) {
+            sum[1] += std::abs(c.low[down] - c.low[p]);
+            ++pairs[1];
+          }
+        }
+      // A block that holds few decided pairs tells nothing.
+      if (pairs[0] < growth_block || pairs[1] < growth_block) continue;
+      rates.push_back(std::hypot(sum[0] / pairs[0], sum[1] / pairs[1]));
+    }
+  c.most_per_pixel = c.per_pixel;
+  if (rates.empty()) return;
+  const auto tenth = rates.begin() + static_cast<std::ptrdiff_t>(0.9 * static_cast<double>(rates.size() - 1));
+  std::nth_element(rates.begin(), tenth, rates.end());
+  c.most_per_pixel = std::max(c.per_pixel, *tenth);
+}
 
 // How the decided cells grow across the picture: the mean change from one
 // pixel to the next along its rows and along its columns, over neighbours
@@ -411,12 +469,26 @@ decoded_image decode_sliding_pattern(const sliding_decode_parameters& parameters
   const int radius = detail::slide_window_radius(parameters.window, detail::cell_half_width(decoded), slides);
   const picture<3>& white = pictures[static_cast<std::size_t>(code.get_total_frame_count())];
   const picture<3>& dark = pictures[static_cast<std::size_t>(code.get_total_frame_count()) + 1];
-  std::vector<std::uint8_t> black(pixels);
-  for (std::size_t p = 0; p < pixels; ++p) black[p] = static_cast<std::uint8_t>(detail::integer_intensity(dark.data() + 3 * p));
   // The pictures' noise (that of one picture, code_pictures_noise): a code
   // picture differs from its threshold, 70 % of the way from black to white,
   // by it times 1.26; four deviations of that the camera tells from noise.
   const double noise = detail::code_pictures_noise(pictures, code);
+  // Each picture's light against the white's: the black's, then the x
+  // bits', then the y bits' (one a decode value), and the slides'.
+  const std::vector<detail::pair_light> light = detail::code_pictures_light(pictures, code, noise);
+  const bool lit_bits = light.size() >= static_cast<std::size_t>(2 + 2 * bits);
+  const std::vector<float> no_gain;
+  const std::vector<float>& black_gain = lit_bits ? light[1].picture_gain : no_gain;
+  const std::vector<std::vector<float>> slide_gains = detail::slide_pictures_light(pictures, code, noise, black_gain);
+  const auto black_level = [&](std::size_t p) {
+    const float level = intensity(dark.data() + 3 * p);
+    return black_gain.empty() ? level : level * black_gain[p / static_cast<std::size_t>(width)];
+  };
+  std::vector<std::uint8_t> black(pixels);
+  for (std::size_t p = 0; p < pixels; ++p)
+    black[p] = black_gain.empty()
+                   ? static_cast<std::uint8_t>(detail::integer_intensity(dark.data() + 3 * p))
+                   : static_cast<std::uint8_t>(std::min(255.0f, std::floor(black_level(p))));
   const auto bit_margin = static_cast<float>(std::max(4.0 * 1.26 * noise, 1.0));
   // Two pictures' difference: four deviations of it.
   const auto level_margin = static_cast<float>(std::max(4.0 * std::sqrt(2.0) * noise, 1.0));
@@ -430,16 +502,9 @@ decoded_image decode_sliding_pattern(const sliding_decode_parameters& parameters
   const std::array<double, 2> cell{extent_x / code.resolution_, extent_y / code.resolution_};
   const std::array<double, 2> told{slides > 0 ? bound * slides / cell[0] : 0.0, slides > 0 ? bound * slides / cell[1] : 0.0};
   const int along = 8 * radius;
-  detail::slide_score_band band(pictures, black);
+  detail::slide_score_band band(pictures, black, &slide_gains);
   // Where light clipped at full scale lies in the slides' windows.
   const std::vector<unsigned char> clipped = clipped_near(white, dark, bit_margin, radius, along);
-  const std::vector<slide_fraction> x_slides =
-      axis_fractions(decoded, clipped, band, bits, slides, radius, along, true, noise, told[0]);
-  const std::vector<slide_fraction> y_slides =
-      axis_fractions(decoded, clipped, band, per_axis + bits, slides, radius, along, false, noise, told[1]);
-
-  const auto resolution = static_cast<float>(code.resolution_);
-  const int edge_radius = std::max(radius, 2);
   // The cells each valid pixel's code pictures allow, along x and y.
   std::array<axis_cells, 2> code_of;
   for (int axis = 0; axis < 2; ++axis) {
@@ -448,13 +513,32 @@ decoded_image decode_sliding_pattern(const sliding_decode_parameters& parameters
     c.high.assign(pixels, -2);
     for (std::size_t p = 0; p < pixels; ++p) {
       if (decoded.data[3 * p + 2] != 0) continue;
-      const auto [low, high] = code_cells(pictures, axis == 0 ? 0 : per_axis, bits, p, intensity(white.data() + 3 * p),
-                                          intensity(dark.data() + 3 * p), bit_margin, level_margin);
+      const auto [low, high] =
+          code_cells(pictures, axis == 0 ? 0 : per_axis, bits, p, static_cast<int>(p / static_cast<std::size_t>(width)),
+                     lit_bits ? light.data() + 2 + axis * bits : nullptr, intensity(white.data() + 3 * p),
+                     black_level(p), bit_margin, level_margin);
       c.low[p] = low;
       c.high[p] = high;
     }
     set_cell_growth(c, width, height);
+    set_fastest_growth(c, width, height);
   }
+  // A window across the slides' lines that spans most of a cell holds the
+  // lines of every slide alike, and its peak tells nothing: on a camera
+  // that coarse (a cell of few pixels, where the cells grow fastest) each
+  // axis's window narrows, down to the pixel itself.
+  const auto across_lines = [&](const axis_cells& c) {
+    int r = radius;
+    while (r > 0 && (2 * r + 1) * c.most_per_pixel > widest_window_cells) --r;
+    return r;
+  };
+  const std::vector<slide_fraction> x_slides =
+      axis_fractions(decoded, clipped, band, bits, slides, across_lines(code_of[0]), along, true, noise, told[0]);
+  const std::vector<slide_fraction> y_slides = axis_fractions(decoded, clipped, band, per_axis + bits, slides,
+                                                              across_lines(code_of[1]), along, false, noise, told[1]);
+
+  const auto resolution = static_cast<float>(code.resolution_);
+  const int edge_radius = std::max(radius, 2);
   // The place of a pixel along one axis, in cells, or false where the
   // camera cannot tell it within the bound: the slides do not tell the
   // fraction within it (a cell of at most twice the bound gives its middle,
@@ -498,7 +582,16 @@ decoded_image decode_sliding_pattern(const sliding_decode_parameters& parameters
       refined.data[3 * p] = static_cast<float>(cx / resolution);
       refined.data[3 * p + 1] = static_cast<float>(cy / resolution);
     }
-  const std::vector<unsigned char> agrees = agreeing(refined, kept, {extent_x, extent_y}, cell, bound);
+  // A pixel agrees only with neighbours that agree themselves: those a
+  // pass leaves out no longer count for the pixels around them (by a fold
+  // or a shadow's edge a few wrong places may back each other up), until
+  // no pass leaves out more (a few passes: each undoes only what the one
+  // before left out).
+  std::vector<unsigned char> agrees = agreeing(refined, kept, {extent_x, extent_y}, cell, bound);
+  for (int pass = 1; pass < agreement_passes && agrees != kept; ++pass) {
+    kept = agrees;
+    agrees = agreeing(refined, kept, {extent_x, extent_y}, cell, bound);
+  }
   for (std::size_t p = 0; p < agrees.size(); ++p) {
     if (agrees[p] != 0) continue;
     refined.data[3 * p] = -0.5f / resolution;

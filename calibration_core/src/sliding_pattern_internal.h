@@ -52,13 +52,16 @@ slide_fraction estimate_slide_fraction(const float* scores, int slides, double d
 // The scores of a run of slide pictures over a band of rows: for each slide
 // and each pixel of the band, the mean over a window around the pixel of
 // the slide's light above black, max(0, slide - black) in integer
-// intensities. The window reaches `radius_x` and `radius_y` pixels either
+// intensities, each taken to the white's light where it has a gain. The window reaches `radius_x` and `radius_y` pixels either
 // side, narrowed on both sides by the picture's edge so that it stays
 // centred on the pixel. Only the band and the window's reach are ever held.
 class slide_score_band {
  public:
-  // `black` holds the integer intensity of every pixel of the black picture.
-  slide_score_band(const std::vector<picture<3>>& pictures, const std::vector<std::uint8_t>& black);
+  // `black` holds the integer intensity of every pixel of the black picture
+  // (under the white's light); `gains`, where there are any, per picture
+  // index the row gains that take a slide to the white's light (empty: none).
+  slide_score_band(const std::vector<picture<3>>& pictures, const std::vector<std::uint8_t>& black,
+                   const std::vector<std::vector<float>>* gains = nullptr);
 
   // Scores of slides `first` .. `first` + `slides` - 1 over rows [y0, y1),
   // slide after slide: scores()[s x band pixels + (y - y0) x width + x].
@@ -68,6 +71,7 @@ class slide_score_band {
  private:
   const std::vector<picture<3>>& pictures_;
   const std::vector<std::uint8_t>& black_;
+  const std::vector<std::vector<float>>* gains_;
   int width_ = 0;
   int height_ = 0;
   std::vector<std::uint32_t> columns_;  // running sums down each column

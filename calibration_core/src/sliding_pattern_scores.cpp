@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -7,8 +8,9 @@
 
 namespace oxel::calibration::detail {
 
-slide_score_band::slide_score_band(const std::vector<picture<3>>& pictures, const std::vector<std::uint8_t>& black)
-    : pictures_(pictures), black_(black) {
+slide_score_band::slide_score_band(const std::vector<picture<3>>& pictures, const std::vector<std::uint8_t>& black,
+                                   const std::vector<std::vector<float>>* gains)
+    : pictures_(pictures), black_(black), gains_(gains) {
   if (!pictures.empty()) {
     width_ = pictures.front().width();
     height_ = pictures.front().height();
@@ -27,14 +29,27 @@ void slide_score_band::compute(int first, int slides, int y0, int y1, int radius
   row_.assign(width + 1, 0);
   for (int s = 0; s < slides; ++s) {
     const std::uint8_t* slide = pictures_[static_cast<std::size_t>(first + s)].data();
+    const std::size_t index = static_cast<std::size_t>(first + s);
+    const std::vector<float>* gain =
+        gains_ != nullptr && index < gains_->size() && !(*gains_)[index].empty() ? &(*gains_)[index] : nullptr;
     // columns_ row r - top + 1: the light summed down each column from row top to row r.
     for (int r = top; r < bottom; ++r) {
       const std::uint8_t* rgb = slide + static_cast<std::size_t>(r) * width * 3;
       const std::uint8_t* dark = black_.data() + static_cast<std::size_t>(r) * width;
       const std::uint32_t* above = columns_.data() + static_cast<std::size_t>(r - top) * width;
       std::uint32_t* sums = columns_.data() + static_cast<std::size_t>(r - top + 1) * width;
+      if (gain == nullptr) {
+        for (std::size_t x = 0; x < width; ++x) {
+          const int light = integer_intensity(rgb + 3 * x) - dark[x];
+          sums[x] = above[x] + static_cast<std::uint32_t>(std::max(0, light));
+        }
+        continue;
+      }
+      // In fixed point: a sum of three channels times a gain within 2 either way.
+      const int g = static_cast<int>(std::lround((*gain)[static_cast<std::size_t>(r)] * 4096.0f / 3.0f));
       for (std::size_t x = 0; x < width; ++x) {
-        const int light = integer_intensity(rgb + 3 * x) - dark[x];
+        const std::uint8_t* at = rgb + 3 * x;
+        const int light = ((at[0] + at[1] + at[2]) * g >> 12) - dark[x];
         sums[x] = above[x] + static_cast<std::uint32_t>(std::max(0, light));
       }
     }

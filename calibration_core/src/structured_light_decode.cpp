@@ -293,10 +293,10 @@ decoded_image detail::decode_structured_light_within(const decode_limits& most, 
   // code_pictures_noise, times the square root of 2), and by more than a level
   // and a half (the levels' own steps), and beyond what a change of the light
   // between them that they do not tell may add.
-  const double noise = paired ? detail::code_pictures_noise(pictures, code) : 0.0;
+  const double noise = detail::code_pictures_noise(pictures, code);
   const double pair_margin = std::max(4.0 * std::sqrt(2.0) * noise, 1.5);
   const std::vector<detail::pair_light> light =
-      paired ? detail::inverse_pairs_light(pictures, code, noise) : std::vector<detail::pair_light>();
+      paired ? detail::inverse_pairs_light(pictures, code, noise) : detail::code_pictures_light(pictures, code, noise);
   const int least_contrast = static_cast<int>(std::lround(parameters.light_separation / 100.0 * 765.0));
 
   // Making the target may have raised errors its completeness already told.

@@ -31,40 +31,42 @@ int binary_of(int gray) {
 }
 
 // Where a pixel whose pairs in `undecided` may go either way lies, in
-// positions, or -1 where it is not sure enough: every position those leave
-// open must lie within position_reach of it. A Gray bit b turned flips the
-// position's binary bits 0 to b; three or more open bits leave at least
-// eight positions, farther apart than position_reach allows. One open bit:
-// the position its signs name, where the other lies beside it. Two leave
-// four, which lie in a row only where the lower is bit 0 and the higher is
-// at its stripes' edge (or unresolved too). Where one of them tells
-// something (beyond `unknown`, next to nothing): the position named, where
-// the other three lie within 2 of it. A bit the camera does not resolve
-// there (`unresolved`) tells nothing, its sign the light's or the
-// surface's: with bit 0 unresolved and the higher telling, of the two on
-// the higher's side the one at its edge; with the higher unresolved, or
-// neither telling and one unresolved, the middle of the four, which lies
-// within 2 of each. Two that only lie within the noise leave the pixel out.
+// positions, or -1 where it is not sure enough. The camera point lies
+// anywhere in the cell of its position, so the place given must lie
+// within position_reach of every cell left open, edge to edge: a run of
+// cells at most twice position_reach long, given its middle (the
+// position's own middle where the run is the position and the cell beside
+// it). A Gray bit b turned flips the position's binary bits 0 to b; three
+// or more open bits leave at least eight positions, too many. One open
+// bit: the position its signs name and the other, an odd number apart.
+// Two leave four, which lie in a row only where the lower is bit 0 and the
+// higher is at its stripes' edge (or unresolved too); those are kept where
+// one of them tells something (beyond `unknown`, next to nothing) and the
+// position named is one of the middle two, or where a bit the camera does
+// not resolve there (`unresolved`, its sign the light's or the surface's)
+// leaves the pixel anywhere in them. Two that only lie within the noise
+// leave the pixel out.
 float sure_position(int position, int undecided, int unknown, int unresolved) {
   if (undecided == 0) return float(position) + 0.5;
   int lowest = undecided & -undecided;
   int rest = undecided ^ lowest;
   int flip_low = (lowest << 1) - 1;
   int low = position ^ flip_low;
-  if (rest == 0) return abs(low - position) <= position_reach ? float(position) + 0.5 : -1.0;
+  int run = abs(low - position) + 1;
+  if (rest == 0) {
+    if (run == 2) return float(position) + 0.5;
+    return run <= 2 * position_reach ? 0.5 * float(min(position, low) + max(position, low) + 1) : -1.0;
+  }
   if ((rest & (rest - 1)) != 0) return -1.0;
   int high = position ^ ((rest << 1) - 1);
   int both = high ^ flip_low;
   int least = min(min(position, low), min(high, both));
   int most = max(max(position, low), max(high, both));
-  if (most - least >= 2 * position_reach) return -1.0;
-  // Four in a row: the middle two lie within 2 of all four.
+  if (most - least + 1 > 2 * position_reach) return -1.0;
+  // Four in a row: their middle lies within 2 of all four cells.
   bool middle = position != least && position != most;
-  if ((rest & unresolved) == 0) {
-    if ((lowest & unresolved) == 0) return (undecided & ~unknown) != 0 && middle ? float(position) + 0.5 : -1.0;
-    if ((rest & unknown) == 0) return float(middle ? position : low) + 0.5;
-  }
-  return float(least) + 2.0;
+  bool sure = (undecided & unresolved) != 0 || ((undecided & ~unknown) != 0 && middle);
+  return sure ? float(least) + 2.0 : -1.0;
 }
 
 // A value beyond this (in intensity, 1 for 255) is no difference of two

@@ -32,4 +32,34 @@ struct pair_light {
 std::vector<pair_light> inverse_pairs_light(const std::vector<picture<3>>& pictures,
                                             const structured_light::binary_code& code, double noise);
 
+// The light of one plain code picture (a code without inverse pairs)
+// against the white's: per row, the gain that takes the picture to the
+// white's light, or empty where its light shows no change. Each of its
+// pixels that the code clearly lit (beyond 0.6 of the way from black to
+// white) or left dark (below 0.25 of it) is held against the white's or
+// the black's level there, in the one smooth fit of a light change
+// (fit_light_change); the pixels in between (the stripes' edges, the
+// lines of the slides) and those without contrast tell nothing. `noise` is
+// one picture's sensor noise, in levels of intensity.
+std::vector<float> code_picture_gain(const picture<3>& shown, const picture<3>& white, const picture<3>& black,
+                                     double noise);
+
+// One a decode value (decode_value_count) of a code without inverse pairs:
+// the white's none; the black's gain to the white's light, told by the
+// code pictures (their lit pixels against the white, their dark ones
+// against the black); each code picture's gain to the white's light, its
+// dark pixels held against the black under the white's light (empty where
+// a picture shows no change).
+std::vector<pair_light> code_pictures_light(const std::vector<picture<3>>& pictures,
+                                            const structured_light::binary_code& code, double noise);
+
+// The sliding pattern's slides' gains to the white's light, per picture
+// index (empty but for the slides, and where one shows no change): a
+// slide lights thin lines, which no pixel shows whole, so only its dark
+// pixels tell its light, against the black taken to the white's light by
+// `black_to_white` (the black's picture_gain of code_pictures_light).
+std::vector<std::vector<float>> slide_pictures_light(const std::vector<picture<3>>& pictures,
+                                                     const structured_light::binary_code& code, double noise,
+                                                     const std::vector<float>& black_to_white);
+
 }  // namespace oxel::calibration::detail

@@ -120,8 +120,7 @@ void pack_decode_values(const std::vector<picture<3>>& pictures, const structure
     const int v = 4 * slice + lane;
     value_source& source = sources[static_cast<std::size_t>(lane)];
     source = source_of(pictures, code, slices, v);
-    if (source.minus != nullptr && static_cast<std::size_t>(v) < light.size() &&
-        takes_light(light[static_cast<std::size_t>(v)]))
+    if (static_cast<std::size_t>(v) < light.size() && takes_light(light[static_cast<std::size_t>(v)]))
       source.light = &light[static_cast<std::size_t>(v)];
   }
   // A slice of four pairs (every slice of paired bits but maybe the last)
@@ -137,7 +136,8 @@ void pack_decode_values(const std::vector<picture<3>>& pictures, const structure
     const auto row = static_cast<std::size_t>(tile.y + y);
     std::uint16_t* texel = out + static_cast<std::size_t>(y) * row_values;
     for (std::size_t lane = 0; lane < 4; ++lane)
-      if (sources[lane].light != nullptr) lights[lane] = light_on_row(*sources[lane].light, row);
+      if (sources[lane].light != nullptr && sources[lane].minus != nullptr)
+        lights[lane] = light_on_row(*sources[lane].light, row);
     if (four_pairs) {
       four_pairs_row(sources, row_start, tile.width, any_light ? &lights : nullptr, texel);
       if (rows != nullptr) rows->count_row(y, texel);
@@ -149,6 +149,12 @@ void pack_decode_values(const std::vector<picture<3>>& pictures, const structure
       std::uint16_t* o = texel + lane;
       if (p == nullptr) {
         for (int x = 0; x < tile.width; ++x) o[4 * x] = value_offset;
+      } else if (m == nullptr && sources[lane].light != nullptr) {
+        // A code picture taken to the white's light.
+        const int gain = fixed_gain(sources[lane].light->picture_gain[row]);
+        constexpr int half = 1 << (gain_bits - 1);
+        for (int x = 0; x < tile.width; ++x)
+          o[4 * x] = static_cast<std::uint16_t>(value_offset + ((gain * sum_of(p + 3 * x) + half) >> gain_bits));
       } else if (m == nullptr) {
         for (int x = 0; x < tile.width; ++x) o[4 * x] = static_cast<std::uint16_t>(value_offset + sum_of(p + 3 * x));
       } else if (sources[lane].light == nullptr) {

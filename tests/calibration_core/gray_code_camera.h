@@ -5,7 +5,8 @@
 // column), a lens blur (in the camera's pixels, so before or after the
 // footprint alike), a vignette, the projector's black and white levels, a
 // light of each picture's own (a rolling shutter's bands under flicker, an
-// exposure that drifts), seeded sensor noise and 8-bit levels. The camera's
+// exposure that drifts), seeded sensor noise, the camera's response (a
+// gamma) and 8-bit levels. The camera's
 // pixels that see no projector see its black. Beside it, the decode by the
 // pairs' signs alone, to hold the GPU decode against.
 #include <algorithm>
@@ -16,6 +17,7 @@
 
 #include "oxel/picture/picture.h"
 #include "oxel/structured_light/binary_code.h"
+#include "tests/calibration_core/camera_response.h"
 
 namespace oxel::calibration::structured_light_test {
 
@@ -25,7 +27,7 @@ struct camera_positions {
   std::vector<int> row;
 };
 
-struct gray_code_camera {
+struct gray_code_camera : camera_response {
   int camera_width = 1280;
   int camera_height = 1024;
   int projector_width = 1024;
@@ -34,16 +36,14 @@ struct gray_code_camera {
   double black = 30;      // the level the projector's black gives
   double white = 210;     // and its white, at the picture's centre
   double vignette = 0.3;  // the share of light lost in the corners
+  // A surface whose reflectance varies by up to this share either way from
+  // pixel to pixel, alike in every picture.
+  double texture = 0;
   double noise = 3;       // the sensor's deviation, in levels
   unsigned seed = 20270103;
   // Samples of a pixel's footprint along its column (a camera that sees the
   // projector's rows more coarsely than its columns needs more).
   int column_samples = 3;
-  // Each picture's light: row y times 1 + bands sin(2 pi y / band_period +
-  // a phase of its own), all of it times 1 + drift u (u within -1 and 1, its own).
-  double bands = 0;
-  double band_period = 40;
-  double drift = 0;
 
   // The projector point (columns, rows) camera point (x, y) sees: a plane at
   // a mild slant, the projector filling most of the picture (1.25 camera
@@ -125,16 +125,14 @@ struct gray_code_camera {
       (along_rows ? rows : columns).light(lit.data(), per_pixel, light.data());
       blur_in_place(light, kernel);
       std::vector<std::uint8_t> bytes(pixels * 3);
-      const double exposure = 1.0 + drift * (2.0 * std::uniform_real_distribution<double>()(light_draws) - 1.0);
-      const double phase = 2.0 * 3.14159265358979 * std::uniform_real_distribution<double>()(light_draws);
+      const picture_light own = draw(light_draws);
       for (int y = 0; y < camera_height; ++y)
         for (int x = 0; x < camera_width; ++x) {
           const double dx = (x + 0.5) / camera_width - 0.5, dy = (y + 0.5) / camera_height - 0.5;
-          const double shade = (1.0 - vignette * 2.0 * (dx * dx + dy * dy)) * exposure *
-                               (1.0 + bands * std::sin(2.0 * 3.14159265358979 * y / band_period + phase));
+          const double shaded = (1.0 - vignette * 2.0 * (dx * dx + dy * dy)) * shade(own, y) * reflectance(x, y);
           const std::size_t p = static_cast<std::size_t>(y) * camera_width + x;
-          const double level = shade * (black + (white - black) * light[p]) + grain();
-          const auto byte = static_cast<std::uint8_t>(std::lround(std::clamp(level, 0.0, 255.0)));
+          const double read = level(shaded * (black + (white - black) * light[p]) + grain());
+          const auto byte = static_cast<std::uint8_t>(std::lround(read));
           bytes[p * 3] = bytes[p * 3 + 1] = bytes[p * 3 + 2] = byte;
         }
       out.emplace_back(camera_width, camera_height, std::move(bytes));
@@ -181,6 +179,17 @@ struct gray_code_camera {
       }
     }
   };
+
+  // The surface's reflectance at camera pixel (x, y): 1 and a share within
+  // `texture` either way, the same for every picture.
+  double reflectance(int x, int y) const {
+    if (texture == 0) return 1.0;
+    std::uint32_t h = static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u ^ seed;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return 1.0 + texture * (2.0 * static_cast<double>(h) / 4294967295.0 - 1.0);
+  }
 
   bool inside(double u, double v) const { return u >= 0 && v >= 0 && u < projector_width && v < projector_height; }
 

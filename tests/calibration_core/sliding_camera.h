@@ -10,6 +10,7 @@
 #include "oxel/calibration/structured_light_decode.h"
 #include "oxel/picture/picture.h"
 #include "oxel/structured_light/binary_code.h"
+#include "tests/calibration_core/camera_response.h"
 
 namespace oxel::calibration::structured_light_test {
 
@@ -19,11 +20,12 @@ namespace oxel::calibration::structured_light_test {
 // line 2.5 pixels wide covers the pixels it crosses in part); the lens blurs
 // that light (a normal spread of `blur` camera pixels), each camera pixel
 // takes its mean over its footprint through an affine view, and the sensor
-// adds a black level, the exposure with vignetting, and seeded noise. Every
+// adds a black level, the exposure with vignetting, each picture's own light,
+// seeded noise and its response (camera_response). Every
 // code frame varies along one output axis only, so each picture is the
 // frame's light along that axis spread by the view's footprint and blur
 // projected onto it.
-struct sliding_camera {
+struct sliding_camera : camera_response {
   // The output's pixels the code spans.
   int output_width = 1920;
   int output_height = 1080;
@@ -39,6 +41,12 @@ struct sliding_camera {
   double white = 0.6 * 255;
   // The share of light lost at the picture's corners.
   double vignetting = 0.2;
+  // A shadow: the projector's light reaches no point left of this camera
+  // column (in camera pixels; the lens blurs its edge); none where negative.
+  double shadow_column = -1;
+  // A fold of the surface at this camera column (none where negative).
+  double fold_column = -1;
+  double fold_across = 1;
   double noise = 2.0;
   unsigned seed = 1;
 
@@ -46,8 +54,11 @@ struct sliding_camera {
   // output, in output pixels, rows counted from the output's bottom as the
   // pattern drawing counts them; the view's middle lies near the output's.
   std::array<double, 2> looks_at(double x, double y) const {
-    const double dx = x - 0.5 * camera_width;
+    double dx = x - 0.5 * camera_width;
     const double dy = y - 0.5 * camera_height;
+    // Beyond a fold the surface turns: the output spreads `fold_across`
+    // times as widely over the camera's columns.
+    if (fold_column >= 0 && x > fold_column) dx = fold_column - 0.5 * camera_width + fold_across * (x - fold_column);
     return {0.5 * output_width + 0.37 + across * (dx + turn * dy), 0.5 * output_height + 0.21 + down * (dy - turn * dx)};
   }
 
@@ -59,8 +70,11 @@ struct sliding_camera {
     const int per_axis = code.get_frame_count_per_axis();
     const int total = code.get_total_frame_count();
     const axis_view views[2] = {axis_view(*this, 0), axis_view(*this, 1)};
+    // The pictures' light draws of their own: the noise stays as without them.
+    std::mt19937 light_draws(seed + 1);
     std::vector<picture<3>> out;
     for (int f = 0; f < total + 2; ++f) {
+      const picture_light own = draw(light_draws);
       std::vector<float> light;  // per camera pixel, 0 to 1
       const std::size_t pixels = static_cast<std::size_t>(camera_width) * static_cast<std::size_t>(camera_height);
       if (f >= total) {
@@ -76,14 +90,22 @@ struct sliding_camera {
           const std::size_t p = static_cast<std::size_t>(y) * static_cast<std::size_t>(camera_width) + static_cast<std::size_t>(x);
           const double dx = (x + 0.5) / camera_width - 0.5;
           const double dy = (y + 0.5) / camera_height - 0.5;
-          const double lit = 1.0 - vignetting * 2.0 * (dx * dx + dy * dy);
-          const double value = black + (white - black) * lit * light[p] + grain(generator);
-          const auto byte = static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0, 255.0)));
+          const double lit = (1.0 - vignetting * 2.0 * (dx * dx + dy * dy)) * unshadowed(x + 0.5);
+          const double value = shade(own, y) * (black + (white - black) * lit * light[p]) + grain(generator);
+          const auto byte = static_cast<std::uint8_t>(std::lround(level(value)));
           for (int c = 0; c < 3; ++c) bytes[p * 3 + static_cast<std::size_t>(c)] = byte;
         }
       out.emplace_back(camera_width, camera_height, std::move(bytes));
     }
     return out;
+  }
+
+  // The share of the projector's light the lens brings to a pixel centred
+  // at camera column x: a shadow's edge blurred by the lens.
+  double unshadowed(double x) const {
+    if (shadow_column < 0) return 1.0;
+    const double spread = std::max(blur, 0.3);
+    return 0.5 * std::erfc(-(x - shadow_column) / (spread * std::sqrt(2.0)));
   }
 
   // The largest distance along either axis, in output pixels, of a kept

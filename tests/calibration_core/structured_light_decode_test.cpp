@@ -198,10 +198,13 @@ TEST_F(structured_light_decode, paired_bits_need_contrast_in_the_coarse_pairs_on
   ASSERT_FALSE(gray_bit_set(3, column));
   // A bit is its pair's sign, even without contrast. A pair within the
   // pictures' noise (a level here) may be either way: the pixel is kept
-  // where every position those leave open lies within 2 of the one named
-  // (bit 1: 37 and 38; bits 0 and 1: 36 to 39), left out past that (bit 3:
-  // 38 to 41; bits 1 and 3: 37 to 41), and where two such pairs both show no
-  // contrast at all (their signs tell nothing).
+  // where a place lies within 2 positions of every cell those leave open,
+  // edge to edge, and given that place: the named position's middle where
+  // the other lies beside it (bit 1: 37 and 38), else the middle of the
+  // cells from the least to the greatest (bits 0 and 1: 36 to 39, 38; bit
+  // 3: 38 or 41, 40). It is left out past that (bits 1 and 3: 37 to 41),
+  // and where two such pairs both show no contrast at all (their signs tell
+  // nothing).
   struct pixel {
     int flat_pair;   // this x pair shows no contrast (-1: none)
     int also_flat;   // and this one (-1: none)
@@ -209,8 +212,8 @@ TEST_F(structured_light_decode, paired_bits_need_contrast_in_the_coarse_pairs_on
     float invalid;
     float x;         // the decoded x, in positions
   };
-  const pixel pixels[] = {{-1, -1, 0, 0, 38.5f}, {1, -1, 0, 0, 38.5f}, {1, -1, -1, 0, 37.5f}, {0, 1, 1, 0, 38.5f},
-                          {0, 1, 0, 1, 0.0f},    {3, -1, 0, 1, 0.0f},  {1, 3, 0, 1, 0.0f},   {4, -1, 0, 1, 0.0f},
+  const pixel pixels[] = {{-1, -1, 0, 0, 38.5f}, {1, -1, 0, 0, 38.5f}, {1, -1, -1, 0, 37.5f}, {0, 1, 1, 0, 38.0f},
+                          {0, 1, 0, 1, 0.0f},    {3, -1, 0, 0, 40.0f}, {1, 3, 0, 1, 0.0f},   {4, -1, 0, 1, 0.0f},
                           {5, -1, 0, 1, 0.0f}};
   const int width = static_cast<int>(std::size(pixels));
   std::vector<picture<3>> pictures = flat_pictures(26, width, 0);
@@ -289,8 +292,8 @@ TEST_F(structured_light_decode, camera_pictures_decode_within_one_code_cell_of_t
 
 // A camera as real ones are (its footprint, a lens blur, a vignette, noise)
 // before a 128 x 96 projector's code, clear and dim: each bit is its pair's
-// sign, so the decode names the position the signs name wherever both keep
-// a pixel (at least as exact as the signs alone), keeps nearly every pixel
+// sign, so the decode places the pixel in the position the signs name
+// wherever both keep it (at least as exact as the signs alone), keeps nearly every pixel
 // the signs keep, and puts each one it keeps within 2 projector pixels of
 // where the camera looks.
 TEST_F(structured_light_decode, paired_bits_keep_the_sign_and_every_kept_pixel_within_2_pixels) {
@@ -336,8 +339,11 @@ TEST_F(structured_light_decode, paired_bits_keep_the_sign_and_every_kept_pixel_w
         off += error > 2 ? 1 : 0;
         if (!theirs) continue;
         ++both;
-        // Exactly right: the centre of the position the camera's centre looks at.
-        const auto exactly = [&](double c, double r) { return c - 0.5 == truth.column[i] && r - 0.5 == truth.row[i]; };
+        // Exactly right: in the position the camera's centre looks at (on
+        // its edge where the place is the middle of the cells left open).
+        const auto exactly = [&](double c, double r) {
+          return std::abs(c - 0.5 - truth.column[i]) <= 0.5 && std::abs(r - 0.5 - truth.row[i]) <= 0.5;
+        };
         exact += exactly(column, row_at) ? 1 : 0;
         signs_exact += exactly(signs.column[i] + 0.5, signs.row[i] + 0.5) ? 1 : 0;
       }

@@ -10,6 +10,7 @@
 
 #include "oxel/picture/picture.h"
 #include "oxel/structured_light/binary_code.h"
+#include "tests/calibration_core/camera_response.h"
 #include "tests/oxel/gl/shader_test_support.h"
 
 namespace oxel::calibration::structured_light_test {
@@ -51,9 +52,10 @@ struct homography {
 // A camera that sees a projector's pattern through a known homography: every
 // frame of the code is drawn at the projector's size, read back and sampled
 // (bilinearly) at the projector point of each camera pixel's centre; the
-// camera adds an ambient level and seeded noise. Camera pixels that see no
-// projector pixel see the ambient level alone in every frame.
-struct structured_light_scene {
+// camera adds an ambient level, each picture's own light, seeded noise and
+// its response (camera_response). Camera pixels that see no projector pixel
+// see the ambient level alone in every frame.
+struct structured_light_scene : camera_response {
   int projector_size = 64;
   int camera_size = 96;
   // Projector pixel -> camera pixel, both with pixel centres at i + 0.5.
@@ -78,16 +80,19 @@ struct structured_light_scene {
     std::mt19937 generator(seed);
     std::normal_distribution<double> grain(0.0, noise);
     const homography to_projector = projector_to_camera.inverse();
+    // The pictures' light draws of their own: the noise stays as without them.
+    std::mt19937 light_draws(seed + 1);
     std::vector<picture<3>> out;
     const int frames = code.get_total_frame_count() + 2;
     for (int f = 0; f < frames; ++f) {
+      const picture_light own = draw(light_draws);
       const std::vector<float> light = projector_frame(code, f);
       std::vector<std::uint8_t> bytes(static_cast<std::size_t>(camera_size) * camera_size * 3);
       for (int y = 0; y < camera_size; ++y)
         for (int x = 0; x < camera_size; ++x) {
           const auto [u, v] = to_projector.map(x + 0.5, y + 0.5);
-          const double value = ambient + (white - ambient) * sample(light, u, v) + grain(generator);
-          const auto byte = static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0, 255.0)));
+          const double value = shade(own, y) * (ambient + (white - ambient) * sample(light, u, v)) + grain(generator);
+          const auto byte = static_cast<std::uint8_t>(std::lround(level(value)));
           for (int c = 0; c < 3; ++c) bytes[(static_cast<std::size_t>(y) * camera_size + x) * 3 + c] = byte;
         }
       out.emplace_back(camera_size, camera_size, std::move(bytes));

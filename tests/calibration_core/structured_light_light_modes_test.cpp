@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "oxel/calibration/structured_light_decode.h"
+#include "oxel/calibration/structured_light_refinement.h"
+#include "oxel/picture/picture.h"
+#include "tests/calibration_core/gray_code_camera.h"
+#include "tests/calibration_core/sliding_camera.h"
+#include "tests/calibration_core/structured_light_scene.h"
+#include "tests/oxel/gl/shader_test_support.h"
+
+// Every pattern mode under what an ordinary camera gives: a response that is
+// not linear, a light of each picture's own (bands, a drifting exposure).
+// Whatever it keeps lies within 2 output pixels of where the camera looks,
+// and it keeps most of what a steady, linear camera keeps.
+namespace oxel::calibration {
+namespace {
+
+using structured_light_test::binary_code;
+using structured_light_test::camera_response;
+using structured_light_test::make_code;
+
+struct light_row {
+  double gamma, bands, band_period, drift;
+};
+
+// The rows every mode takes: the camera's response, bands of ±10 to ±20 %
+// at periods of 8 to 200 rows, a drift of up to 20 %, and both together.
+const light_row light_rows[] = {
+    {1.0, 0.0, 40, 0.0},   {2.2, 0.0, 40, 0.0},   {1.8, 0.0, 40, 0.0},   {2.6, 0.0, 40, 0.0},
+    {1.0, 0.15, 40, 0.0},  {1.0, 0.20, 40, 0.0},  {1.0, 0.20, 8, 0.0},   {1.0, 0.10, 200, 0.0},
+    {1.0, 0.0, 40, 0.20},  {1.0, 0.10, 40, 0.10}, {2.2, 0.20, 40, 0.0},  {2.2, 0.10, 200, 0.20},
+};
+
+std::string describe(const light_row& r, unsigned seed) {
+  std::ostringstream out;
+  out << "gamma " << r.gamma << ", bands of " << r.bands * 100 << " % over " << r.band_period << " rows, drift "
+      << r.drift * 100 << " %, seed " << seed;
+  return out.str();
+}
+
+void set_light(camera_response& camera, const light_row& r) {
+  camera.gamma = r.gamma;
+  camera.bands = r.bands;
+  camera.band_period = r.band_period;
+  camera.drift = r.drift;
+}
+
+// How an inverted Gray code decode places the pixels whose footprint and
+// blur lie on the projector and in the picture whole (`reach` pixels in from
+// the edges, `row_reach` projector rows in from the top and bottom): those
+// that see the code, those kept, and those beyond 2 output pixels.
+struct gray_code_placement {
+  int seen = 0, kept = 0, off = 0;
+  double worst = 0;
+};
+gray_code_placement place_gray_code(const structured_light_test::gray_code_camera& camera, const decoded_image& image,
+                                    const binary_code& code, int row_reach = 3) {
+  constexpr int reach = 3;
+  gray_code_placement p;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      double u = 0, v = 0;
+      camera.projector_point(x + 0.5, y + 0.5, u, v);
+      if (x < reach || y < reach || x >= image.width - reach || y >= image.height - reach || u < reach ||
+          v < row_reach || u > camera.projector_width - reach || v > camera.projector_height - row_reach)
+        continue;
+      ++p.seen;
+      if (image.get_invalid(x, y) != 0) continue;
+      ++p.kept;
+      const double error = std::max(std::abs(image.get_x(x, y) * code.resolution_ - u),
+                                    std::abs(image.get_y(x, y) * code.resolution_ - v));
+      p.worst = std::max(p.worst, error);
+      p.off += error > 2 ? 1 : 0;
+    }
+  return p;
+}
+
+// A camera of 128 x 96 pixels before a projector of as many, about a
+// projector pixel a camera pixel, noise of 2 levels.
+structured_light_test::gray_code_camera pixel_a_pixel_camera(unsigned seed) {
+  structured_light_test::gray_code_camera camera;
+  camera.camera_width = 128;
+  camera.camera_height = 96;
+  camera.projector_width = 128;
+  camera.projector_height = 96;
+  camera.noise = 2;
+  camera.seed = seed;
+  return camera;
+}
+
+class structured_light_light_modes : public gl::test::texture_test {};
+
+// The sliding pattern: every kept pixel within 2 output pixels, most kept.
+TEST_F(structured_light_light_modes, the_sliding_pattern_keeps_no_pixel_beyond_2_output_pixels) {
+  // Each light in two noise draws, one at each Total Resolution.
+  for (const int total_resolution : {512, 2048})
+    for (const light_row& r : light_rows) {
+      const unsigned seed = total_resolution == 512 ? 1u : 2u;
+      SCOPED_TRACE(::testing::Message() << "Total Resolution " << total_resolution << ", " << describe(r, seed));
+      structured_light_test::sliding_camera camera;
+      camera.seed = seed;
+      camera.white = 0.5 * 255;
+      camera.noise = 2.0;
+      set_light(camera, r);
+      const binary_code code = make_code(64, binary_code::sliding_pattern, total_resolution);
+      sliding_decode_parameters parameters;
+      parameters.output_width = camera.output_width;
+      parameters.output_height = camera.output_height;
+      const decoded_image image = decode_sliding_pattern(parameters, camera.pictures(code), code);
+      ASSERT_EQ(image.width, camera.camera_width);
+      const auto placed = camera.check(image, 2.0);
+      EXPECT_EQ(placed.beyond, 0) << "of " << placed.kept << " kept, the worst " << placed.worst
+                                  << " output pixels off";
+      // A light that changes leaves out some of what the slides tell
+      // within the bound at the finer Total Resolution.
+      const bool steady = r.bands == 0 && r.drift == 0;
+      EXPECT_GE(placed.kept, steady || total_resolution == 512 ? 8500 : 6000) << "of the camera's 10,800 pixels";
+    }
+}
+
+// The sliding pattern by a shadow's edge and across a fold of the surface
+// (beyond it the output spreads 2.5 times as widely over the camera): the
+// pixels the shadow leaves some of the projector's light, and those whose
+// windows span both faces, are kept only where they lie within 2 output
+// pixels of where they look.
+TEST_F(structured_light_light_modes, the_sliding_pattern_keeps_no_pixel_off_by_a_shadows_edge_or_a_fold) {
+  for (const int total_resolution : {512, 2048})
+    for (const double edge : {40.3, 61.7}) {
+      SCOPED_TRACE(::testing::Message() << "Total Resolution " << total_resolution << ", shadow left of " << edge
+                                        << ", a fold 20 pixels to its right");
+      structured_light_test::sliding_camera camera;
+      camera.white = 0.5 * 255;
+      camera.shadow_column = edge;
+      camera.fold_column = edge + 20;
+      camera.fold_across = 2.5;
+      const binary_code code = make_code(64, binary_code::sliding_pattern, total_resolution);
+      sliding_decode_parameters parameters;
+      parameters.output_width = camera.output_width;
+      parameters.output_height = camera.output_height;
+      const decoded_image image = decode_sliding_pattern(parameters, camera.pictures(code), code);
+      ASSERT_EQ(image.width, camera.camera_width);
+      const auto placed = camera.check(image, 2.0);
+      EXPECT_EQ(placed.beyond, 0) << "of " << placed.kept << " kept, the worst " << placed.worst
+                                  << " output pixels off";
+      EXPECT_GE(placed.kept, 0.8 * (camera.camera_width - edge) * camera.camera_height);
+    }
+}
+
+// A camera that sees a code cell (16 output pixels) over few of its pixels,
+// 2.7 at 6 output pixels a camera pixel: the slides' window across their
+// lines narrows to what still tells their peak.
+TEST_F(structured_light_light_modes, the_sliding_pattern_takes_a_cell_of_few_camera_pixels) {
+  for (const double across : {3.0, 6.0})
+    for (const int total_resolution : {512, 2048}) {
+      SCOPED_TRACE(::testing::Message() << across << " output pixels a camera pixel, Total Resolution "
+                                        << total_resolution);
+      structured_light_test::sliding_camera camera;
+      camera.output_width = 1024;
+      camera.output_height = 1024;
+      camera.across = across;
+      camera.down = across;
+      camera.blur = 0.6;
+      camera.white = 150;
+      const binary_code code = make_code(64, binary_code::sliding_pattern, total_resolution);
+      sliding_decode_parameters parameters;
+      parameters.output_width = camera.output_width;
+      parameters.output_height = camera.output_height;
+      const decoded_image image = decode_sliding_pattern(parameters, camera.pictures(code), code);
+      ASSERT_EQ(image.width, camera.camera_width);
+      const auto placed = camera.check(image, 2.0);
+      EXPECT_EQ(placed.beyond, 0) << "of " << placed.kept << " kept, the worst " << placed.worst
+                                  << " output pixels off";
+      EXPECT_GE(placed.kept, 9500) << "of the camera's 10,800 pixels";
+    }
+}
+
+// A scene of low contrast (ambient light twice the projection's), under a
+// camera's response and an exposure that drifts by up to 10 %: the
+// sliding pattern keeps no pixel beyond 2 output pixels, and most of them
+// where the slides tell them within the bound.
+TEST_F(structured_light_light_modes, the_sliding_pattern_takes_a_scene_of_low_contrast) {
+  struct row {
+    int total_resolution;
+    double gamma, drift;
+    int least_kept;  // of the camera's 10,800 pixels
+  };
+  const row rows[] = {{512, 1.0, 0.0, 10000}, {512, 2.2, 0.10, 9000}, {2048, 1.0, 0.0, 10000},
+                      {2048, 2.2, 0.10, 3000}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(::testing::Message() << "Total Resolution " << r.total_resolution << ", gamma " << r.gamma
+                                      << ", drift " << r.drift * 100 << " %");
+    structured_light_test::sliding_camera camera;
+    camera.black = 90;
+    camera.white = 135;
+    camera.gamma = r.gamma;
+    camera.drift = r.drift;
+    camera.seed = 3;
+    const binary_code code = make_code(64, binary_code::sliding_pattern, r.total_resolution);
+    sliding_decode_parameters parameters;
+    parameters.output_width = camera.output_width;
+    parameters.output_height = camera.output_height;
+    const decoded_image image = decode_sliding_pattern(parameters, camera.pictures(code), code);
+    ASSERT_EQ(image.width, camera.camera_width);
+    const auto placed = camera.check(image, 2.0);
+    EXPECT_EQ(placed.beyond, 0) << "of " << placed.kept << " kept, the worst " << placed.worst << " output pixels off";
+    EXPECT_GE(placed.kept, r.least_kept);
+  }
+}
+
+// The inverted Gray code in a scene of low contrast (ambient light twice the
+// projection's), under a camera's response and a drifting exposure: no kept
+// pixel beyond 2 output pixels, and the share of those that see the code
+// each row keeps at least.
+TEST_F(structured_light_light_modes, the_inverted_gray_code_takes_a_scene_of_low_contrast) {
+  struct row {
+    double gamma, drift, least_kept;
+  };
+  const row rows[] = {{1.0, 0.0, 0.8}, {2.2, 0.0, 0.7}, {1.0, 0.10, 0.7}, {2.2, 0.10, 0.1}};
+  const binary_code code = make_code(128, binary_code::gray_inverted, 128);
+  for (const row& r : rows) {
+    SCOPED_TRACE(::testing::Message() << "gamma " << r.gamma << ", drift " << r.drift * 100 << " %");
+    structured_light_test::gray_code_camera camera = pixel_a_pixel_camera(4);
+    camera.black = 100;
+    camera.white = 150;
+    camera.gamma = r.gamma;
+    camera.drift = r.drift;
+    const decoded_image image = decode_structured_light({}, camera.pictures(code), code);
+    ASSERT_EQ(image.width, camera.camera_width);
+    const gray_code_placement placed = place_gray_code(camera, image, code);
+    EXPECT_EQ(placed.off, 0) << "of " << placed.kept << " kept, the worst " << placed.worst << " output pixels off";
+    EXPECT_GE(placed.kept, r.least_kept * placed.seen) << "of the " << placed.seen << " pixels that see the code";
+  }
+}
+
+// The inverted Gray code on a camera of about a projector pixel a pixel.
+TEST_F(structured_light_light_modes, the_inverted_gray_code_keeps_no_pixel_beyond_2_output_pixels) {
+  const binary_code code = make_code(128, binary_code::gray_inverted, 128);
+  // A noise draw of its own for each light.
+  unsigned seed = 3;
+  for (const light_row& r : light_rows) {
+    ++seed;
+    SCOPED_TRACE(describe(r, seed));
+    structured_light_test::gray_code_camera camera = pixel_a_pixel_camera(seed);
+    set_light(camera, r);
+    const decoded_image image = decode_structured_light({}, camera.pictures(code), code);
+    ASSERT_EQ(image.width, camera.camera_width);
+    const gray_code_placement placed = place_gray_code(camera, image, code);
+    EXPECT_EQ(placed.off, 0) << "of " << placed.kept << " kept, the worst " << placed.worst << " output pixels off";
+    EXPECT_GE(placed.kept, 0.9 * placed.seen) << "of the " << placed.seen << " pixels that see the code";
+  }
+}
+
+// The inverted Gray code on cameras that see the projector's rows 1, 3 and
+// 4.5 times as coarsely as its columns, through a lens of blur 1, on a
+// textured surface: a camera point lies anywhere in the cell of its
+// position, so every place kept lies within 2 output pixels of every cell
+// the pairs within the noise leave open; what the camera resolves is kept
+// (at 4.5, where the stripes of 4 rows are as fine as a pixel's footprint,
+// only the pixels that tell those).
+TEST_F(structured_light_light_modes, the_inverted_gray_code_bounds_coarse_footprints_in_output_pixels) {
+  struct footprint {
+    int projector_height;
+    int column_samples;
+    double least_kept;  // of the pixels that see the code
+  };
+  const footprint footprints[] = {{40, 3, 0.9}, {120, 9, 0.5}, {180, 15, 0.05}};
+  const binary_code code = make_code(256, binary_code::gray_inverted, 256);
+  for (const footprint& f : footprints)
+    for (const unsigned seed : {7u, 8u, 9u}) {
+      SCOPED_TRACE(::testing::Message() << "1 x " << f.projector_height / 40.0 << ", seed " << seed);
+      structured_light_test::gray_code_camera camera;
+      camera.camera_width = 96;
+      camera.camera_height = 40;
+      camera.projector_width = 96;
+      camera.projector_height = f.projector_height;
+      camera.column_samples = f.column_samples;
+      camera.blur = 1.0;
+      camera.texture = 0.2;
+      camera.noise = 2;
+      camera.black = 20;
+      camera.white = 150;
+      camera.seed = seed;
+      const decoded_image image = decode_structured_light({}, camera.pictures(code), code);
+      ASSERT_EQ(image.width, camera.camera_width);
+      const gray_code_placement placed = place_gray_code(camera, image, code, 6);
+      EXPECT_EQ(placed.off, 0) << "of " << placed.kept << " kept, the worst " << placed.worst << " output pixels off";
+      EXPECT_GE(placed.kept, f.least_kept * placed.seen) << "of the " << placed.seen << " pixels that see the code";
+    }
+}
+
+// The Gaussian grid: every spot in its own cell, within 2 output pixels of
+// its centre, and most cells' spots found.
+TEST_F(structured_light_light_modes, the_gaussian_grid_places_every_spot_in_its_own_cell) {
+  const binary_code code = make_code(16, binary_code::gaussian_grid, 64);
+  std::size_t steady = 0;
+  for (const light_row& r : light_rows)
+    for (const unsigned seed : {5u, 6u}) {
+      SCOPED_TRACE(describe(r, seed));
+      structured_light_test::structured_light_scene scene;
+      scene.seed = seed;
+      // An exposure that leaves the brightest light unclipped.
+      scene.white = 170;
+      set_light(scene, r);
+      const std::vector<grid_correspondence> points = extract_grid_points({}, scene.pictures(code), code);
+      const structured_light_test::homography to_projector = scene.projector_to_camera.inverse();
+      int off = 0;
+      double worst = 0;
+      for (const grid_correspondence& p : points) {
+        const auto [u, v] = to_projector.map(p.camera_x * scene.camera_size, p.camera_y * scene.camera_size);
+        const double error = std::max(std::abs(u - p.projector_x * scene.projector_size),
+                                      std::abs(v - p.projector_y * scene.projector_size));
+        worst = std::max(worst, error);
+        off += error > 2 ? 1 : 0;
+      }
+      EXPECT_EQ(off, 0) << "of " << points.size() << " spots, the worst " << worst << " output pixels off";
+      if (&r == &light_rows[0]) steady = std::max(steady, points.size());
+      EXPECT_GE(points.size(), 0.8 * static_cast<double>(steady)) << "a steady linear camera finds " << steady;
+    }
+}
+
+}  // namespace
+}  // namespace oxel::calibration
