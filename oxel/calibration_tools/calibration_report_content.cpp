@@ -108,7 +108,7 @@ report_finding describe_projector_solve(const projector_solve_outcome& outcome) 
   if (outcome.uncertainty_known)
     found.detail += ", and the pose's uncertainty (" + std::to_string(static_cast<int>(uncertainty_deviations)) +
                     " deviations along its least certain direction, from the pairs' spread and residuals; at most " +
-                    uncertainty_text(most_position_uncertainty, most_turn_uncertainty) + ")";
+                    uncertainty_text(outcome.position_bound, most_turn_uncertainty) + ")";
   found.detail += "; the solve's random draws from seed " + std::to_string(outcome.seed) + ".";
   found.severity = outcome.error > 2.0 ? 2 : outcome.error > 1.0 ? 1 : 0;
   return found;

@@ -72,6 +72,7 @@ struct projector_solve_outcome {
   bool uncertainty_known = false;
   double position_uncertainty = 0.0;
   double turn_uncertainty = 0.0;
+  double position_bound = 0.01;  // what the position's uncertainty was held to
 };
 
 // The report's line for one outcome: a solved projector's error, its point

@@ -53,6 +53,11 @@ std::string uncertainty_text(double position, double degrees) {
   return "± " + acceptance_figure(position * 100.0, 2) + " cm and ± " + acceptance_figure(degrees, 3) + " degrees";
 }
 
+double position_uncertainty_bound(double distance) {
+  return std::isfinite(distance) ? std::max(most_position_uncertainty, most_position_uncertainty_per_throw * distance)
+                                 : most_position_uncertainty;
+}
+
 solve_judgement judge_projector_solve(const calibration_3d_interface& solved, const matrix4& projection,
                                       const std::vector<vector3>& points, const std::vector<vector3>& pixels,
                                       double tolerance, bool lens_known, double overlap) {
@@ -105,6 +110,15 @@ solve_judgement judge_projector_solve(const calibration_3d_interface& solved, co
   const double alike = std::sqrt(std::max(overlap, 1.0));
   j.position_uncertainty = uncertainty_deviations * alike * u.position;
   j.turn_uncertainty = uncertainty_deviations * alike * u.degrees;
+  if (!used_points.empty()) {
+    vector3 centre{0.0, 0.0, 0.0};
+    for (const vector3& p : used_points)
+      for (int k = 0; k < 3; ++k) centre[k] += p[k] / static_cast<double>(used_points.size());
+    const vector3 at = solved.get_position(false);
+    j.position_bound = position_uncertainty_bound(
+        std::sqrt((centre[0] - at[0]) * (centre[0] - at[0]) + (centre[1] - at[1]) * (centre[1] - at[1]) +
+                  (centre[2] - at[2]) * (centre[2] - at[2])));
+  }
 
   // A solve that kept the pairs of one surface, of the decode's on several
   // (not a few strays beside them), agrees with a part of it only.
@@ -137,10 +151,9 @@ solve_judgement judge_projector_solve(const calibration_3d_interface& solved, co
                 "exposure."};
     return j;
   }
-  if (!u.determined || j.position_uncertainty > most_position_uncertainty ||
-      j.turn_uncertainty > most_turn_uncertainty) {
+  if (!u.determined || j.position_uncertainty > j.position_bound || j.turn_uncertainty > most_turn_uncertainty) {
     j.reason = u.determined ? "the pose is uncertain by " + uncertainty_text(j.position_uncertainty, j.turn_uncertainty) +
-                                  " (at most " + uncertainty_text(most_position_uncertainty, most_turn_uncertainty) +
+                                  " (at most " + uncertainty_text(j.position_bound, most_turn_uncertainty) +
                                   ")"
                             : "its " + std::to_string(j.used) + " pairs do not determine the pose";
     j.advice = {"Its pairs spread over too little of the projector's picture, or too loosely: show the camera "

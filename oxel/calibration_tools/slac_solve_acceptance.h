@@ -41,9 +41,15 @@ inline constexpr double agreement_deviations = 3.0;
 inline constexpr double uncertainty_deviations = 2.0;
 // Bounds of that uncertainty, scene units (metres) and degrees: a projected
 // picture of some 2 m at 2.5 m moves by about a centimetre (a pixel or
-// two) at either.
+// two) at either. A move of the projector shifts its picture by the move
+// over the throw, so a longer throw allows as much of it (0.4 % of the
+// distance from the projector to what it lights), never less than the
+// centimetre; a turn shifts it alike at any throw.
 inline constexpr double most_position_uncertainty = 0.01;
+inline constexpr double most_position_uncertainty_per_throw = 0.004;
 inline constexpr double most_turn_uncertainty = 0.2;
+// The position bound at a throw of `distance` scene units.
+double position_uncertainty_bound(double distance);
 
 struct solve_judgement {
   bool accepted = false;
@@ -60,6 +66,8 @@ struct solve_judgement {
   bool uncertainty_known = false;
   double position_uncertainty = 0.0;  // scene units
   double turn_uncertainty = 0.0;      // degrees
+  // The position bound it was held to, at the solve's throw.
+  double position_bound = most_position_uncertainty;
 };
 
 // Judges the solved projection of `solved`, whose active pairs are those it

@@ -171,6 +171,7 @@ void structured_light_auto_calibration::calibrate_projectors(const slac_preset& 
         outcome.uncertainty_known = true;
         outcome.position_uncertainty = judged.position_uncertainty;
         outcome.turn_uncertainty = judged.turn_uncertainty;
+        outcome.position_bound = judged.position_bound;
         singleton<log_manager>::get_instance()->add_message(
             "Projector \"" + pj.name + "\" : its pose is uncertain by " +
                 uncertainty_text(judged.position_uncertainty, judged.turn_uncertainty) + "; " +

@@ -12949,8 +12949,8 @@ void the_run_solves_the_projector_it_watched(oxel::test::x_window_client& x, oxe
   ASSERT_NE(nearest, nullptr) << "the saved project holds the projector's views";
   EXPECT_NEAR(nearest->c_err * 1024.0, error, 1e-3) << "the saved view holds the reported error";
   EXPECT_EQ(nearest->p_err, 0.0) << "a solve leaves no pose correction";
-  // The spots are found in a 160 x 120 picture, where a camera pixel is
-  // 6.4 / 1024 of the width: the saved projection puts every rigid point of
+  // The spots are found in a 240 x 180 picture, where a camera pixel is
+  // 4.3 / 1024 of the width: the saved projection puts every rigid point of
   // the cube's lit faces within 8 / 1024 of where the true projector casts
   // it. The rays fix the centre across the view within 1 % of the scene's
   // size; along the view, depth trades against focal length over a cube
@@ -13533,7 +13533,9 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
 
   const std::string tree_file = project() + "/items.txt";
   environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file);
-  environment_.push_back(watching_camera_script(folder_.file("watching_camera.txt"), slac_projector_id));
+  // A camera of 240 x 180: at 160 x 120 its pairs leave the pose uncertain by
+  // ± 1.06 cm, past the solve's bound of 1 cm, and the run refuses it.
+  environment_.push_back(watching_camera_script(folder_.file("watching_camera.txt"), slac_projector_id, 240, 180));
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();

@@ -262,7 +262,7 @@ void slac_box_solves_test::run_table(std::int32_t pattern_mode, const std::vecto
         EXPECT_TRUE(o.uncertainty_known);
         EXPECT_EQ(log.count(oxel::INFO, "Projector \"P1\" : its pose is uncertain by ± "), 1)
             << "the console gives the pose's uncertainty";
-        EXPECT_LE(o.position_uncertainty, 0.01);
+        EXPECT_LE(o.position_uncertainty, o.position_bound);
         EXPECT_LE(o.turn_uncertainty, 0.2);
       } else {
         figures << "refused: " << o.reason << " " << ::testing::PrintToString(o.advice);

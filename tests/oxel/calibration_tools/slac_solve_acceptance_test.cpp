@@ -196,7 +196,7 @@ TEST(slac_solve_acceptance, a_solve_is_refused_with_its_reason_and_what_to_chang
   // The corner's uncertainty is given against its bounds.
   const solve_judgement corner = judge(small_corner, 1.0 / 1024.0, 3, false).judgement;
   EXPECT_GT(corner.off_plane_share, oxel::calibration::least_off_plane_share) << "two faces";
-  EXPECT_TRUE(corner.position_uncertainty > oxel::calibration::most_position_uncertainty ||
+  EXPECT_TRUE(corner.position_uncertainty > corner.position_bound ||
               corner.turn_uncertainty > oxel::calibration::most_turn_uncertainty);
   EXPECT_NE(corner.reason.find("(at most ± 1.00 cm and ± 0.200 degrees)"), std::string::npos) << corner.reason;
 }
@@ -212,7 +212,28 @@ TEST(slac_solve_acceptance, one_face_tells_the_pose_when_the_lens_is_the_project
   // With the lens free the same pairs leave the pose open.
   const solve_judgement free = judge(one_face, 0.3 / 1024.0, 2, false).judgement;
   EXPECT_FALSE(free.accepted);
-  EXPECT_FALSE(free.uncertainty_known && free.position_uncertainty <= oxel::calibration::most_position_uncertainty);
+  EXPECT_FALSE(free.uncertainty_known && free.position_uncertainty <= free.position_bound);
+}
+
+// A move of the projector shifts its picture by the move over the throw: the
+// position's bound grows with the throw, from a centimetre at 2.5 m, and is
+// never below the centimetre.
+TEST(slac_solve_acceptance, the_position_bound_grows_with_the_throw_from_a_centimetre) {
+  const struct {
+    double throw_distance, bound;
+  } rows[] = {{0.5, 0.01}, {2.5, 0.01}, {5.0, 0.02}, {30.0, 0.12}, {std::nan(""), 0.01}};
+  for (const auto& row : rows)
+    EXPECT_NEAR(oxel::calibration::position_uncertainty_bound(row.throw_distance), row.bound, 1e-12)
+        << row.throw_distance;
+  // The report's detail names the bound the solve was held to.
+  oxel::calibration::projector_solve_outcome outcome;
+  outcome.device = "Projector \"P1\"";
+  outcome.solved = true;
+  outcome.uncertainty_known = true;
+  outcome.position_uncertainty = 0.015;
+  outcome.turn_uncertainty = 0.05;
+  outcome.position_bound = 0.02;
+  EXPECT_NE(describe_projector_solve(outcome).detail.find("at most ± 2.00 cm and ± 0.200 degrees"), std::string::npos);
 }
 
 // The report gives a solved pose's uncertainty beside its error, and the
