@@ -76,7 +76,7 @@ void expose(const std::vector<float>& light, int width, int height, int channels
     std::uint8_t* p = buffer + static_cast<std::size_t>(py) * static_cast<std::size_t>(pitch);
     for (int px = 0; px < width; ++px, p += bytes) {
       const std::size_t i = static_cast<std::size_t>(py) * width + px;
-      std::uint8_t v[3];
+      std::uint8_t v[3] = {0, 0, 0};
       for (int k = 0; k < channels; ++k) {
         double value = light[i * channels + k];
         if (gained) value *= gain;
