@@ -63,6 +63,27 @@ void for_cell_pixels_near(const decoded_image& decoded, const reference_light& l
     }
 }
 
+std::size_t pixel_index(const decoded_image& decoded, int x, int y) {
+  return static_cast<std::size_t>(y) * static_cast<std::size_t>(decoded.width) + static_cast<std::size_t>(x);
+}
+
+// For each pixel the decode read, how many of the pixels within 2 of it
+// (of 24) it read into the same cell; 0 for the pixels it could not read.
+std::vector<int> same_cell_neighbours(const decoded_image& decoded) {
+  std::vector<int> counts(static_cast<std::size_t>(decoded.width) * static_cast<std::size_t>(decoded.height), 0);
+  for (int y = 0; y < decoded.height; ++y)
+    for (int x = 0; x < decoded.width; ++x) {
+      if (decoded.get_invalid(x, y) != 0) continue;
+      int& count = counts[pixel_index(decoded, x, y)];
+      for (int ny = std::max(0, y - 2); ny <= std::min(decoded.height - 1, y + 2); ++ny)
+        for (int nx = std::max(0, x - 2); nx <= std::min(decoded.width - 1, x + 2); ++nx)
+          if ((nx != x || ny != y) && decoded.get_invalid(nx, ny) == 0 &&
+              decoded.get_x(nx, ny) == decoded.get_x(x, y) && decoded.get_y(nx, ny) == decoded.get_y(x, y))
+            ++count;
+    }
+  return counts;
+}
+
 // Whether the spots nearer to `record` than its k-th nearest other spot
 // agree with its code position (within t in x and y) often enough.
 bool agrees_with_neighbours(const std::map<cell_key, spot_record>& records, const cell_key& key,
@@ -151,7 +172,11 @@ bool clearly_a_spot(const decoded_image& decoded, const reference_light& light, 
   double core_sum = 0.0;
   int core_count = 0;
   float core_dimmest = 255.0f;
-  float core_dark = 255.0f;
+  // The brightest black of the core, against the brightest of the unread
+  // pixels beside it: the noise's upper reach lies on both sides alike,
+  // however far a response that is not linear lifts it near black (tens
+  // of levels), where a lamp lifts the unread side's well beyond it.
+  float core_dark = 0.0f;
   float unread_dark = 0.0f;
   bool fades = true;
   for_cell_pixels_near(decoded, light, key, r.first_x, r.first_y, [&](int x, int y, float w) {
@@ -164,7 +189,7 @@ bool clearly_a_spot(const decoded_image& decoded, const reference_light& light, 
     core_sum += added;
     ++core_count;
     core_dimmest = std::min(core_dimmest, added);
-    core_dark = std::min(core_dark, dark);
+    core_dark = std::max(core_dark, dark);
     for (int dy = -1; dy <= 1; ++dy)
       for (int dx = -1; dx <= 1; ++dx) {
         const int nx = x + dx;
@@ -225,16 +250,33 @@ std::vector<grid_correspondence> extract_grid_points(const grid_point_parameters
   const reference_light light(pictures[static_cast<std::size_t>(reference)],
                               pictures[static_cast<std::size_t>(white) + 1], pictures[static_cast<std::size_t>(white)]);
 
+  // A cell's body: its pixels among at least half the densest of its
+  // pixels' counts of neighbours read into it. Where the projector does not
+  // light the view the pictures hold only the sensor's noise, which a
+  // response that is not linear lifts far above the light threshold near
+  // black: those pixels read cells at random, alone, and are no part of any
+  // cell's body, however much light the noise gives them; nor does one at
+  // the picture's edge put a cell there.
+  const std::vector<int> neighbours = same_cell_neighbours(decoded);
+  std::map<cell_key, int> densest;
+  for (int y = 0; y < decoded.height; ++y)
+    for (int x = 0; x < decoded.width; ++x) {
+      if (decoded.get_invalid(x, y) != 0) continue;
+      int& most = densest[{decoded.get_x(x, y), decoded.get_y(x, y)}];
+      most = std::max(most, neighbours[pixel_index(decoded, x, y)]);
+    }
   std::map<cell_key, spot_record> records;
   for (int y = 0; y < decoded.height; ++y)
     for (int x = 0; x < decoded.width; ++x) {
       if (decoded.get_invalid(x, y) != 0) continue;
-      spot_record& r = records[{decoded.get_x(x, y), decoded.get_y(x, y)}];
+      const cell_key key{decoded.get_x(x, y), decoded.get_y(x, y)};
+      spot_record& r = records[key];
+      if (2 * neighbours[pixel_index(decoded, x, y)] < densest[key]) continue;
+      if (x == 0 || y == 0 || x == decoded.width - 1 || y == decoded.height - 1) r.border = true;
       const double w = light.at(x, y);
       r.sum_x += w * (x + 0.5);
       r.sum_y += w * (y + 0.5);
       r.weight += w;
-      if (x == 0 || y == 0 || x == decoded.width - 1 || y == decoded.height - 1) r.border = true;
     }
   std::erase_if(records, [](const auto& entry) { return entry.second.border; });
 

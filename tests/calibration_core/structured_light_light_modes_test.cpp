@@ -295,6 +295,23 @@ TEST_F(structured_light_light_modes, the_inverted_gray_code_bounds_coarse_footpr
     }
 }
 
+// How many of the grid's `points` lie beyond 2 output pixels of where the
+// scene's camera truly sees their projector positions; `worst` takes the
+// farthest.
+int spots_off(const structured_light_test::structured_light_scene& scene, const std::vector<grid_correspondence>& points,
+              double& worst) {
+  const structured_light_test::homography to_projector = scene.projector_to_camera.inverse();
+  int off = 0;
+  for (const grid_correspondence& p : points) {
+    const auto [u, v] = to_projector.map(p.camera_x * scene.camera_size, p.camera_y * scene.camera_size);
+    const double error = std::max(std::abs(u - p.projector_x * scene.projector_size),
+                                  std::abs(v - p.projector_y * scene.projector_size));
+    worst = std::max(worst, error);
+    off += error > 2 ? 1 : 0;
+  }
+  return off;
+}
+
 // The Gaussian grid: every spot in its own cell, within 2 output pixels of
 // its centre, and most cells' spots found.
 TEST_F(structured_light_light_modes, the_gaussian_grid_places_every_spot_in_its_own_cell) {
@@ -309,20 +326,40 @@ TEST_F(structured_light_light_modes, the_gaussian_grid_places_every_spot_in_its_
       scene.white = 170;
       set_light(scene, r);
       const std::vector<grid_correspondence> points = extract_grid_points({}, scene.pictures(code), code);
-      const structured_light_test::homography to_projector = scene.projector_to_camera.inverse();
-      int off = 0;
       double worst = 0;
-      for (const grid_correspondence& p : points) {
-        const auto [u, v] = to_projector.map(p.camera_x * scene.camera_size, p.camera_y * scene.camera_size);
-        const double error = std::max(std::abs(u - p.projector_x * scene.projector_size),
-                                      std::abs(v - p.projector_y * scene.projector_size));
-        worst = std::max(worst, error);
-        off += error > 2 ? 1 : 0;
-      }
+      const int off = spots_off(scene, points, worst);
       EXPECT_EQ(off, 0) << "of " << points.size() << " spots, the worst " << worst << " output pixels off";
       if (&r == &light_rows[0]) steady = std::max(steady, points.size());
       EXPECT_GE(points.size(), 0.8 * static_cast<double>(steady)) << "a steady linear camera finds " << steady;
     }
+}
+
+// The Gaussian grid in a dark room: the camera's view beyond the projection
+// holds no light but the sensor's noise, which a response that is not
+// linear lifts to tens of levels. Those pixels read codes at random; the
+// spots are still found in their own cells, as many as a linear camera
+// finds, whatever the response.
+TEST_F(structured_light_light_modes, the_gaussian_grid_finds_its_spots_beside_a_dark_unlit_view) {
+  const binary_code code = make_code(16, binary_code::gaussian_grid, 64);
+  for (const unsigned seed : {5u, 6u}) {
+    std::size_t linear = 0;
+    for (const double gamma : {1.0, 1.8, 2.2, 2.6}) {
+      SCOPED_TRACE(::testing::Message() << "gamma " << gamma << ", seed " << seed);
+      structured_light_test::structured_light_scene scene;
+      scene.seed = seed;
+      scene.gamma = gamma;
+      scene.ambient = 0;
+      scene.white = 170;
+      // The projection fills the middle of the view, dark all around it.
+      scene.projector_to_camera = {{1.0, 0.04, 18, 0.02, 1.0, 16, 0.0006, 0.0004, 1}};
+      const std::vector<grid_correspondence> points = extract_grid_points({}, scene.pictures(code), code);
+      double worst = 0;
+      const int off = spots_off(scene, points, worst);
+      EXPECT_EQ(off, 0) << "of " << points.size() << " spots, the worst " << worst << " output pixels off";
+      if (gamma == 1.0) linear = points.size();
+      EXPECT_GE(points.size(), 0.9 * static_cast<double>(linear)) << "a linear camera finds " << linear;
+    }
+  }
 }
 
 }  // namespace

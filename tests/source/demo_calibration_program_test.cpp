@@ -807,12 +807,14 @@ class demo_calibration_modes_program : public demo_calibration_program {
 };
 
 // The Gaussian grid of the demo, its spots' centres found in the camera's
-// pictures: the best 20 spots' solve tells which spots agree with it, and
-// all that agree solve: nearly every spot the run found (from the 20
-// alone, 640 x 480 left it up to 0.8 cm and 0.17 degrees off).
+// pictures, through the response most cameras deliver (a gamma of 2.2,
+// which lifts the noise of the unlit view near black to tens of levels
+// that read cells at random): the best 20 spots' solve tells which spots
+// agree with it, and all that agree solve: nearly every spot the run found
+// (from the 20 alone, 640 x 480 left it up to 0.8 cm and 0.17 degrees off).
 TEST_F(demo_calibration_modes_program, the_grid_finds_where_projector_1_truly_stands_through_a_camera_like_camera) {
   solve_figures figures;
-  solves_projector_1_in({"grid", 0, 0, 0}, camera_like_keys, figures);
+  solves_projector_1_in({"grid", 0, 0, 0}, camera_like_keys + " " + usual_response, figures);
   if (HasFatalFailure() || figures.used < 0) return;
   EXPECT_GE(figures.used, 0.8 * (figures.used + figures.left_out))
       << "the solve used " << figures.used << " of the grid's spots and left out " << figures.left_out;
