@@ -1,7 +1,6 @@
 #pragma once
 
 #include <charconv>
-#include <cmath>
 #include <cstddef>
 #include <istream>
 #include <string>
@@ -52,17 +51,6 @@ bool plain_characters(std::string_view word) {
   }
 }
 
-// A value the stream's extraction may treat as out of range: one that
-// rounded to zero or below the normal floats from digits that are not all zero.
-template <typename T>
-bool below_normal(T value, std::string_view word) {
-  if (value != 0) return std::fpclassify(value) != FP_NORMAL;
-  for (const char c : word) {
-    if (c == 'e' || c == 'E') break;
-    if (c >= '1' && c <= '9') return true;
-  }
-  return false;
-}
 }  // namespace detail
 
 // Reads one number into `value` as `in >> value` does (the same value, the
@@ -82,9 +70,9 @@ bool read_number(std::istream& in, T& value) {
       result = std::from_chars(word.data(), end, read, std::chars_format::general);
     else
       result = std::from_chars(word.data(), end, read);
-    bool plain = result.ec == std::errc() && result.ptr == end;
-    if constexpr (std::is_floating_point_v<T>) plain = plain && !detail::below_normal(read, word);
-    if (plain) {
+    // Out of range (a value too large, or too small to be told from zero) is
+    // the stream's to answer.
+    if (result.ec == std::errc() && result.ptr == end) {
       detail::pass_number(in, skipped + word.size());
       value = read;
       return true;

@@ -159,12 +159,16 @@ TEST(stream_numbers, a_stream_that_reads_numbers_its_own_way_is_left_to_its_extr
   struct comma : std::numpunct<char> {
     char do_decimal_point() const override { return ','; }
   };
-  std::istringstream comma_under("1,5 ");
+  // Where the decimal point is a comma, a point ends the number.
+  std::istringstream comma_under("1.5 ");
   bounded_stream commas(comma_under, 4);
   commas.imbue(std::locale(std::locale::classic(), new comma));
   double number = 0;
   EXPECT_TRUE(read_number(commas, number));
-  EXPECT_EQ(number, 1.5);
+  EXPECT_EQ(number, 1.0);
+  std::string rest;
+  commas >> rest;
+  EXPECT_EQ(rest, ".5");
 }
 
 }  // namespace
