@@ -510,6 +510,22 @@ bool view_access::read_word(std::istream& in, const std::ctype<char>& classes, s
   }
 }
 
+bool view_access::held_chunk(std::istream& in, std::string_view& held) {
+  std::streambuf& buffer = *in.rdbuf();
+  if (typeid(buffer) != typeid(bounded_stream::view)) return false;
+  auto& view = static_cast<bounded_stream::view&>(buffer);
+  held = view.held();
+  // A view not read yet holds nothing: its first chunk, as the stream's
+  // reading would ask for it.
+  if (held.empty() && !std::char_traits<char>::eq_int_type(view.sgetc(), std::char_traits<char>::eof()))
+    held = view.held();
+  return true;
+}
+
+void view_access::pass(std::istream& in, std::size_t count) {
+  static_cast<bounded_stream::view&>(*in.rdbuf()).pass(count);
+}
+
 std::string_view view_access::text_ahead(std::istream& in, bool& held) {
   held = false;
   std::streambuf* const buffer = in.rdbuf();

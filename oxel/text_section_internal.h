@@ -43,6 +43,10 @@ class view_access {
   // `read` says whether a word was read. False (nothing done) for another
   // buffer.
   static bool read_word(std::istream& in, const std::ctype<char>& classes, std::string& word, bool& read);
+  // When the buffer of `in` is a view's: the characters of its chunk at hand
+  // from where it stands (true), and passing some of them.
+  static bool held_chunk(std::istream& in, std::string_view& held);
+  static void pass(std::istream& in, std::size_t count);
   // The text of `in` from where it stands to where it ends, when it is held
   // in memory as a string (a string stream's, or a view of one): `held`
   // says whether it is.

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "oxel/assert.h"
+#include "oxel/stream_numbers.h"
 #include "oxel/stream_words.h"
 
 // The tagged text form in which every persistent class writes and reads its
@@ -199,7 +200,7 @@ bool read_field(std::istream& in, const std::string& tag, const char* file, unsi
                 Values&... values) {
   std::tuple<Values...> extracted{values...};
   const bool all_read =
-      std::apply([&in](auto&... v) { return static_cast<bool>((in >> ... >> v)); }, extracted);
+      std::apply([&in](auto&... v) { return text_section::extract_all(in, v...); }, extracted);
   if (all_read) {
     std::tie(values...) = extracted;
   } else if (detail::skip_unreadable_value(in, tag)) {
@@ -217,7 +218,7 @@ template <typename T>
 bool read_close_tag(std::istream& in, const std::string& tag, T& value) {
   T extracted = value;
   bool value_read = false;
-  if (in >> extracted) {
+  if (text_section::extract(in, extracted)) {
     value = std::move(extracted);
     value_read = true;
   } else if (detail::skip_unreadable_value(in, tag)) {

@@ -5,6 +5,7 @@
 
 #include "oxel/log_stream.h"
 #include "oxel/panels/color_correction.h"
+#include "oxel/stream_numbers.h"
 #include "oxel/stream_words.h"
 #include "oxel/xml_utils.h"
 
@@ -45,7 +46,7 @@ bool check(std::istream& in, std::string& token, std::string_view close_tag, uns
 template <typename T>
 void take(std::istream& in, std::string& token, T& field, std::string_view close_tag) {
   T value{};
-  if (in >> value) field = value;
+  if (text_section::extract(in, value)) field = value;
   check(in, token, close_tag);
 }
 
@@ -53,7 +54,7 @@ void take(std::istream& in, std::string& token, T& field, std::string_view close
 // is refused before any point is read.
 void take_curve(std::istream& in, color_curves::curve& curve) {
   long long count = 0;
-  if (!(in >> count)) return;
+  if (!text_section::read_number(in, count)) return;
   if (count > color_curves::max_points) {
     log_error.begin_message("xml") << "color correction : a curve of " << count << " points is refused (at most "
                                    << color_curves::max_points << ")" << log_end;
@@ -63,7 +64,7 @@ void take_curve(std::istream& in, color_curves::curve& curve) {
   for (long long i = 0; i < count; ++i) {
     double x = 0.0;
     double y = 0.0;
-    if (!(in >> x >> y)) return;
+    if (!text_section::extract_all(in, x, y)) return;
     curve.emplace_back(x, y);
   }
 }

@@ -13,6 +13,7 @@
 #include "oxel/panels/color_correction.h"
 #include "oxel/show/sequence_text.h"
 #include "oxel/show/show_text.h"
+#include "oxel/stream_numbers.h"
 #include "oxel/stream_words.h"
 #include "oxel/string_utils.h"
 #include "oxel/text_section.h"
@@ -54,11 +55,11 @@ void put_line(std::ostream& out, const char* tag, const T& value, const char* af
 
 // A key and a value; -1 in place of one that does not parse.
 void read_pair(std::istream& in, int& key, int& value) {
-  if (!(in >> key)) {
+  if (!text_section::read_number(in, key)) {
     key = -1;
     in.clear();
   }
-  if (!(in >> value)) {
+  if (!text_section::read_number(in, value)) {
     value = -1;
     in.clear();
   }
@@ -77,7 +78,7 @@ bool within_cap(long long count, long long cap, const char* what) {
 void read_handle(std::istream& in, std::string& token, std::pair<double, double>& handle, const char* close_tag) {
   double x = 0.0;
   double y = 0.0;
-  if (in >> x >> y) handle = {x, y};
+  if (text_section::extract_all(in, x, y)) handle = {x, y};
   read_check(in, token, close_tag);
 }
 
@@ -239,7 +240,7 @@ std::istream& read_composer(std::istream& in, composer& c) {
     } else if (token == "<composer_source_iter>"sv) {
       if (index < c.source_ids.size()) {
         int id = -1;
-        if (in >> id) c.source_ids[index].id = id;
+        if (text_section::read_number(in, id)) c.source_ids[index].id = id;
         ++index;
       }
       read_check(in, token, "</composer_source_iter>");
@@ -294,7 +295,7 @@ void read_fxts(std::istream& in, graph_link& link) {
       while (text_section::read_word(in, token) && token != "</unlinked_sources>"sv) {
         if (token != "<unlinked_source>"sv) continue;
         int source = -1;
-        if (!(in >> source)) {
+        if (!text_section::read_number(in, source)) {
           source = -1;
           in.clear();
         }
@@ -521,7 +522,7 @@ void read_older_curves(std::istream& in, color_curves& local) {
       for (long long i = 0; i < count; ++i) {
         double x = 0.0;
         double y = 0.0;
-        if (!(in >> x >> y)) break;
+        if (!text_section::extract_all(in, x, y)) break;
         curve.emplace_back(x, y);
       }
       text_section::read_word(in, token);
@@ -721,7 +722,7 @@ std::istream& read_state(std::istream& in, container_state& s) {
       double r = 0.0;
       double g = 0.0;
       double b = 0.0;
-      if (in >> r >> g >> b) {
+      if (text_section::extract_all(in, r, g, b)) {
         s.cc_v2.r = r;
         s.cc_v2.g = g;
         s.cc_v2.b = b;

@@ -20,6 +20,7 @@
 #include "oxel/show/show_ids.h"
 #include "oxel/show/show_mappings.h"
 #include "oxel/show/show_text.h"
+#include "oxel/stream_numbers.h"
 #include "oxel/stream_words.h"
 #include "oxel/timing/clock.h"
 #include "oxel/xml_utils.h"
@@ -115,7 +116,7 @@ bool read_older_screen_tag(std::istream& in, std::string& token, int& width, int
 void read_screen_record(std::istream& in, sequence& s, std::size_t index, sub_sequence*& part) {
   std::string token;
   int screen_id = -1;
-  in >> screen_id;
+  text_section::read_number(in, screen_id);
   int width = 1920;
   int height = 1080;
   // False at the item's closing tag or at the screen's record, which stay.
@@ -174,7 +175,7 @@ std::istream& read_sequence(std::istream& in, sequence& s) {
     } else if (token == "<res>"sv) {
       int width = 0;
       int height = 0;
-      if (in >> width >> height) s.resolutions[-1] = {width, height};
+      if (text_section::extract_all(in, width, height)) s.resolutions[-1] = {width, height};
       text::read_check(in, token, "</res>");
     } else if (token == "<is_compo>"sv) {
       text::read_value(in, token, s.is_compo, "</is_compo>");

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "oxel/stream_numbers.h"
 #include "oxel/stream_words.h"
 #include "oxel/timing/time.h"
 
@@ -64,7 +65,7 @@ template <typename T>
 bool read_value(std::istream& in, std::string& token, T& value, const char* close_tag,
                 where at = where::current()) {
   T read{};
-  const bool ok = static_cast<bool>(in >> read);
+  const bool ok = static_cast<bool>(text_section::extract(in, read));
   if (ok) value = read;
   read_check(in, token, close_tag, at);
   return ok;
@@ -73,7 +74,7 @@ template <typename T>
 bool read_value_or(std::istream& in, std::string& token, T& value, const T& unparsable,
                    const char* close_tag, where at = where::current()) {
   T read{};
-  const bool ok = static_cast<bool>(in >> read);
+  const bool ok = static_cast<bool>(text_section::extract(in, read));
   value = ok ? read : unparsable;
   read_check(in, token, close_tag, at);
   return ok;

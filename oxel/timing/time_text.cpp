@@ -3,6 +3,7 @@
 #include <string>
 
 #include "oxel/assert.h"
+#include "oxel/stream_numbers.h"
 #include "oxel/stream_words.h"
 #include "oxel/timing/time.h"
 #include "oxel/xml_utils.h"
@@ -40,12 +41,12 @@ std::istream& time::read(std::istream& in, time& value) {
     if (!text_section::read_word(in, token)) break;
     if (token == "<usec>") {
       double usec = 0.0;
-      if (in >> usec) value.usec_ = usec;
+      if (text_section::read_number(in, usec)) value.usec_ = usec;
       text_section::read_word(in, token);
       check_closing_tag(xml_utils::token_met(in, token), "</usec>", __LINE__);
     } else if (token == "<time_frame>") {
       std::int64_t frames = 0;
-      if (in >> frames) value.from_frames(frames);
+      if (text_section::read_number(in, frames)) value.from_frames(frames);
       text_section::read_word(in, token);
       check_closing_tag(xml_utils::token_met(in, token), "</time_frame>", __LINE__);
     }

@@ -12,6 +12,7 @@
 #include "oxel/show/ui/panel_text.h"
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/show/ui/show_section.h"
+#include "oxel/stream_numbers.h"
 #include "oxel/text_section.h"
 #include "oxel/timing/frame_rate.h"
 
@@ -85,14 +86,14 @@ pos_type end_of(std::istream& in) {
 
 void read_colors(std::istream& in, std::string& token, show_data& data) {
   long long count = 0;
-  in >> count;
+  text_section::read_number(in, count);
   for (long long i = 0; i < count; ++i) {
     double r = 0.0;
     double g = 0.0;
     double b = 0.0;
     // A damaged count must not outlast the text: the first value that does
     // not read ends the table.
-    if (!(in >> r >> g >> b)) break;
+    if (!text_section::extract_all(in, r, g, b)) break;
     if (i < static_cast<long long>(data.default_clips_color.size()))
       data.default_clips_color[static_cast<std::size_t>(i)] = clip_color{r, g, b, 1.0};
   }
@@ -240,7 +241,7 @@ bool read_setting(std::istream& in, std::string& token, show_interface& show, ol
   } else if (token == "<si_super_widget_size>"sv) {
     int width = 0;
     int height = 0;
-    if (in >> width >> height) show.si_super_widget_size = {width, height};
+    if (text_section::extract_all(in, width, height)) show.si_super_widget_size = {width, height};
     text::read_check(in, token, "</si_super_widget_size>");
   } else if (token == "<si_layer_height>"sv) {
     text::read_value(in, token, data.si_layer_height, "</si_layer_height>");
