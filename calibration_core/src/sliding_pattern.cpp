@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "calibration_core/src/partly_lit_pixels.h"
 #include "calibration_core/src/sliding_pattern_internal.h"
 #include "calibration_core/src/structured_light_decode_light.h"
 #include "calibration_core/src/structured_light_pictures_internal.h"
@@ -598,6 +599,7 @@ decoded_image decode_sliding_pattern(const sliding_decode_parameters& parameters
     refined.data[3 * p + 1] = -0.5f / resolution;
     refined.data[3 * p + 2] = 1.0f;
   }
+  detail::leave_out_partly_lit(refined, white, dark, static_cast<float>(-0.5 / resolution));
   return refined;
 }
 

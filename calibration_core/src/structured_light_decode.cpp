@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "calibration_core/src/partly_lit_pixels.h"
 #include "calibration_core/src/structured_light_decode_light.h"
 #include "calibration_core/src/structured_light_decode_resolution.h"
 #include "calibration_core/src/structured_light_decode_tiles.h"
@@ -375,6 +376,11 @@ decoded_image detail::decode_structured_light_within(const decode_limits& most, 
                          std::to_string(tile.y) + ") (" + gl::gl_error_text(failed) + ")");
     return {};
   }
+  // A plain code's pixels are judged so by the decode that reads them (the
+  // sliding pattern's); an inverted code's are final here.
+  if (paired)
+    detail::leave_out_partly_lit(image, pictures[static_cast<std::size_t>(code.get_total_frame_count())],
+                                 pictures[static_cast<std::size_t>(code.get_total_frame_count()) + 1], 0.0f);
   return image;
 }
 
