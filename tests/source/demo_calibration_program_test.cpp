@@ -840,13 +840,18 @@ TEST_F(demo_calibration_modes_program, the_dense_codes_find_where_projector_1_tr
                                             << " points, the Gray code's in steady light " << steady.used;
 }
 
+// The runs of cameras that must be refused or told what to change, a suite
+// of their own beside the modes': each of its cases takes one or two
+// calibration runs of the demo, and the two suites run side by side.
+class demo_calibration_cameras_program : public demo_calibration_modes_program {};
+
 // A camera that delivers its pictures later than the state's camera delay
 // (250 ms) allows for, and stamps them as they come, shows in each picture
 // a frame before its own: in
 // the grid and in the sliding pattern the run ends before it decodes,
 // saying that the pictures are late and what delay to set; projector 1
 // keeps its pose.
-TEST_F(demo_calibration_modes_program, a_late_camera_ends_the_run_saying_what_delay_to_set) {
+TEST_F(demo_calibration_cameras_program, a_late_camera_ends_the_run_saying_what_delay_to_set) {
   ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
   for (const pattern_setting& setting : {pattern_setting{"grid", 0, 0, 0}, pattern_setting{"sliding pattern", 1, 64, 512}}) {
     SCOPED_TRACE(setting.name);
@@ -889,7 +894,7 @@ TEST_F(demo_calibration_modes_program, a_late_camera_ends_the_run_saying_what_de
 // projector 1 keeps the pose it had. A second run that follows the advice
 // either solves projector 1 within 1 cm and 0.2 degrees or ends with a
 // refusal that names a further change.
-TEST_F(demo_calibration_modes_program, a_camera_too_coarse_for_the_code_ends_the_run_saying_what_to_change) {
+TEST_F(demo_calibration_cameras_program, a_camera_too_coarse_for_the_code_ends_the_run_saying_what_to_change) {
   ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
   const unsigned long window = start_demo_with({"inverted Gray code", 2, 0, 0}, coarse_camera_keys);
   if (window == 0) return;
@@ -1066,7 +1071,7 @@ bool narrow_the_scene_camera(const std::string& project, double focal, double wi
 // one plane, which cannot tell projector 1's distance from its focal length.
 // The run is refused saying so and what to change, on the console and in
 // the report, and projector 1 keeps the pose it had.
-TEST_F(demo_calibration_modes_program, a_camera_that_sees_one_side_of_the_box_is_refused_and_the_pose_kept) {
+TEST_F(demo_calibration_cameras_program, a_camera_that_sees_one_side_of_the_box_is_refused_and_the_pose_kept) {
   ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
   bool narrowed = false;
   before_start_ = [&](const std::string& project) {
