@@ -97,6 +97,16 @@ structured_light_test::gray_code_camera pixel_a_pixel_camera(unsigned seed) {
 
 class structured_light_light_modes : public gl::test::texture_test {};
 
+// What the sliding pattern of Code Resolution 64 at `total_resolution`
+// decodes from the camera's pictures, its bound in the camera's output pixels.
+decoded_image sliding_decode_of(const structured_light_test::sliding_camera& camera, int total_resolution) {
+  const binary_code code = make_code(64, binary_code::sliding_pattern, total_resolution);
+  sliding_decode_parameters parameters;
+  parameters.output_width = camera.output_width;
+  parameters.output_height = camera.output_height;
+  return decode_sliding_pattern(parameters, camera.pictures(code), code);
+}
+
 // The sliding pattern: every kept pixel within 2 output pixels, most kept.
 TEST_F(structured_light_light_modes, the_sliding_pattern_keeps_no_pixel_beyond_2_output_pixels) {
   // Each light in two noise draws, one at each Total Resolution.
@@ -109,11 +119,7 @@ TEST_F(structured_light_light_modes, the_sliding_pattern_keeps_no_pixel_beyond_2
       camera.white = 0.5 * 255;
       camera.noise = 2.0;
       set_light(camera, r);
-      const binary_code code = make_code(64, binary_code::sliding_pattern, total_resolution);
-      sliding_decode_parameters parameters;
-      parameters.output_width = camera.output_width;
-      parameters.output_height = camera.output_height;
-      const decoded_image image = decode_sliding_pattern(parameters, camera.pictures(code), code);
+      const decoded_image image = sliding_decode_of(camera, total_resolution);
       ASSERT_EQ(image.width, camera.camera_width);
       const auto placed = camera.check(image, 2.0);
       EXPECT_EQ(placed.beyond, 0) << "of " << placed.kept << " kept, the worst " << placed.worst
@@ -140,11 +146,7 @@ TEST_F(structured_light_light_modes, the_sliding_pattern_keeps_no_pixel_off_by_a
       camera.shadow_column = edge;
       camera.fold_column = edge + 20;
       camera.fold_across = 2.5;
-      const binary_code code = make_code(64, binary_code::sliding_pattern, total_resolution);
-      sliding_decode_parameters parameters;
-      parameters.output_width = camera.output_width;
-      parameters.output_height = camera.output_height;
-      const decoded_image image = decode_sliding_pattern(parameters, camera.pictures(code), code);
+      const decoded_image image = sliding_decode_of(camera, total_resolution);
       ASSERT_EQ(image.width, camera.camera_width);
       const auto placed = camera.check(image, 2.0);
       EXPECT_EQ(placed.beyond, 0) << "of " << placed.kept << " kept, the worst " << placed.worst
@@ -168,11 +170,7 @@ TEST_F(structured_light_light_modes, the_sliding_pattern_takes_a_cell_of_few_cam
       camera.down = across;
       camera.blur = 0.6;
       camera.white = 150;
-      const binary_code code = make_code(64, binary_code::sliding_pattern, total_resolution);
-      sliding_decode_parameters parameters;
-      parameters.output_width = camera.output_width;
-      parameters.output_height = camera.output_height;
-      const decoded_image image = decode_sliding_pattern(parameters, camera.pictures(code), code);
+      const decoded_image image = sliding_decode_of(camera, total_resolution);
       ASSERT_EQ(image.width, camera.camera_width);
       const auto placed = camera.check(image, 2.0);
       EXPECT_EQ(placed.beyond, 0) << "of " << placed.kept << " kept, the worst " << placed.worst
@@ -202,11 +200,7 @@ TEST_F(structured_light_light_modes, the_sliding_pattern_takes_a_scene_of_low_co
     camera.gamma = r.gamma;
     camera.drift = r.drift;
     camera.seed = 3;
-    const binary_code code = make_code(64, binary_code::sliding_pattern, r.total_resolution);
-    sliding_decode_parameters parameters;
-    parameters.output_width = camera.output_width;
-    parameters.output_height = camera.output_height;
-    const decoded_image image = decode_sliding_pattern(parameters, camera.pictures(code), code);
+    const decoded_image image = sliding_decode_of(camera, r.total_resolution);
     ASSERT_EQ(image.width, camera.camera_width);
     const auto placed = camera.check(image, 2.0);
     EXPECT_EQ(placed.beyond, 0) << "of " << placed.kept << " kept, the worst " << placed.worst << " output pixels off";
