@@ -356,6 +356,24 @@ TEST_F(structured_light_decode, paired_bits_keep_the_sign_and_every_kept_pixel_w
   }
 }
 
+// A camera of 96 x 40 that sees the projector's 96 x 180 rows some 4.6
+// times as coarsely as its columns, under bands and a drifting exposure.
+gray_code_camera rows_seen_coarsely(double bands, double drift) {
+  gray_code_camera camera;
+  camera.camera_width = 96;
+  camera.camera_height = 40;
+  camera.projector_width = 96;
+  camera.projector_height = 180;
+  camera.column_samples = 45;
+  camera.blur = 0.7;
+  camera.noise = 2;
+  camera.black = 20;
+  camera.white = 150;
+  camera.bands = bands;
+  camera.drift = drift;
+  return camera;
+}
+
 // A camera that sees the projector's rows some 4.6 times as coarsely as its
 // columns (as one at a slant to the surface does): the finest rows' stripes
 // are finer than its pixels and lens, each pair's two pictures alike but
@@ -376,18 +394,7 @@ TEST_F(structured_light_decode, rows_seen_coarsely_under_a_changing_light_decode
   const binary_code code = make_code(512, binary_code::gray_inverted, 512);
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
-    gray_code_camera camera;
-    camera.camera_width = 96;
-    camera.camera_height = 40;
-    camera.projector_width = 96;
-    camera.projector_height = 180;
-    camera.column_samples = 45;
-    camera.blur = 0.7;
-    camera.noise = 2;
-    camera.black = 20;
-    camera.white = 150;
-    camera.bands = r.bands;
-    camera.drift = r.drift;
+    gray_code_camera camera = rows_seen_coarsely(r.bands, r.drift);
     const std::vector<picture<3>> pictures = camera.pictures(code);
     const decoded_image image = decode_structured_light({}, pictures, code);
     ASSERT_EQ(image.width, camera.camera_width);
@@ -472,18 +479,7 @@ TEST_F(structured_light_decode, pictures_beyond_the_gl_limits_decode_in_tiles) {
 // pixel, the parts whose stripes it does not resolve judged alike.
 TEST_F(structured_light_decode, tiled_decodes_give_the_untiled_result) {
   const binary_code code = make_code(512, binary_code::gray_inverted, 512);
-  gray_code_camera camera;
-  camera.camera_width = 96;
-  camera.camera_height = 40;
-  camera.projector_width = 96;
-  camera.projector_height = 180;
-  camera.column_samples = 45;
-  camera.blur = 0.7;
-  camera.noise = 2;
-  camera.black = 20;
-  camera.white = 150;
-  camera.bands = 0.05;
-  camera.drift = 0.08;
+  const gray_code_camera camera = rows_seen_coarsely(0.05, 0.08);
   const std::vector<picture<3>> pictures = camera.pictures(code);
   const decoded_image whole = decode_structured_light({}, pictures, code);
   ASSERT_EQ(whole.width, camera.camera_width);
