@@ -112,7 +112,8 @@ bool optitrack_camera::start() {
     system_ = &library;
     camera_->attach_listener(this);
     published_ = optitrack_picture{};
-    work_ = optitrack_picture{};
+    published_frame_.reset();
+    drawn_frame_id_ = -1;
 
     log_line("Rezorezera - MJPEG quality : " + std::to_string(camera_->mjpeg_quality()));
     log_line("\nFrame-rate : " + std::to_string(camera_->frame_rate()) + "\nFrame-rate actual : " +
@@ -298,13 +299,12 @@ void optitrack_camera::process_frame() {
         ++ring_count_;
       }
     } else {
+      // The 32-bit picture is drawn when it is asked for (draw_published):
+      // the camera sends hundreds of frames a second and the program looks
+      // at a few. What every frame of one view shares is made here, on this
+      // thread, so that drawing one later stays quick.
       lock.unlock();
-      if (work_.width != w || work_.height != h) {
-        work_.width = w;
-        work_.height = h;
-        work_.bytes.assign(w < 1 || h < 1 ? 0 : static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u, 0);
-      }
-      if (!work_.bytes.empty()) frame->rasterize(w, h, w * 4, 32, work_.bytes.data());
+      frame->prepare(w, h, 32);
     }
   }
 
@@ -333,11 +333,11 @@ void optitrack_camera::process_frame() {
   const std::lock_guard lock(mutex_);
   frame_counter_.add(1.0);
   if (picture_mode) {
-    published_.width = work_.width;
-    published_.height = work_.height;
-    published_.bytes = work_.bytes;
+    published_.width = w;
+    published_.height = h;
     published_.taken_us = taken;
     published_.frame_id = id;
+    published_frame_ = frame;
   }
   last_frame_id_ = id;
   lights_ = std::move(lights);
@@ -355,8 +355,17 @@ bool optitrack_camera::has_buffered_pictures() const {
   return !picture_ring_.empty();
 }
 
+void optitrack_camera::draw_published() const {
+  if (!published_frame_ || drawn_frame_id_ == published_.frame_id) return;
+  const int w = published_.width, h = published_.height;
+  published_.bytes.assign(w < 1 || h < 1 ? 0 : static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u, 0);
+  if (!published_.bytes.empty()) published_frame_->rasterize(w, h, w * 4, 32, published_.bytes.data());
+  drawn_frame_id_ = published_.frame_id;
+}
+
 void optitrack_camera::get_picture(optitrack_picture* out) const {
   const std::lock_guard lock(mutex_);
+  draw_published();
   *out = published_;
 }
 
@@ -513,6 +522,7 @@ void optitrack_camera::update_texture(gl::texture& texture, std::int64_t* taken_
     return;
   }
   if (published_.width <= 0 || published_.height <= 0) return;
+  draw_published();
   if (taken_us != nullptr) *taken_us = published_.taken_us;
   if (frame_id != nullptr) *frame_id = published_.frame_id;
   static timing::rate_counter uploads("Rezorez tex update: ", 1.0, true);

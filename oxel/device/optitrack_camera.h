@@ -44,8 +44,9 @@ using optitrack_point = math::vector<3, double>;
 // started and configured, its settings record applied field by field, its
 // video modes listed and its presets kept. Its capture thread ("OptiTrack")
 // wakes on every frame the camera announces and turns it into the published
-// picture (or a slot of the buffering ring), the normalised markers, the
-// analyzer's lights and an entry of the point history.
+// frame (its picture drawn when first asked for) or a slot of the buffering
+// ring, the normalised markers, the analyzer's lights and an entry of the
+// point history.
 class optitrack_camera : private threading::thread, private platform::camera_library::camera_listener {
  public:
   static constexpr unsigned default_history_limit = 120;
@@ -149,6 +150,9 @@ class optitrack_camera : private threading::thread, private platform::camera_lib
   // On the main thread after any camera was removed: stops this one when its
   // camera is gone.
   void check_disconnected();
+  // Draws published_frame_ into published_ unless it holds it already;
+  // mutex_ held.
+  void draw_published() const;
 
   mutable std::recursive_mutex mutex_;
   std::int64_t stats_time_ = 0;
@@ -174,8 +178,11 @@ class optitrack_camera : private threading::thread, private platform::camera_lib
   std::atomic<optitrack*> system_{nullptr};
   gl::framebuffer work_framebuffer_;
   gl::texture_rectangle raw_texture_;
-  optitrack_picture published_;
-  optitrack_picture work_;
+  // The newest frame in 32-bit picture mode, and the picture drawn from
+  // it when first asked for (its frame_id: the frame drawn_frame_id_ names).
+  mutable optitrack_picture published_;
+  std::shared_ptr<const platform::camera_library::frame> published_frame_;
+  mutable int drawn_frame_id_ = -1;
   std::vector<optitrack_picture> picture_ring_;
   unsigned ring_count_ = 0;
   std::vector<vision::light_tracker> lights_;

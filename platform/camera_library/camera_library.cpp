@@ -252,22 +252,13 @@ void frame::rasterize(int width, int height, int pitch, int bits_per_pixel, std:
   }
 }
 
-void frame::rasterize_sensed(int width, int height, int pitch, int bytes, std::uint8_t* buffer) const {
+std::shared_ptr<const sensed_light> frame::sensed_light_for(int width, int height, int channels) const {
   const sensor_model& s = sensor_;
-  const bool grey = bytes == 1 || grayscale_;
-  const int channels = grey ? 1 : 3;
-  // The optics' light of a picture is made once for all the frames that
-  // show it; only the sensor's drift, bands and noise are new in each.
-  std::shared_ptr<const sensed_light> sensed;
   const auto fits = [&](const sensed_light& l) {
     return l.width == width && l.height == height && l.channels == channels && l.frame_width == width_ &&
            l.frame_height == height_ && l.optics.same_optics(s);
   };
-  if (picture_) {
-    const std::lock_guard lock(picture_->sensed_mutex);
-    if (picture_->sensed && fits(*picture_->sensed)) sensed = picture_->sensed;
-  }
-  if (!sensed) {
+  const auto make = [&] {
     auto made = std::make_shared<sensed_light>();
     made->width = width;
     made->height = height;
@@ -276,13 +267,28 @@ void frame::rasterize_sensed(int width, int height, int pitch, int bytes, std::u
     made->frame_height = height_;
     made->optics = s;
     made->light = optics_light(picture_.get(), width_, height_, width, height, channels, s);
-    sensed = made;
-    if (picture_) {
-      const std::lock_guard lock(picture_->sensed_mutex);
-      picture_->sensed = sensed;
-    }
-  }
-  expose(sensed->light, width, height, channels, height_, s, id_, pitch, bytes, buffer);
+    return made;
+  };
+  if (!picture_) return make();
+  // Held while the light is made: a second thread that wants the same
+  // picture's light waits for it rather than making it again.
+  const std::lock_guard lock(picture_->sensed_mutex);
+  if (!picture_->sensed || !fits(*picture_->sensed)) picture_->sensed = make();
+  return picture_->sensed;
+}
+
+void frame::prepare(int width, int height, int bits_per_pixel) const {
+  const int bytes = bits_per_pixel / 8;
+  if ((bytes != 1 && bytes != 4) || width <= 0 || height <= 0 || !packet_.empty() || !sensor_.any()) return;
+  sensed_light_for(width, height, bytes == 1 || grayscale_ ? 1 : 3);
+}
+
+void frame::rasterize_sensed(int width, int height, int pitch, int bytes, std::uint8_t* buffer) const {
+  // The optics' light of a picture is made once for all the frames that
+  // show it; only the sensor's drift, bands and noise are new in each.
+  const int channels = bytes == 1 || grayscale_ ? 1 : 3;
+  const std::shared_ptr<const sensed_light> sensed = sensed_light_for(width, height, channels);
+  expose(sensed->light, width, height, channels, height_, sensor_, id_, pitch, bytes, buffer);
 }
 
 camera::camera(camera_description description) : description_(description) {}

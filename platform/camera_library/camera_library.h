@@ -158,6 +158,11 @@ class frame {
   // the picture source when there is one, then each marker as a white disc;
   // the rest black. Nothing for a buffer smaller than the frame's picture.
   void rasterize(int width, int height, int pitch, int bits_per_pixel, std::uint8_t* buffer) const;
+  // Makes ahead what a rasterize of that size takes from the picture source
+  // that every frame showing it shares (the optics' light, the costly part
+  // of a new picture), so that the thread that rasterizes later draws the
+  // frame's sensor alone. Nothing for a frame without a sensor model.
+  void prepare(int width, int height, int bits_per_pixel) const;
   // How the camera's optics and sensor show the picture source.
   void set_sensor(const sensor_model& sensor) { sensor_ = sensor; }
   const sensor_model& sensor() const { return sensor_; }
@@ -165,6 +170,8 @@ class frame {
  private:
   // The picture source through the sensor model, into the buffer.
   void rasterize_sensed(int width, int height, int pitch, int bytes, std::uint8_t* buffer) const;
+  // The optics' light of the picture source at that size, made once.
+  std::shared_ptr<const sensed_light> sensed_light_for(int width, int height, int channels) const;
 
   int width_;
   int height_;

@@ -420,6 +420,57 @@ TEST_F(optitrack_frames_test, grayscale_frames_show_the_picture_source_through_i
   EXPECT_EQ(pixel(80, 60), (std::vector<int>{255, 255, 255})) << "the marker's disc on top";
 }
 
+// The 32-bit picture is drawn only when it is asked for, from the newest
+// frame: it is that frame's picture (the noise of a sensor tells one frame
+// from another), stamped with its number, whatever the camera showed before.
+TEST_F(optitrack_frames_test, the_picture_asked_for_is_the_newest_frame_drawn_whole) {
+  start_library(camera_line + " noise=3 level=0.8\n");
+  optitrack_camera camera("7");
+  optitrack_settings settings = camera.get_settings();
+  settings.mode = 1;  // grayscale
+  camera.apply_settings(settings, false);
+  const auto flat = [](std::uint8_t grey) {
+    auto source = std::make_shared<lib::picture_source>();
+    source->width = 4;
+    source->height = 4;
+    source->bgra.assign(4 * 4 * 4, grey);
+    const double homography[9] = {4.0 / 160.0, 0, 0, 0, 4.0 / 120.0, 0, 0, 0, 1};
+    std::copy(homography, homography + 9, source->homography);
+    return source;
+  };
+  const auto drawn_by_library = [&] {
+    const std::shared_ptr<const lib::frame> frame = library_camera()->get_latest_frame();
+    std::vector<std::uint8_t> bytes(160u * 120u * 4u);
+    frame->rasterize(160, 120, 160 * 4, 32, bytes.data());
+    return std::pair{frame->frame_id(), bytes};
+  };
+  const auto mean_level = [](const std::vector<std::uint8_t>& bytes) {
+    double sum = 0.0;
+    for (std::size_t i = 0; i < bytes.size(); i += 4) sum += bytes[i];
+    return sum / (bytes.size() / 4.0);
+  };
+  library_camera()->set_picture_source(flat(60));
+  step(camera, 3);
+  optitrack_picture first;
+  camera.get_picture(&first);
+  library_camera()->set_picture_source(flat(200));
+  step(camera, 2);
+  optitrack_picture second, again;
+  camera.get_picture(&second);
+  camera.get_picture(&again);
+  const auto [newest_id, newest_bytes] = drawn_by_library();
+  EXPECT_EQ(first.frame_id, 3);
+  EXPECT_EQ(second.frame_id, 5);
+  EXPECT_EQ(newest_id, 5);
+  ASSERT_EQ(second.bytes.size(), newest_bytes.size());
+  EXPECT_TRUE(second.bytes == newest_bytes) << "the picture is frame 5's own, noise and all";
+  EXPECT_TRUE(again.bytes == second.bytes) << "asked again, the same frame's picture";
+  EXPECT_EQ(again.taken_us, second.taken_us);
+  EXPECT_NEAR(mean_level(first.bytes), 0.8 * 60.0, 3.0) << "frame 3 showed the first picture";
+  EXPECT_NEAR(mean_level(second.bytes), 0.8 * 200.0, 3.0) << "frame 5 shows the second";
+  EXPECT_FALSE(first.bytes == second.bytes);
+}
+
 TEST_F(optitrack_frames_test, the_library_clock_runs_started_cameras_at_their_rate) {
   start_library(camera_line + "\ncamera serial=8\n" + fixed_markers);
   optitrack_camera camera("7");  // at 240 frames per second; serial 8 is never started
