@@ -83,14 +83,17 @@ endif()
 # in the demo's program tests it runs in every copy, and unoptimised it took
 # some 40 % of a calibration run's CPU time. Its optics (the light each
 # pixel of each picture takes through the lens) and its sensor (each frame's
-# exposure, bands and noise at every pixel) are on the same path.
+# exposure, bands and noise at every pixel) are on the same path, and so is
+# the camera's view that its optics cut into sub-cells (made once per view,
+# then read at each sub-cell of each picture).
 # A plain variable, not a cached one: a build folder configured before a
 # source joined the list takes it at its next configure, as a fresh one does.
 set(OXEL_OPTIMISED_SOURCES oxel/sg/mesh_model.cpp oxel/sg/builtin_shapes.cpp oxel/sg/model_library.cpp
   oxel/sg/mesh_warp.cpp oxel/sg/mesh_sampler.cpp oxel/vision/sparse_icp_impl.cpp
   oxel/gl/splines/warp.cpp oxel/physics/cloth.cpp oxel/media/fx/fluid_solver.cpp oxel/io/artnet_packets.cpp
   oxel/io/artnet_socket.cpp platform/camera_library/camera_library.cpp platform/camera_library/camera_optics.cpp
-  platform/camera_library/camera_sensor.cpp platform/camera_library/lit_surfaces.cpp)
+  platform/camera_library/camera_sensor.cpp platform/camera_library/lit_surfaces.cpp
+  platform/camera_library/camera_view.cpp platform/camera_library/camera_view_cache.cpp)
 set(OXEL_OPTIMISED_SOURCE_FLAGS)
 if(OXEL_SANITIZE)
   string(TOUPPER "${CMAKE_BUILD_TYPE}" _oxel_config)

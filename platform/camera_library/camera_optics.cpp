@@ -4,22 +4,15 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "platform/camera_library/camera_sensor.h"
+#include "platform/camera_library/camera_view_cache.h"
 
 namespace platform::camera_library {
 
 namespace {
-
-bool picture_usable(const picture_source* picture) {
-  return picture != nullptr && picture->width > 0 && picture->height > 0 &&
-         picture->bgra.size() >= static_cast<std::size_t>(picture->width) * static_cast<std::size_t>(picture->height) * 4u;
-}
-
-bool picture_mapped(const picture_source& source, int frame_width, int frame_height) {
-  return source.output_map && source.output_map->size() == static_cast<std::size_t>(frame_width) * frame_height * 2u;
-}
 
 // The output pixel a picture pixel's centre lies in (the picture may be a
 // reduced read-back of the output).
@@ -102,9 +95,9 @@ std::vector<float> point_light(const picture_source* picture, int frame_width, i
 // grey level or its three channels, the surface's texture applied.
 struct light_plane {
   int width = 0, height = 0, channels = 1;
-  std::vector<float> values;
+  std::unique_ptr<float[]> values;  // every one written: no fill ahead
   const float* at(int x, int y) const {
-    return values.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x) * channels;
+    return values.get() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x) * channels;
   }
 };
 
@@ -113,8 +106,8 @@ light_plane reflected_light(const picture_source& source, int channels, double t
   plane.width = source.width;
   plane.height = source.height;
   plane.channels = channels;
-  plane.values.resize(static_cast<std::size_t>(source.width) * static_cast<std::size_t>(source.height) * channels);
-  float* out = plane.values.data();
+  plane.values.reset(new float[static_cast<std::size_t>(source.width) * static_cast<std::size_t>(source.height) * channels]);
+  float* out = plane.values.get();
   const std::uint8_t* p = source.bgra.data();
   for (int y = 0; y < source.height; ++y) {
     const long long oy = output_pixel(y, source.map_scale[1]);
@@ -191,217 +184,34 @@ void between_centres(const light_plane& plane, double u, double v, float* out) {
     out[k] = static_cast<float>((a[k] * (1.0 - fx) + b[k] * fx) * (1.0 - fy) + (c[k] * (1.0 - fx) + d[k] * fx) * fy);
 }
 
-// Where a frame's point (its pixels, y down) sees the picture (its pixels),
-// and the picture's steps there per frame pixel along x and along y.
-struct located {
-  bool seen = false;
-  double u = 0, v = 0;
-  double ux = 0, vx = 0, uy = 0, vy = 0;  // du/dx, dv/dx, du/dy, dv/dy
-};
-
-class picture_view {
- public:
-  picture_view(const picture_source& source, int frame_width, int frame_height)
-      : source_(source), frame_width_(frame_width), frame_height_(frame_height),
-        mapped_(picture_mapped(source, frame_width, frame_height)) {
-    if (mapped_) map_steps();
-  }
-
-  bool mapped() const { return mapped_; }
-
-  located locate(double x, double y) const {
-    located at;
-    if (mapped_) {
-      // The nearest pixel's point, moved along its steps: at an edge between
-      // surfaces each side keeps its own surface.
-      const int cx = std::clamp(static_cast<int>(std::floor(x)), 0, frame_width_ - 1);
-      const int cy = std::clamp(static_cast<int>(std::floor(y)), 0, frame_height_ - 1);
-      const std::size_t i = static_cast<std::size_t>(cy) * static_cast<std::size_t>(frame_width_) + cx;
-      const float* p = &points_[i * 2];
-      if (!(p[0] >= 0.0f && p[1] >= 0.0f)) return at;
-      const float* s = &steps_[i * 4];
-      const double dx = x - (cx + 0.5), dy = y - (cy + 0.5);
-      at.ux = s[0];
-      at.vx = s[1];
-      at.uy = s[2];
-      at.vy = s[3];
-      at.u = p[0] + at.ux * dx + at.uy * dy;
-      at.v = p[1] + at.vx * dx + at.vy * dy;
-      at.seen = true;
-      return at;
+// Sums of `count` taps `w` over runs of samples `stride` apart, run o
+// (of `outputs`) starting at start(o): four runs at a time, each its own
+// chain of additions in the taps' order (the sums as one at a time would
+// give), so that one sum need not wait for the one before.
+template <class Start>
+void tap_sums(const double* w, std::size_t count, std::size_t stride, std::size_t outputs, const Start& start,
+              float* out) {
+  std::size_t o = 0;
+  for (; o + 4 <= outputs; o += 4) {
+    const float *a = start(o), *b = start(o + 1), *c = start(o + 2), *d = start(o + 3);
+    double sa = 0.0, sb = 0.0, sc = 0.0, sd = 0.0;
+    for (std::size_t i = 0, at = 0; i < count; ++i, at += stride) {
+      sa += w[i] * a[at];
+      sb += w[i] * b[at];
+      sc += w[i] * c[at];
+      sd += w[i] * d[at];
     }
-    const double* h = source_.homography;
-    const double w = h[6] * x + h[7] * y + h[8];
-    if (w == 0.0) return at;
-    const double r = 1.0 / w;
-    at.u = (h[0] * x + h[1] * y + h[2]) * r;
-    at.v = (h[3] * x + h[4] * y + h[5]) * r;
-    at.ux = (h[0] - at.u * h[6]) * r;
-    at.vx = (h[3] - at.v * h[6]) * r;
-    at.uy = (h[1] - at.u * h[7]) * r;
-    at.vy = (h[4] - at.v * h[7]) * r;
-    at.seen = true;
-    return at;
+    out[o] = static_cast<float>(sa);
+    out[o + 1] = static_cast<float>(sb);
+    out[o + 2] = static_cast<float>(sc);
+    out[o + 3] = static_cast<float>(sd);
   }
-
-  // Over the frame, the longest step along x and along y, and their
-  // longest parts off the picture's nearest axis (picture pixels per frame
-  // pixel; a map's: of 99 % of the pixels that see the picture).
-  struct step_bounds {
-    double along_x = 0, along_y = 0, across_x = 0, across_y = 0;
-  };
-  step_bounds longest_steps() const {
-    step_bounds b;
-    const auto note = [&](double ux, double vx, double uy, double vy) {
-      b.along_x = std::max(b.along_x, std::hypot(ux, vx));
-      b.along_y = std::max(b.along_y, std::hypot(uy, vy));
-      b.across_x = std::max(b.across_x, std::min(std::abs(ux), std::abs(vx)));
-      b.across_y = std::max(b.across_y, std::min(std::abs(uy), std::abs(vy)));
-    };
-    if (mapped_) {
-      // A map's steps jump where it crosses from one surface to another or
-      // grazes one: the bounds hold for 99 % of its pixels, the few others
-      // get longer sub-cells.
-      std::vector<float> along_x, along_y, across_x, across_y;
-      for (std::size_t p = 0; p * 2 < points_.size(); ++p) {
-        if (!(points_[p * 2] >= 0.0f && points_[p * 2 + 1] >= 0.0f)) continue;
-        const std::size_t i = p * 4;
-        const double ux = steps_[i], vx = steps_[i + 1], uy = steps_[i + 2], vy = steps_[i + 3];
-        along_x.push_back(static_cast<float>(std::hypot(ux, vx)));
-        along_y.push_back(static_cast<float>(std::hypot(uy, vy)));
-        across_x.push_back(static_cast<float>(std::min(std::abs(ux), std::abs(vx))));
-        across_y.push_back(static_cast<float>(std::min(std::abs(uy), std::abs(vy))));
-      }
-      const auto most = [](std::vector<float>& values) {
-        if (values.empty()) return 0.0;
-        const auto at = values.begin() + static_cast<std::ptrdiff_t>((values.size() - 1) * 99 / 100);
-        std::nth_element(values.begin(), at, values.end());
-        return static_cast<double>(*at);
-      };
-      b.along_x = most(along_x);
-      b.along_y = most(along_y);
-      b.across_x = most(across_x);
-      b.across_y = most(across_y);
-      return b;
-    }
-    // A homography's steps change monotonically along a line: a grid over
-    // the frame, its edges included, holds their largest.
-    constexpr int points = 8;
-    for (int j = 0; j <= points; ++j)
-      for (int i = 0; i <= points; ++i) {
-        const located at = locate(frame_width_ * i / double(points), frame_height_ * j / double(points));
-        if (at.seen) note(at.ux, at.vx, at.uy, at.vy);
-      }
-    return b;
+  for (; o < outputs; ++o) {
+    const float* a = start(o);
+    double sum = 0.0;
+    for (std::size_t i = 0, at = 0; i < count; ++i, at += stride) sum += w[i] * a[at];
+    out[o] = static_cast<float>(sum);
   }
-
- private:
-  // Each frame pixel's point and its steps to its neighbours: the shorter of
-  // the steps forwards and backwards, so that an edge between surfaces
-  // (where the map jumps) does not stretch the pixels along it.
-  void map_steps() {
-    const std::size_t count = static_cast<std::size_t>(frame_width_) * static_cast<std::size_t>(frame_height_);
-    points_.resize(count * 2);
-    steps_.assign(count * 4, 0.0f);
-    const std::vector<float>& map = *source_.output_map;
-    for (std::size_t i = 0; i < count; ++i) {
-      points_[i * 2] = static_cast<float>(map[i * 2] * source_.map_scale[0]);
-      points_[i * 2 + 1] = static_cast<float>(map[i * 2 + 1] * source_.map_scale[1]);
-    }
-    const auto valid = [&](int x, int y) {
-      if (x < 0 || y < 0 || x >= frame_width_ || y >= frame_height_) return false;
-      const float* p = &points_[(static_cast<std::size_t>(y) * frame_width_ + x) * 2];
-      return p[0] >= 0.0f && p[1] >= 0.0f;
-    };
-    const auto point = [&](int x, int y) { return &points_[(static_cast<std::size_t>(y) * frame_width_ + x) * 2]; };
-    for (int y = 0; y < frame_height_; ++y)
-      for (int x = 0; x < frame_width_; ++x) {
-        if (!valid(x, y)) continue;
-        float* s = &steps_[(static_cast<std::size_t>(y) * frame_width_ + x) * 4];
-        for (int axis = 0; axis < 2; ++axis) {
-          const int ax = axis == 0 ? 1 : 0, ay = axis == 0 ? 0 : 1;
-          const float* c = point(x, y);
-          double best_u = 0, best_v = 0, best_length = -1.0;
-          for (const int sign : {1, -1}) {
-            if (!valid(x + sign * ax, y + sign * ay)) continue;
-            const float* n = point(x + sign * ax, y + sign * ay);
-            const double du = (n[0] - c[0]) * sign, dv = (n[1] - c[1]) * sign;
-            const double length = std::hypot(du, dv);
-            if (best_length < 0.0 || length < best_length) {
-              best_length = length;
-              best_u = du;
-              best_v = dv;
-            }
-          }
-          s[axis * 2] = static_cast<float>(best_u);
-          s[axis * 2 + 1] = static_cast<float>(best_v);
-        }
-      }
-  }
-
-  const picture_source& source_;
-  const int frame_width_, frame_height_;
-  const bool mapped_;
-  std::vector<float> points_;  // u, v per frame pixel (NaN: none)
-  std::vector<float> steps_;   // du/dx, dv/dx, du/dy, dv/dy per frame pixel
-};
-
-double normal_cdf(double z) { return 0.5 * std::erfc(-z / std::sqrt(2.0)); }
-
-// The integral of normal_cdf(t / sigma) up to x (sigma 0: a step).
-double integrated_cdf(double x, double sigma) {
-  if (sigma <= 0.0) return std::max(x, 0.0);
-  const double z = x / sigma;
-  return x * normal_cdf(z) + sigma * std::exp(-0.5 * z * z) / std::sqrt(2.0 * 3.14159265358979323846);
-}
-
-// A pixel's response along one axis over sub-cells 1/n of a pixel wide:
-// taps[j - first] is what sub-cell j gives it (0 to n - 1: its own, beyond
-// them its neighbours'), the integral over the sub-cell of the pixel's
-// response, a box of one pixel (its footprint) or a point, under the lens's
-// Gaussian of `sigma` pixels. The sub-cells' grid holds `margin` of them
-// beyond the frame at each end.
-struct axis_response {
-  int n = 1;
-  int first = 0;
-  int margin = 0;
-  std::vector<double> taps;
-};
-
-axis_response response_along(int n, double sigma, bool footprint) {
-  axis_response r;
-  r.n = n;
-  const double extent = (footprint ? 0.5 : 0.0) + 3.0 * sigma;
-  r.first = static_cast<int>(std::floor((0.5 - extent) * n));
-  const int last = std::max(r.first, static_cast<int>(std::ceil((0.5 + extent) * n)) - 1);
-  r.margin = std::max(0, std::max(-r.first, last - (n - 1)));
-  double total = 0.0;
-  for (int j = r.first; j <= last; ++j) {
-    const double a = static_cast<double>(j) / n - 0.5, b = static_cast<double>(j + 1) / n - 0.5;
-    double w = 0.0;
-    if (footprint)
-      w = (integrated_cdf(b + 0.5, sigma) - integrated_cdf(a + 0.5, sigma)) -
-          (integrated_cdf(b - 0.5, sigma) - integrated_cdf(a - 0.5, sigma));
-    else if (sigma > 0.0)
-      w = normal_cdf(b / sigma) - normal_cdf(a / sigma);
-    else
-      w = a <= 0.0 && b > 0.0 ? 1.0 : 0.0;
-    r.taps.push_back(w);
-    total += w;
-  }
-  for (double& w : r.taps) w /= total;
-  return r;
-}
-
-// The fewest sub-cells (at most 15) along a pixel's side of `length`
-// picture pixels, `across` of them off the picture's nearest axis, that keep
-// each sub-cell no longer than a picture pixel and its sides within a
-// fifth of a picture pixel of the picture's axes, where its box stands in
-// for it.
-int sub_cells_along(double length, double across) {
-  constexpr int most = 15;
-  const double cells = std::max({1.0, length, across / 0.2});
-  return static_cast<int>(std::ceil(std::min(cells, static_cast<double>(most))));
 }
 
 // The lens first: the light on the surface is blurred by the lens, then
@@ -421,80 +231,36 @@ int sub_cells_along(double length, double across) {
 // sub-cell.
 std::vector<float> lens_first_light(const picture_source* picture, int frame_width, int frame_height, int width,
                                     int height, int channels, const sensor_model& s) {
-  const double sx = static_cast<double>(frame_width) / width;
-  const double sy = static_cast<double>(frame_height) / height;
-  const double sigma_x = s.blur / sx, sigma_y = s.blur / sy;
-  const bool usable = picture_usable(picture);
-  int nx = 1, ny = 1;
-  std::unique_ptr<picture_view> view;
-  if (usable) {
-    view = std::make_unique<picture_view>(*picture, frame_width, frame_height);
-    const picture_view::step_bounds steps = view->longest_steps();
-    nx = sub_cells_along(steps.along_x * sx, steps.across_x * sx);
-    ny = sub_cells_along(steps.along_y * sy, steps.across_y * sy);
-  }
-  axis_response ax = response_along(nx, sigma_x, s.footprint), ay = response_along(ny, sigma_y, s.footprint);
-  // A bound on the sub-cells' memory: fewer, larger ones beyond it.
-  constexpr std::size_t most_cells = std::size_t{1} << 24;
-  const auto cells = [&] {
-    return static_cast<std::size_t>(width * ax.n + 2 * ax.margin) * static_cast<std::size_t>(height * ay.n + 2 * ay.margin);
-  };
-  while (cells() > most_cells && (ax.n > 1 || ay.n > 1)) {
-    if (ax.n >= ay.n)
-      ax = response_along(ax.n - 1, sigma_x, s.footprint);
-    else
-      ay = response_along(ay.n - 1, sigma_y, s.footprint);
-  }
-  nx = ax.n;
-  ny = ay.n;
-  const int mx = ax.margin, my = ay.margin;
-  const int cols = width * nx + 2 * mx, rows = height * ny + 2 * my;
-  std::vector<float> sub(cells() * static_cast<std::size_t>(channels), 0.0f);
-  std::vector<unsigned char> seen(cells(), 0);
-  const double cell_x = sx / nx, cell_y = sy / ny;  // frame pixels
-  if (usable) {
+  const std::shared_ptr<const camera_view> view =
+      camera_view_for(picture, frame_width, frame_height, width, height, s);
+  const axis_response& ax = view->along_x();
+  const axis_response& ay = view->along_y();
+  const int nx = ax.n, ny = ay.n, mx = ax.margin, my = ay.margin;
+  const int cols = view->cols(), rows = view->rows();
+  const double cell_x = view->cell_x(), cell_y = view->cell_y();  // frame pixels
+  // Every sub-cell is written below (those that see nothing of the picture
+  // as 0): no fill ahead of it.
+  const std::size_t cells = static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows);
+  const std::unique_ptr<float[]> sub(new float[cells * static_cast<std::size_t>(channels)]);
+  if (view->key().usable) {
     const light_plane plane = reflected_light(*picture, channels, s.texture);
-    const double right = plane.width, bottom = plane.height;
-    // A sub-cell's box: its spread along each of the picture's axes.
-    const auto box_of = [&](const located& at, double* eu, double* ev) {
-      const double au = at.ux * cell_x, av = at.vx * cell_x, bu = at.uy * cell_y, bv = at.vy * cell_y;
-      *eu = 0.5 * std::sqrt(au * au + bu * bu);
-      *ev = 0.5 * std::sqrt(av * av + bv * bv);
-    };
-    // An affine view (as most homographies are) has the same steps, and its
-    // sub-cells the same boxes, everywhere.
-    const double* h = picture->homography;
-    const bool affine = !view->mapped() && h[6] == 0.0 && h[7] == 0.0 && h[8] != 0.0;
-    const located steps = affine ? view->locate(0.0, 0.0) : located{};
-    double affine_eu = 0.0, affine_ev = 0.0;
-    if (affine) box_of(steps, &affine_eu, &affine_ev);
     for (int t = 0; t < rows; ++t) {
-      const double y = (t - my + 0.5) * cell_y;
-      const double u_row = affine ? (h[1] * y + h[2]) / h[8] : 0.0, v_row = affine ? (h[4] * y + h[5]) / h[8] : 0.0;
       float* out = &sub[static_cast<std::size_t>(t) * cols * channels];
-      unsigned char* marked = &seen[static_cast<std::size_t>(t) * cols];
       for (int c = 0; c < cols; ++c, out += channels) {
-        const double x = (c - mx + 0.5) * cell_x;
-        double u = 0.0, v = 0.0, eu = affine_eu, ev = affine_ev;
-        if (affine) {
-          u = u_row + steps.ux * x;
-          v = v_row + steps.vx * x;
-        } else {
-          const located at = view->locate(x, y);
-          if (!at.seen) continue;
-          u = at.u;
-          v = at.v;
-          if (s.footprint) box_of(at, &eu, &ev);
+        double u, v, eu, ev;
+        if (!view->sees(c, t, &u, &v, &eu, &ev)) {
+          for (int k = 0; k < channels; ++k) out[k] = 0.0f;
+          continue;
         }
-        if (u < 0.0 || v < 0.0 || u >= right || v >= bottom) continue;
         if (s.footprint)
           box_mean(plane, u, v, eu, ev, out);
         else
           between_centres(plane, u, v, out);
         for (int k = 0; k < channels; ++k) out[k] = static_cast<float>(out[k] * s.level);
-        marked[c] = 1;
       }
     }
+  } else {
+    std::memset(sub.get(), 0, cells * static_cast<std::size_t>(channels) * sizeof(float));
   }
   // The lamp's light, which the lens blurs as all light that comes in; only
   // the sensor, after it, clips at full scale.
@@ -509,53 +275,32 @@ std::vector<float> lens_first_light(const picture_source* picture, int frame_wid
       }
   }
   // Beyond the frame, where the picture tells nothing, the frame's edge
-  // pixels go on, each sub-cell as the one of the same place in its pixel.
-  const auto inside = [](int i, int margin, int n, int pixels) {
-    const int d = i - margin;
-    const int pixel = d >= 0 ? d / n : -((n - 1 - d) / n);  // rounded down
-    return margin + std::clamp(pixel, 0, pixels - 1) * n + (d - pixel * n);
-  };
-  for (int t = 0; t < rows; ++t) {
-    const int tt = inside(t, my, ny, height);
-    for (int c = 0; c < cols; ++c) {
-      // A row inside the frame has its margins only at its ends.
-      if (tt == t && c == mx) c = mx + width * nx;
-      if (c >= cols) break;
-      const int ct = inside(c, mx, nx, width);
-      const std::size_t at = static_cast<std::size_t>(t) * cols + c;
-      if ((ct == c && tt == t) || seen[at] != 0) continue;
-      const std::size_t edge = static_cast<std::size_t>(tt) * cols + ct;
-      for (int k = 0; k < channels; ++k) sub[at * channels + k] = sub[edge * channels + k];
-    }
-  }
+  // pixels go on.
+  for (const camera_view::stand_in& in : view->stand_ins())
+    for (int k = 0; k < channels; ++k) sub[in.cell * channels + k] = sub[in.edge * channels + k];
   // Each pixel's response, along the rows and then the columns.
   const std::size_t taps_x = ax.taps.size(), taps_y = ay.taps.size();
   const double* wx = ax.taps.data();
   const double* wy = ay.taps.data();
   const std::size_t row_stride = static_cast<std::size_t>(width) * channels;
-  std::vector<float> across(static_cast<std::size_t>(rows) * row_stride);
+  const std::unique_ptr<float[]> across(new float[static_cast<std::size_t>(rows) * row_stride]);
   for (int t = 0; t < rows; ++t) {
     const float* line = &sub[static_cast<std::size_t>(t) * cols * channels];
-    float* out = &across[static_cast<std::size_t>(t) * row_stride];
-    for (int px = 0; px < width; ++px)
-      for (int k = 0; k < channels; ++k) {
-        const float* first = line + static_cast<std::size_t>(mx + px * nx + ax.first) * channels + k;
-        double sum = 0.0;
-        for (std::size_t i = 0; i < taps_x; ++i) sum += wx[i] * first[i * channels];
-        out[static_cast<std::size_t>(px) * channels + k] = static_cast<float>(sum);
-      }
+    const auto start = [&](std::size_t o) {
+      const std::size_t px = o / static_cast<std::size_t>(channels), k = o % static_cast<std::size_t>(channels);
+      return line + static_cast<std::size_t>(mx + static_cast<int>(px) * nx + ax.first) * channels + k;
+    };
+    tap_sums(wx, taps_x, static_cast<std::size_t>(channels), row_stride, start,
+             &across[static_cast<std::size_t>(t) * row_stride]);
   }
-  std::vector<float> light(static_cast<std::size_t>(height) * row_stride);
+  const std::unique_ptr<float[]> light(new float[static_cast<std::size_t>(height) * row_stride]);
   for (int py = 0; py < height; ++py) {
     const float* first = &across[static_cast<std::size_t>(my + py * ny + ay.first) * row_stride];
-    float* out = &light[static_cast<std::size_t>(py) * row_stride];
-    for (std::size_t i = 0; i < row_stride; ++i) {
-      double sum = 0.0;
-      for (std::size_t j = 0; j < taps_y; ++j) sum += wy[j] * first[j * row_stride + i];
-      out[i] = static_cast<float>(sum);
-    }
+    tap_sums(wy, taps_y, row_stride, row_stride, [&](std::size_t o) { return first + o; },
+             &light[static_cast<std::size_t>(py) * row_stride]);
   }
-  return light;
+  // Copied out rather than filled and written: the copy is a plain memmove.
+  return std::vector<float>(light.get(), light.get() + static_cast<std::size_t>(height) * row_stride);
 }
 
 }  // namespace
