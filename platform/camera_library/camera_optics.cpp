@@ -218,7 +218,7 @@ void tap_sums(const double* w, std::size_t count, std::size_t stride, std::size_
 // each pixel integrates it over its footprint (or takes it at its centre).
 // The pixels are cut into nx x ny sub-cells whose sides follow the camera's
 // mapping, each no longer than a picture pixel and within a fifth of one of
-// the picture's axes (see sub_cells_along). A sub-cell's light is the mean
+// the picture's axes (see camera_view.cpp). A sub-cell's light is the mean
 // of the picture over the axis-aligned box around its centre that has the
 // sub-cell's own spread (second moment) along each of the picture's axes:
 // exact for a footprint along the picture's axes; for a rotated, sheared or
