@@ -862,7 +862,11 @@ TEST_F(demo_calibration_cameras_program, a_late_camera_ends_the_run_saying_what_
     const std::optional<std::size_t> from = run_auto_calibrate(window);
     if (!from) return;
     const std::string failed = console_line("Projector \"Projector 1\" was unable to auto-calibrate : ", *from);
-    std::cout << "demo_calibration (late camera, " << setting.name << "): " << failed << "\n";
+    // Whatever ended the run, for the record: a refusal of another kind, or
+    // a solve, where the lateness went unseen.
+    std::cout << "demo_calibration (late camera, " << setting.name << "): "
+              << (failed.empty() ? console_line("was unable to auto-calibrate", *from) + console_line(solved_text, *from)
+                                : failed) << "\n";
     EXPECT_EQ(console_line(solved_text, *from), "");
     EXPECT_EQ(console_line("Decoding", *from), "") << "a refused run decodes nothing";
     EXPECT_NE(failed.find("its camera's pictures could not be matched to its code frames (the camera's picture of "
