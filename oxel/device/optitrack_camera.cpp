@@ -358,7 +358,8 @@ bool optitrack_camera::has_buffered_pictures() const {
 void optitrack_camera::draw_published() const {
   if (!published_frame_ || drawn_frame_id_ == published_.frame_id) return;
   const int w = published_.width, h = published_.height;
-  published_.bytes.assign(w < 1 || h < 1 ? 0 : static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u, 0);
+  // Every byte is drawn: a buffer of the same size is drawn over as it is.
+  published_.bytes.resize(w < 1 || h < 1 ? 0 : static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u);
   if (!published_.bytes.empty()) published_frame_->rasterize(w, h, w * 4, 32, published_.bytes.data());
   drawn_frame_id_ = published_.frame_id;
 }
