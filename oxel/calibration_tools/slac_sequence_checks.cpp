@@ -92,6 +92,7 @@ void code_picture_checks::restart() {
   doubted_pair_frame_ = -1;
   doubted_first_ = {};
   doubted_second_ = {};
+  stale_frame_ = -1;
 }
 
 void code_picture_checks::step_back(int frame) {
@@ -177,6 +178,17 @@ code_picture_checks::judgement code_picture_checks::judge(const structured_light
     // The white lights what the last code frame darkened.
     const bool white_after_darkening = frame == code.get_total_frame_count() && last_darkened_;
     if (scale >= finest && (code_change_shows_in_any_view(code, frame) || white_after_darkening)) {
+      // A camera stuck once shows the frame before at one frame; one whose
+      // pictures come about as late as the delay, at one frame and then at
+      // another, as the time from a frame to its picture varies: its
+      // pictures in between may show the frame before unseen.
+      if (stale_frame_ >= 0 && stale_frame_ != frame) {
+        verdict.wrong = "the camera's picture of code frame " + name + " shows the frame before it, as its picture of "
+                        "frame " + std::to_string(stale_frame_) + " did" + light_note(change.light);
+        verdict.late = true;
+        return verdict;
+      }
+      stale_frame_ = frame;
       verdict.wrong = "the camera's picture of code frame " + name + " is its picture of frame " + name_before +
                       light_note(change.light);
       return verdict;

@@ -38,7 +38,9 @@ class code_picture_checks {
     // tells which way its light must go (the dark before the sequence, its
     // white, its black): the camera's pictures are late, and every picture
     // kept so far is of the frame before its own. Taking it again mends
-    // nothing.
+    // nothing. So too where the picture is the frame before's at a frame
+    // where this camera shows the change, a second frame of the sequence
+    // so: the pictures come late at some frames and not at others.
     bool late = false;
     // The frame whose kept picture may be the wrong one (-1: none): it
     // showed no change from its own frame before, where the camera need
@@ -96,6 +98,9 @@ class code_picture_checks {
   // Whether the last picture kept showed clearly that its frame darkened
   // part of the view.
   bool last_darkened_ = false;
+  // The frame whose picture showed the frame before, where this camera
+  // shows the change, and was taken again (-1: none yet).
+  int stale_frame_ = -1;
 };
 
 }  // namespace oxel::calibration

@@ -847,7 +847,8 @@ class demo_calibration_cameras_program : public demo_calibration_modes_program {
 
 // A camera that delivers its pictures later than the state's camera delay
 // (250 ms) allows for, and stamps them as they come, shows in each picture
-// a frame before its own: in
+// a frame before its own (on a busy machine, where the program takes a
+// picture long after the delay, only in some): in
 // the grid and in the sliding pattern the run ends before it decodes,
 // saying that the pictures are late and what delay to set; projector 1
 // keeps its pose.
@@ -867,6 +868,12 @@ TEST_F(demo_calibration_cameras_program, a_late_camera_ends_the_run_saying_what_
     std::cout << "demo_calibration (late camera, " << setting.name << "): "
               << (failed.empty() ? console_line("was unable to auto-calibrate", *from) + console_line(solved_text, *from)
                                 : failed) << "\n";
+    // Where the lateness went unseen, what the run said of each picture.
+    if (failed.find("shows the frame before it") == std::string::npos) {
+      std::istringstream run(process_->output().substr(*from));
+      for (std::string line; std::getline(run, line);)
+        if (line.find("[global.SLAC]") != std::string::npos) std::cout << line << "\n";
+    }
     EXPECT_EQ(console_line(solved_text, *from), "");
     EXPECT_EQ(console_line("Decoding", *from), "") << "a refused run decodes nothing";
     EXPECT_NE(failed.find("its camera's pictures could not be matched to its code frames (the camera's picture of "

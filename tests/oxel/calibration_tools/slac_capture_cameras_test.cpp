@@ -78,6 +78,44 @@ TEST(slac_capture_cameras, a_late_camera_is_refused_at_once_saying_its_pictures_
     }
 }
 
+// A camera whose pictures come about as late as the delay shows the frame
+// before at some frames and its own at others (taken again, a delay later):
+// a second frame whose picture shows the frame before, where the camera
+// shows the change, ends the run as late, naming both frames; one such
+// frame alone is a picture taken again (the test after the next).
+TEST(slac_capture_cameras, a_camera_late_at_two_frames_is_refused_as_late) {
+  const int per_axis = simulated_camera::code().get_frame_count_per_axis();
+  const int black = simulated_camera::code().get_total_frame_count() + 1;
+  struct row {
+    int first, second;  // the frames whose first picture shows the frame before
+  };
+  // Inverses of the columns, of the columns and the rows, and the rows'
+  // last with the black: frames whose change this camera shows.
+  // (Through a curved response the second picture of a frame may pass for
+  // no inverse of the first: taken again, as it is.)
+  for (const simulated_camera& c : over_draws({simulated_camera{}, banded(0.1, 40.0), banded(0.1, 200.0, 0.1)}))
+    for (const row& r : {row{3, 5}, row{9, per_axis + 5}, row{per_axis + 13, black}}) {
+      SCOPED_TRACE(describe(c) + ", frames " + std::to_string(r.first) + " and " + std::to_string(r.second));
+      const sequence_run run = run_sequence(c, [&r](int frame, int attempt) {
+        return (frame == r.first || frame == r.second) && attempt == 0 ? frame - 1 : frame;
+      });
+      EXPECT_TRUE(run.late) << run.why;
+      EXPECT_EQ(run.refused_frame, r.second) << run.why;
+      EXPECT_EQ(run.why.rfind("the camera's picture of code frame " + std::to_string(r.second) +
+                                  " shows the frame before it, as its picture of frame " + std::to_string(r.first) +
+                                  " did",
+                              0),
+                0u)
+          << run.why;
+      EXPECT_EQ(run.retakes, 1) << "the first frame's picture was taken again";
+    }
+  // Late at the first try of every frame: never taken whole.
+  const sequence_run run = run_sequence(simulated_camera{}, [](int frame, int attempt) {
+    return attempt == 0 ? frame - 1 : frame;
+  });
+  EXPECT_TRUE(run.late) << run.why;
+}
+
 // A scene lit by ambient light twice the projection's, on a surface of a
 // texture of `texture`.
 simulated_camera low_contrast(double texture) {
