@@ -127,14 +127,16 @@ bool structured_light_auto_calibration::accept_frame_picture(const slac_preset_d
       }
     }
     if (verdict.late) {
-      // Every picture kept so far shows the frame before its own: the
-      // camera delivers its pictures later than the delay allows for, by
-      // up to the time from one frame to the next.
+      // Every picture kept so far shows the frame before its own, or some
+      // do: the camera delivers its pictures later than the delay allows
+      // for, by up to the time from one frame to the next.
       const slac_preset* preset = current_state();
       const std::int32_t delay = extra_delay_ms_ + (preset != nullptr ? preset->cam_delay : 0);
       const std::int32_t enough = delay + std::max<std::int32_t>(now_ms() - previous_taken_ms_, 1);
-      refuse_acquisition(wrong + ": the camera's pictures are late, each showing the frame before its own; set a "
-                         "camera delay (\"Delay/Latency (ms)\" in the SLAC Settings) of " + std::to_string(enough) +
+      const std::string which = verdict.late_at_some_frames ? "some showing the frame before their own"
+                                                            : "each showing the frame before its own";
+      refuse_acquisition(wrong + ": the camera's pictures are late, " + which + "; set a camera delay "
+                         "(\"Delay/Latency (ms)\" in the SLAC Settings) of " + std::to_string(enough) +
                          " ms or more, against " + std::to_string(delay) + " ms now");
       return false;
     }

@@ -186,6 +186,7 @@ code_picture_checks::judgement code_picture_checks::judge(const structured_light
         verdict.wrong = "the camera's picture of code frame " + name + " shows the frame before it, as its picture of "
                         "frame " + std::to_string(stale_frame_) + " did" + light_note(change.light);
         verdict.late = true;
+        verdict.late_at_some_frames = true;
         return verdict;
       }
       stale_frame_ = frame;

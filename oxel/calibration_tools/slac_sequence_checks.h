@@ -42,6 +42,9 @@ class code_picture_checks {
     // where this camera shows the change, a second frame of the sequence
     // so: the pictures come late at some frames and not at others.
     bool late = false;
+    // Whether it is late so at some frames only (its picture of another
+    // frame was taken again and showed its own).
+    bool late_at_some_frames = false;
     // The frame whose kept picture may be the wrong one (-1: none): it
     // showed no change from its own frame before, where the camera need
     // not show one, and this inverse does not invert it (the frame before)

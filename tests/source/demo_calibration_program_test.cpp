@@ -881,9 +881,14 @@ TEST_F(demo_calibration_cameras_program, a_late_camera_ends_the_run_saying_what_
               std::string::npos)
         << failed;
     EXPECT_NE(failed.find(" shows the frame before it"), std::string::npos) << failed;
-    EXPECT_NE(failed.find("the camera's pictures are late, each showing the frame before its own; set a camera delay "
-                          "(\"Delay/Latency (ms)\" in the SLAC Settings) of "),
-              std::string::npos)
+    // Each picture, or on a busy machine some of them.
+    const bool each = failed.find("the camera's pictures are late, each showing the frame before its own; ") !=
+                      std::string::npos;
+    const bool some = failed.find(", as its picture of frame ") != std::string::npos &&
+                      failed.find("the camera's pictures are late, some showing the frame before their own; ") !=
+                          std::string::npos;
+    EXPECT_TRUE(each || some) << failed;
+    EXPECT_NE(failed.find("; set a camera delay (\"Delay/Latency (ms)\" in the SLAC Settings) of "), std::string::npos)
         << failed;
     const std::size_t against = failed.find(" ms or more, against ");
     ASSERT_NE(against, std::string::npos) << failed;

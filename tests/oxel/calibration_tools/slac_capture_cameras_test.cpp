@@ -68,6 +68,7 @@ TEST(slac_capture_cameras, a_late_camera_is_refused_at_once_saying_its_pictures_
         return frame == 0 ? r.shown_before : frame >= r.late_from ? frame - 1 : frame;
       });
       EXPECT_TRUE(run.late) << run.why;
+      EXPECT_FALSE(run.late_at_some_frames) << run.why;
       EXPECT_EQ(run.refused_frame, r.refused) << run.why;
       EXPECT_EQ(run.why.rfind("the camera's picture of code frame " + std::to_string(r.refused) +
                                   " shows the frame before it",
@@ -100,6 +101,7 @@ TEST(slac_capture_cameras, a_camera_late_at_two_frames_is_refused_as_late) {
         return (frame == r.first || frame == r.second) && attempt == 0 ? frame - 1 : frame;
       });
       EXPECT_TRUE(run.late) << run.why;
+      EXPECT_TRUE(run.late_at_some_frames) << run.why;
       EXPECT_EQ(run.refused_frame, r.second) << run.why;
       EXPECT_EQ(run.why.rfind("the camera's picture of code frame " + std::to_string(r.second) +
                                   " shows the frame before it, as its picture of frame " + std::to_string(r.first) +

@@ -108,6 +108,8 @@ struct sequence_run {
   // Whether the refusal said the pictures are late (taken once: taking
   // them again mends nothing).
   bool late = false;
+  // Whether it said so of some frames only.
+  bool late_at_some_frames = false;
   // The frames whose kept picture shows another frame than its own.
   std::vector<int> kept_wrong;
 };
@@ -164,6 +166,7 @@ inline sequence_run run_sequence(const simulated_camera& camera, const shown_fra
       }
       if (tries == retake_limit || j.late) {
         run.late = j.late;
+        run.late_at_some_frames = j.late_at_some_frames;
         run.refused_frame = frame;
         run.why = j.wrong;
         return run;
