@@ -28,9 +28,12 @@
 #include "source/tools/demo_maker/demo_layout.h"
 #include "tests/source/demo_project_fixture.h"
 #include "tests/source/item_tree.h"
+#include "tests/source/own_display.h"
 #include "tests/source/program_run.h"
 #include "tests/source/wait_until.h"
 #include "tests/support/file_text.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/temp_folder.h"
 #include "tests/source/x_window_client.h"
 
 namespace fs = std::filesystem;
@@ -1283,6 +1286,78 @@ TEST_F(demo_calibration_program, a_camera_that_cannot_see_the_code_ends_the_run_
   const auto result = process_->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
   EXPECT_EQ(result.exit_code, 0) << result.errors;
+}
+
+// A screen of 1280 x 720 for the program: its server up, and DISPLAY naming
+// it, before the fixture's window client connects (a class's bases are
+// made in their order, before its members).
+class on_a_1280_by_720_screen {
+ protected:
+  static constexpr int small_width = 1280, small_height = 720;
+  on_a_1280_by_720_screen()
+      : display_(screen_folder_.path(), small_width, small_height), named_("DISPLAY", display_.name()) {}
+
+  oxel::test::temp_folder screen_folder_;
+  oxel::test::own_display display_;
+  oxel::test::scoped_environment named_;
+};
+
+class demo_calibration_small_screen_program : public on_a_1280_by_720_screen, public demo_calibration_modes_program {
+ protected:
+  demo_calibration_small_screen_program() { environment_.push_back("DISPLAY=" + display_.name()); }
+};
+
+// The coarse camera's refusal, with all its advice, on a screen of 1280 x
+// 720: the run's report window lies on the screen, every item of it inside
+// its parent and no label cut short, the summary and the 3D view among
+// them.
+TEST_F(demo_calibration_small_screen_program, a_refusal_s_report_shows_whole_on_a_1280_x_720_screen) {
+  ASSERT_TRUE(x_.is_open()) << "no display of 1280 x 720 for this test";
+  int width = 0, height = 0;
+  ASSERT_TRUE(x_.get_screen_size(width, height));
+  ASSERT_EQ(width, small_width);
+  ASSERT_EQ(height, small_height);
+  const unsigned long window = start_demo_with({"inverted Gray code", 2, 0, 0}, coarse_camera_keys);
+  if (window == 0) return;
+  const std::optional<std::size_t> from = run_auto_calibrate(window);
+  if (!from) return;
+  EXPECT_EQ(console_line(solved_text, *from), "");
+  EXPECT_NE(console_line("Projector \"Projector 1\"  was unable to auto-calibrate", *from), "");
+  constexpr int report_window = editor_base + 5080;
+  constexpr int view_3d_type = 36;
+  const oxel::test::rectangle screen{0, 0, small_width, small_height};
+  std::vector<std::string> faults;
+  const auto whole = [&] {
+    const oxel::test::item_tree t = tree();
+    faults.clear();
+    const oxel::test::shown_item* report = t.find(report_window);
+    if (report == nullptr) {
+      faults.push_back("the run's report window is not open");
+      return false;
+    }
+    const int root = t.index_of(report);
+    if (!screen.holds(report->area)) faults.push_back(oxel::test::describe_item(*report, report->area) + " off the screen");
+    for (const std::string& fault : oxel::test::items_outside_their_parents(t, root)) faults.push_back(fault);
+    bool view = false;
+    for (std::size_t i = 0; i < t.items().size(); ++i) {
+      const oxel::test::shown_item& it = t.items()[i];
+      if (!t.inside(static_cast<int>(i), root)) continue;
+      if (it.cut_text > 0)
+        faults.push_back(oxel::test::describe_item(it, it.area) + " leaves " + std::to_string(it.cut_text) +
+                         " px of its text out");
+      view = view || (it.type == view_3d_type && it.area.width > 0 && it.area.height > 0 && screen.holds(it.area));
+    }
+    if (!view) faults.push_back("no 3D view on the screen");
+    if (t.find_label("0 of 1 projectors solved", root) == nullptr) faults.push_back("no \"0 of 1 projectors solved\"");
+    if (labels_starting("Projector \"Projector 1\": was unable to auto-calibrate: ").empty())
+      faults.push_back("no line for projector 1's refusal");
+    return faults.empty();
+  };
+  EXPECT_TRUE(wait_for(whole, patient_looks)) << ::testing::PrintToString(faults);
+  if (const char* folder = std::getenv("VARELO_TEST_SHOTS"))
+    x_.write_ppm(std::string(folder) + "/calibration_refused_1280_x_720.ppm", x_.capture(0, 0, small_width, small_height),
+                 small_width, small_height);
+  close_program(window);
 }
 
 }  // namespace demo_calibration_support
