@@ -1337,15 +1337,14 @@ TEST_F(demo_calibration_small_screen_program, a_refusal_s_report_shows_whole_on_
     }
     const int root = t.index_of(report);
     if (!screen.holds(report->area)) faults.push_back(oxel::test::describe_item(*report, report->area) + " off the screen");
-    for (const std::string& fault : oxel::test::items_outside_their_parents(t, root)) faults.push_back(fault);
+    for (const std::vector<std::string>& more :
+         {oxel::test::items_outside_their_parents(t, root), oxel::test::items_with_cut_text(t, root)})
+      faults.insert(faults.end(), more.begin(), more.end());
     bool view = false;
     for (std::size_t i = 0; i < t.items().size(); ++i) {
       const oxel::test::shown_item& it = t.items()[i];
-      if (!t.inside(static_cast<int>(i), root)) continue;
-      if (it.cut_text > 0)
-        faults.push_back(oxel::test::describe_item(it, it.area) + " leaves " + std::to_string(it.cut_text) +
-                         " px of its text out");
-      view = view || (it.type == view_3d_type && it.area.width > 0 && it.area.height > 0 && screen.holds(it.area));
+      view = view || (t.inside(static_cast<int>(i), root) && it.type == view_3d_type && it.area.width > 0 &&
+                      it.area.height > 0 && screen.holds(it.area));
     }
     if (!view) faults.push_back("no 3D view on the screen");
     if (t.find_label("0 of 1 projectors solved", root) == nullptr) faults.push_back("no \"0 of 1 projectors solved\"");
