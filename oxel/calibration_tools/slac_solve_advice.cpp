@@ -9,6 +9,7 @@ namespace oxel::calibration {
 
 namespace {
 
+constexpr std::int32_t gaussian_grid_mode = 0;
 constexpr std::int32_t sliding_pattern_mode = 1;
 constexpr std::int32_t inverted_gray_mode = 2;
 // The settings' sliders run between these.
@@ -93,7 +94,13 @@ void coarse_camera_advice(const few_pairs_figures& f, const double seen[2], cons
   std::vector<std::string> choices;
   double finer = 1.0;
   const bool gray = f.pattern_mode == inverted_gray_mode;
-  if (fit.code == 0 || fit.total == 0) {
+  // The grid has stripes and spots, no sliding lines.
+  if (f.pattern_mode == gaussian_grid_mode && fit.code == 0) {
+    finer = fit.code_short;
+    lines.push_back("No Code Resolution of the Gaussian Grid suits this camera: even " +
+                    std::to_string(lowest_code_resolution) + ", the least, needs it to see " + factor_text(finer) +
+                    " times as finely.");
+  } else if (f.pattern_mode != gaussian_grid_mode && (fit.code == 0 || fit.total == 0)) {
     finer = std::max(fit.code_short, fit.total_short);
     lines.push_back("No Code Resolution or Total Resolution of the Sliding Pattern suits this camera: even " +
                     std::to_string(lowest_code_resolution) + " and " + std::to_string(lowest_total_resolution) +
@@ -129,8 +136,12 @@ std::string coarser_step(const few_pairs_figures& f) {
 std::vector<std::string> explain_few_pairs(const few_pairs_figures& f) {
   std::vector<std::string> lines;
   const double share = f.camera_pixels > 0 ? 100.0 * f.kept_pixels / f.camera_pixels : 0.0;
-  lines.push_back("The decode kept " + std::to_string(f.kept_pixels) + " of " + std::to_string(f.camera_pixels) +
-                  " camera pixels (" + string_utils::to_fixed_string(share, share < 1.0 ? 2 : 1) + " %).");
+  // The grid's decode keeps a pixel a spot.
+  if (f.pattern_mode == gaussian_grid_mode)
+    lines.push_back("The decode found " + std::to_string(f.kept_pixels) + " of the grid's spots clearly.");
+  else
+    lines.push_back("The decode kept " + std::to_string(f.kept_pixels) + " of " + std::to_string(f.camera_pixels) +
+                    " camera pixels (" + string_utils::to_fixed_string(share, share < 1.0 ? 2 : 1) + " %).");
   if (f.surface_samples >= fewest_solve_pairs && f.surface_samples - f.missed_rays < fewest_solve_pairs) {
     lines.push_back("The rays of its " + std::to_string(f.surface_samples) +
                     " samples miss the reference object: check the camera's calibration and its view's Object "

@@ -13,6 +13,7 @@
 #include "oxel/calibration_tools/best_subset_calibration.h"
 #include "oxel/calibration_tools/slac_agreeing_pairs.h"
 #include "oxel/calibration_tools/slac_code_windows.h"
+#include "oxel/calibration_tools/slac_grid_spot_faces.h"
 #include "oxel/calibration_tools/slac_pose_fit.h"
 #include "oxel/calibration_tools/slac_projected_footprint.h"
 #include "oxel/calibration_tools/slac_solve_advice.h"
@@ -293,12 +294,16 @@ bool is_occluded(const vector3& centre, const vector3& point,
   return false;
 }
 
-// Pairs from the decoded grid: each spot's camera ray cast onto the object.
+// Pairs from the decoded grid: each spot's camera ray cast onto the object,
+// of the spots seen on one face of it.
 void gather_grid_rays(const calibration_3d_interface& camera, const slac_reference_object& object,
                       const std::vector<grid_correspondence>& grid, double min_d, correspondence_lists& lists) {
   lists.clear();
   const vector3 centre = camera.get_position(false);
-  for (const grid_correspondence& g : grid) {
+  const std::vector<bool> flat = spots_on_one_face(camera, object, grid, min_d);
+  for (std::size_t i = 0; i < grid.size(); ++i) {
+    const grid_correspondence& g = grid[i];
+    if (!flat[i]) continue;
     const vector2 at{g.camera_x, g.camera_y};
     vector3 point;
     bool hit = false;
@@ -486,9 +491,11 @@ double structured_light_auto_calibration::calibrate_projector(
   // sees the code say what to change.
   const auto fail_few = [&] {
     // (Where the points were too few to begin with, the decode is not why.)
-    if (!image.empty() && (code_rays || decode_missed_points)) {
+    const bool grid_spots = state.pattern_mode == gaussian_grid_pattern && !entry->correspondences.empty();
+    if (!image.empty() && (code_rays || decode_missed_points || grid_spots)) {
       few_pairs_figures figures;
-      figures.kept_pixels = count_decoded_pixels(image);
+      figures.kept_pixels =
+          grid_spots ? static_cast<int>(entry->correspondences.size()) : count_decoded_pixels(image);
       figures.camera_pixels = image.width * image.height;
       figures.footprint = measure_code_footprint(image, scale);
       if (!figures.footprint.measured) {

@@ -184,7 +184,7 @@ TEST(slac_advice, each_refusal_names_settings_that_exist_and_suit_the_camera_or_
 TEST(slac_advice, a_named_setting_is_on_its_slider_and_meets_the_stated_rule) {
   const std::regex named("(Code|Total) Resolution ([0-9]+)");
   int named_settings = 0, none_suits = 0;
-  for (const std::int32_t mode : {1, 2})
+  for (const std::int32_t mode : {0, 1, 2})
     for (const std::int32_t code : {32, 256, 2048})
       for (const std::int32_t total : {256, 2048})
         for (const double across : {0.5, 2.0, 3.2, 7.0, 15.0, 29.0, 31.0, 60.0})
@@ -195,6 +195,10 @@ TEST(slac_advice, a_named_setting_is_on_its_slider_and_meets_the_stated_rule) {
             const auto use = std::find_if(lines.begin(), lines.end(),
                                           [](const std::string& l) { return l.rfind("Use ", 0) == 0; });
             if (use == lines.end()) continue;
+            if (mode == 0) {
+              EXPECT_EQ(joined(lines).find("Total Resolution"), std::string::npos) << "the grid has no sliding lines";
+              EXPECT_EQ(joined(lines).find("Sliding Pattern"), std::string::npos) << joined(lines);
+            }
             for (std::sregex_iterator it(use->begin(), use->end(), named), end; it != end; ++it) {
               ++named_settings;
               const bool is_code = (*it)[1] == "Code";
@@ -223,6 +227,37 @@ TEST(slac_advice, a_named_setting_is_on_its_slider_and_meets_the_stated_rule) {
   EXPECT_GT(none_suits, 10);
 }
 
+// The grid's refusal counts the spots its decode found, and judges the
+// camera by its stripes alone: it has no sliding lines.
+TEST(slac_advice, the_grids_refusal_counts_its_spots_and_names_only_its_own_settings) {
+  struct grid_row {
+    const char* what;
+    few_pairs_figures figures;
+    std::string said;
+  };
+  const grid_row rows[] = {
+      {"a camera that resolves the stripes, as the scene's poses put them",
+       figures_of(0, 32, 512, 3.2, 3.2, 1024, 768, false),
+       "this code needs at most 16.0 x 12.0 (half its finest stripe, Code Resolution 32): the camera resolves it.\nSo "
+       "check that the camera sees the projector's light on the object"},
+      {"a camera too coarse for Code Resolution 64", figures_of(0, 64, 512, 10.0, 10.0, 1024, 768),
+       "Use a coarser code (Code Resolution 32) or a camera closer to the surface or with a longer lens."},
+      {"a camera too coarse for the grid's least code", figures_of(0, 32, 512, 40.0, 40.0, 1024, 768),
+       "No Code Resolution of the Gaussian Grid suits this camera: even 32, the least, needs it to see 3.4 times as "
+       "finely.\nUse a camera closer to the surface or with a longer lens (one that sees it 3.4 times as finely)."},
+  };
+  for (const grid_row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::vector<std::string> lines = explain_few_pairs(row.figures);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "The decode found 40 of the grid's spots clearly.");
+    const std::string text = joined(lines);
+    EXPECT_NE(text.find(row.said), std::string::npos) << text;
+    EXPECT_EQ(text.find("Total Resolution"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Sliding"), std::string::npos) << text;
+  }
+}
+
 namespace synthetic = oxel::test::slac_synthetic;
 using oxel::test::slac_test_scene;
 using vector3 = oxel::calibration::calibration_3d_interface::vector3;
@@ -247,7 +282,8 @@ struct failing_solve {
   slac_test_scene scene;
   oxel::calibration::structured_light_auto_calibration engine;
 
-  failing_solve() {
+  // `spots`: the grid's state, its decode holding that many of the spots.
+  explicit failing_solve(std::size_t spots = 0) {
     engine.set_scene_link(&scene);
     scene.primitives = {slac_test_scene::camera(camera_id, "C1", 3),
                         slac_test_scene::projector(projector_id, "P1", 1920, 1080)};
@@ -273,6 +309,13 @@ struct failing_solve {
     oxel::calibration::slac_decode_result decode = s.decode(0.0, 7);
     for (std::size_t i = 2; i < decode.image.size(); i += 3) decode.image[i] = 1.0f;
     entry.set_decode_result(0, decode);
+    if (spots > 0) {
+      state.pattern_mode = 0;
+      state.code_resolution = 32;
+      std::vector<oxel::calibration::grid_correspondence> grid = s.grid();
+      grid.resize(std::min(grid.size(), spots));
+      entry.stored_correspondences = {grid};
+    }
     state.slac_data_iter = {entry};
     engine.set_presets({state}, 0);
   }
@@ -329,6 +372,30 @@ TEST(slac_advice_engine, without_a_measurable_decode_the_projectors_calibration_
           << warnings[0];
     }
   }
+}
+
+// Through the engine, the grid's spots too few to solve from: the refusal
+// counts them and, from the projector's pose in the scene, judges the
+// camera by the grid's stripes.
+TEST(slac_advice_engine, too_few_of_the_grids_spots_are_refused_with_what_to_change) {
+  failing_solve run(3);
+  run.scene.scene_projections[failing_solve::projector_id] = synthetic::projection_of(run.s.projector_model);
+  oxel::test::log_capture log;
+  run.engine.calibrate_all_projectors();
+  const std::vector<std::string> warnings = log.texts(oxel::WARNING);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("too few correspondences: 3 seen by camera \"C1\", 4 needed"), std::string::npos)
+      << warnings[0];
+  EXPECT_NE(warnings[0].find("The decode found 3 of the grid's spots clearly. Too few of its pixels decoded side by "
+                             "side to tell how finely the camera sees the code; where the projector's pose and lens "
+                             "in the scene put its picture, one camera pixel spans 14"),
+            std::string::npos)
+      << warnings[0];
+  EXPECT_NE(warnings[0].find("(half its finest stripe, Code Resolution 32)"), std::string::npos) << warnings[0];
+  const std::vector<oxel::calibration::projector_solve_outcome> outcomes = run.engine.get_run_outcomes();
+  ASSERT_EQ(outcomes.size(), 1u);
+  EXPECT_FALSE(outcomes[0].solved);
+  EXPECT_FALSE(outcomes[0].advice.empty()) << "a refusal says what to change";
 }
 
 // The "SLAC" window on a 1280 x 720 screen after a run whose projector was

@@ -227,6 +227,20 @@ class slac_box_solves_test : public oxel::test::slac_engine_test {
 
   void run_table(std::int32_t pattern_mode, const std::vector<box_camera>& cameras);
 
+  // How far, in output pixels, the farthest pair a solve used lies from
+  // where the projector truly shows the pair's point.
+  double worst_pair_off(const calibration_3d_interface& solved) const {
+    double worst = 0.0;
+    const std::vector<vector3> points = solved.get_points_3d(true);
+    for (std::size_t i = 0; i < points.size() && i < solved.pixels.size() && i < solved.is_active.size(); ++i) {
+      if (!solved.is_active[i]) continue;
+      const vector3 truth = scene3d_.projector_model.project(points[i]);
+      worst = std::max({worst, std::abs(solved.pixels[i][0] - truth[0]) * output_width,
+                        std::abs(solved.pixels[i][1] - truth[1]) * output_height});
+    }
+    return worst;
+  }
+
   synthetic::scene scene3d_;
   std::shared_ptr<const std::vector<float>> map_;
   const int window_ = 0;
@@ -264,6 +278,10 @@ void slac_box_solves_test::run_table(std::int32_t pattern_mode, const std::vecto
             << "the console gives the pose's uncertainty";
         EXPECT_LE(o.position_uncertainty, o.position_bound);
         EXPECT_LE(o.turn_uncertainty, 0.2);
+        // The pairs the solve rests on: each point where the projector truly lights it.
+        const double worst = worst_pair_off(view);
+        figures << ", its pairs at most " << worst << " output pixels off";
+        EXPECT_LE(worst, exact ? 1.0 : 2.0) << figures.str();
       } else {
         figures << "refused: " << o.reason << " " << ::testing::PrintToString(o.advice);
         EXPECT_TRUE(c.end == ending::solved_or_refused || c.end == ending::refused_one_surface) << figures.str();
@@ -294,7 +312,7 @@ std::vector<box_camera> box_cameras(std::int32_t pattern_mode) {
   const synthetic::pinhole one_face(vector3{0.3, 0.2, 2.4}, vector3{0.0, 0.0, 0.5}, 1.0, 4.0 / 3.0);
   const box_camera camera_like{"a camera-like camera", three_faces, 256, 192, ending::solved_or_refused};
   return {
-      {"a perfect camera", three_faces, 256, 192, pattern_mode == 2 ? ending::solved_exactly : ending::solved},
+      {"a perfect camera", three_faces, 256, 192, ending::solved_exactly},
       {"a camera that sees one face", one_face, 256, 192, ending::refused_one_surface},
       {"a camera of 256 x 64 pixels", three_faces, 256, 64, ending::solved_or_refused},
       // Four projector pixels a camera pixel, blurred, dim and noisy, a lamp in view.
