@@ -66,12 +66,13 @@ double beyond_light(int before, int after, float gain) {
 struct correlation_sums {
   change_counts c;
   double n = 0.0, sa = 0.0, sb = 0.0, saa = 0.0, sbb = 0.0, sab = 0.0;
-  void add(int x, int y, bool rising) {
+  void add(int x, int y, bool rising, bool far) {
     ++c.changed;
     if (rising)
       ++c.rising;
     else
       ++c.falling;
+    if (far) ++(rising ? c.far_rising : c.far_falling);
     n += 1.0;
     sa += x;
     sb += y;
@@ -93,6 +94,20 @@ struct correlation_sums {
   }
 };
 
+// The level that a hundredth of the pixels reach in the brighter of the
+// two pictures: their bright light, past a few pixels of a highlight.
+int bright_level(const picture<3>& a, const picture<3>& b) {
+  std::array<std::size_t, 3 * 255 + 1> counts{};
+  const std::size_t pixels = a.byte_count() / 3;
+  for (std::size_t i = 0; i < pixels; ++i) ++counts[static_cast<std::size_t>(std::max(level(a, i), level(b, i)))];
+  std::size_t above = 0;
+  for (int v = 3 * 255; v > 0; --v) {
+    above += counts[static_cast<std::size_t>(v)];
+    if (above * 100 >= pixels) return v;
+  }
+  return 0;
+}
+
 }  // namespace
 
 picture_change measure_change(const picture<3>& a, const picture<3>& b, double known_noise, double largest_gain) {
@@ -110,6 +125,7 @@ picture_change measure_change(const picture<3>& a, const picture<3>& b, double k
   limit_to_drift(change.light, has_structure(a, change.noise) ? largest_whole_change : largest_drift);
   // Two grey levels at least: below that a camera's rounding and drift.
   const double threshold = std::max(5.0 * change.noise, 6.0);
+  const double far = std::max(threshold, 0.25 * bright_level(a, b));
   correlation_sums code, taken;
   const auto width = static_cast<std::size_t>(a.width());
   for (int row = 0; row < a.height(); ++row) {
@@ -117,9 +133,9 @@ picture_change measure_change(const picture<3>& a, const picture<3>& b, double k
     for (std::size_t i = static_cast<std::size_t>(row) * width, end = i + width; i < end; ++i) {
       const int x = level(a, i);
       const int y = level(b, i);
-      if (std::abs(y - x) > threshold) taken.add(x, y, y > x);
+      if (std::abs(y - x) > threshold) taken.add(x, y, y > x, std::abs(y - x) >= far);
       const double beyond = beyond_light(x, y, gain);
-      if (std::abs(beyond) > threshold) code.add(x, y, beyond > 0.0);
+      if (std::abs(beyond) > threshold) code.add(x, y, beyond > 0.0, std::abs(beyond) >= far);
     }
   }
   change.code = code.counts();
@@ -206,9 +222,11 @@ bool change_shows_the_frame_before(const structured_light::binary_code& code, in
   // white follows a frame that may light half the view, whose pictures'
   // dark levels carry a curved response's noise.
   if (code.pattern_mode_ == structured_light::binary_code::gray_inverted) return false;
+  // Counted by the pixels that changed far: the noise of a curved
+  // response's dark levels goes both ways over an unlit part of the view.
   const auto wrong_way = [&](const change_counts& c) {
-    if (frame == total) return c.falling >= std::max(10 * least, c.rising / 4);
-    return frame == total + 1 && c.rising >= std::max(10 * least, c.falling / 4);
+    if (frame == total) return c.far_falling >= std::max(10 * least, c.far_rising / 4);
+    return frame == total + 1 && c.far_rising >= std::max(10 * least, c.far_falling / 4);
   };
   return wrong_way(change.code) && wrong_way(change.taken);
 }

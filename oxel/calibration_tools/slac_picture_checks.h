@@ -31,6 +31,11 @@ struct change_counts {
   std::size_t changed = 0;
   std::size_t rising = 0;
   std::size_t falling = 0;
+  // Of those, the pixels that changed by a quarter of the pictures' bright
+  // level or more: a change of the code's light, where a curved response
+  // lifts the noise of the dark levels by tens of levels, never that far.
+  std::size_t far_rising = 0;
+  std::size_t far_falling = 0;
   double correlation = 0.0;
   double change_correlation = 0.0;
 };

@@ -73,9 +73,14 @@ struct box_camera {
   double blur = 0.0, level = 1.0, noise = 0.0;
   bool lamp = false;
   double bands = 0.0;
+  double band_period = 40.0;
+  double drift = 0.0, texture = 0.0, gamma = 1.0;
   int draws = 1;
 
-  bool sensed() const { return blur > 0.0 || level < 1.0 || noise > 0.0 || lamp || bands > 0.0; }
+  bool sensed() const {
+    return blur > 0.0 || level < 1.0 || noise > 0.0 || lamp || bands > 0.0 || drift > 0.0 || texture > 0.0 ||
+           gamma != 1.0;
+  }
   box_camera seen_through(double b, double l, double n, bool with_lamp, double band_amplitude = 0.0) const {
     box_camera c = *this;
     c.blur = b;
@@ -83,6 +88,26 @@ struct box_camera {
     c.noise = n;
     c.lamp = with_lamp;
     c.bands = band_amplitude;
+    return c;
+  }
+  // Light that changes between pictures: rolling bands over `period` rows,
+  // an exposure drift, a surface's texture.
+  box_camera under(double band_amplitude, double period, double exposure_drift, double surface_texture) const {
+    box_camera c = *this;
+    c.bands = band_amplitude;
+    c.band_period = period;
+    c.drift = exposure_drift;
+    c.texture = surface_texture;
+    return c;
+  }
+  box_camera with_gamma(double g) const {
+    box_camera c = *this;
+    c.gamma = g;
+    return c;
+  }
+  box_camera named(const char* w) const {
+    box_camera c = *this;
+    c.what = w;
     return c;
   }
   box_camera drawn(int n) const {
@@ -178,6 +203,10 @@ class slac_box_solves_test : public oxel::test::slac_engine_test {
       sensor.noise = c.noise;
       sensor.seed = 11 + static_cast<std::uint64_t>(draw_);
       sensor.bands = c.bands;
+      sensor.band_period = c.band_period;
+      sensor.drift = c.drift;
+      sensor.texture = c.texture;
+      sensor.gamma = c.gamma;
       if (c.lamp) {
         sensor.lamp_x = c.width / 6;
         sensor.lamp_y = c.height / 5;
@@ -311,7 +340,9 @@ std::vector<box_camera> box_cameras(std::int32_t pattern_mode) {
   // Straight above the box's top face (z), seeing no other.
   const synthetic::pinhole one_face(vector3{0.3, 0.2, 2.4}, vector3{0.0, 0.0, 0.5}, 1.0, 4.0 / 3.0);
   const box_camera camera_like{"a camera-like camera", three_faces, 256, 192, ending::solved_or_refused};
-  return {
+  const box_camera lit = camera_like.seen_through(1.0, 0.6, 2.0, false);
+  const int bands_draws = pattern_mode == 0 ? 2 : pattern_mode == 1 ? 1 : 0;
+  std::vector<box_camera> cameras = {
       {"a perfect camera", three_faces, 256, 192, ending::solved_exactly},
       {"a camera that sees one face", one_face, 256, 192, ending::refused_one_surface},
       {"a camera of 256 x 64 pixels", three_faces, 256, 64, ending::solved_or_refused},
@@ -320,7 +351,21 @@ std::vector<box_camera> box_cameras(std::int32_t pattern_mode) {
                                                                                                  true),
       pattern_mode == 2 ? camera_like.seen_through(1.0, 0.6, 2.0, true, 0.07)
                         : camera_like.seen_through(1.0, 0.6, 2.0, false).drawn(pattern_mode == 0 ? 2 : 1),
+      // Light that changes between pictures: two noise draws each, fewer
+      // where a mode's runs cost most (the inverted code's camera-like row
+      // above is banded already).
+      lit.under(0.10, 8.0, 0.0, 0.0).named("a camera-like camera under bands of 10 % over 8 rows").drawn(bands_draws),
+      lit.under(0.0, 40.0, 0.08, 0.2)
+          .named("a camera-like camera, its exposure drifting 8 %, on a 20 % texture")
+          .drawn(pattern_mode == 2 ? 1 : 2),
   };
+  // The sliding pattern's lines are placed by their light as a linear
+  // response gives it; through a gamma of 2.2 its box solves lie close to
+  // the bounds (one draw 0.49 cm and 0.21 degrees off).
+  if (pattern_mode != 1)
+    cameras.push_back(lit.with_gamma(2.2).named("a camera-like camera of gamma 2.2").drawn(2));
+  std::erase_if(cameras, [](const box_camera& c) { return c.draws == 0; });
+  return cameras;
 }
 
 // One suite a mode: each gets its own time.

@@ -7,7 +7,8 @@
 // flicker, an exposure that drifts), on a textured surface, at a slant
 // (rows seen more coarsely than columns): every right picture is taken, a
 // camera stuck on the frame before is still refused, and a picture that is
-// no inverse is refused saying what the pictures show.
+// no inverse is refused saying what the pictures show. A curved response's
+// noise over an unlit part of the view is no sign of the frame before.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -118,6 +119,58 @@ sequence_run run_sequence(const simulated_camera& camera, int stuck_from = -1) {
 // columns: every right picture is taken (before, the bands made inverses
 // "no inverse" and the columns' finest inverse made the rows' one that must
 // show).
+// A picture through a response of gamma 2.2 whose left half sees the
+// projector's light `light(x, y)` (0 to 1, from black at level 4 to white at
+// 200, before the response) and whose right half it does not light: there
+// the sensor's noise of 2 levels about its zero, lifted by the response to
+// tens of levels.
+picture<3> through_gamma(const std::function<double(int, int)>& light, unsigned seed) {
+  std::mt19937 random(seed);
+  std::normal_distribution<double> grain(0.0, 2.0);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width) * height * 3);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const double linear = std::max(0.0, (x < width / 2 ? 4.0 + 196.0 * light(x, y) : 0.0) + grain(random));
+      const auto level =
+          static_cast<std::uint8_t>(std::clamp(std::lround(255.0 * std::pow(linear / 255.0, 1.0 / 2.2)), 0L, 255L));
+      for (int c = 0; c < 3; ++c) bytes[(static_cast<std::size_t>(y) * width + x) * 3 + c] = level;
+    }
+  return picture<3>(width, height, std::move(bytes));
+}
+
+// The white of the grid after its frame of spots, through a curved
+// response over a view half unlit: the unlit half's noise goes both ways by
+// tens of levels, which is no sign of the frame before; a white whose
+// picture shows the spots after one of the stripes still is.
+TEST(slac_picture_checks, a_curved_responses_dark_noise_is_no_sign_of_the_frame_before) {
+  const oxel::structured_light::binary_code code = [] {
+    oxel::structured_light::binary_code c;
+    c.resolution_ = 8;
+    c.max_iteration_ = oxel::structured_light::binary_code::bit_count_for(8);
+    c.pattern_mode_ = oxel::structured_light::binary_code::gaussian_grid;
+    c.total_resolution_ = 8;
+    c.both_axes_ = true;
+    return c;
+  }();
+  const int white = code.get_total_frame_count();
+  const auto spots = [](int x, int y) {
+    const double dx = x % 12 - 5.5, dy = y % 12 - 5.5;
+    return std::exp(-(dx * dx + dy * dy) / 8.0);
+  };
+  const auto bright = [](int, int) { return 1.0; };
+  const auto columns = [](int x, int) { return (x / 6) % 2 == 0 ? 1.0 : 0.0; };
+  for (const unsigned seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    const cal::picture_change right =
+        cal::measure_change(through_gamma(spots, seed), through_gamma(bright, seed + 10));
+    ASSERT_GT(right.taken.falling, right.taken.rising / 4) << "the unlit half's noise goes both ways";
+    EXPECT_FALSE(cal::change_shows_the_frame_before(code, white, right));
+    const cal::picture_change late =
+        cal::measure_change(through_gamma(columns, seed), through_gamma(spots, seed + 10));
+    EXPECT_TRUE(cal::change_shows_the_frame_before(code, white, late));
+  }
+}
+
 TEST(slac_sequence_checks, right_pictures_are_taken_under_changing_light_and_at_a_slant) {
   std::vector<simulated_camera> cameras;
   for (const double bands : {0.03, 0.05, 0.07, 0.10}) {
