@@ -769,6 +769,7 @@ const bounded_key bounded_keys[] = {
     {"band_period", nullptr, &sensor_model::band_period, 1.0, 100000.0, false, "1 to 100000"},
     {"noise", nullptr, &sensor_model::noise, 0.0, 1000.0, false, "0 to 1000"},
     {"gamma", nullptr, &sensor_model::gamma, 0.2, 5.0, false, "0.2 to 5"},
+    {"ambient", nullptr, &sensor_model::ambient, 0.0, 1000.0, false, "0 to 1000"},
 };
 
 // The bounds of the camera's other keys. A camera's rays and its view of a

@@ -108,14 +108,19 @@ struct sensor_model {
   double bands = 0.0;         // 0 to 1
   double band_period = 40.0;  // camera rows, above 0
   double gamma = 1.0;         // the response, 0.2 to 5
+  // The room's light on the surface the projection covers, added to the
+  // projector's before the texture and the exposure: grey levels of the
+  // picture the camera sees (its white 255), 0 to 1000.
+  double ambient = 0.0;
   bool any() const {
     return footprint || blur > 0.0 || texture > 0.0 || level != 1.0 || noise > 0.0 || lamp_radius > 0.0 ||
-           drift > 0.0 || bands > 0.0 || gamma != 1.0;
+           drift > 0.0 || bands > 0.0 || gamma != 1.0 || ambient > 0.0;
   }
   // Whether the optics (all before the sensor's drift, bands and noise) are
   // the same.
   bool same_optics(const sensor_model& o) const {
     return footprint == o.footprint && blur == o.blur && texture == o.texture && level == o.level &&
+           ambient == o.ambient &&
            lamp_x == o.lamp_x && lamp_y == o.lamp_y && lamp_radius == o.lamp_radius && lamp_level == o.lamp_level;
   }
 };

@@ -61,16 +61,18 @@ std::vector<float> point_light(const picture_source* picture, int frame_width, i
         const double fx = std::clamp(fu - x0, 0.0, 1.0), fy = std::clamp(fv - y0, 0.0, 1.0);
         const auto texel = [&](int x, int y) { return pixels + (static_cast<std::size_t>(y) * pw + x) * 4u; };
         double c[3];
+        // The room's light falls on the surface with the projector's.
+        const double a = s.ambient;
         if (s.texture <= 0.0) {
           for (int k = 0; k < 3; ++k)
             c[k] = (texel(x0, y0)[k] * (1.0 - fx) + texel(x1, y0)[k] * fx) * (1.0 - fy) +
-                   (texel(x0, y1)[k] * (1.0 - fx) + texel(x1, y1)[k] * fx) * fy;
+                   (texel(x0, y1)[k] * (1.0 - fx) + texel(x1, y1)[k] * fx) * fy + a;
         } else {
           const double r00 = reflectance(x0, y0), r10 = reflectance(x1, y0), r01 = reflectance(x0, y1),
                        r11 = reflectance(x1, y1);
           for (int k = 0; k < 3; ++k)
-            c[k] = (texel(x0, y0)[k] * r00 * (1.0 - fx) + texel(x1, y0)[k] * r10 * fx) * (1.0 - fy) +
-                   (texel(x0, y1)[k] * r01 * (1.0 - fx) + texel(x1, y1)[k] * r11 * fx) * fy;
+            c[k] = ((texel(x0, y0)[k] + a) * r00 * (1.0 - fx) + (texel(x1, y0)[k] + a) * r10 * fx) * (1.0 - fy) +
+                   ((texel(x0, y1)[k] + a) * r01 * (1.0 - fx) + (texel(x1, y1)[k] + a) * r11 * fx) * fy;
         }
         float* out = &light[(static_cast<std::size_t>(py) * width + px) * channels];
         if (grey)
@@ -101,7 +103,7 @@ struct light_plane {
   }
 };
 
-light_plane reflected_light(const picture_source& source, int channels, double texture) {
+light_plane reflected_light(const picture_source& source, int channels, double texture, double ambient) {
   light_plane plane;
   plane.width = source.width;
   plane.height = source.height;
@@ -114,9 +116,9 @@ light_plane reflected_light(const picture_source& source, int channels, double t
     for (int x = 0; x < source.width; ++x, p += 4, out += channels) {
       const double r = texture > 0.0 ? surface_reflectance(output_pixel(x, source.map_scale[0]), oy, texture) : 1.0;
       if (channels == 1)
-        out[0] = static_cast<float>((p[0] * 29 + p[1] * 150 + p[2] * 77) / 256.0 * r);
+        out[0] = static_cast<float>(((p[0] * 29 + p[1] * 150 + p[2] * 77) / 256.0 + ambient) * r);
       else
-        for (int k = 0; k < 3; ++k) out[k] = static_cast<float>(p[k] * r);
+        for (int k = 0; k < 3; ++k) out[k] = static_cast<float>((p[k] + ambient) * r);
     }
   }
   return plane;
@@ -243,7 +245,7 @@ std::vector<float> lens_first_light(const picture_source* picture, int frame_wid
   const std::size_t cells = static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows);
   const std::unique_ptr<float[]> sub(new float[cells * static_cast<std::size_t>(channels)]);
   if (view->key().usable) {
-    const light_plane plane = reflected_light(*picture, channels, s.texture);
+    const light_plane plane = reflected_light(*picture, channels, s.texture, s.ambient);
     for (int t = 0; t < rows; ++t) {
       float* out = &sub[static_cast<std::size_t>(t) * cols * channels];
       for (int c = 0; c < cols; ++c, out += channels) {

@@ -441,6 +441,34 @@ TEST(simulated_camera_sensor, the_surface_s_texture_stays_on_the_surface_whateve
   EXPECT_GT(steps / ((height - 3) * (width - 5)), 2.0) << "features of an output pixel";
 }
 
+// The room's light falls on the surface with the projector's, before the
+// texture and the exposure, where the camera sees the projection, in the
+// point chain and the lens-first one alike: over a picture half black and
+// half white at a quarter exposure, ambient light twice the white's puts
+// the black at 128 and the white at 191; the texture scales both, so the
+// code's contrast stays the projector's.
+TEST(simulated_camera_sensor, ambient_light_lifts_the_projections_black_and_white_alike) {
+  constexpr int width = 32, height = 8;
+  const auto halves = sensor_test_picture(width, height, [](int x, int) { return x < width / 2 ? 0 : 255; },
+                                          {1, 0, 0, 0, 1, 0, 0, 0, 1});
+  for (const char* chain : {"", " blur=0.5"}) {
+    SCOPED_TRACE(std::string("optics:") + chain);
+    const std::string line = "camera serial=3 width=32 height=8 level=0.25 ambient=510" + std::string(chain) + "\n";
+    const std::vector<sensor_picture> taken = sensor_test_frames(line, {halves}, 1)[0];
+    ASSERT_EQ(taken.size(), 1u);
+    const sensor_test_spread black = spread_of(taken[0], width, 2, width / 2 - 3, 0, height);
+    const sensor_test_spread white = spread_of(taken[0], width, width / 2 + 3, width - 2, 0, height);
+    EXPECT_NEAR(black.mean, 127.5, 1.0);
+    EXPECT_NEAR(white.mean, 191.25, 1.0);
+  }
+  // On a textured surface the room's light takes the texture too.
+  const std::string textured = "camera serial=3 width=32 height=8 level=0.25 ambient=510 texture=0.3\n";
+  const std::vector<sensor_picture> taken = sensor_test_frames(textured, {halves}, 1)[0];
+  ASSERT_EQ(taken.size(), 1u);
+  const sensor_test_spread black = spread_of(taken[0], width, 2, width / 2 - 3, 0, height);
+  EXPECT_GT(black.deviation, 0.3 * 127.5 / 4) << "the texture shows in the room's light alone";
+}
+
 // A sensor key out of its bounds refuses the script, naming the key, its
 // value and its bounds, as an unknown key does; the script loaded before
 // stays.
@@ -453,6 +481,7 @@ TEST(simulated_camera_sensor, a_sensor_key_out_of_its_bounds_refuses_the_script)
       {"noise=nan", "0 to 1000"},
       {"gamma=0.1", "0.2 to 5"}, {"gamma=6", "0.2 to 5"},    {"gamma=nan", "0.2 to 5"},
       {"gamma=inf", "0.2 to 5"}, {"gamma=-2.2", "0.2 to 5"},
+      {"ambient=-1", "0 to 1000"}, {"ambient=1001", "0 to 1000"}, {"ambient=nan", "0 to 1000"},
   };
   for (const auto& [key, bounds] : rows) {
     SCOPED_TRACE(key);

@@ -74,12 +74,12 @@ struct box_camera {
   bool lamp = false;
   double bands = 0.0;
   double band_period = 40.0;
-  double drift = 0.0, texture = 0.0, gamma = 1.0;
+  double drift = 0.0, texture = 0.0, gamma = 1.0, ambient = 0.0;
   int draws = 1;
 
   bool sensed() const {
     return blur > 0.0 || level < 1.0 || noise > 0.0 || lamp || bands > 0.0 || drift > 0.0 || texture > 0.0 ||
-           gamma != 1.0;
+           gamma != 1.0 || ambient > 0.0;
   }
   box_camera seen_through(double b, double l, double n, bool with_lamp, double band_amplitude = 0.0) const {
     box_camera c = *this;
@@ -98,6 +98,13 @@ struct box_camera {
     c.band_period = period;
     c.drift = exposure_drift;
     c.texture = surface_texture;
+    return c;
+  }
+  // The room's light on the box, in grey levels of the output's white.
+  box_camera in_room_light(double levels, double exposure) const {
+    box_camera c = *this;
+    c.ambient = levels;
+    c.level = exposure;
     return c;
   }
   box_camera with_gamma(double g) const {
@@ -207,6 +214,7 @@ class slac_box_solves_test : public oxel::test::slac_engine_test {
       sensor.drift = c.drift;
       sensor.texture = c.texture;
       sensor.gamma = c.gamma;
+      sensor.ambient = c.ambient;
       if (c.lamp) {
         sensor.lamp_x = c.width / 6;
         sensor.lamp_y = c.height / 5;
@@ -364,6 +372,11 @@ std::vector<box_camera> box_cameras(std::int32_t pattern_mode) {
   // the bounds (one draw 0.49 cm and 0.21 degrees off).
   if (pattern_mode != 1)
     cameras.push_back(lit.with_gamma(2.2).named("a camera-like camera of gamma 2.2").drawn(2));
+  // Low contrast: the room's light twice the projection's, on a texture of
+  // ±30 %.
+  cameras.push_back(lit.in_room_light(510.0, 0.25)
+                        .under(0.0, 40.0, 0.0, 0.3)
+                        .named("a camera-like camera in room light twice the projection's, on a 30 % texture"));
   std::erase_if(cameras, [](const box_camera& c) { return c.draws == 0; });
   return cameras;
 }
