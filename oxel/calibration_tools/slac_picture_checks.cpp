@@ -208,12 +208,19 @@ bool change_shows_the_frame_before(const structured_light::binary_code& code, in
   // the code clearly, beyond the light and as taken (a light fit that took
   // part of a change of low contrast for light leaves it one way beyond
   // the light).
+  // Through a curved response the noise of the dark levels goes both ways
+  // over an unlit part of the view, by tens of levels: there the pixels
+  // that changed far, where they are many, tell which way the code went.
   if (frame == 1) {
-    const auto one_way = [&](const change_counts& c) {
-      return std::min(c.falling, c.rising) <= std::max(least, std::max(c.falling, c.rising) / 8);
+    const auto one_way = [&](std::size_t a, std::size_t b) {
+      return std::min(a, b) <= std::max(least, std::max(a, b) / 8);
     };
-    return code.pattern_mode_ == structured_light::binary_code::gray_inverted && one_way(change.code) &&
-           one_way(change.taken);
+    const auto goes_one_way = [&](const change_counts& c) {
+      if (one_way(c.falling, c.rising)) return true;
+      return std::max(c.far_falling, c.far_rising) >= 50 * least && one_way(c.far_falling, c.far_rising);
+    };
+    return code.pattern_mode_ == structured_light::binary_code::gray_inverted && goes_one_way(change.code) &&
+           goes_one_way(change.taken);
   }
   // The white and the black are judged on the change beyond the light and
   // on the change as taken alike: a light fit that took part of a code
@@ -222,8 +229,7 @@ bool change_shows_the_frame_before(const structured_light::binary_code& code, in
   // white follows a frame that may light half the view, whose pictures'
   // dark levels carry a curved response's noise.
   if (code.pattern_mode_ == structured_light::binary_code::gray_inverted) return false;
-  // Counted by the pixels that changed far: the noise of a curved
-  // response's dark levels goes both ways over an unlit part of the view.
+  // Counted by the pixels that changed far, for that noise's sake.
   const auto wrong_way = [&](const change_counts& c) {
     if (frame == total) return c.far_falling >= std::max(10 * least, c.far_rising / 4);
     return frame == total + 1 && c.far_rising >= std::max(10 * least, c.far_falling / 4);

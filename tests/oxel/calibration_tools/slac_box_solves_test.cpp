@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <iostream>
 #include <limits>
 #include <memory>
@@ -233,8 +234,12 @@ class slac_box_solves_test : public oxel::test::slac_engine_test {
   }
 
   // One run of the camera in a pattern mode, a picture each turn, until it
-  // ends (bounded).
-  void run(const box_camera& c, std::int32_t pattern_mode) {
+  // ends (bounded). A `late` camera shows in each picture what the output
+  // showed two turns (202 ms) before, past the run's delay of 100 ms; one
+  // `stale_once` at a code frame shows the frame before over the first two
+  // turns of that frame, then the frame (-2, -3: the last inverse of the
+  // columns, of the rows).
+  void run(const box_camera& c, std::int32_t pattern_mode, bool late = false, int stale_once = -1) {
     place(c);
     slac_preset state;
     state.pattern_mode = pattern_mode;
@@ -250,9 +255,22 @@ class slac_box_solves_test : public oxel::test::slac_engine_test {
     engine_->start({});
     step(0);
     step(501);
+    const int per_axis = engine_->get_code().get_frame_count_per_axis();
+    const int stale_frame = stale_once == -2 ? per_axis - 1 : stale_once == -3 ? 2 * per_axis - 1 : stale_once;
+    std::deque<std::shared_ptr<const lib::picture_source>> shown_before;
+    std::shared_ptr<const lib::picture_source> last_seen = std::make_shared<lib::picture_source>();
+    int stale_turns = 0;
     for (int turn = 0; turn < 2000 && engine_->is_busy(); ++turn) {
       if (engine_->get_state() == engine_t::acquiring_state) {
-        const std::vector<std::uint8_t> picture = camera_picture(c, shown_frame());
+        const bool stale = engine_->get_frame_index() == stale_frame && stale_turns < 2;
+        stale_turns += stale ? 1 : 0;
+        const std::shared_ptr<const lib::picture_source> seen = shown_frame();
+        shown_before.push_back(seen);
+        if (shown_before.size() > 3) shown_before.pop_front();
+        std::shared_ptr<const lib::picture_source> taken = stale ? last_seen : seen;
+        if (late) taken = shown_before.size() == 3 ? shown_before.front() : std::make_shared<lib::picture_source>();
+        if (!stale) last_seen = seen;
+        const std::vector<std::uint8_t> picture = camera_picture(c, taken);
         device_->set_frame(c.width, c.height, picture.data());
         device_->update();
         device_->get_texture();
@@ -389,5 +407,65 @@ class slac_box_solves_inverted : public slac_box_solves_test {};
 TEST_F(slac_box_solves_grid, every_camera_solves_close_or_is_refused_saying_why) { run_table(0, box_cameras(0)); }
 TEST_F(slac_box_solves_sliding, every_camera_solves_close_or_is_refused_saying_why) { run_table(1, box_cameras(1)); }
 TEST_F(slac_box_solves_inverted, every_camera_solves_close_or_is_refused_saying_why) { run_table(2, box_cameras(2)); }
+
+class slac_box_captures : public slac_box_solves_test {};
+
+// On the box, whose view the projector lights in part: a camera that
+// delivers each picture later than the run's delay allows for is refused
+// in every mode (the inverted code through a gamma of 2.2), saying that
+// the pictures are late and what delay to set, and nothing is decoded.
+TEST_F(slac_box_captures, a_late_camera_is_refused_in_every_mode_naming_the_delay_to_set) {
+  const box_camera lit =
+      box_camera{"a camera-like camera", scene_camera(), 256, 192, ending::solved_or_refused}.seen_through(1.0, 0.6,
+                                                                                                        2.0, false);
+  for (const std::int32_t mode : {0, 1, 2}) {
+    SCOPED_TRACE(::testing::Message() << "mode " << mode);
+    const oxel::test::log_capture log;
+    run(mode == 2 ? lit.with_gamma(2.2) : lit, mode, true);
+    if (HasFatalFailure()) return;
+    const std::vector<std::string> warnings = log.texts(oxel::WARNING);
+    ASSERT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
+    EXPECT_NE(warnings[0].find("its camera's pictures could not be matched to its code frames"), std::string::npos)
+        << warnings[0];
+    EXPECT_NE(warnings[0].find("the camera's pictures are late"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("set a camera delay (\"Delay/Latency (ms)\" in the SLAC Settings) of "),
+              std::string::npos)
+        << warnings[0];
+    EXPECT_EQ(engine_->get_decode_count(), 0) << "a refused run decodes nothing";
+  }
+}
+
+// A camera that shows the frame before once, at an inverse of the inverted
+// code it resolves (the first of the columns, the last, the coarsest, of
+// the columns and of the rows), on the box: that picture is taken again,
+// and the run ends solved close or refused saying why, never refused at
+// capture. (Where its stripes are finer than the camera resolves, as the
+// rows' first inverse here, a picture of the frame before looks as the
+// right one does, and tells the decode as little.)
+TEST_F(slac_box_captures, one_stale_picture_of_the_inverted_code_is_taken_again) {
+  const box_camera lit =
+      box_camera{"a camera-like camera", scene_camera(), 256, 192, ending::solved_or_refused}.seen_through(1.0, 0.6,
+                                                                                                        2.0, false);
+  for (const int stale : {1, -2, -3}) {
+    SCOPED_TRACE(::testing::Message() << "stale once at frame " << stale << " (-2, -3: the last inverse of the "
+                                                                           "columns, of the rows)");
+    const oxel::test::log_capture log;
+    run(lit, 2, false, stale);
+    if (HasFatalFailure()) return;
+    // Taken again at once, or kept as a picture that need not show a change
+    // and taken again when the next inverse shows it was the frame before.
+    EXPECT_GE(log.count(oxel::INFO, "taken again"), 1) << ::testing::PrintToString(log.texts(oxel::INFO));
+    EXPECT_LE(log.count(oxel::INFO, "taken again"), 2) << ::testing::PrintToString(log.texts(oxel::INFO));
+    const std::vector<projector_solve_outcome> outcomes = engine_->get_run_outcomes();
+    ASSERT_EQ(outcomes.size(), 1u) << ::testing::PrintToString(log.texts(oxel::WARNING));
+    if (!outcomes[0].solved) {
+      EXPECT_FALSE(outcomes[0].advice.empty()) << outcomes[0].reason;
+      continue;
+    }
+    const calibration_3d_interface& view = scene_.key_views[{projector_id, 100 + projector_id}].at(0).calibration;
+    EXPECT_LT(100.0 * oxel::math::length(view.get_position(false) - scene3d_.projector_model.position), 1.0);
+    EXPECT_LT(synthetic::degrees_off(view, scene3d_.projector_model), 0.2);
+  }
+}
 
 }  // namespace
