@@ -24,16 +24,22 @@ using vector3 = calibration_3d_interface::vector3;
 // the other face bends it by 0.3 or more.
 constexpr double straight_share = 0.15;
 
-// The step between the spots' code positions along one axis: the least
-// difference of two that differ.
-double code_step(std::vector<double> positions) {
-  std::sort(positions.begin(), positions.end());
+// The spots' code positions along one axis: the least, and the step
+// between them (the least difference of two that differ).
+struct code_axis {
+  double first = 0.0;
   double step = 0.0;
+};
+
+code_axis code_axis_of(std::vector<double> positions) {
+  std::sort(positions.begin(), positions.end());
+  code_axis axis;
+  if (!positions.empty()) axis.first = positions.front();
   for (std::size_t i = 1; i < positions.size(); ++i) {
     const double d = positions[i] - positions[i - 1];
-    if (d > 1e-9 && (step == 0.0 || d < step)) step = d;
+    if (d > 1e-9 && (axis.step == 0.0 || d < axis.step)) axis.step = d;
   }
-  return step;
+  return axis;
 }
 
 class spot_rays {
@@ -67,18 +73,16 @@ std::vector<bool> spots_on_one_face(const calibration_3d_interface& camera, cons
     xs.push_back(g.projector_x);
     ys.push_back(g.projector_y);
   }
-  const double step_x = code_step(xs);
-  const double step_y = code_step(ys);
-  if (!(step_x > 0.0) || !(step_y > 0.0)) return flat;
+  const code_axis along_x = code_axis_of(std::move(xs));
+  const code_axis along_y = code_axis_of(std::move(ys));
+  if (!(along_x.step > 0.0) || !(along_y.step > 0.0)) return flat;
   // Counted from the least position: the positions are the cells' centres,
   // half a step off a multiple of it, where rounding their quotient by the
   // step would be a toss.
-  const double first_x = *std::min_element(xs.begin(), xs.end());
-  const double first_y = *std::min_element(ys.begin(), ys.end());
   std::map<std::pair<std::int64_t, std::int64_t>, std::size_t> by_cell;
   const auto cell_of = [&](const grid_correspondence& g) {
-    return std::pair<std::int64_t, std::int64_t>{std::llround((g.projector_x - first_x) / step_x),
-                                                 std::llround((g.projector_y - first_y) / step_y)};
+    return std::pair<std::int64_t, std::int64_t>{std::llround((g.projector_x - along_x.first) / along_x.step),
+                                                 std::llround((g.projector_y - along_y.first) / along_y.step)};
   };
   for (std::size_t i = 0; i < grid.size(); ++i) by_cell.emplace(cell_of(grid[i]), i);
 

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <deque>
 #include <iostream>
 #include <limits>
 #include <memory>
@@ -26,6 +25,7 @@
 #include "oxel/singleton.h"
 #include "oxel/system/folder_registry.h"
 #include "platform/camera_library/camera_library.h"
+#include "tests/oxel/calibration_tools/slac_camera_timing.h"
 #include "tests/oxel/calibration_tools/slac_engine_fixture.h"
 #include "tests/oxel/calibration_tools/slac_output_readback.h"
 #include "tests/oxel/calibration_tools/slac_synthetic_scene.h"
@@ -257,20 +257,11 @@ class slac_box_solves_test : public oxel::test::slac_engine_test {
     step(501);
     const int per_axis = engine_->get_code().get_frame_count_per_axis();
     const int stale_frame = stale_once == -2 ? per_axis - 1 : stale_once == -3 ? 2 * per_axis - 1 : stale_once;
-    std::deque<std::shared_ptr<const lib::picture_source>> shown_before;
-    std::shared_ptr<const lib::picture_source> last_seen = std::make_shared<lib::picture_source>();
-    int stale_turns = 0;
+    oxel::test::camera_timing timing(late, stale_frame, -1);
     for (int turn = 0; turn < 2000 && engine_->is_busy(); ++turn) {
       if (engine_->get_state() == engine_t::acquiring_state) {
-        const bool stale = engine_->get_frame_index() == stale_frame && stale_turns < 2;
-        stale_turns += stale ? 1 : 0;
-        const std::shared_ptr<const lib::picture_source> seen = shown_frame();
-        shown_before.push_back(seen);
-        if (shown_before.size() > 3) shown_before.pop_front();
-        std::shared_ptr<const lib::picture_source> taken = stale ? last_seen : seen;
-        if (late) taken = shown_before.size() == 3 ? shown_before.front() : std::make_shared<lib::picture_source>();
-        if (!stale) last_seen = seen;
-        const std::vector<std::uint8_t> picture = camera_picture(c, taken);
+        const std::vector<std::uint8_t> picture =
+            camera_picture(c, timing.seen(shown_frame(), engine_->get_frame_index()));
         device_->set_frame(c.width, c.height, picture.data());
         device_->update();
         device_->get_texture();
@@ -354,6 +345,12 @@ void slac_box_solves_test::run_table(std::int32_t pattern_mode, const std::vecto
   draw_ = 0;
 }
 
+// The scene's camera as a real one sees: blurred, lit at 60 %, noisy.
+box_camera camera_like_camera() {
+  return box_camera{"a camera-like camera", scene_camera(), 256, 192, ending::solved_or_refused}.seen_through(
+      1.0, 0.6, 2.0, false);
+}
+
 // The cameras of a mode's table: a perfect one (solved exactly where the
 // code gives each camera pixel its projector pixel, the inverted Gray code;
 // the grid's spots and the sliding pattern's lines, read on a slanted face,
@@ -366,7 +363,7 @@ std::vector<box_camera> box_cameras(std::int32_t pattern_mode) {
   // Straight above the box's top face (z), seeing no other.
   const synthetic::pinhole one_face(vector3{0.3, 0.2, 2.4}, vector3{0.0, 0.0, 0.5}, 1.0, 4.0 / 3.0);
   const box_camera camera_like{"a camera-like camera", three_faces, 256, 192, ending::solved_or_refused};
-  const box_camera lit = camera_like.seen_through(1.0, 0.6, 2.0, false);
+  const box_camera lit = camera_like_camera();
   const int bands_draws = pattern_mode == 0 ? 2 : pattern_mode == 1 ? 1 : 0;
   std::vector<box_camera> cameras = {
       {"a perfect camera", three_faces, 256, 192, ending::solved_exactly},
@@ -376,7 +373,7 @@ std::vector<box_camera> box_cameras(std::int32_t pattern_mode) {
       box_camera{"a coarse camera", three_faces, 128, 96, ending::solved_or_refused}.seen_through(1.5, 0.35, 4.0,
                                                                                                  true),
       pattern_mode == 2 ? camera_like.seen_through(1.0, 0.6, 2.0, true, 0.07)
-                        : camera_like.seen_through(1.0, 0.6, 2.0, false).drawn(pattern_mode == 0 ? 2 : 1),
+                        : lit.drawn(pattern_mode == 0 ? 2 : 1),
       // Light that changes between pictures: two noise draws each, fewer
       // where a mode's runs cost most (the inverted code's camera-like row
       // above is banded already).
@@ -415,9 +412,7 @@ class slac_box_captures : public slac_box_solves_test {};
 // in every mode (the inverted code through a gamma of 2.2), saying that
 // the pictures are late and what delay to set, and nothing is decoded.
 TEST_F(slac_box_captures, a_late_camera_is_refused_in_every_mode_naming_the_delay_to_set) {
-  const box_camera lit =
-      box_camera{"a camera-like camera", scene_camera(), 256, 192, ending::solved_or_refused}.seen_through(1.0, 0.6,
-                                                                                                        2.0, false);
+  const box_camera lit = camera_like_camera();
   for (const std::int32_t mode : {0, 1, 2}) {
     SCOPED_TRACE(::testing::Message() << "mode " << mode);
     const oxel::test::log_capture log;
@@ -443,9 +438,7 @@ TEST_F(slac_box_captures, a_late_camera_is_refused_in_every_mode_naming_the_dela
 // rows' first inverse here, a picture of the frame before looks as the
 // right one does, and tells the decode as little.)
 TEST_F(slac_box_captures, one_stale_picture_of_the_inverted_code_is_taken_again) {
-  const box_camera lit =
-      box_camera{"a camera-like camera", scene_camera(), 256, 192, ending::solved_or_refused}.seen_through(1.0, 0.6,
-                                                                                                        2.0, false);
+  const box_camera lit = camera_like_camera();
   for (const int stale : {1, -2, -3}) {
     SCOPED_TRACE(::testing::Message() << "stale once at frame " << stale << " (-2, -3: the last inverse of the "
                                                                            "columns, of the rows)");

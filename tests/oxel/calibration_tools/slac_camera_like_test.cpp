@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -30,6 +29,7 @@
 #include "oxel/singleton.h"
 #include "oxel/system/folder_registry.h"
 #include "platform/camera_library/camera_library.h"
+#include "tests/oxel/calibration_tools/slac_camera_timing.h"
 #include "tests/oxel/calibration_tools/slac_output_readback.h"
 #include "tests/oxel/calibration_tools/slac_test_scene.h"
 #include "tests/oxel/gl/shader_test_support.h"
@@ -292,26 +292,15 @@ class slac_camera_like_test : public oxel::gl::test::texture_test {
     engine_->set_presets({state}, 0);
     drawn_frame_ = -1;
     drawn_.reset();
-    shown_before_.clear();
     engine_->start({});
     step(0);
     step(501);
-    int stale_turns = 0;
+    // Two turns before: 202 ms, past the delay and a frame's turns.
+    oxel::test::camera_timing timing(late, stale_once, stuck_from);
     for (int turn = 0; turn < 2000 && engine_->is_busy(); ++turn) {
       if (engine_->get_state() == engine_t::acquiring_state) {
-        const bool stale = engine_->get_frame_index() == stale_once && stale_turns < 2;
-        stale_turns += stale ? 1 : 0;
-        const std::shared_ptr<const lib::picture_source> frame_before = last_seen_;
-        std::shared_ptr<const lib::picture_source> seen = shown_frame(c);
-        // Two turns before: 202 ms, past the delay and a frame's turns.
-        shown_before_.push_back(seen);
-        if (shown_before_.size() > 3) shown_before_.pop_front();
-        if (stuck_from < 0 || engine_->get_frame_index() < stuck_from) last_seen_ = seen;
-        const std::shared_ptr<const lib::picture_source> late_seen =
-            shown_before_.size() == 3 ? shown_before_.front() : dark_;
         const std::vector<std::uint8_t> picture =
-            camera_picture(c, late ? late_seen : stale ? frame_before : last_seen_);
-        if (stale) last_seen_ = frame_before;
+            camera_picture(c, timing.seen(shown_frame(c), engine_->get_frame_index()));
         device_->set_frame(c.width, c.height, picture.data());
         device_->update();
         device_->get_texture();
@@ -397,10 +386,6 @@ class slac_camera_like_test : public oxel::gl::test::texture_test {
   std::shared_ptr<oxel::test::test_input_device> device_;
   const int window_ = 0;
   int frame_id_ = 0;
-  std::shared_ptr<const lib::picture_source> last_seen_;
-  // What the output showed the last turns, and before the run: nothing.
-  std::deque<std::shared_ptr<const lib::picture_source>> shown_before_;
-  std::shared_ptr<const lib::picture_source> dark_ = std::make_shared<lib::picture_source>();
   std::int32_t drawn_frame_ = -1;
   std::shared_ptr<const lib::picture_source> drawn_;
   // The row's noise draw.
