@@ -99,6 +99,20 @@ if(OXEL_SANITIZE)
   string(TOUPPER "${CMAKE_BUILD_TYPE}" _oxel_config)
   string(REGEX MATCH "-O[0-9sgz]" OXEL_OPTIMISED_SOURCE_FLAGS "${CMAKE_CXX_FLAGS_${_oxel_config}}")
 endif()
+# OXEL_UNINSTRUMENTED_SOURCES, among the hot spots above, compile in the
+# sanitizer test build without the sanitizers' checks, at -O2. The simulated
+# camera's optics (the lens's blur and each pixel's footprint over the
+# sub-cells of every picture) are nothing but loops over arrays whose bounds
+# the camera's view fixes: instrumented, they took a quarter of the CPU time of
+# the engine's solves on the 3D box and a tenth of the demo's calibration runs
+# through the program. The fuzz build keeps every check on them (the camera
+# script's entry takes a picture of each script it accepts), as do the
+# camera's script reader, its sensor and its view.
+set(OXEL_UNINSTRUMENTED_SOURCES platform/camera_library/camera_optics.cpp)
+set(OXEL_UNINSTRUMENTED_SOURCE_FLAGS)
+if(OXEL_SANITIZE AND NOT OXEL_LIBFUZZER)
+  set(OXEL_UNINSTRUMENTED_SOURCE_FLAGS -O2 -fno-sanitize=address,undefined)
+endif()
 
 # Unity builds: a library area or a test program compiles its sources in
 # batches, one translation unit per batch, so the shared headers are parsed and
@@ -331,6 +345,10 @@ function(oxel_area name)
           list(APPEND OXEL_UNBATCHED ${hot})
           # After the area's own flags: the last -O wins.
           set_source_files_properties(${hot} PROPERTIES COMPILE_OPTIONS ${OXEL_OPTIMISED_SOURCE_FLAGS})
+          list(TRANSFORM OXEL_UNINSTRUMENTED_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/ OUTPUT_VARIABLE _plain)
+          if(OXEL_UNINSTRUMENTED_SOURCE_FLAGS AND hot IN_LIST _plain)
+            set_source_files_properties(${hot} PROPERTIES COMPILE_OPTIONS "${OXEL_UNINSTRUMENTED_SOURCE_FLAGS}")
+          endif()
         endif()
       endforeach()
     endif()
