@@ -774,7 +774,8 @@ class demo_calibration_modes_program : public demo_calibration_program {
     figures.turned = angle_between(pose->rotation, truth.rotation);
     std::cout << "demo_calibration (" << setting.name << ", " << camera_keys << "): " << figures.error
               << " px, solved " << figures.off * 100.0 << " cm and " << figures.turned << " degrees off, "
-              << figures.used << " points used, " << figures.left_out << " left out\n";
+              << figures.used << " points used, " << figures.left_out << " left out; "
+              << console_line("Projector \"Projector 1\" : its pose is uncertain by ", *from) << "\n";
     EXPECT_GT(figures.error, 0.0) << solved;
     EXPECT_LT(figures.error, 2.0) << solved;
     EXPECT_LT(figures.off, 0.01) << "the solved centre";
