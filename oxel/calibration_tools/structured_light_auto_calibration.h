@@ -123,6 +123,10 @@ class structured_light_auto_calibration {
   std::vector<std::string> get_projector_failure_advice() const;
   // The correspondences the last calibrate_projector gathered.
   int get_projector_correspondence_count() const;
+  // Of those, the ones its solve took (0 without a solve). With the grid
+  // pattern the solved view then keeps the camera's own points instead,
+  // which are not the solve's pairs.
+  int get_projector_used_count() const;
   // How the last calibrate_projector's solve was judged (the pairs that
   // agree with it, the pose's uncertainty): default without a judged solve.
   solve_judgement get_projector_judgement() const;
@@ -716,6 +720,7 @@ class structured_light_auto_calibration {
   std::string projector_failure_;
   std::vector<std::string> projector_failure_advice_;
   int projector_correspondences_ = 0;
+  int projector_used_ = 0;
   solve_judgement projector_judgement_;
   std::vector<projector_solve_outcome> run_outcomes_;
   mutable std::recursive_mutex sender_mutex_;

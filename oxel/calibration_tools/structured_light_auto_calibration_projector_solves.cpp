@@ -181,12 +181,9 @@ void structured_light_auto_calibration::calibrate_projectors(const slac_preset& 
       outcome.solved = true;
       outcome.seed = random_draws::default_seed;
       outcome.error = result * error_scale;
-      if (!views.empty()) scene.get_key_views(pj.id, output.projector_key_id, false, views);
-      const calibration_3d_interface* solved =
-          view_index >= 0 && static_cast<std::size_t>(view_index) < views.size()
-              ? views[static_cast<std::size_t>(view_index)].calibration
-              : nullptr;
-      outcome.used = solved != nullptr ? solved->get_active_point_count() : 0;
+      // The pairs the solve took, not what the view keeps: with the grid
+      // pattern the view then holds the camera's own points.
+      outcome.used = get_projector_used_count();
       outcome.left_out = std::max(0, get_projector_correspondence_count() - outcome.used);
     }
     run_outcomes_.push_back(outcome);

@@ -350,6 +350,7 @@ double structured_light_auto_calibration::calibrate_projector(
   projector_failure_.clear();
   projector_failure_advice_.clear();
   projector_correspondences_ = 0;
+  projector_used_ = 0;
   projector_judgement_ = solve_judgement();
   const auto fail = [this](std::string why) {
     projector_failure_ = std::move(why);
@@ -586,6 +587,7 @@ double structured_light_auto_calibration::calibrate_projector(
         !accepted(solved, solved.affine_matrix, false))
       return -1.0;
     projector = solved;
+    projector_used_ = solved.get_active_point_count();
   } else {
     const bool pose_only = state.apply_calib_mode == compute_pose_mode;
     calibration_3d_interface solved = projector;
@@ -594,6 +596,7 @@ double structured_light_auto_calibration::calibrate_projector(
       if (!accepted(solved, pose_only ? solved.affine_matrix * solved.pose_transform : solved.affine_matrix, pose_only))
         return -1.0;
       projector = solved;
+      projector_used_ = solved.get_active_point_count();
     }
     if (pose_only) return succeed(projector.p_err);
   }
@@ -649,6 +652,11 @@ solve_judgement structured_light_auto_calibration::get_projector_judgement() con
 int structured_light_auto_calibration::get_projector_correspondence_count() const {
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
   return projector_correspondences_;
+}
+
+int structured_light_auto_calibration::get_projector_used_count() const {
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return projector_used_;
 }
 
 }  // namespace oxel::calibration

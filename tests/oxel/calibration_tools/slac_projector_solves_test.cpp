@@ -214,12 +214,13 @@ TEST_F(projector_solves, the_projector_view_is_found_reused_or_added_and_missing
     if (success) {
       const calibration_3d_interface& solved = projector_view(c.used_view).calibration;
       EXPECT_NEAR(outcomes[0].error, solved.compute_error() * 1024.0, 1e-9);
-      EXPECT_EQ(outcomes[0].used, solved.get_active_point_count());
+      // The spots the solve took, as its judgement counted them: the
+      // grid's solved view keeps the reference object's points instead.
+      EXPECT_EQ(outcomes[0].used, engine_.get_projector_judgement().used)
+          << "the view keeps " << solved.get_active_point_count() << " points";
       EXPECT_GT(outcomes[0].used, 3);
-      // Every pair gathered is used or left out. (The grid's solve keeps the
-      // camera's own points in the view, which may outnumber the spots the
-      // solve took.)
-      EXPECT_GE(outcomes[0].used + outcomes[0].left_out, engine_.get_projector_correspondence_count());
+      // Every pair gathered is used or left out, once.
+      EXPECT_EQ(outcomes[0].used + outcomes[0].left_out, engine_.get_projector_correspondence_count());
     }
     if (failure) {
       EXPECT_TRUE(projector_view().calibration.points_3d.empty()) << "a refused solve keeps the old calibration";
