@@ -591,13 +591,19 @@ double structured_light_auto_calibration::calibrate_projector(
   } else {
     const bool pose_only = state.apply_calib_mode == compute_pose_mode;
     calibration_3d_interface solved = projector;
+    // No solve: the projector keeps its calibration, and the run says so
+    // (its earlier calibration's error is no solve of this run's).
     if (find_best_calibration(solved, lists.points, lists.pixels, lists.active, 100, max_error / error_scale, 0.2,
-                              pose_only) >= 0.0) {
-      if (!accepted(solved, pose_only ? solved.affine_matrix * solved.pose_transform : solved.affine_matrix, pose_only))
-        return -1.0;
-      projector = solved;
-      projector_used_ = solved.get_active_point_count();
+                              pose_only) < 0.0) {
+      if (lists.count < 4) return fail_few();
+      return fail("no solve of its " + std::to_string(lists.count) + " correspondences " +
+                  (max_error > 0.0 ? "met the error limit of " + error_text(max_error / error_scale) + " px"
+                                   : "could be made"));
     }
+    if (!accepted(solved, pose_only ? solved.affine_matrix * solved.pose_transform : solved.affine_matrix, pose_only))
+      return -1.0;
+    projector = solved;
+    projector_used_ = solved.get_active_point_count();
     if (pose_only) return succeed(projector.p_err);
   }
 

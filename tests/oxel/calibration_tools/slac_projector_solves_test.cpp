@@ -519,3 +519,32 @@ TEST_F(projector_solves, too_few_pairs_say_what_the_decode_kept_how_finely_the_c
     EXPECT_EQ(warnings[0].find(c.unsaid), std::string::npos) << warnings[0];
   }
 }
+
+// The pose alone (Compute Pose), where no pose places the pairs within the
+// error limit: the run refuses the projector saying so, and the projector
+// keeps the calibration an earlier run solved; that calibration's error is
+// not reported as this run's success.
+TEST_F(projector_solves, a_pose_search_that_finds_no_solve_refuses_and_keeps_the_earlier_calibration) {
+  engine_.set_presets({state_}, 0);
+  engine_.calibrate_all_projectors();
+  const calibration_3d_interface before = projector_view().calibration;
+  ASSERT_TRUE(placed(before)) << "the first run solves the projector";
+  slac_preset state = state_;
+  state.apply_calib_mode = 2;
+  state.max_error = 1e-20;  // the synthetic pairs fit to some 1e-13 px
+  engine_.set_presets({state}, 0);
+  oxel::test::log_capture log;
+  engine_.calibrate_all_projectors();
+  const std::vector<oxel::calibration::projector_solve_outcome> outcomes = engine_.get_run_outcomes();
+  ASSERT_EQ(outcomes.size(), 1u);
+  EXPECT_FALSE(outcomes[0].solved);
+  EXPECT_NE(outcomes[0].reason.find("no solve of its "), std::string::npos) << outcomes[0].reason;
+  EXPECT_NE(outcomes[0].reason.find(" correspondences met the error limit of "), std::string::npos)
+      << outcomes[0].reason;
+  EXPECT_EQ(log.count(oxel::INFO, solved_line), 0);
+  EXPECT_EQ(log.count(oxel::WARNING, failed_line), 1);
+  const calibration_3d_interface& after = projector_view().calibration;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c)
+      EXPECT_EQ(after.affine_matrix(r, c), before.affine_matrix(r, c)) << "the projector keeps its calibration";
+}
