@@ -63,6 +63,24 @@ void for_cell_pixels_near(const decoded_image& decoded, const reference_light& l
     }
 }
 
+// The centre of a spot is the mean of its core, the pixels above half its
+// brightest, each weighed by its light above a floor: the floor is this
+// share of the cut. It rises with the core's size, from 0 for a core of 16
+// pixels or fewer to the whole cut for 32 or more. Weighed from the cut, a
+// large spot's pixels enter the mean with no weight, so its centre moves
+// smoothly as the spot moves across the pixels, where whole light jumps as
+// each pixel crosses the cut; and its top counts most, the part that a
+// curved response, a lamp's slope and the neighbouring spots' light change
+// least (a gamma of 2.2 puts the cut where the spot has a fifth of its
+// light, not half). A small spot's few pixels keep their whole light:
+// weighed from the cut, its brightest one or two would take nearly all the
+// weight and pull the centre to their own.
+float core_weight_floor(int core) {
+  constexpr int small = 16;
+  constexpr int large = 32;
+  return static_cast<float>(std::clamp(core - small, 0, large - small)) / static_cast<float>(large - small);
+}
+
 std::size_t pixel_index(const decoded_image& decoded, int x, int y) {
   return static_cast<std::size_t>(y) * static_cast<std::size_t>(decoded.width) + static_cast<std::size_t>(x);
 }
@@ -299,12 +317,16 @@ std::vector<grid_correspondence> extract_grid_points(const grid_point_parameters
     float brightest = 0;
     for_cell_pixels_near(decoded, light, key, r.first_x, r.first_y,
                          [&](int, int, float w) { brightest = std::max(brightest, w); });
+    const float cut = 0.5f * brightest;
+    int core = 0;
+    for_cell_pixels_near(decoded, light, key, r.first_x, r.first_y, [&](int, int, float w) { core += w > cut; });
+    const float floor = cut * core_weight_floor(core);
     sum_x = sum_y = weight = 0;
     for_cell_pixels_near(decoded, light, key, r.first_x, r.first_y, [&](int x, int y, float w) {
-      if (w <= 0.5f * brightest) return;
-      sum_x += w * (x + 0.5);
-      sum_y += w * (y + 0.5);
-      weight += w;
+      if (w <= cut) return;
+      sum_x += (w - floor) * (x + 0.5);
+      sum_y += (w - floor) * (y + 0.5);
+      weight += w - floor;
     });
     r.second_weight = weight;
     if (weight > 0) {

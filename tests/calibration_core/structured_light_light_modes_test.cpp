@@ -356,5 +356,41 @@ TEST_F(structured_light_light_modes, the_gaussian_grid_finds_its_spots_beside_a_
   }
 }
 
+// The Gaussian grid's spots where each covers many camera pixels (a fine
+// camera, or a coarse code): their centres move smoothly with the spots
+// across the pixels, at every response. Weighed by whole light above half
+// the brightest, each pixel's weight jumped as it crossed that cut, and the
+// centres leaned towards the pixels' own by up to 0.18 output pixels.
+TEST_F(structured_light_light_modes, the_gaussian_grid_centres_its_large_spots_within_a_tenth_of_an_output_pixel) {
+  const binary_code code = make_code(16, binary_code::gaussian_grid, 256);
+  unsigned seed = 5;
+  for (const double gamma : {1.0, 1.8, 2.2, 2.6}) {
+    SCOPED_TRACE(::testing::Message() << "gamma " << gamma << ", seed " << seed);
+    structured_light_test::structured_light_scene scene;
+    scene.seed = seed++;
+    scene.gamma = gamma;
+    scene.white = 170;
+    // Cells of 16 output pixels, each about 21 camera pixels wide: spots
+    // whose half-light core holds 60 to 150 pixels.
+    scene.projector_size = 256;
+    scene.camera_size = 380;
+    scene.projector_to_camera = {{1.3, 0.05, 10, 0.03, 1.3, 8, 0.0002, 0.00012, 1}};
+    const std::vector<grid_correspondence> points = extract_grid_points({}, scene.pictures(code), code);
+    ASSERT_EQ(points.size(), 256u) << "every cell's spot";
+    const structured_light_test::homography to_projector = scene.projector_to_camera.inverse();
+    double sum = 0;
+    double worst = 0;
+    for (const grid_correspondence& p : points) {
+      const auto [u, v] = to_projector.map(p.camera_x * scene.camera_size, p.camera_y * scene.camera_size);
+      const double error =
+          std::hypot(u - p.projector_x * scene.projector_size, v - p.projector_y * scene.projector_size);
+      sum += error;
+      worst = std::max(worst, error);
+    }
+    EXPECT_LT(worst, 0.1) << "output pixels off, the worst spot";
+    EXPECT_LT(sum / static_cast<double>(points.size()), 0.035) << "output pixels off, the mean";
+  }
+}
+
 }  // namespace
 }  // namespace oxel::calibration

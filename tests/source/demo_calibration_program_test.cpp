@@ -538,8 +538,17 @@ TEST_F(demo_calibration_program, auto_calibrate_full_finds_where_projector_1_tru
   }() + " px";
   EXPECT_TRUE(wait_for([&] { return shows(reported); }, patient_looks)) << "the report: " << reported;
   EXPECT_TRUE(shows("Auto-Calibration")) << "the report's status";
-  const std::string legend = "Calib error : " + reported.substr(reported.find(": ") + 2, reported.size() - reported.find(": ") - 5);
-  EXPECT_TRUE(wait_for([&] { return shows(legend); }, patient_looks)) << "the legend: " << legend;
+  // The legend shows an error above 0.00001 of the 1024 units it counts
+  // in (about a hundredth of a pixel) and hides a smaller one.
+  if (error / 1024.0 > 0.00001) {
+    const std::string legend =
+        "Calib error : " + reported.substr(reported.find(": ") + 2, reported.size() - reported.find(": ") - 5);
+    EXPECT_TRUE(wait_for([&] { return shows(legend); }, patient_looks)) << "the legend: " << legend;
+  } else {
+    EXPECT_TRUE(wait_for([&] { return labels_starting("Calib error").empty(); }, patient_looks))
+        << "the legend shows " << ::testing::PrintToString(labels_starting("Calib error")) << " for an error of "
+        << error << " px";
+  }
   const std::vector<saved_pose> poses = saved_poses(saved_project(window));
   const std::optional<saved_pose> pose = nearest_to_projector_1(poses);
   ASSERT_TRUE(pose) << "the saved project holds projector 1's projection";

@@ -235,7 +235,13 @@ TEST_F(program, starts_in_the_registry_project_and_ends_cleanly) {
   ASSERT_TRUE(result.started);
   ASSERT_FALSE(result.timed_out);
   EXPECT_EQ(result.exit_code, 0) << result.errors;
-  EXPECT_NE(result.output.find("Arg 1 =  -no_splash\nArg 2 =  -no_gui\n"), std::string::npos);
+  // Each argument's line whole and in order; the log's writer thread may
+  // print a line of its own between them.
+  const std::size_t first = result.output.find("Arg 1 =  -no_splash\n");
+  const std::size_t second = result.output.find("Arg 2 =  -no_gui\n");
+  EXPECT_NE(first, std::string::npos) << result.output;
+  EXPECT_NE(second, std::string::npos) << result.output;
+  EXPECT_LT(first, second) << result.output;
   EXPECT_NE(result.output.find("Aero state was : 0\n"), std::string::npos);
   EXPECT_NE(result.output.find(no_gui_end), std::string::npos);
   EXPECT_EQ(result.output.substr(result.output.size() - std::string(quit_done).size()), quit_done);
