@@ -93,23 +93,46 @@ std::vector<float> point_light(const picture_source* picture, int frame_width, i
   return light;
 }
 
+// The working buffers of the lens-first chain, kept by each thread from one
+// frame to the next: a camera's frames are all of one size, and buffers
+// made afresh at each frame (some megabytes each, a projector's whole
+// picture among them) cost the system a page fault for every page they
+// touch and a release of them all at the frame's end. Every value the
+// chain reads it writes first in that frame: no fill ahead.
+struct optics_buffers {
+  std::vector<float> plane, sub, across, light;
+};
+
+optics_buffers& thread_buffers() {
+  thread_local optics_buffers buffers;
+  return buffers;
+}
+
+// `buffer` with room for `count` values, those it held kept.
+float* room_for(std::vector<float>& buffer, std::size_t count) {
+  if (buffer.size() < count) buffer.resize(count);
+  return buffer.data();
+}
+
 // The light the surface reflects, per picture pixel (a flat square): its
 // grey level or its three channels, the surface's texture applied.
 struct light_plane {
   int width = 0, height = 0, channels = 1;
-  std::unique_ptr<float[]> values;  // every one written: no fill ahead
+  const float* values = nullptr;
   const float* at(int x, int y) const {
-    return values.get() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x) * channels;
+    return values + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x) * channels;
   }
 };
 
-light_plane reflected_light(const picture_source& source, int channels, double texture, double ambient) {
+light_plane reflected_light(const picture_source& source, int channels, double texture, double ambient,
+                            std::vector<float>& buffer) {
   light_plane plane;
   plane.width = source.width;
   plane.height = source.height;
   plane.channels = channels;
-  plane.values.reset(new float[static_cast<std::size_t>(source.width) * static_cast<std::size_t>(source.height) * channels]);
-  float* out = plane.values.get();
+  float* out =
+      room_for(buffer, static_cast<std::size_t>(source.width) * static_cast<std::size_t>(source.height) * channels);
+  plane.values = out;
   const std::uint8_t* p = source.bgra.data();
   for (int y = 0; y < source.height; ++y) {
     const long long oy = output_pixel(y, source.map_scale[1]);
@@ -243,9 +266,10 @@ std::vector<float> lens_first_light(const picture_source* picture, int frame_wid
   // Every sub-cell is written below (those that see nothing of the picture
   // as 0): no fill ahead of it.
   const std::size_t cells = static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows);
-  const std::unique_ptr<float[]> sub(new float[cells * static_cast<std::size_t>(channels)]);
+  optics_buffers& buffers = thread_buffers();
+  float* const sub = room_for(buffers.sub, cells * static_cast<std::size_t>(channels));
   if (view->key().usable) {
-    const light_plane plane = reflected_light(*picture, channels, s.texture, s.ambient);
+    const light_plane plane = reflected_light(*picture, channels, s.texture, s.ambient, buffers.plane);
     for (int t = 0; t < rows; ++t) {
       float* out = &sub[static_cast<std::size_t>(t) * cols * channels];
       for (int c = 0; c < cols; ++c, out += channels) {
@@ -262,7 +286,7 @@ std::vector<float> lens_first_light(const picture_source* picture, int frame_wid
       }
     }
   } else {
-    std::memset(sub.get(), 0, cells * static_cast<std::size_t>(channels) * sizeof(float));
+    std::memset(sub, 0, cells * static_cast<std::size_t>(channels) * sizeof(float));
   }
   // The lamp's light, which the lens blurs as all light that comes in; only
   // the sensor, after it, clips at full scale.
@@ -285,7 +309,7 @@ std::vector<float> lens_first_light(const picture_source* picture, int frame_wid
   const double* wx = ax.taps.data();
   const double* wy = ay.taps.data();
   const std::size_t row_stride = static_cast<std::size_t>(width) * channels;
-  const std::unique_ptr<float[]> across(new float[static_cast<std::size_t>(rows) * row_stride]);
+  float* const across = room_for(buffers.across, static_cast<std::size_t>(rows) * row_stride);
   for (int t = 0; t < rows; ++t) {
     const float* line = &sub[static_cast<std::size_t>(t) * cols * channels];
     const auto start = [&](std::size_t o) {
@@ -295,14 +319,14 @@ std::vector<float> lens_first_light(const picture_source* picture, int frame_wid
     tap_sums(wx, taps_x, static_cast<std::size_t>(channels), row_stride, start,
              &across[static_cast<std::size_t>(t) * row_stride]);
   }
-  const std::unique_ptr<float[]> light(new float[static_cast<std::size_t>(height) * row_stride]);
+  float* const light = room_for(buffers.light, static_cast<std::size_t>(height) * row_stride);
   for (int py = 0; py < height; ++py) {
     const float* first = &across[static_cast<std::size_t>(my + py * ny + ay.first) * row_stride];
     tap_sums(wy, taps_y, row_stride, row_stride, [&](std::size_t o) { return first + o; },
              &light[static_cast<std::size_t>(py) * row_stride]);
   }
   // Copied out rather than filled and written: the copy is a plain memmove.
-  return std::vector<float>(light.get(), light.get() + static_cast<std::size_t>(height) * row_stride);
+  return std::vector<float>(light, light + static_cast<std::size_t>(height) * row_stride);
 }
 
 }  // namespace
