@@ -371,7 +371,7 @@ TEST_F(structured_light_light_modes, the_gaussian_grid_centres_its_large_spots_w
     scene.gamma = gamma;
     scene.white = 170;
     // Cells of 16 output pixels, each about 21 camera pixels wide: spots
-    // whose half-light core holds 60 to 150 pixels.
+    // whose half-light core holds 87 to 170 pixels.
     scene.projector_size = 256;
     scene.camera_size = 380;
     scene.projector_to_camera = {{1.3, 0.05, 10, 0.03, 1.3, 8, 0.0002, 0.00012, 1}};
