@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -319,6 +320,8 @@ decoded_image detail::decode_structured_light_within(const decode_limits& most, 
   program.set_parameter_4f(1, static_cast<float>(code.resolution_), static_cast<float>(parameters.light_separation / 100.0),
                            static_cast<float>(values), paired ? 1.0f : 0.0f);
   program.set_parameter_1f(2, static_cast<float>(pair_margin / 255.0));
+  const std::array<float, 2> reach = detail::position_reach(parameters, code);
+  program.set_parameter_2f(3, reach[0], reach[1]);
   const GLboolean blending = glIsEnabled(GL_BLEND);
   glDisable(GL_BLEND);
   GLint unpack_row_length = 0;

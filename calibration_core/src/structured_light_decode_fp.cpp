@@ -6,9 +6,9 @@ const std::string structured_light_decode_fp = R"glsl(
 uniform sampler3D input_tex_3d;
 uniform vec4 params;
 uniform float pair_margin;
-
-// A position whose possible positions reach no farther than this from it is kept.
-const int position_reach = 2;
+// 2 output pixels, in positions along x and y: a pixel is kept where every
+// position left open lies within this of the place given, edge to edge.
+uniform vec2 position_reach;
 
 // Texel j of this pixel's values: the pixel's own, the target's pixel
 // (x, y) being the volume's texel (x, y).
@@ -33,10 +33,10 @@ int binary_of(int gray) {
 // Where a pixel whose pairs in `undecided` may go either way lies, in
 // positions, or -1 where it is not sure enough. The camera point lies
 // anywhere in the cell of its position, so the place given must lie
-// within position_reach of every cell left open, edge to edge: a run of
-// cells at most twice position_reach long, given its middle (the
-// position's own middle where the run is the position and the cell beside
-// it). A Gray bit b turned flips the position's binary bits 0 to b; three
+// within `reach` of every cell left open, edge to edge: a run of cells at
+// most twice `reach` long, given its middle (the position's own middle
+// where the run is the position and the cell beside it, 1.5 positions from
+// the far edge). A Gray bit b turned flips the position's binary bits 0 to b; three
 // or more open bits leave at least eight positions, too many. One open
 // bit: the position its signs name and the other, an odd number apart.
 // Two leave four, which lie in a row only where the lower is bit 0 and the
@@ -46,7 +46,7 @@ int binary_of(int gray) {
 // not resolve there (`unresolved`, its sign the light's or the surface's)
 // leaves the pixel anywhere in them. Two that only lie within the noise
 // leave the pixel out.
-float sure_position(int position, int undecided, int unknown, int unresolved) {
+float sure_position(int position, int undecided, int unknown, int unresolved, float reach) {
   if (undecided == 0) return float(position) + 0.5;
   int lowest = undecided & -undecided;
   int rest = undecided ^ lowest;
@@ -54,15 +54,15 @@ float sure_position(int position, int undecided, int unknown, int unresolved) {
   int low = position ^ flip_low;
   int run = abs(low - position) + 1;
   if (rest == 0) {
-    if (run == 2) return float(position) + 0.5;
-    return run <= 2 * position_reach ? 0.5 * float(min(position, low) + max(position, low) + 1) : -1.0;
+    if (run == 2) return 1.5 <= reach ? float(position) + 0.5 : -1.0;
+    return float(run) <= 2.0 * reach ? 0.5 * float(min(position, low) + max(position, low) + 1) : -1.0;
   }
   if ((rest & (rest - 1)) != 0) return -1.0;
   int high = position ^ ((rest << 1) - 1);
   int both = high ^ flip_low;
   int least = min(min(position, low), min(high, both));
   int most = max(max(position, low), max(high, both));
-  if (most - least + 1 > 2 * position_reach) return -1.0;
+  if (float(most - least + 1) > 2.0 * reach) return -1.0;
   // Four in a row: their middle lies within 2 of all four cells.
   bool middle = position != least && position != most;
   bool sure = (undecided & unresolved) != 0 || ((undecided & ~unknown) != 0 && middle);
@@ -128,8 +128,8 @@ void main() {
       take_pair(d.z, 4 * j + 2, values, code, undecided, unknown, unresolved, invalid);
       take_pair(d.w, 4 * j + 3, values, code, undecided, unknown, unresolved, invalid);
     }
-    float x = sure_position(binary_of(code.x), undecided.x, unknown.x, unresolved.x);
-    float y = sure_position(binary_of(code.y), undecided.y, unknown.y, unresolved.y);
+    float x = sure_position(binary_of(code.x), undecided.x, unknown.x, unresolved.x, position_reach.x);
+    float y = sure_position(binary_of(code.y), undecided.y, unknown.y, unresolved.y, position_reach.y);
     if (invalid || x < 0.0 || y < 0.0) {
       gl_FragColor = vec4(0.0, 0.0, 1.0, 1.0);
       return;

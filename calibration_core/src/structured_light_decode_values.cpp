@@ -105,6 +105,17 @@ int decode_value_count(const structured_light::binary_code& code) {
 
 int decode_value_slices(const structured_light::binary_code& code) { return (decode_value_count(code) + 3) / 4; }
 
+std::array<float, 2> position_reach(const decode_parameters& parameters, const structured_light::binary_code& code) {
+  constexpr double bound = 2.0;
+  if (code.resolution_ < 1) return {static_cast<float>(bound), static_cast<float>(bound)};
+  const auto reach = [&](std::int32_t output) {
+    const std::int32_t extent = output > 0 ? output : code.total_resolution_;
+    const double stretch = extent > code.resolution_ ? static_cast<double>(extent) / code.resolution_ : 1.0;
+    return static_cast<float>(bound / stretch);
+  };
+  return {reach(parameters.output_width), reach(parameters.output_height)};
+}
+
 int taken_off(const pair_light& light) { return static_cast<int>(std::lround(3.0 * light.margin)); }
 
 void pack_decode_values(const std::vector<picture<3>>& pictures, const structured_light::binary_code& code,

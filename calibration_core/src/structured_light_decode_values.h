@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "calibration_core/src/structured_light_decode_light.h"
+#include "oxel/calibration/structured_light_decode.h"
 #include "oxel/picture/picture.h"
 #include "oxel/structured_light/binary_code.h"
 
@@ -42,6 +44,13 @@ class pair_resolution;
 // What pack_decode_values takes off the difference of a pair of this light,
 // in levels of the three channels' sum.
 int taken_off(const pair_light& light);
+// The paired bits' bound, 2 of the output's pixels, in code positions along
+// x and y. The frames are drawn a pixel a position over an extent (the
+// output's size where the parameters give it, else the code's total
+// resolution) up to the code's positions, and stretched over a larger one,
+// a position then (extent / resolution_) pixels: there the bound is less
+// than 2 positions. 2 for a code without positions.
+std::array<float, 2> position_reach(const decode_parameters& parameters, const structured_light::binary_code& code);
 void pack_decode_values(const std::vector<picture<3>>& pictures, const structured_light::binary_code& code,
                         const picture_tile& tile, int slice, std::uint16_t* out,
                         const std::vector<pair_light>& light = {}, pair_resolution* rows = nullptr);

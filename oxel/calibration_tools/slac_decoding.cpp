@@ -4,6 +4,7 @@
 // the views table shows of the results.
 #include <GL/glew.h>
 
+#include <array>
 #include <iostream>
 #include <optional>
 
@@ -66,6 +67,16 @@ slac_decode_result from_image(const decoded_image& image) {
 
 }  // namespace
 
+std::array<std::int32_t, 2> structured_light_auto_calibration::current_output_size() {
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
+  const slac_preset_data* view = get_current_view();
+  if (view == nullptr || current_output_index_ < 0 ||
+      static_cast<std::size_t>(current_output_index_) >= view->output_id_list.size())
+    return {0, 0};
+  const auto& size = view->output_id_list[static_cast<std::size_t>(current_output_index_)].output_resolution;
+  return {size[0], size[1]};
+}
+
 slac_decode_result structured_light_auto_calibration::compute_total(const slac_frame_store& pictures) {
   const duration_log duration("SLAC - compute total");
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -90,19 +101,18 @@ slac_decode_result structured_light_auto_calibration::compute_total(const slac_f
       sliding_decode_parameters parameters;
       parameters.window = window;
       parameters.light_separation = preset->light_sep;
-      // The output the code was drawn over: its bound counts those pixels.
-      const slac_preset_data* view = get_current_view();
-      if (current_output_index_ >= 0 && static_cast<std::size_t>(current_output_index_) < view->output_id_list.size()) {
-        const auto& size = view->output_id_list[static_cast<std::size_t>(current_output_index_)].output_resolution;
-        parameters.output_width = size[0];
-        parameters.output_height = size[1];
-      }
+      const std::array<std::int32_t, 2> size = current_output_size();
+      parameters.output_width = size[0];
+      parameters.output_height = size[1];
       return from_image(decode_sliding_pattern(parameters, loaded, code_));
     }
     case gray_inverted_pattern:
     case stripe_edges_pattern: {
       decode_parameters parameters;
       parameters.light_separation = preset->light_sep;
+      const std::array<std::int32_t, 2> size = current_output_size();
+      parameters.output_width = size[0];
+      parameters.output_height = size[1];
       return from_image(decode_structured_light(parameters, loaded, code_));
     }
     default:

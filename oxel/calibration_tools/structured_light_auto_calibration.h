@@ -615,6 +615,10 @@ class structured_light_auto_calibration {
   // The stored pictures decoded by the state's pattern mode (the current
   // view's acquisition); empty without a state or a current view.
   slac_decode_result compute_total(const slac_frame_store& pictures);
+  // The current view's current output's pixels (width, height) the code is
+  // drawn over, as its entry holds them; 0 and 0 without one. The decodes'
+  // bounds count these pixels.
+  std::array<std::int32_t, 2> current_output_size();
   // compute_total of the current sequence into the current camera entry.
   void compute_and_store_total();
   // The current sequence decoded into the current view's decoded image and

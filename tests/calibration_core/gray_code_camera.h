@@ -73,8 +73,12 @@ struct gray_code_camera : camera_response {
     return t;
   }
 
-  // The pictures of every frame of `code` (mode 2, at least as many positions
-  // as projector pixels), in the code's order: the code frames, white, black.
+  // The pictures of every frame of `code` (mode 2), in the code's order: the
+  // code frames, white, black. A position is a projector pixel where the
+  // code has at least as many positions as the projector has pixels along
+  // the axis; otherwise the code is stretched over them as the program draws
+  // it, a position (pixels / positions) projector pixels, each pixel lit by
+  // the position its middle falls in.
   std::vector<picture<3>> pictures(const structured_light::binary_code& code) const {
     constexpr int samples = 3;
     const int per_pixel = samples * column_samples;
@@ -117,8 +121,12 @@ struct gray_code_camera : camera_response {
       const bool black_frame = f == frames - 1;
       const bool along_rows = !white_frame && !black_frame && f >= per_axis;
       const int k = ((along_rows ? f - per_axis : f) / 2) % bits;
+      const int side = along_rows ? projector_height : projector_width;
+      const double stretch = side > code.resolution_ && code.resolution_ > 0
+                                 ? static_cast<double>(side) / code.resolution_
+                                 : 1.0;
       for (std::size_t p = 0; p < lit.size(); ++p) {
-        const int position = static_cast<int>(p);
+        const int position = static_cast<int>(std::floor((static_cast<double>(p) + 0.5) / stretch));
         const bool on = (((position ^ (position >> 1)) >> k) & 1) != 0;
         lit[p] = white_frame ? 1 : black_frame ? 0 : static_cast<std::uint8_t>(on != (f % 2 == 1));
       }

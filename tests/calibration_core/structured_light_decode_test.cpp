@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -71,6 +72,37 @@ TEST(structured_light_slices, the_decode_reads_the_code_bits_of_both_axes_and_sk
 // budget, as even as they come, none empty, each side that takes more than
 // one tile in multiples of 32 pixels (where the limit holds 32); a code
 // deeper than the GL's 3D textures has none.
+// The paired bits' bound of 2 output pixels in positions: 2 where a position
+// is a pixel (a code of as many positions as the output's pixels, or more),
+// less where the code is stretched over a larger output, by the output's
+// size or, where the parameters give none, the code's total resolution.
+TEST(structured_light_slices, the_paired_bound_counts_two_output_pixels_in_positions) {
+  struct row {
+    std::int32_t positions, total_resolution, output_width, output_height;
+    float x, y;
+  };
+  const row rows[] = {
+      {2048, 2048, 1920, 1080, 2.0f, 2.0f},  // the engine's code of a 1920 x 1080 output
+      {512, 512, 0, 0, 2.0f, 2.0f},          // no output given: the code's own extent
+      {512, 512, 1920, 1080, 2.0f * 512 / 1920, 2.0f * 512 / 1080},
+      {512, 1024, 0, 0, 1.0f, 1.0f},
+      {512, 512, 512, 256, 2.0f, 2.0f},
+      {0, 0, 1920, 1080, 2.0f, 2.0f},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(::testing::Message() << r.positions << " positions over " << r.output_width << " x "
+                                      << r.output_height << ", total resolution " << r.total_resolution);
+    binary_code code = make_code(std::max(r.positions, 1), binary_code::gray_inverted, r.total_resolution);
+    code.resolution_ = r.positions;
+    decode_parameters parameters;
+    parameters.output_width = r.output_width;
+    parameters.output_height = r.output_height;
+    const std::array<float, 2> reach = detail::position_reach(parameters, code);
+    EXPECT_FLOAT_EQ(reach[0], r.x);
+    EXPECT_FLOAT_EQ(reach[1], r.y);
+  }
+}
+
 TEST(structured_light_tiles, plans_cover_the_pictures_within_the_limits) {
   struct row {
     int width, height, texels;
@@ -421,6 +453,65 @@ TEST_F(structured_light_decode, rows_seen_coarsely_under_a_changing_light_decode
       }
     EXPECT_EQ(off, 0) << off << " kept pixels more than 2 projector pixels off (the worst " << worst << ")";
     EXPECT_GT(kept, seen / 2) << kept << " of the " << seen << " pixels that see the code kept";
+  }
+}
+
+// A code of 128 positions stretched over an output of 384 x 288 pixels (a
+// position 3 of them along x, 2.25 along y) seen by a camera of 160 x 128
+// (2.4 x 2.25 output pixels a camera pixel, noisy), through a lens that
+// blurs a little or more: the bound of 2 counts the output's pixels, so a
+// pixel whose finest pair may go either way (the place its signs name lies
+// 1.5 positions, 3.4 to 4.5 pixels, from the far edge of the cell beside
+// it) is left out, and every pixel kept lies within 2 output pixels of
+// where the camera looks. Counted in positions, the more blurred camera
+// kept pixels 3.3 output pixels off.
+TEST_F(structured_light_decode, a_code_stretched_over_a_larger_output_keeps_pixels_within_2_output_pixels) {
+  struct row {
+    double blur;
+    double least_kept;  // of the pixels that see the code
+  };
+  const row rows[] = {{0.8, 0.6}, {1.2, 0.15}};
+  const binary_code code = make_code(128, binary_code::gray_inverted, 128);
+  for (const row& r : rows) {
+    SCOPED_TRACE(::testing::Message() << "blur " << r.blur);
+    gray_code_camera camera;
+    camera.camera_width = 160;
+    camera.camera_height = 128;
+    camera.projector_width = 384;
+    camera.projector_height = 288;
+    camera.blur = r.blur;
+    camera.noise = 3;
+    camera.black = 20;
+    camera.white = 160;
+    decode_parameters parameters;
+    parameters.output_width = camera.projector_width;
+    parameters.output_height = camera.projector_height;
+    const decoded_image image = decode_structured_light(parameters, camera.pictures(code), code);
+    ASSERT_EQ(image.width, camera.camera_width);
+    ASSERT_EQ(image.height, camera.camera_height);
+    const double across = camera.projector_width, down = camera.projector_height;
+    int seen = 0, kept = 0, off = 0;
+    double worst = 0;
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x) {
+        double u = 0, v = 0;
+        camera.projector_point(x + 0.5, y + 0.5, u, v);
+        // The pixels that see the projector whole, with their blur.
+        const int reach = 4;
+        if (x < reach || y < reach || x >= image.width - reach || y >= image.height - reach || u < 3 * reach ||
+            v < 3 * reach || u > across - 3 * reach || v > down - 3 * reach)
+          continue;
+        ++seen;
+        if (image.get_invalid(x, y) != 0) continue;
+        ++kept;
+        const double error =
+            std::max(std::abs(image.get_x(x, y) * across - u), std::abs(image.get_y(x, y) * down - v));
+        worst = std::max(worst, error);
+        off += error > 2 ? 1 : 0;
+      }
+    EXPECT_EQ(off, 0) << off << " of " << kept << " kept pixels more than 2 output pixels off (the worst " << worst
+                      << ")";
+    EXPECT_GE(kept, r.least_kept * seen) << kept << " of the " << seen << " pixels that see the code kept";
   }
 }
 

@@ -13,6 +13,12 @@ struct decode_parameters {
   // The least contrast, in percent of full scale, between the projector's
   // black and white as the camera sees them.
   double light_separation = 10;
+  // The output's pixels the code is drawn over along x and y; the paired
+  // bits' bound of 2 pixels counts these (a position drawn over more than
+  // one of them leaves less room). 0 or less: the code's total resolution,
+  // what the pattern is drawn over when given no size.
+  std::int32_t output_width = 0;
+  std::int32_t output_height = 0;
 };
 
 // Per camera pixel, the projector column and row that lit it, as (position +
@@ -40,8 +46,8 @@ struct decoded_image {
 // The fragment program of the decode (entry "main"): uniforms input_tex_3d
 // (each camera pixel's values, four 16-bit values a texel, its texels (x, y)
 // those of the target's pixel), params (resolution, light threshold, values,
-// 1 for paired bits) and pair_margin (the difference within which a pair may
-// go either way).
+// 1 for paired bits), pair_margin (the difference within which a pair may
+// go either way) and position_reach (2 output pixels in positions, x and y).
 extern const std::string structured_light_decode_fp;
 
 // Decodes the pictures of one acquisition of `code` (picture i shows frame i;
@@ -57,10 +63,10 @@ extern const std::string structured_light_decode_fp;
 // view tells nothing there. A pixel is left out where a coarse pair lacks
 // the light threshold of contrast, where the pairs within four deviations
 // of their difference's noise (from the pictures' own noise, and at least a
-// level and a half) leave open a position more than 2 from the one named,
-// or where two of those lie within one deviation; where two pairs that
-// tell nothing, one of them unresolved, leave four positions in a row, the
-// pixel is their middle.
+// level and a half) leave open a position more than 2 output pixels
+// (output_width, output_height) from the place given, or where two of those
+// lie within one deviation; where two pairs that tell nothing, one of them
+// unresolved, leave four positions in a row, the pixel is their middle.
 // Needs a current GL context. No pictures give an empty image; a list that
 // lacks a picture the decode reads, or holds one of another size than
 // picture 0 (an empty one too), gives an empty image and one WARNING on
