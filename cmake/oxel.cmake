@@ -86,6 +86,15 @@ endif()
 # exposure, bands and noise at every pixel) are on the same path, and so is
 # the camera's view that its optics cut into sub-cells (made once per view,
 # then read at each sub-cell of each picture).
+# The auto-calibration judges every camera picture it takes (its light,
+# noise and change against the code), fits planes to each code window of
+# every decode and reprojects its pairs at each solve, in loops over
+# pictures and pairs whose every element access and sort step is a call
+# of its own when unoptimised: optimised, the engine's solves on the 3D box
+# take a sixth less CPU time (85 to 71 CPU-s) and the demo's calibration
+# runs through the program some 5 to 10 % less. The program's check of
+# which outputs' rows a tracking camera watches and the interface's search
+# for an item by name run at every frame of every copy of the program.
 # A plain variable, not a cached one: a build folder configured before a
 # source joined the list takes it at its next configure, as a fresh one does.
 set(OXEL_OPTIMISED_SOURCES oxel/sg/mesh_model.cpp oxel/sg/builtin_shapes.cpp oxel/sg/model_library.cpp
@@ -93,7 +102,12 @@ set(OXEL_OPTIMISED_SOURCES oxel/sg/mesh_model.cpp oxel/sg/builtin_shapes.cpp oxe
   oxel/gl/splines/warp.cpp oxel/physics/cloth.cpp oxel/media/fx/fluid_solver.cpp oxel/io/artnet_packets.cpp
   oxel/io/artnet_socket.cpp platform/camera_library/camera_library.cpp platform/camera_library/camera_optics.cpp
   platform/camera_library/camera_sensor.cpp platform/camera_library/lit_surfaces.cpp
-  platform/camera_library/camera_view.cpp platform/camera_library/camera_view_cache.cpp)
+  platform/camera_library/camera_view.cpp platform/camera_library/camera_view_cache.cpp
+  oxel/calibration_tools/slac_code_windows.cpp oxel/calibration_tools/slac_picture_checks.cpp
+  oxel/calibration_tools/slac_sequence_checks.cpp oxel/calibration_tools/slac_agreeing_pairs.cpp
+  oxel/calibration_tools/calibration_3d_interface.cpp
+  oxel/calibration_tools/structured_light_auto_calibration_acquisition.cpp
+  oxel/gl/ui/oglui/container_lookup.cpp source/watched_outputs.cpp)
 set(OXEL_OPTIMISED_SOURCE_FLAGS)
 if(OXEL_SANITIZE)
   string(TOUPPER "${CMAKE_BUILD_TYPE}" _oxel_config)
