@@ -15,6 +15,7 @@
 #include <random>
 #include <vector>
 
+#include "oxel/calibration/structured_light_decode.h"
 #include "oxel/picture/picture.h"
 #include "oxel/structured_light/binary_code.h"
 #include "tests/calibration_core/camera_response.h"
@@ -272,6 +273,41 @@ inline camera_positions sign_only_decode(const std::vector<picture<3>>& pictures
       decoded.row[static_cast<std::size_t>(y) * width + x] = position[1];
     }
   return decoded;
+}
+
+// How a decode of `code` from a camera's pictures places the pixels whose
+// footprint and blur lie on the projector and in the picture whole (`reach`
+// camera pixels in from the picture's edges, `column_reach` projector columns
+// and `row_reach` projector rows in from the projector's): those that see the
+// code, those kept, and those beyond 2 projector pixels of where the camera
+// looks. A position is a projector pixel, or more where the code is
+// stretched over a projector of more pixels than positions (as the camera
+// draws it).
+struct gray_code_placement {
+  int seen = 0, kept = 0, off = 0;
+  double worst = 0;
+};
+inline gray_code_placement place_gray_code(const gray_code_camera& camera, const decoded_image& image,
+                                           const structured_light::binary_code& code, int reach = 3,
+                                           int column_reach = 3, int row_reach = 3) {
+  const double across = std::max(code.resolution_, camera.projector_width);
+  const double down = std::max(code.resolution_, camera.projector_height);
+  gray_code_placement p;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      double u = 0, v = 0;
+      camera.projector_point(x + 0.5, y + 0.5, u, v);
+      if (x < reach || y < reach || x >= image.width - reach || y >= image.height - reach || u < column_reach ||
+          v < row_reach || u > camera.projector_width - column_reach || v > camera.projector_height - row_reach)
+        continue;
+      ++p.seen;
+      if (image.get_invalid(x, y) != 0) continue;
+      ++p.kept;
+      const double error = std::max(std::abs(image.get_x(x, y) * across - u), std::abs(image.get_y(x, y) * down - v));
+      p.worst = std::max(p.worst, error);
+      p.off += error > 2 ? 1 : 0;
+    }
+  return p;
 }
 
 }  // namespace oxel::calibration::structured_light_test

@@ -26,7 +26,9 @@ using structured_light_test::binary_code;
 using structured_light_test::camera_positions;
 using structured_light_test::gray_bit_set;
 using structured_light_test::gray_code_camera;
+using structured_light_test::gray_code_placement;
 using structured_light_test::make_code;
+using structured_light_test::place_gray_code;
 using structured_light_test::structured_light_scene;
 
 // `count` pictures of width x 1 pixels, all at `level`.
@@ -431,28 +433,12 @@ TEST_F(structured_light_decode, rows_seen_coarsely_under_a_changing_light_decode
     const decoded_image image = decode_structured_light({}, pictures, code);
     ASSERT_EQ(image.width, camera.camera_width);
     ASSERT_EQ(image.height, camera.camera_height);
-    int seen = 0, kept = 0, off = 0;
-    double worst = 0;
-    for (int y = 0; y < image.height; ++y)
-      for (int x = 0; x < image.width; ++x) {
-        double u = 0, v = 0;
-        camera.projector_point(x + 0.5, y + 0.5, u, v);
-        // The pixels whose footprint and blur lie on the projector and in
-        // the picture whole (the blur repeats the picture's edge).
-        const int reach = 3;
-        if (x < reach || y < reach || x >= image.width - reach || y >= image.height - reach || u < reach ||
-            v < 2 * reach || u > camera.projector_width - reach || v > camera.projector_height - 2 * reach)
-          continue;
-        ++seen;
-        if (image.get_invalid(x, y) != 0) continue;
-        ++kept;
-        const double error = std::max(std::abs(image.get_x(x, y) * code.resolution_ - u),
-                                      std::abs(image.get_y(x, y) * code.resolution_ - v));
-        worst = std::max(worst, error);
-        off += error > 2 ? 1 : 0;
-      }
-    EXPECT_EQ(off, 0) << off << " kept pixels more than 2 projector pixels off (the worst " << worst << ")";
-    EXPECT_GT(kept, seen / 2) << kept << " of the " << seen << " pixels that see the code kept";
+    // The pixels whose footprint and blur lie on the projector and in the
+    // picture whole (the blur repeats the picture's edge), 6 rows of the
+    // projector in from its top and bottom.
+    const gray_code_placement p = place_gray_code(camera, image, code, 3, 3, 6);
+    EXPECT_EQ(p.off, 0) << p.off << " kept pixels more than 2 projector pixels off (the worst " << p.worst << ")";
+    EXPECT_GT(p.kept, p.seen / 2) << p.kept << " of the " << p.seen << " pixels that see the code kept";
   }
 }
 
@@ -489,29 +475,12 @@ TEST_F(structured_light_decode, a_code_stretched_over_a_larger_output_keeps_pixe
     const decoded_image image = decode_structured_light(parameters, camera.pictures(code), code);
     ASSERT_EQ(image.width, camera.camera_width);
     ASSERT_EQ(image.height, camera.camera_height);
-    const double across = camera.projector_width, down = camera.projector_height;
-    int seen = 0, kept = 0, off = 0;
-    double worst = 0;
-    for (int y = 0; y < image.height; ++y)
-      for (int x = 0; x < image.width; ++x) {
-        double u = 0, v = 0;
-        camera.projector_point(x + 0.5, y + 0.5, u, v);
-        // The pixels that see the projector whole, with their blur.
-        const int reach = 4;
-        if (x < reach || y < reach || x >= image.width - reach || y >= image.height - reach || u < 3 * reach ||
-            v < 3 * reach || u > across - 3 * reach || v > down - 3 * reach)
-          continue;
-        ++seen;
-        if (image.get_invalid(x, y) != 0) continue;
-        ++kept;
-        const double error =
-            std::max(std::abs(image.get_x(x, y) * across - u), std::abs(image.get_y(x, y) * down - v));
-        worst = std::max(worst, error);
-        off += error > 2 ? 1 : 0;
-      }
-    EXPECT_EQ(off, 0) << off << " of " << kept << " kept pixels more than 2 output pixels off (the worst " << worst
-                      << ")";
-    EXPECT_GE(kept, r.least_kept * seen) << kept << " of the " << seen << " pixels that see the code kept";
+    // The pixels that see the projector whole, with their blur: 4 camera
+    // pixels in from the picture's edges, 12 output pixels from the output's.
+    const gray_code_placement p = place_gray_code(camera, image, code, 4, 12, 12);
+    EXPECT_EQ(p.off, 0) << p.off << " of " << p.kept << " kept pixels more than 2 output pixels off (the worst "
+                        << p.worst << ")";
+    EXPECT_GE(p.kept, r.least_kept * p.seen) << p.kept << " of the " << p.seen << " pixels that see the code kept";
   }
 }
 

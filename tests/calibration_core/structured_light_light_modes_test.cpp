@@ -24,6 +24,8 @@ namespace {
 
 using structured_light_test::binary_code;
 using structured_light_test::camera_response;
+using structured_light_test::gray_code_placement;
+using structured_light_test::place_gray_code;
 using structured_light_test::make_code;
 
 struct light_row {
@@ -50,36 +52,6 @@ void set_light(camera_response& camera, const light_row& r) {
   camera.bands = r.bands;
   camera.band_period = r.band_period;
   camera.drift = r.drift;
-}
-
-// How an inverted Gray code decode places the pixels whose footprint and
-// blur lie on the projector and in the picture whole (`reach` pixels in from
-// the edges, `row_reach` projector rows in from the top and bottom): those
-// that see the code, those kept, and those beyond 2 output pixels.
-struct gray_code_placement {
-  int seen = 0, kept = 0, off = 0;
-  double worst = 0;
-};
-gray_code_placement place_gray_code(const structured_light_test::gray_code_camera& camera, const decoded_image& image,
-                                    const binary_code& code, int row_reach = 3) {
-  constexpr int reach = 3;
-  gray_code_placement p;
-  for (int y = 0; y < image.height; ++y)
-    for (int x = 0; x < image.width; ++x) {
-      double u = 0, v = 0;
-      camera.projector_point(x + 0.5, y + 0.5, u, v);
-      if (x < reach || y < reach || x >= image.width - reach || y >= image.height - reach || u < reach ||
-          v < row_reach || u > camera.projector_width - reach || v > camera.projector_height - row_reach)
-        continue;
-      ++p.seen;
-      if (image.get_invalid(x, y) != 0) continue;
-      ++p.kept;
-      const double error = std::max(std::abs(image.get_x(x, y) * code.resolution_ - u),
-                                    std::abs(image.get_y(x, y) * code.resolution_ - v));
-      p.worst = std::max(p.worst, error);
-      p.off += error > 2 ? 1 : 0;
-    }
-  return p;
 }
 
 // A camera of 128 x 96 pixels before a projector of as many, about a
@@ -283,7 +255,7 @@ TEST_F(structured_light_light_modes, the_inverted_gray_code_bounds_coarse_footpr
       camera.seed = seed;
       const decoded_image image = decode_structured_light({}, camera.pictures(code), code);
       ASSERT_EQ(image.width, camera.camera_width);
-      const gray_code_placement placed = place_gray_code(camera, image, code, 6);
+      const gray_code_placement placed = place_gray_code(camera, image, code, 3, 3, 6);
       EXPECT_EQ(placed.off, 0) << "of " << placed.kept << " kept, the worst " << placed.worst << " output pixels off";
       EXPECT_GE(placed.kept, f.least_kept * placed.seen) << "of the " << placed.seen << " pixels that see the code";
     }
